@@ -18,11 +18,11 @@
 namespace tessaront {
 
 // A transport failure: no answer came (connection, TLS, time limit, cancellation, a body past its
-// cap, a refused URL). An answer with any status is not an HTTPError. The message names the host
+// cap, a refused URL, a malformed header). An answer with any status is not an HTTPError. The message names the host
 // and curl's reason, never a header or a body.
 class HTTPError : public Error {
 public:
-    enum class Kind { transport, timedOut, cancelled, bodyTooLarge, refusedURL, callbackFailed };
+    enum class Kind { transport, timedOut, cancelled, bodyTooLarge, refusedURL, invalidRequest };
 
     HTTPError(Kind kind, std::string message) : Error(std::move(message)), m_kind(kind) {}
 
