@@ -74,6 +74,25 @@ private:
     std::unique_ptr<GHashTable, HashTableFree> m_table;
 };
 
+// The item holds text; bytes that are not UTF-8 become U+FFFD instead of reaching callers.
+// GLib's repair also replaces NUL, which is valid UTF-8, so it runs on the pieces between NULs.
+std::string validText(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size());
+    for (;;) {
+        auto end = bytes.find('\0');
+        auto piece = bytes.substr(0, end);
+        std::unique_ptr<gchar, CharsFree> valid(g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size())));
+        if (!valid)
+            throw std::bad_alloc();
+        result.append(valid.get());
+        if (end == std::string_view::npos)
+            return result;
+        result.push_back('\0');
+        bytes.remove_prefix(end + 1);
+    }
+}
+
 [[noreturn]] void fail(GError* raw) {
     std::unique_ptr<GError, ErrorFree> error(raw);
     if (!error)
@@ -100,11 +119,7 @@ std::optional<std::string> KeychainSecretStore::read(std::string_view service, s
         return std::nullopt;
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
-    // The item holds text; bytes that are not UTF-8 become U+FFFD instead of reaching callers.
-    std::unique_ptr<gchar, CharsFree> text(g_utf8_make_valid(bytes ? bytes : "", static_cast<gssize>(length)));
-    if (!text)
-        throw std::bad_alloc();
-    return std::string(text.get());
+    return validText(std::string_view(bytes ? bytes : "", bytes ? length : 0));
 }
 
 void KeychainSecretStore::write(std::string_view service, std::string_view account, std::string_view value) {
