@@ -1,7 +1,9 @@
-// JSONValue: free-form JSON carried inside wire records.
+// JSONValue: free-form JSON carried inside wire records. Reading and writing it is the record
+// coder's work (RecordCoding.h).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -22,6 +24,7 @@ public:
     JSONValue(bool value) : m_storage(value) {}
     JSONValue(double value) : m_storage(value) {}
     JSONValue(int value) : m_storage(static_cast<double>(value)) {}
+    JSONValue(long value) : m_storage(static_cast<double>(value)) {}
     JSONValue(long long value) : m_storage(static_cast<double>(value)) {}
     JSONValue(const char* value) : m_storage(std::string(value)) {}
     JSONValue(std::string value) : m_storage(std::move(value)) {}
@@ -45,4 +48,13 @@ private:
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> m_storage;
 };
 
+// A hash consistent with equality: 0 and -0 hash alike, and an object's hash does not depend
+// on the order of its keys. Hashes live only within the running process.
+std::size_t hashValue(const JSONValue& value);
+
 }
+
+template <>
+struct std::hash<tessaront::JSONValue> {
+    std::size_t operator()(const tessaront::JSONValue& value) const { return tessaront::hashValue(value); }
+};
