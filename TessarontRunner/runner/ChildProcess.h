@@ -46,8 +46,8 @@ struct ChildSpec {
     // The child's whole environment; nothing else is inherited.
     Environment environment;
     ErrorStream errorStream = ErrorStream::pipe;
-    // Called once on the waiter thread right after the child has been reaped. It must not
-    // destroy the ChildProcess.
+    // Called once on the waiter thread right after the child has been reaped, before wait()
+    // and waitUntil() see the exit. It must not destroy the ChildProcess.
     std::function<void(const ExitStatus&)> onExit;
 };
 
