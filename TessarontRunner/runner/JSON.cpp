@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,7 +17,11 @@ namespace {
 
 constexpr std::size_t maxDepth = 512;
 
-// Decodes one scalar at text[i]; an invalid sequence gives U+FFFD and a length of 1.
+constexpr char32_t replacement = 0xFFFD;
+
+// Decodes one scalar at text[i] (a byte of 0x80 or above). A sequence that is not UTF-8 gives
+// U+FFFD for its longest valid start (at least one byte), the usual "maximal subpart" rule, so
+// that "\xE2\x82" followed by "A" is one replacement and an "A".
 char32_t decodeScalar(std::string_view text, std::size_t i, std::size_t& length) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
@@ -25,27 +30,29 @@ char32_t decodeScalar(std::string_view text, std::size_t i, std::size_t& length)
         return lead;
     std::size_t count;
     char32_t value;
-    char32_t minimum;
+    unsigned char low = 0x80, high = 0xBF; // the range allowed for the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2; value = lead & 0x1F; minimum = 0x80;
+        count = 2; value = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3; value = lead & 0x0F; minimum = 0x800;
+        count = 3; value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;      // no overlong forms
+        else if (lead == 0xED) high = 0x9F; // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4; value = lead & 0x07; minimum = 0x10000;
+        count = 4; value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;      // no overlong forms
+        else if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
     } else {
-        return 0xFFFD;
+        return replacement;
     }
-    if (i + count > text.size())
-        return 0xFFFD;
     for (std::size_t k = 1; k < count; ++k) {
+        if (i + k >= text.size())
+            return replacement;
         unsigned char next = byte(i + k);
-        if ((next & 0xC0) != 0x80)
-            return 0xFFFD;
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return replacement;
         value = (value << 6) | (next & 0x3F);
+        length = k + 1;
     }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0xFFFD;
-    length = count;
     return value;
 }
 
@@ -70,14 +77,109 @@ bool lessByUTF16(std::string_view a, std::string_view b) {
     return a.size() - i < b.size() - j;
 }
 
-// UTF-8 byte order (the map's order) equals UTF-16 order unless a key holds a scalar of
-// U+E000 or above, whose lead byte is 0xEE or higher.
+// UTF-8 byte order (the map's order) equals UTF-16 order as long as every key is UTF-8 of
+// scalars below U+E000. Keys with U+E000 and above, or with bytes that are written as U+FFFD,
+// need the sort by what is written.
 bool needsUTF16Sort(const JSON::Object& object) {
-    for (const auto& [key, value] : object)
-        for (char c : key)
-            if (static_cast<unsigned char>(c) >= 0xEE)
-                return true;
+    for (const auto& [key, value] : object) {
+        for (std::size_t i = 0; i < key.size();) {
+            if (static_cast<unsigned char>(key[i]) < 0x80) {
+                ++i;
+                continue;
+            }
+            std::size_t length;
+            char32_t scalar = decodeScalar(key, i, length);
+            if (scalar >= 0xE000)
+                return true; // U+FFFD included
+            i += length;
+        }
+    }
     return false;
+}
+
+// Appends the ECMAScript Number-to-String text of x ("null" when not finite).
+void appendNumberText(double x, std::string& out) {
+    if (!std::isfinite(x)) {
+        out += "null";
+        return;
+    }
+    if (x == 0) {
+        out.push_back('0');
+        return;
+    }
+    char buffer[64];
+    // Integers below 2^53 are exact, and their shortest text is all their digits.
+    if (std::fabs(x) < 9007199254740992.0 && std::trunc(x) == x) {
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(x)).ptr;
+        out.append(buffer, end);
+        return;
+    }
+    // The shortest digits that read back exactly (the closest of them), as d.ddde±x.
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific).ptr;
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    std::size_t e = text.find_first_of("eE");
+    std::string_view mantissa = text.substr(0, e);
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        if (!digits.empty() && digits.front() == '+')
+            digits.remove_prefix(1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc())
+            exponent = 0;
+    }
+    // Join the digits without the point; the point sits after pointPosition of them.
+    char digits[32];
+    int k = 0;
+    int pointPosition = 0;
+    bool beforePoint = true;
+    for (char c : mantissa) {
+        if (c == '.') {
+            beforePoint = false;
+            continue;
+        }
+        if (k == 0 && c == '0') {
+            if (!beforePoint)
+                --pointPosition;
+            continue;
+        }
+        if (k < static_cast<int>(sizeof digits))
+            digits[k++] = c;
+        if (beforePoint)
+            ++pointPosition;
+    }
+    while (k > 1 && digits[k - 1] == '0')
+        --k;
+    if (k == 0) {
+        out.push_back('0');
+        return;
+    }
+    const int n = pointPosition + exponent;
+    const std::string_view all(digits, static_cast<std::size_t>(k));
+
+    if (x < 0)
+        out.push_back('-');
+    if (k <= n && n <= 21) {
+        out += all;
+        out.append(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out += all.substr(0, static_cast<std::size_t>(n));
+        out.push_back('.');
+        out += all.substr(static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += all;
+    } else {
+        out.push_back(digits[0]);
+        if (k > 1) {
+            out.push_back('.');
+            out += all.substr(1);
+        }
+        out.push_back('e');
+        out.push_back(n - 1 >= 0 ? '+' : '-');
+        auto exponentEnd = std::to_chars(buffer, buffer + sizeof buffer, std::abs(n - 1)).ptr;
+        out.append(buffer, exponentEnd);
+    }
 }
 
 void writeValue(const JSON& value, std::string& out) {
@@ -89,7 +191,7 @@ void writeValue(const JSON& value, std::string& out) {
         out += *value.boolValue() ? "true" : "false";
         return;
     case JSON::Kind::number:
-        out += jsonNumberText(*value.numberValue());
+        appendNumberText(*value.numberValue(), out);
         return;
     case JSON::Kind::string:
         writeJSONString(*value.stringValue(), out);
@@ -242,7 +344,7 @@ const JSON* JSON::find(std::string_view key) const {
     const Object* object = objectValue();
     if (!object)
         return nullptr;
-    auto it = object->find(std::string(key));
+    auto it = object->find(key);
     return it == object->end() ? nullptr : &it->second;
 }
 
@@ -294,100 +396,40 @@ std::string encodeJSON(const JSON& value) {
 }
 
 std::string jsonNumberText(double x) {
-    if (!std::isfinite(x))
-        return "null";
-    if (x == 0)
-        return "0";
-    // The shortest digits that read back exactly, in the form d.ddde±x.
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific);
-    if (error != std::errc())
-        return "null";
-    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    std::size_t e = text.find_first_of("eE");
-    std::string_view mantissa = text.substr(0, e);
-    int exponent = 0;
-    if (e != std::string_view::npos) {
-        std::string_view digits = text.substr(e + 1);
-        if (!digits.empty() && digits.front() == '+')
-            digits.remove_prefix(1);
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc())
-            exponent = 0;
-    }
-    std::string digits;
-    int pointPosition = 0;
-    bool beforePoint = true;
-    for (char c : mantissa) {
-        if (c == '.') {
-            beforePoint = false;
-            continue;
-        }
-        if (digits.empty() && c == '0') {
-            if (!beforePoint)
-                --pointPosition;
-            continue;
-        }
-        digits.push_back(c);
-        if (beforePoint)
-            ++pointPosition;
-    }
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
-        return "0";
-    const int k = static_cast<int>(digits.size());
-    const int n = pointPosition + exponent;
-
     std::string out;
-    if (x < 0)
-        out.push_back('-');
-    if (k <= n && n <= 21) {
-        out += digits;
-        out.append(static_cast<std::size_t>(n - k), '0');
-    } else if (0 < n && n <= 21) {
-        out.append(digits, 0, static_cast<std::size_t>(n));
-        out.push_back('.');
-        out.append(digits, static_cast<std::size_t>(n));
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-n), '0');
-        out += digits;
-    } else {
-        out.push_back(digits[0]);
-        if (k > 1) {
-            out.push_back('.');
-            out.append(digits, 1);
-        }
-        out.push_back('e');
-        out.push_back(n - 1 >= 0 ? '+' : '-');
-        out += std::to_string(std::abs(n - 1));
-    }
+    appendNumberText(x, out);
     return out;
 }
 
 void writeJSONString(std::string_view text, std::string& out) {
     static constexpr char hex[] = "0123456789abcdef";
+    // 0: copied as it is; 1: escaped; 2: the start of a multi-byte sequence, checked.
+    static constexpr auto classes = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 0x20; ++c)
+            table[c] = 1;
+        table['"'] = table['\\'] = 1;
+        for (int c = 0x80; c < 0x100; ++c)
+            table[c] = 2;
+        return table;
+    }();
     out.push_back('"');
     std::size_t i = 0;
     while (i < text.size()) {
         // Copy the longest run that needs no escaping and no validation in one go.
         std::size_t run = i;
-        while (run < text.size()) {
-            auto c = static_cast<unsigned char>(text[run]);
-            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80)
-                break;
+        while (run < text.size() && classes[static_cast<unsigned char>(text[run])] == 0)
             ++run;
-        }
         out.append(text.data() + i, run - i);
         i = run;
         if (i == text.size())
             break;
         auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
+        if (classes[c] == 2) {
             std::size_t length;
             char32_t scalar = decodeScalar(text, i, length);
-            if (scalar == 0xFFFD && length == 1)
-                out += "\xEF\xBF\xBD";
+            if (scalar == replacement)
+                out += "\xEF\xBF\xBD"; // also for U+FFFD itself, which is the same bytes
             else
                 out.append(text.data() + i, length);
             i += length;

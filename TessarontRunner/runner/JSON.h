@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -21,7 +22,7 @@ class JSONValue;
 class JSON {
 public:
     using Array = std::vector<JSON>;
-    using Object = std::map<std::string, JSON>;
+    using Object = std::map<std::string, JSON, std::less<>>;
     enum class Kind { boolean, number, string, array, object, null };
 
     JSON() : m_storage(nullptr) {}
