@@ -190,7 +190,8 @@ public:
     void stop() {
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopping || m_done)
+            // A child that has ended is not stopped any more, even before the runner noticed.
+            if (m_stopping || m_done || m_exited)
                 return;
             m_stopping = true;
             m_killAt = Clock::now() + m_killDelay;
