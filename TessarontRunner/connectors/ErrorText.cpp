@@ -1,0 +1,50 @@
+// One-line error texts.
+#include "TessarontRunner/connectors/ErrorText.h"
+
+#include "TessarontRunner/runner/TextUnits.h"
+#include "contracts/Error.h"
+
+#include <string_view>
+
+namespace tessaront {
+
+namespace {
+
+constexpr std::size_t longestErrorText = 200;
+
+std::string firstLineCut(std::string_view text)
+{
+    std::size_t end = 0;
+    while ((end = text.find('\n', end)) != std::string_view::npos) {
+        if (end == 0 || text[end - 1] != '\r')
+            break;
+        ++end;
+    }
+    if (end != std::string_view::npos)
+        text = text.substr(0, end);
+    return TextUnits::prefix(text, longestErrorText);
+}
+
+}
+
+std::string shortErrorText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return firstLineCut(own->message());
+    return firstLineCut(error.what());
+}
+
+std::string shortErrorText(std::exception_ptr error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return shortErrorText(caught);
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+}

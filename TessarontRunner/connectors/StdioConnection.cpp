@@ -1,0 +1,261 @@
+// The stdio transport: a reader thread settles waiting requests by id as lines arrive; closing
+// stops and reaps the server.
+#include "TessarontRunner/connectors/StdioConnection.h"
+
+#include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/runner/ChildProcess.h"
+#include "TessarontRunner/runner/ProcessRunner.h"
+#include "TessarontRunner/runner/TextUnits.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <system_error>
+
+namespace tessaront {
+
+namespace {
+
+constexpr std::array passedVariables = {"HOME", "LOGNAME", "PATH", "SHELL", "TERM", "USER"};
+
+std::exception_ptr closedFailure()
+{
+    return std::make_exception_ptr(MCPFailure("Connection closed"));
+}
+
+}
+
+Environment stdioEnvironment()
+{
+    Environment environment;
+    for (const char* name : passedVariables)
+        if (auto value = processEnvironmentValue(name); value && !value->starts_with("()"))
+            environment[name] = *value;
+    return environment;
+}
+
+std::shared_ptr<StdioConnection> startStdioServer(const std::string& program, const std::vector<std::string>& arguments,
+                                                  const Environment& environment)
+{
+    Environment merged = stdioEnvironment();
+    for (const auto& [name, value] : environment)
+        merged[name] = value;
+
+    std::optional<std::string_view> searchPath;
+    if (auto path = merged.find("PATH"); path != merged.end())
+        searchPath = path->second;
+    auto executable = resolveExecutable(program, searchPath);
+    if (!executable)
+        throw MCPFailure("spawn " + program + " ENOENT");
+
+    std::shared_ptr<StdioConnection> connection(new StdioConnection());
+    ChildSpec spec;
+    spec.executable = *executable;
+    spec.arguments = arguments;
+    spec.workingDirectory = homeFolder();
+    spec.environment = std::move(merged);
+    spec.errorStream = ChildSpec::ErrorStream::discard;
+    // The child is a member of the connection and is reaped before the connection's state dies,
+    // so the raw pointer outlives every call.
+    StdioConnection* self = connection.get();
+    spec.onExit = [self](const ExitStatus&) { self->end(closedFailure()); };
+    connection->m_child = ChildProcess::spawn(spec);
+    connection->m_reader = std::jthread([self] { self->readLoop(); });
+    return connection;
+}
+
+StdioConnection::~StdioConnection()
+{
+    close();
+}
+
+pid_t StdioConnection::pid() const
+{
+    return m_child->pid();
+}
+
+void StdioConnection::close() noexcept
+{
+    std::lock_guard closing(m_closeMutex);
+    if (!m_child)
+        return;
+    m_child->closeInput();
+    // Also when the child itself has ended: what it started in its group must not outlive it.
+    m_child->terminate(closeGrace);
+    // A grandchild may still hold the output pipe open; the reader must not wait for it.
+    m_child->interruptRead(ChildProcess::Stream::output);
+    end(closedFailure());
+}
+
+JSON StdioConnection::request(const std::string& method, const JSON& params, std::stop_token stop)
+{
+    auto completion = std::make_shared<Completion>();
+    std::int64_t id;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_ended)
+            throw MCPFailure("Connection closed");
+        id = m_nextId++;
+        m_waiting.emplace(id, completion);
+    }
+    JSON message = JSON::object({{"id", JSON(static_cast<double>(id))}, {"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    if (std::error_code error = m_child->writeInput(encodeJSON(message) + "\n")) {
+        std::lock_guard lock(m_mutex);
+        // An answer or the end of the connection may have come first; then that outcome stands.
+        if (m_waiting.erase(id))
+            throw std::system_error(error);
+    }
+    std::unique_lock lock(m_mutex);
+    // No limit of its own: the session's time limits stop the token.
+    m_settled.wait(lock, stop, [&] { return completion->settled; });
+    if (!completion->settled) {
+        m_waiting.erase(id);
+        throw MCPFailure(std::string(MCPTools::cancelledText));
+    }
+    if (completion->failure)
+        std::rethrow_exception(completion->failure);
+    return std::move(*completion->value);
+}
+
+void StdioConnection::notify(const std::string& method, std::stop_token)
+{
+    JSON message = JSON::object({{"jsonrpc", "2.0"}, {"method", method}});
+    if (std::error_code error = m_child->writeInput(encodeJSON(message) + "\n"))
+        throw std::system_error(error);
+}
+
+void StdioConnection::readLoop()
+{
+    std::string buffer;
+    std::array<char, 65536> chunk;
+    for (;;) {
+        auto got = m_child->read(ChildProcess::Stream::output, std::span<char>(chunk));
+        if (!got)
+            return;
+        if (*got == 0)
+            break;
+        std::size_t scanned = buffer.size();
+        buffer.append(chunk.data(), *got);
+        std::size_t start = 0;
+        for (std::size_t end; (end = buffer.find('\n', scanned)) != std::string::npos; start = scanned = end + 1) {
+            if (end - start > messageCap)
+                break;
+            // A line that is not JSON (a log line, an empty line) is no message.
+            if (auto message = parseJSON(std::string_view(buffer).substr(start, end - start)))
+                handle(*message);
+        }
+        buffer.erase(0, start);
+        if (buffer.size() > messageCap) {
+            // The answer it belongs to cannot be known, so every waiting request fails.
+            end(std::make_exception_ptr(MCPFailure("The MCP server sent a message larger than 16 MiB.")));
+            return;
+        }
+    }
+    end(closedFailure());
+}
+
+void StdioConnection::handle(const JSON& message)
+{
+    const auto* object = message.objectValue();
+    if (!object || object->empty())
+        return;
+    const JSON* idValue = message.find("id");
+    if (!idValue || !idValue->numberValue() || message.find("method"))
+        return;
+    double number = std::trunc(*idValue->numberValue());
+    // 2^63 itself is out of range; every double below it converts exactly.
+    if (!std::isfinite(number) || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
+        return;
+    auto id = static_cast<std::int64_t>(number);
+
+    std::optional<JSON> value;
+    std::exception_ptr failure;
+    try {
+        value = mcpResult(message, id);
+        if (!value)
+            value = JSON::object();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    std::lock_guard lock(m_mutex);
+    auto waiting = m_waiting.find(id);
+    if (waiting == m_waiting.end())
+        return;
+    auto completion = waiting->second;
+    m_waiting.erase(waiting);
+    completion->settled = true;
+    completion->value = std::move(value);
+    completion->failure = failure;
+    m_settled.notify_all();
+}
+
+void StdioConnection::end(const std::exception_ptr& failure)
+{
+    std::lock_guard lock(m_mutex);
+    m_ended = true;
+    for (auto& [id, completion] : m_waiting) {
+        completion->settled = true;
+        completion->failure = failure;
+    }
+    m_waiting.clear();
+    m_settled.notify_all();
+}
+
+CommandLine splitCommandLine(std::string_view commandLine)
+{
+    std::string trimmed = TextUnits::trimmed(commandLine);
+    icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !characters)
+        throw SchemaError("The command could not be read.");
+    characters->setText(text);
+
+    std::vector<std::string> words;
+    std::string word;
+    bool started = false;
+    std::optional<UChar32> quote;
+    // Walks user-perceived characters: a quote with a combining mark on it is no quote.
+    for (int32_t start = characters->first(), end = characters->next(); end != icu::BreakIterator::DONE;
+         start = end, end = characters->next()) {
+        icu::UnicodeString character = text.tempSubStringBetween(start, end);
+        UChar32 single = character.countChar32() == 1 ? character.char32At(0) : U_SENTINEL;
+        if (quote) {
+            if (single == *quote)
+                quote.reset();
+            else
+                character.toUTF8String(word);
+            continue;
+        }
+        if (single == '"' || single == '\'') {
+            quote = single;
+            started = true;
+        } else if (u_isUWhiteSpace(character.char32At(0))) {
+            if (started)
+                words.push_back(word);
+            word.clear();
+            started = false;
+        } else {
+            character.toUTF8String(word);
+            started = true;
+        }
+    }
+    if (quote)
+        throw SchemaError("The command has an unclosed quote.");
+    if (started)
+        words.push_back(word);
+    if (words.empty())
+        throw SchemaError("The command is empty.");
+    CommandLine split;
+    split.program = words.front();
+    split.arguments.assign(words.begin() + 1, words.end());
+    return split;
+}
+
+}

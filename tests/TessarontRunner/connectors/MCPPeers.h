@@ -1,0 +1,202 @@
+// Real MCP servers for the connector tests: where they are, a loopback-only network for the
+// whole test program, a server process started and stopped by a test, and a check that no
+// server process is left behind.
+#pragma once
+
+#include "TessarontRunner/runner/ChildProcess.h"
+#include "TessarontRunner/runner/Environment.h"
+#include "TessarontRunner/runner/ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessaront::test {
+
+inline const std::filesystem::path peersFolder = TESSARONT_TEST_PEERS_DIR;
+inline const std::filesystem::path everythingServer = peersFolder / "@modelcontextprotocol/server-everything/dist/index.js";
+inline const std::filesystem::path filesystemServer = peersFolder / "@modelcontextprotocol/server-filesystem/dist/index.js";
+inline const std::filesystem::path testServer = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/mcp/test-server.mjs";
+
+// Moves this program (the calling thread and every thread and child it starts afterwards) into
+// a network namespace of its own with only loopback up, so that servers which listen on every
+// interface are reachable from nowhere else. Needs root; false when that is refused.
+inline bool enterLoopbackOnlyNetwork()
+{
+    if (::unshare(CLONE_NEWNET) != 0)
+        return false;
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP | IFF_RUNNING;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    ::close(fd);
+    return up;
+}
+
+// Registered by a test program before its tests run; tests that start a server listening on
+// every interface skip when the namespace could not be made.
+class LoopbackOnlyNetwork : public testing::Environment {
+public:
+    void SetUp() override { isolated() = enterLoopbackOnlyNetwork(); }
+    static bool& isolated()
+    {
+        static bool value = false;
+        return value;
+    }
+};
+
+// A port nothing listens on right now.
+inline int freeLoopbackPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free loopback port");
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A server the test itself starts (one reached over HTTP); stopped and reaped when it dies.
+class PeerServer {
+public:
+    PeerServer(const std::vector<std::string>& arguments, const Environment& extra = {})
+    {
+        Environment environment = processEnvironment();
+        for (const auto& [name, value] : extra)
+            environment[name] = value;
+        auto node = resolveExecutable("node", environment["PATH"]);
+        if (!node)
+            throw std::runtime_error("node is not on the PATH");
+        ChildSpec spec;
+        spec.executable = *node;
+        spec.arguments = arguments;
+        spec.workingDirectory = std::filesystem::temp_directory_path();
+        spec.environment = environment;
+        m_child = ChildProcess::spawn(spec);
+        m_readers[0] = std::jthread([this] { collect(ChildProcess::Stream::output); });
+        m_readers[1] = std::jthread([this] { collect(ChildProcess::Stream::error); });
+    }
+
+    ~PeerServer()
+    {
+        m_child->terminate(std::chrono::seconds(2));
+        m_child->interruptRead(ChildProcess::Stream::output);
+        m_child->interruptRead(ChildProcess::Stream::error);
+    }
+
+    // Waits until the server printed a line holding marker (on either stream); returns the line.
+    std::string waitForLine(std::string_view marker, std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        std::unique_lock lock(m_mutex);
+        std::string line;
+        bool found = m_printed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] {
+            for (const std::string& text : {m_text[0], m_text[1]}) {
+                auto at = text.find(marker);
+                if (at == std::string::npos)
+                    continue;
+                auto start = text.rfind('\n', at);
+                start = start == std::string::npos ? 0 : start + 1;
+                auto end = text.find('\n', at);
+                if (end == std::string::npos)
+                    continue;
+                line = text.substr(start, end - start);
+                return true;
+            }
+            return m_ended == 2;
+        });
+        if (!found || line.empty())
+            throw std::runtime_error("the server did not print \"" + std::string(marker) + "\": " + m_text[0] + m_text[1]);
+        return line;
+    }
+
+private:
+    void collect(ChildProcess::Stream stream)
+    {
+        int index = stream == ChildProcess::Stream::output ? 0 : 1;
+        std::array<char, 4096> buffer;
+        for (;;) {
+            auto got = m_child->read(stream, std::span<char>(buffer));
+            std::lock_guard lock(m_mutex);
+            if (!got || *got == 0) {
+                ++m_ended;
+                m_printed.notify_all();
+                return;
+            }
+            // Only the start matters: the markers come first.
+            if (m_text[index].size() < 65536)
+                m_text[index].append(buffer.data(), *got);
+            m_printed.notify_all();
+        }
+    }
+
+    std::unique_ptr<ChildProcess> m_child;
+    std::mutex m_mutex;
+    std::condition_variable m_printed;
+    std::string m_text[2];
+    int m_ended = 0;
+    std::jthread m_readers[2];
+};
+
+// Children of this program that are MCP servers and still run (not zombies), as their command
+// lines. Servers of other test programs running at the same time are not counted.
+inline std::vector<std::string> runningPeerServers()
+{
+    std::vector<std::string> running;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream commandFile(entry.path() / "cmdline");
+        std::string command((std::istreambuf_iterator<char>(commandFile)), std::istreambuf_iterator<char>());
+        for (char& c : command)
+            if (c == '\0')
+                c = ' ';
+        if (command.find("@modelcontextprotocol/server-") == std::string::npos &&
+            command.find("tests/support/mcp/test-server.mjs") == std::string::npos)
+            continue;
+        std::ifstream statusFile(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statusFile)), std::istreambuf_iterator<char>());
+        // After the name in parentheses: the state, then the parent's id.
+        auto afterName = stat.rfind(')');
+        if (afterName == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + afterName + 1, " %c %d", &state, &parent) != 2 || state == 'Z' ||
+            parent != ::getpid())
+            continue;
+        running.push_back(command);
+    }
+    return running;
+}
+
+}
