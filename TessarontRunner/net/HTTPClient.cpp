@@ -235,6 +235,8 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     check(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
     check(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "protocols");
     check(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "signals");
+    // A proxy from the environment may serve outside hosts, never this computer's own endpoints.
+    check(curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"), "proxy");
     check(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer), "errors");
     check(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::follow ? 1L : 0L), "redirects");
     check(curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L), "redirects");
