@@ -85,6 +85,20 @@ void StepReporter::stop() noexcept
     }
 }
 
+void StepReporter::stopAndWait(std::stop_token giveUp) noexcept
+{
+    stop();
+    std::unique_lock lock(m_mutex);
+    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never,
+                      [this] { return m_outbox.empty() && !m_sending; });
+    if (!m_outbox.empty() || m_sending) {
+        m_outbox.clear();
+        m_worker.request_stop();
+        // A cancelled send ends promptly; it too must be over before the caller goes on.
+        m_clock.waitUntil(lock, m_changed, {}, MonotonicClock::never, [this] { return !m_sending; });
+    }
+}
+
 void StepReporter::handOver(const JobStep& step, MonotonicClock::TimePoint at)
 {
     m_last = step;
@@ -113,6 +127,7 @@ void StepReporter::work(std::stop_token stop)
         while (!m_outbox.empty() && !stop.stop_requested()) {
             auto step = std::move(m_outbox.front());
             m_outbox.pop_front();
+            m_sending = true;
             lock.unlock();
             auto outcome = Outcome::ok;
             try {
@@ -121,6 +136,8 @@ void StepReporter::work(std::stop_token stop)
                 // A failed send is dropped: the step stays the last one and the reporter goes on.
             }
             lock.lock();
+            m_sending = false;
+            m_changed.notify_all();
             if (outcome == Outcome::gone) {
                 m_stopped = true;
                 m_pending.reset();

@@ -41,6 +41,10 @@ public:
     // Drops the waiting step and every later one. Hand-overs already made are still sent. Any
     // thread, any number of times.
     void stop() noexcept;
+    // Stops, then waits until the steps already handed over have been sent, so that nothing of
+    // this job reaches the cloud after what the caller sends next. When giveUp is (or becomes)
+    // requested, sends under way are cancelled and the rest dropped instead of waited for.
+    void stopAndWait(std::stop_token giveUp) noexcept;
 
     // Whether two steps count as the same: equal kinds, and both without a target or with
     // canonically equivalent targets.
@@ -63,6 +67,7 @@ private:
     bool m_dueChanged = false;
     bool m_stopped = false;
     std::deque<JobStep> m_outbox; // handed over, not yet sent
+    bool m_sending = false;
 
     std::jthread m_worker;
 };

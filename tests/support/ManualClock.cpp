@@ -159,7 +159,7 @@ void ManualClock::advance(Duration step)
     m_shared->changed.notify_all();
 }
 
-bool ManualClock::settle(std::chrono::milliseconds limit)
+bool ManualClock::settle(std::size_t timedWaiters, std::chrono::milliseconds limit)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(m_shared->mutex);
@@ -168,6 +168,10 @@ bool ManualClock::settle(std::chrono::milliseconds limit)
         bool allParked = std::ranges::all_of(m_shared->threads, [&](const auto& record) {
             return record->parked && record->deadline > m_shared->now;
         });
+        auto timed = std::ranges::count_if(m_shared->threads, [](const auto& record) {
+            return record->parked && record->deadline != never;
+        });
+        allParked = allParked && static_cast<std::size_t>(timed) >= timedWaiters;
         if (allParked) {
             // A parked thread may have been woken by its own condition (not by the clock) and
             // not have run yet: look at each one's condition under its own mutex.

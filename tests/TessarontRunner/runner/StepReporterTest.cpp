@@ -209,5 +209,47 @@ TEST(StepReporterTest, DestroyingTheReporterCancelsASendUnderWay)
     EXPECT_TRUE(cancelled);
 }
 
+TEST(StepReporterTest, StopAndWaitReturnsOnlyOnceTheSendUnderWayIsDoneUnlessToldToGiveUp)
+{
+    for (bool giveUp : {false, true}) {
+        SCOPED_TRACE(giveUp ? "giving up" : "waiting");
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        bool started = false;
+        bool release = false;
+        std::vector<std::string> events;
+        StepReporter reporter(10s, [&](const JobStep&, std::stop_token stop) {
+            std::unique_lock lock(mutex);
+            started = true;
+            changed.notify_all();
+            changed.wait_for(lock, stop, 30s, [&] { return release; });
+            events.push_back(stop.stop_requested() ? "send cancelled" : "send done");
+            return Outcome::ok;
+        });
+        reporter.report(step("reading"));
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return started; }));
+        }
+        std::stop_source stop;
+        std::jthread finisher([&] {
+            reporter.stopAndWait(stop.get_token());
+            std::lock_guard lock(mutex);
+            events.push_back("returned");
+            changed.notify_all();
+        });
+        if (giveUp) {
+            stop.request_stop();
+        } else {
+            std::lock_guard lock(mutex);
+            release = true;
+            changed.notify_all();
+        }
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return events.size() == 2; }));
+        EXPECT_EQ(events, (std::vector<std::string>{giveUp ? "send cancelled" : "send done", "returned"}));
+    }
+}
+
 }
 }

@@ -1,0 +1,297 @@
+#include "tests/support/FakeCloud.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace tessaront::test {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = hexValue(text[i + 1]);
+            int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// The path's segments after "/v1/runner/", still encoded.
+std::vector<std::string_view> runnerSegments(std::string_view path)
+{
+    constexpr std::string_view prefix = "/v1/runner/";
+    std::vector<std::string_view> segments;
+    if (!path.starts_with(prefix))
+        return segments;
+    path.remove_prefix(prefix.size());
+    for (;;) {
+        auto slash = path.find('/');
+        segments.push_back(path.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return segments;
+}
+
+bool isString(const JSON& object, std::string_view key)
+{
+    auto* value = object.find(key);
+    return value && value->stringValue();
+}
+
+ServerResponse ok(std::string body = "{}")
+{
+    return ServerResponse::json(200, std::move(body));
+}
+
+}
+
+FakeCloud::FakeCloud() : m_server([this](const ServerRequest& request) { return handle(request); }) {}
+
+void FakeCloud::addPairingCode(std::string code, std::string runnerId, std::string token)
+{
+    std::lock_guard lock(m_mutex);
+    m_codes[std::move(code)] = {std::move(runnerId), std::move(token)};
+}
+
+void FakeCloud::addRunner(std::string runnerId, std::string token)
+{
+    std::lock_guard lock(m_mutex);
+    m_tokens[std::move(token)] = std::move(runnerId);
+}
+
+void FakeCloud::setPaused(bool paused)
+{
+    std::lock_guard lock(m_mutex);
+    m_paused = paused;
+}
+
+void FakeCloud::queueJob(const Job& job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs[job.id] = JobRecord{encode(job)};
+        m_queue.push_back(job.id);
+    }
+    m_changed.notify_all();
+}
+
+void FakeCloud::setPendingConnectors(std::vector<PendingConnector> connectors)
+{
+    std::lock_guard lock(m_mutex);
+    m_pending = std::move(connectors);
+}
+
+void FakeCloud::failNext(Call call, Fault fault, int count)
+{
+    std::lock_guard lock(m_mutex);
+    for (int i = 0; i < count; ++i)
+        m_faults[call].push_back(fault);
+}
+
+FakeCloud::Call FakeCloud::callOf(const ServerRequest& request)
+{
+    auto segments = runnerSegments(request.path);
+    if (segments.size() == 1) {
+        if (segments[0] == "pair")
+            return Call::pair;
+        if (segments[0] == "heartbeat")
+            return Call::heartbeat;
+        if (segments[0] == "connectors")
+            return Call::connectors;
+    }
+    if (segments.size() == 2 && segments[0] == "jobs" && segments[1] == "claim")
+        return Call::claim;
+    if (segments.size() == 3 && segments[0] == "jobs" && segments[2] == "progress")
+        return Call::progress;
+    if (segments.size() == 3 && segments[0] == "jobs" && segments[2] == "result")
+        return Call::result;
+    if (segments.size() == 5 && segments[0] == "projects" && segments[2] == "connectors" && segments[4] == "tools")
+        return Call::tools;
+    return Call::unknown;
+}
+
+std::vector<ServerRequest> FakeCloud::requests(Call call) const
+{
+    auto all = m_server.requests();
+    std::erase_if(all, [&](const ServerRequest& request) { return callOf(request) != call; });
+    return all;
+}
+
+std::optional<FakeCloud::JobState> FakeCloud::Snapshot::state(const std::string& jobId) const
+{
+    auto found = jobs.find(jobId);
+    if (found == jobs.end())
+        return std::nullopt;
+    return found->second;
+}
+
+FakeCloud::Snapshot FakeCloud::snapshotLocked() const
+{
+    auto copy = m_state;
+    for (const auto& [id, job] : m_jobs)
+        copy.jobs[id] = job.state;
+    return copy;
+}
+
+FakeCloud::Snapshot FakeCloud::snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return snapshotLocked();
+}
+
+bool FakeCloud::waitUntil(const std::function<bool(const Snapshot&)>& done, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return done(snapshotLocked()); });
+}
+
+bool FakeCloud::waitForCalls(Call call, std::size_t count, std::chrono::milliseconds limit) const
+{
+    return m_server.waitFor(
+        [&](const std::vector<ServerRequest>& requests) {
+            return static_cast<std::size_t>(std::ranges::count_if(
+                       requests, [&](const ServerRequest& request) { return callOf(request) == call; })) >= count;
+        },
+        limit);
+}
+
+ServerResponse FakeCloud::refuse(int status, std::string why)
+{
+    m_state.refusals.push_back(std::move(why));
+    return ServerResponse::json(status, fmt::format("{{\"error\":\"{}\"}}", status == 401 ? "unauthorized" : "refused"));
+}
+
+ServerResponse FakeCloud::handle(const ServerRequest& request)
+{
+    auto call = callOf(request);
+    std::unique_lock lock(m_mutex);
+    // Whatever this call changes, waiters look again once it is answered.
+    struct Notify {
+        std::condition_variable& changed;
+        ~Notify() { changed.notify_all(); }
+    } notify{m_changed};
+
+    if (request.method != "POST")
+        return refuse(405, fmt::format("{} {}: not a POST", request.method, request.path));
+
+    if (auto faults = m_faults.find(call); faults != m_faults.end() && !faults->second.empty()) {
+        auto fault = faults->second.front();
+        faults->second.erase(faults->second.begin());
+        if (fault.stall)
+            return ServerResponse::stalled();
+        if (fault.hangUp)
+            return ServerResponse::hungUp();
+        return ServerResponse::json(fault.status, fmt::format("{{\"error\":\"fault {}\"}}", fault.status));
+    }
+
+    auto body = parseJSON(request.body);
+    auto segments = runnerSegments(request.path);
+
+    if (call == Call::pair) {
+        if (request.header("Authorization"))
+            m_state.refusals.push_back("pairing carried an Authorization header");
+        if (!body || !isString(*body, "code") || !isString(*body, "machineName") || !isString(*body, "platform"))
+            return refuse(400, "pairing body is not {code, machineName, platform}");
+        auto found = m_codes.find(*body->find("code")->stringValue());
+        if (found == m_codes.end())
+            return refuse(401, "unknown or used pairing code");
+        auto [runnerId, token] = found->second;
+        m_codes.erase(found);
+        m_tokens[token] = runnerId;
+        return ok(encode(PairRunnerResponse{runnerId, token}));
+    }
+
+    auto authorization = request.header("Authorization");
+    if (!authorization || !authorization->starts_with("Bearer ") || !m_tokens.contains(authorization->substr(7)))
+        return refuse(401, fmt::format("{}: no known runner token", request.path));
+
+    switch (call) {
+    case Call::heartbeat:
+        if (!body || !isString(*body, "runnerVersion") || !isString(*body, "platform") || !body->find("busy")
+            || !body->find("busy")->boolValue())
+            return refuse(400, "heartbeat body is not a Heartbeat");
+        return ok(encode(PauseState{m_paused}));
+
+    case Call::claim: {
+        if (m_queue.empty())
+            return ok("{}");
+        auto id = m_queue.front();
+        m_queue.erase(m_queue.begin());
+        auto& job = m_jobs[id];
+        job.state = JobState::claimed;
+        m_state.mostJobsOut = std::max(m_state.mostJobsOut, ++m_out);
+        return ok("{\"job\":" + job.body + "}");
+    }
+
+    case Call::progress: {
+        auto id = percentDecoded(segments[1]);
+        auto found = m_jobs.find(id);
+        if (found == m_jobs.end())
+            return refuse(404, fmt::format("progress for unknown job {}", id));
+        if (found->second.state == JobState::queued)
+            return refuse(409, fmt::format("progress for job {} that was never claimed", id));
+        if (found->second.state == JobState::answered)
+            return refuse(409, fmt::format("progress for job {} after its result", id));
+        if (!body || !body->find("step") || !body->find("step")->objectValue())
+            return refuse(400, "progress body is not a JobProgress");
+        m_state.steps[id].push_back(*body->find("step"));
+        return ok();
+    }
+
+    case Call::result: {
+        auto id = percentDecoded(segments[1]);
+        auto found = m_jobs.find(id);
+        if (found == m_jobs.end())
+            return refuse(404, fmt::format("result for unknown job {}", id));
+        if (found->second.state == JobState::queued)
+            return refuse(409, fmt::format("result for job {} that was never claimed", id));
+        if (found->second.state == JobState::answered)
+            return refuse(409, fmt::format("second result for job {}", id));
+        if (!body || !isString(*body, "status") || !isString(*body, "startedAt") || !isString(*body, "finishedAt"))
+            return refuse(400, "result body is not a JobResult");
+        found->second.state = JobState::answered;
+        --m_out;
+        m_state.results[id] = *body;
+        return ok();
+    }
+
+    case Call::connectors:
+        return ok(encode(PendingConnectorList{m_pending}));
+
+    case Call::tools: {
+        if (!body || !body->objectValue())
+            return refuse(400, "tools body is not a ConnectorDiscovery");
+        m_state.discoveries.emplace_back(percentDecoded(segments[1]) + "/" + percentDecoded(segments[3]), *body);
+        return ok();
+    }
+
+    default:
+        return refuse(404, fmt::format("{}: no such call", request.path));
+    }
+}
+
+}

@@ -1,0 +1,105 @@
+// FakeCloud: the cloud service's runner calls on 127.0.0.1, for tests. It pairs runners, takes
+// heartbeats, hands out a queue of jobs and takes their progress and results, refusing calls out
+// of order as the real service does; it records every request and can be told to fail or stall
+// the next calls of a kind.
+#pragma once
+
+#include "TessarontRunner/runner/JSON.h"
+#include "contracts/Records.h"
+#include "tests/support/LoopbackHTTPServer.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaront::test {
+
+class FakeCloud {
+public:
+    enum class Call { pair, heartbeat, claim, progress, result, connectors, tools, unknown };
+
+    // What the next call of a kind gets instead of its usual answer.
+    struct Fault {
+        int status = 500;       // the status of the answer, with a small JSON error body
+        bool stall = false;     // hold the request unanswered (see LoopbackHTTPServer::releaseStalled)
+        bool hangUp = false;    // close the connection without an answer
+    };
+
+    enum class JobState { queued, claimed, answered };
+
+    FakeCloud();
+    FakeCloud(const FakeCloud&) = delete;
+    FakeCloud& operator=(const FakeCloud&) = delete;
+
+    // "http://127.0.0.1:<port>"
+    std::string url() const { return m_server.url(); }
+    LoopbackHTTPServer& server() { return m_server; }
+
+    // A one-time pairing code (in its normalised form) that pairs as runnerId with token.
+    void addPairingCode(std::string code, std::string runnerId, std::string token);
+    // A runner that is paired already.
+    void addRunner(std::string runnerId, std::string token);
+    // What heartbeats answer from now on.
+    void setPaused(bool paused);
+    // Appends a job to the queue that claims take from.
+    void queueJob(const Job& job);
+    // The connections that wait for their tools.
+    void setPendingConnectors(std::vector<PendingConnector> connectors);
+    // The next count calls of that kind get fault.
+    void failNext(Call call, Fault fault, int count = 1);
+    void failNext(Call call, int status, int count = 1) { failNext(call, Fault{status}, count); }
+
+    // Every request so far, and those of one kind.
+    std::vector<ServerRequest> requests() const { return m_server.requests(); }
+    std::vector<ServerRequest> requests(Call call) const;
+    static Call callOf(const ServerRequest& request);
+    // What the cloud holds, as of one moment.
+    struct Snapshot {
+        std::map<std::string, JobState> jobs;
+        std::map<std::string, JSON> results;           // accepted results by job id
+        std::map<std::string, std::vector<JSON>> steps; // accepted progress steps by job id, in order
+        std::vector<std::pair<std::string, JSON>> discoveries; // "projectId/connectorId" and body, in order
+        std::size_t mostJobsOut = 0; // the most jobs claimed and not answered at one time
+        std::vector<std::string> refusals; // why each out-of-order or unauthorised call was refused
+
+        std::optional<JobState> state(const std::string& jobId) const;
+    };
+    Snapshot snapshot() const;
+    // Waits (at most limit) until done(snapshot) holds; returns whether it did.
+    bool waitUntil(const std::function<bool(const Snapshot&)>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+    // Waits until there are at least count requests of that kind.
+    bool waitForCalls(Call call, std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+
+private:
+    struct JobRecord {
+        std::string body; // the job as JSON text
+        JobState state = JobState::queued;
+    };
+
+    ServerResponse handle(const ServerRequest& request);
+    Snapshot snapshotLocked() const;
+    ServerResponse refuse(int status, std::string why);
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::map<std::string, std::pair<std::string, std::string>> m_codes; // code -> (runner id, token)
+    std::map<std::string, std::string> m_tokens;                         // token -> runner id
+    bool m_paused = false;
+    std::vector<std::string> m_queue; // job ids waiting for a claim, in order
+    std::map<std::string, JobRecord> m_jobs;
+    std::vector<PendingConnector> m_pending;
+    std::map<Call, std::vector<Fault>> m_faults;
+    std::size_t m_out = 0;
+    Snapshot m_state; // what snapshot() hands out, but for the job states kept in m_jobs
+
+    LoopbackHTTPServer m_server; // last: its threads call handle()
+};
+
+}
