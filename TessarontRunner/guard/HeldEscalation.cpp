@@ -2,28 +2,12 @@
 // once, and carries the call so that an approval can name it by its arguments' hash.
 #include "TessarontRunner/guard/GuardProxy.h"
 
+#include "TessarontRunner/connectors/ToolDescriptor.h"
 #include "TessarontRunner/runner/TextUnits.h"
-
-#include <openssl/evp.h>
-
-#include <array>
 
 namespace tessaront {
 
 namespace {
-
-std::string sha256Hex(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += digits[digest[i] >> 4];
-        out += digits[digest[i] & 0x0F];
-    }
-    return out;
-}
 
 // The first limit code units of text.
 std::string cut(std::string_view text, std::size_t limit) { return TextUnits::prefix(text, limit); }
