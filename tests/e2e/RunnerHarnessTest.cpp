@@ -1,0 +1,242 @@
+// Test label: e2e
+// The runner end to end: runner-harness runs as a process of its own against the fake cloud,
+// with a stand-in Claude Code tool on its PATH that edits and commits in a real repository.
+#include "TessarontRunner/runner/ChildProcess.h"
+#include "TessarontRunner/runner/JSON.h"
+#include "TessarontRunner/runner/RunnerAPI.h"
+#include "contracts/Records.h"
+#include "tests/support/FakeCloud.h"
+#include "tests/support/TemporaryGitRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <condition_variable>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+namespace tessaront {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeCloud;
+using Call = FakeCloud::Call;
+
+const std::filesystem::path harnessPath = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests/support/runner-harness";
+const std::filesystem::path standInFolder = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
+
+// The harness as a child process, with its standard error collected line by line.
+class Harness {
+public:
+    Harness(const std::vector<std::string>& arguments, const std::filesystem::path& scratch)
+    {
+        std::filesystem::create_directories(scratch / "home");
+        std::filesystem::create_directories(scratch / "record");
+        std::filesystem::create_directories(scratch / "tmp");
+        ChildSpec spec;
+        spec.executable = harnessPath;
+        spec.arguments = arguments;
+        spec.workingDirectory = scratch;
+        spec.environment = processEnvironment();
+        spec.environment["PATH"] = standInFolder.string() + ":" + spec.environment["PATH"];
+        spec.environment["HOME"] = (scratch / "home").string();
+        spec.environment["TMPDIR"] = (scratch / "tmp").string();
+        spec.environment["TESSARONT_E2E_RECORD"] = (scratch / "record").string();
+        m_child = ChildProcess::spawn(spec);
+        m_readers[0] = std::jthread([this] { drain(ChildProcess::Stream::output, nullptr); });
+        m_readers[1] = std::jthread([this] { drain(ChildProcess::Stream::error, &m_log); });
+    }
+
+    ~Harness()
+    {
+        if (!m_child->hasExited())
+            m_child->terminate(2s);
+        m_child->interruptRead(ChildProcess::Stream::output);
+        m_child->interruptRead(ChildProcess::Stream::error);
+    }
+
+    pid_t pid() const { return m_child->pid(); }
+    ChildProcess& child() { return *m_child; }
+
+    std::string log() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_log;
+    }
+
+    bool waitForLog(const std::string& text, std::chrono::milliseconds limit = 30s)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] { return m_log.find(text) != std::string::npos; });
+    }
+
+private:
+    void drain(ChildProcess::Stream stream, std::string* into)
+    {
+        std::array<char, 4096> buffer;
+        for (;;) {
+            auto got = m_child->read(stream, buffer);
+            if (!got || *got == 0)
+                return;
+            if (into) {
+                std::lock_guard lock(m_mutex);
+                into->append(buffer.data(), *got);
+                m_changed.notify_all();
+            }
+        }
+    }
+
+    std::unique_ptr<ChildProcess> m_child;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_log;
+    std::array<std::jthread, 2> m_readers;
+};
+
+std::string hostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+std::string text(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!content.empty() && content.back() == '\n')
+        content.pop_back();
+    return content;
+}
+
+std::string stringMember(const JSON& object, std::string_view key)
+{
+    auto* value = object.find(key);
+    return value && value->stringValue() ? *value->stringValue() : std::string();
+}
+
+TEST(RunnerHarnessTest, PairsRunsAJobInARealRepositoryAndStopsOnSIGTERM)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    FakeCloud cloud;
+    cloud.addPairingCode("Q6K3WP", "runner-e2e", "token-e2e");
+    Job job;
+    job.id = "job-e2e-1";
+    job.projectId = "project-e2e";
+    job.repositoryPath = repository.path().string();
+    job.role = "developer";
+    job.trigger = JobTrigger("manual");
+    job.executor = Executor::claudeCode;
+    job.maxTurns = 5;
+    job.timeoutMinutes = 2;
+    cloud.queueJob(job);
+
+    Harness harness({"--api", cloud.url(), "--pair", "q6k-3wp", "--work-root", (scratch / "work").string()}, scratch);
+
+    ASSERT_TRUE(cloud.waitUntil([&](const auto& state) { return state.results.contains(job.id); }, 60s)) << harness.log();
+    auto state = cloud.snapshot();
+
+    // Pairing: the exact body, no bearer.
+    auto pairing = cloud.requests(Call::pair);
+    ASSERT_EQ(pairing.size(), 1u);
+    EXPECT_EQ(pairing[0].body, R"({"code":"Q6K3WP","machineName":")" + hostName() + R"(","platform":"linux"})");
+    EXPECT_FALSE(pairing[0].header("Authorization"));
+
+    // The runner's calls carry the token it was given.
+    auto heartbeats = cloud.requests(Call::heartbeat);
+    ASSERT_FALSE(heartbeats.empty());
+    EXPECT_EQ(heartbeats[0].header("Authorization"), "Bearer token-e2e");
+    EXPECT_EQ(heartbeats[0].body, R"({"runnerVersion":"dev","platform":"linux","busy":false})");
+
+    // The agent committed on the job's branch; the result names the commit and the worktree is gone.
+    auto branches = repository.git({"for-each-ref", "--format=%(refname:short)", "refs/heads/tessaront/"});
+    ASSERT_FALSE(branches.empty()) << harness.log();
+    auto commit = repository.git({"rev-parse", "--short=12", branches});
+    EXPECT_EQ(repository.git({"show", "--format=", "--name-only", branches}), "NOTES.md");
+    const auto& result = state.results.at(job.id);
+    EXPECT_EQ(stringMember(result, "status"), "succeeded") << encodeJSON(result);
+    EXPECT_NE(stringMember(result, "summary").find("Committed " + commit), std::string::npos) << encodeJSON(result);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "work")) << "a worktree was left behind";
+
+    // Progress: the first step at once; the others came within one gap and were dropped.
+    ASSERT_EQ(state.steps[job.id].size(), 1u);
+    EXPECT_EQ(stringMember(state.steps[job.id][0], "kind"), "reading");
+    EXPECT_TRUE(state.refusals.empty()) << state.refusals.front();
+
+    // How long the runner itself takes from the claim to the result post.
+    auto claim = cloud.requests(Call::claim).front().received;
+    auto posted = cloud.requests(Call::result).front().received;
+    auto agent = std::chrono::nanoseconds(std::stoll(text(scratch / "record/agent-ended")) -
+                                          std::stoll(text(scratch / "record/agent-started")));
+    auto own = std::chrono::duration_cast<std::chrono::milliseconds>(posted - claim - agent);
+    RecordProperty("runner_ms_from_claim_to_result_without_agent", std::to_string(own.count()));
+    std::cout << "claim to result post: " << std::chrono::duration_cast<std::chrono::milliseconds>(posted - claim).count()
+              << " ms, of which the agent " << std::chrono::duration_cast<std::chrono::milliseconds>(agent).count()
+              << " ms, the runner " << own.count() << " ms\n";
+
+    auto stopAsked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << "the harness did not stop within 15 seconds\n" << harness.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAsked, 15s);
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
+    EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
+
+    const auto log = harness.log();
+    EXPECT_NE(log.find("paired this computer as runner runner-e2e"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopping on SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find("runner stopped\n"), std::string::npos) << log;
+    std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ [^\n]+\n)");
+    for (auto at = log.cbegin(); at != log.cend();) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(at, log.cend(), match, line, std::regex_constants::match_continuous))
+            << "not a runner-log line at: " << std::string(at, log.cend());
+        at = match[0].second;
+    }
+}
+
+TEST(RunnerHarnessTest, ARunnerTheCloudRefusesEndsByItselfAndForgetsItsCredentials)
+{
+    test::TemporaryFolder scratch;
+    FakeCloud cloud;
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-gone", "--token", "revoked", "--work-root",
+                     (scratch.path() / "work").string()},
+                    scratch.path());
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 3) << harness.log();
+    auto log = harness.log();
+    EXPECT_NE(log.find(RunnerAPIError::unauthorized().message()), std::string::npos) << log;
+    EXPECT_NE(log.find("runner credentials removed"), std::string::npos) << log;
+    EXPECT_EQ(cloud.requests(Call::heartbeat).size(), 1u);
+    EXPECT_TRUE(cloud.requests(Call::claim).empty());
+}
+
+TEST(RunnerHarnessTest, SIGINTStopsAnIdleRunnerPromptly)
+{
+    test::TemporaryFolder scratch;
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch.path() / "work").string()},
+                    scratch.path());
+    ASSERT_TRUE(cloud.waitForCalls(Call::claim, 1)) << harness.log();
+    // Give the loop its rest: the claim found nothing.
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(harness.pid(), SIGINT), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_NE(harness.log().find("stopping on SIGINT"), std::string::npos) << harness.log();
+}
+
+}
+}
