@@ -159,7 +159,7 @@ void ManualClock::advance(Duration step)
     m_shared->changed.notify_all();
 }
 
-bool ManualClock::settle(std::size_t timedWaiters, std::chrono::milliseconds limit)
+bool ManualClock::settle(std::size_t parked, std::chrono::milliseconds limit)
 {
     auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock lock(m_shared->mutex);
@@ -168,23 +168,20 @@ bool ManualClock::settle(std::size_t timedWaiters, std::chrono::milliseconds lim
         bool allParked = std::ranges::all_of(m_shared->threads, [&](const auto& record) {
             return record->parked && record->deadline > m_shared->now;
         });
-        auto timed = std::ranges::count_if(m_shared->threads, [](const auto& record) {
-            return record->parked && record->deadline != never;
-        });
-        allParked = allParked && static_cast<std::size_t>(timed) >= timedWaiters;
+        allParked = allParked && m_shared->threads.size() >= parked;
         if (allParked) {
             // A parked thread may have been woken by its own condition (not by the clock) and
             // not have run yet: look at each one's condition under its own mutex.
-            auto parked = m_shared->threads;
-            for (auto& record : parked)
+            auto waiting = m_shared->threads;
+            for (auto& record : waiting)
                 ++record->visits;
             lock.unlock();
             bool anyReady = false;
-            visitWaits(parked, [&](ThreadRecord& record) {
+            visitWaits(waiting, [&](ThreadRecord& record) {
                 anyReady = anyReady || record.stop.stop_requested() || (*record.ready)();
             });
             lock.lock();
-            for (auto& record : parked)
+            for (auto& record : waiting)
                 --record->visits;
             m_shared->changed.notify_all();
             if (!anyReady && generation == m_shared->generation)

@@ -24,12 +24,12 @@ public:
     void advance(Duration step);
 
     // Waits (real time, at most limit) until every thread that has waited on this clock and
-    // still lives is parked in a wait whose deadline is still ahead, and at least timedWaiters of
-    // them wait for a deadline (not only for their condition). After advance() this is the
-    // moment the woken threads have done whatever the new time asked of them and wait again (or
-    // have ended); timedWaiters covers threads that have not waited on the clock yet. Returns
-    // false at the limit: some such thread is busy or blocked elsewhere.
-    bool settle(std::size_t timedWaiters = 0, std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // still lives is parked in a wait whose deadline is still ahead, and at least parked threads
+    // are. After advance() this is the moment the woken threads have done whatever the new time
+    // asked of them and wait again (or have ended); parked covers threads that may not have
+    // waited on the clock yet. Returns false at the limit: some such thread is busy or blocked
+    // elsewhere.
+    bool settle(std::size_t parked = 0, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     struct Shared;
 

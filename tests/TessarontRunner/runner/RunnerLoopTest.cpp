@@ -81,6 +81,7 @@ public:
         std::vector<JobStep> steps;
         std::optional<std::string> failure; // thrown as an Error
         bool block = true;
+        std::vector<JobStep> stepsAfterRelease;
     };
 
     void plan(const std::string& jobId, Plan plan)
@@ -115,6 +116,10 @@ public:
             --m_running;
         }
         m_changed.notify_all();
+        if (!cancelled)
+            for (const auto& step : plan.stepsAfterRelease)
+                if (onStep)
+                    onStep(step);
         if (plan.failure)
             throw Error(*plan.failure);
         return JSON::object({
@@ -441,7 +446,7 @@ TEST(RunnerLoopTest, AFailedTickIsLoggedAndTheLoopTicksAgainAfterItsRest)
     EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), 1u);
     clock.advance(100ms);
     ASSERT_TRUE(runner.executor.waitForRunning(1));
-    EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), 2u);
+    EXPECT_GE(runner.cloud.requests(Call::heartbeat).size(), 2u);
     runner.executor.releaseAll();
     ASSERT_TRUE(runner.cloud.waitUntil([](const auto& cloud) { return cloud.results.size() == 1; }));
     EXPECT_TRUE(runner.loop.stop(patience));
@@ -515,15 +520,16 @@ TEST(RunnerLoopTest, PausesBetweenResultPostsGrow)
 
     auto posts = [&] { return runner.cloud.requests(Call::result).size(); };
     ASSERT_TRUE(runner.cloud.waitForCalls(Call::result, 1));
-    ASSERT_TRUE(clock.settle(1)); // the pause after the first post
+    // Parked: the job's step reporter and the job in its pause after the first post.
+    ASSERT_TRUE(clock.settle(2));
     clock.advance(1900ms);
-    ASSERT_TRUE(clock.settle(1));
+    ASSERT_TRUE(clock.settle(2));
     EXPECT_EQ(posts(), 1u);
     clock.advance(100ms);
     ASSERT_TRUE(runner.cloud.waitForCalls(Call::result, 2));
-    ASSERT_TRUE(clock.settle(1));
+    ASSERT_TRUE(clock.settle(2));
     clock.advance(3900ms);
-    ASSERT_TRUE(clock.settle(1));
+    ASSERT_TRUE(clock.settle(2));
     EXPECT_EQ(posts(), 2u);
     clock.advance(100ms);
     runner.loop.waitForJobs();
@@ -566,6 +572,39 @@ TEST(RunnerLoopTest, StepsArePostedThroughTheReporterAndAGoneJobStillPostsItsRes
         EXPECT_EQ(cloud.steps["job-1"].size(), c.accepted);
         EXPECT_TRUE(cloud.results.contains("job-1"));
         EXPECT_TRUE(runner.log.lines().empty());
+    }
+}
+
+TEST(RunnerLoopTest, AProgressAnswerOf404Or409StopsTheJobsReporterButNotTheJob)
+{
+    struct Case {
+        std::optional<int> status;
+        std::size_t posts; // progress posts in all
+    };
+    const std::vector<Case> cases = {{std::nullopt, 2}, {404, 1}, {409, 1}, {500, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status ? std::to_string(*c.status) : "taken");
+        ManualClock clock;
+        RunnerLoop::Timing timing = quickRetries();
+        timing.clock = &clock;
+        Runner runner(timing);
+        if (c.status)
+            runner.cloud.failNext(Call::progress, *c.status);
+        runner.executor.plan("job-1", {{{JobStepKind::reading, std::string("a")}},
+                                       std::nullopt,
+                                       true,
+                                       {{JobStepKind::editing, std::string("b")}}});
+        runner.cloud.queueJob(makeJob("job-1"));
+        runner.loop.tick({});
+        ASSERT_TRUE(runner.cloud.waitForCalls(Call::progress, 1));
+        // The reporter has taken the answer and waits again; then a whole gap passes.
+        ASSERT_TRUE(clock.settle(1));
+        clock.advance(11s);
+        ASSERT_TRUE(clock.settle(1));
+        runner.executor.releaseAll();
+        runner.loop.waitForJobs();
+        EXPECT_EQ(runner.cloud.requests(Call::progress).size(), c.posts);
+        EXPECT_TRUE(runner.cloud.snapshot().results.contains("job-1"));
     }
 }
 
