@@ -1,6 +1,8 @@
 // Loading and parsing of role files.
 #include "TessarontRunner/runner/Role.h"
 
+#include "TessarontRunner/runner/TextUnits.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -32,37 +34,6 @@ bool isValidUTF8(std::string_view text) {
     return true;
 }
 
-// Trims Unicode white space (line ends included) from both ends of valid UTF-8 text.
-std::string_view trimWhiteSpace(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        start = next;
-    }
-    while (length > start) {
-        int32_t previous = length;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        length = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length - start));
-}
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 [[noreturn]] void throwFileError(const fs::path& path, std::errc code) {
     throw fs::filesystem_error("Cannot read the role file", path, std::make_error_code(code));
@@ -166,7 +137,7 @@ Role parseRole(std::string_view name, std::string_view text) {
     Role role{std::string(name), Role::Tools::readOnly, {}};
     for (std::size_t i = 1; i < closing; ++i) {
         if (lines[i].starts_with("tools:")) {
-            if (trimSpacesAndTabs(lines[i].substr(6)) == "write")
+            if (TextUnits::trimmedOfBlanks(lines[i].substr(6)) == "write")
                 role.tools = Role::Tools::write;
             break;
         }
@@ -178,7 +149,7 @@ Role parseRole(std::string_view name, std::string_view text) {
             body.push_back('\n');
         body.append(lines[i]);
     }
-    role.prompt = std::string(trimWhiteSpace(body));
+    role.prompt = TextUnits::trimmed(body);
     return role;
 }
 

@@ -3,6 +3,8 @@
 
 #include "TessarontRunner/runner/ProcessRunner.h"
 
+#include "TessarontRunner/runner/TextUnits.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -20,29 +22,6 @@ constexpr std::chrono::seconds branchTestTimeLimit{30};
 constexpr std::size_t longestFolderName = 64;
 constexpr std::string_view branchPrefix = "tessaront/";
 
-// Trims Unicode white space, line ends included, from both ends of UTF-8 text.
-std::string trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        start = next;
-    }
-    while (length > start) {
-        int32_t previous = length;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c))
-            break;
-        length = previous;
-    }
-    return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length - start)));
-}
 
 // git's decimal count, with an optional sign; 0 when it is not a number.
 std::int64_t countOf(std::string_view text) {
@@ -105,8 +84,8 @@ std::string runGit(const fs::path& directory, const std::vector<std::string>& ar
         throw;
     }
     if (result.exitCode == 0)
-        return trimmed(result.stdoutText);
-    std::string detail = trimmed(result.stderrText);
+        return TextUnits::trimmed(result.stdoutText);
+    std::string detail = TextUnits::trimmed(result.stderrText);
     if (detail.empty())
         detail = "exit " + (result.exitCode ? std::to_string(*result.exitCode) : std::string("signal"));
     throw WorktreeError("git " + (arguments.empty() ? std::string() : arguments.front()) + ": " + detail);
