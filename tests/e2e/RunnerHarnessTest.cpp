@@ -1,6 +1,7 @@
 // Test label: e2e
 // The runner end to end: runner-harness runs as a process of its own against the fake cloud,
-// with a stand-in Claude Code tool on its PATH that edits and commits in a real repository.
+// with stand-ins of the agent tools first on its PATH: the Claude Code one edits and commits in
+// a real repository.
 #include "TessarontRunner/runner/ChildProcess.h"
 #include "TessarontRunner/runner/JSON.h"
 #include "TessarontRunner/runner/RunnerAPI.h"
@@ -153,7 +154,10 @@ TEST(RunnerHarnessTest, PairsRunsAJobInARealRepositoryAndStopsOnSIGTERM)
     auto heartbeats = cloud.requests(Call::heartbeat);
     ASSERT_FALSE(heartbeats.empty());
     EXPECT_EQ(heartbeats[0].header("Authorization"), "Bearer token-e2e");
-    EXPECT_EQ(heartbeats[0].body, R"({"runnerVersion":"dev","platform":"linux","busy":false})");
+    EXPECT_EQ(heartbeats[0].body,
+              R"({"runnerVersion":"dev","platform":"linux","busy":false,"executors":[)"
+              R"({"executor":"claude_code","installed":true,"signedIn":true},)"
+              R"({"executor":"codex","installed":true,"signedIn":false}]})");
 
     // The agent committed on the job's branch; the result names the commit and the worktree is gone.
     auto branches = repository.git({"for-each-ref", "--format=%(refname:short)", "refs/heads/tessaront/"});

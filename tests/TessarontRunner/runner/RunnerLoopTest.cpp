@@ -12,6 +12,8 @@
 #include "contracts/Records.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/TemporaryFolder.h"
+#include "TessarontRunner/runner/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <fstream>
+#include <regex>
 #include <set>
 
 namespace tessaront {
@@ -614,6 +618,54 @@ TEST(RunnerLogTest, LinesAreUTCWholeSecondsASpaceAndTheMessage)
     auto time = sys_days{2024y / May / 1} + 12h + 3min + 4s + 987ms;
     EXPECT_EQ(RunnerLog::line(time, "runner started"), "2024-05-01T12:03:04Z runner started\n");
     EXPECT_EQ(RunnerLog::line(time, "two\nlines\r\n"), "2024-05-01T12:03:04Z two lines  \n");
+}
+
+TEST(RunnerLogTest, TheFileLogAppendsLinesAndMakesItsFolder)
+{
+    test::TemporaryFolder folder;
+    auto path = folder.path() / "state" / "Tessaront" / "runner.log";
+    FileRunnerLog log(path);
+    log.write("runner started");
+    FileRunnerLog(path).write("job job-1 failed: boom");
+
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::regex expected(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ runner started\n)"
+                        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ job job-1 failed: boom\n)");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(RunnerLogTest, AFileLogThatCannotBeWrittenLosesTheLineQuietly)
+{
+    test::TemporaryFolder folder;
+    std::ofstream(folder.path() / "occupied") << "a file where the folder should be";
+    FileRunnerLog log(folder.path() / "occupied" / "runner.log");
+    log.write("lost");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "occupied" / "runner.log"));
+}
+
+TEST(RunnerLogTest, TheDefaultFileIsInTheStateFolder)
+{
+    auto saved = [](const char* name) { return processEnvironmentValue(name).value_or(""); };
+    auto home = saved("HOME");
+    auto state = saved("XDG_STATE_HOME");
+    struct Case {
+        const char* state;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"/var/state", "/var/state/Tessaront/runner.log"},
+        {"", "/home/someone/.local/state/Tessaront/runner.log"},
+        {"relative/state", "/home/someone/.local/state/Tessaront/runner.log"},
+    };
+    setProcessEnvironmentValue("HOME", "/home/someone");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        setProcessEnvironmentValue("XDG_STATE_HOME", c.state);
+        EXPECT_EQ(FileRunnerLog::defaultPath(), c.expected);
+    }
+    setProcessEnvironmentValue("HOME", home);
+    setProcessEnvironmentValue("XDG_STATE_HOME", state);
 }
 
 }

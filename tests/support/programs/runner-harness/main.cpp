@@ -14,6 +14,7 @@
 #include "TessarontRunner/runner/CodexAgent.h"
 #include "TessarontRunner/runner/CredentialStore.h"
 #include "TessarontRunner/runner/Environment.h"
+#include "TessarontRunner/runner/ExecutorChecks.h"
 #include "TessarontRunner/runner/HTTPRunnerAPI.h"
 #include "TessarontRunner/runner/JobExecutor.h"
 #include "TessarontRunner/runner/Pairing.h"
@@ -165,7 +166,10 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
         throw Error("The harness could not make an event descriptor.");
     std::atomic<bool> refused = false;
 
-    RunnerLoop loop(api, executor, "dev", RunnerPlatform::linux.rawValue(), {}, {}, log);
+    // No connector discovery: this runner has no discoverer yet.
+    CachedExecutorChecks checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead());
+    RunnerLoop loop(api, executor, "dev", RunnerPlatform::linux.rawValue(), {},
+                    [&checks](std::stop_token) { return checks.statuses(); }, log);
     log.write("runner started for runner " + stored->runnerId);
     loop.start(RunnerLoop::defaultInterval, [&](RunnerLoop::End end) {
         if (end == RunnerLoop::End::refused) {
