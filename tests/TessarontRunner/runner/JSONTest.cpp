@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <limits>
 
 namespace tessaront {
@@ -113,6 +115,29 @@ TEST(JSONWriter, WritesStringsUnderTheStringRule) {
         writeJSONString(c.text, out);
         EXPECT_EQ(out, "prefix:" + c.written);
         EXPECT_EQ(encodeJSON(JSON(c.text)), c.written);
+    }
+}
+
+TEST(JSONWriter, WritesLongStringsLikeShortOnes) {
+    // Pieces of odd lengths, so that long texts are cut everywhere, inside characters too.
+    struct Piece { std::string text; std::string written; };
+    const Piece pieces[] = {
+        {"a\xC3\xA9\xF0\x9F\x98\x80\"\x01", "a\xC3\xA9\xF0\x9F\x98\x80\\\"\\u0001"},
+        {"\xE2\x82\xAC\xFF\xE2\x82", "\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"plain text of some length\n", "plain text of some length\\n"},
+        {"\xEE\x80\x80\x80\x80\x80\x80\x80", "\xEE\x80\x80\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (std::size_t count : {1u, 5000u, 30000u}) {
+        for (const auto& piece : pieces) {
+            SCOPED_TRACE(piece.written + " times " + std::to_string(count));
+            std::string text, written = "\"";
+            for (std::size_t i = 0; i < count; ++i) {
+                text += piece.text;
+                written += piece.written;
+            }
+            written += "\"";
+            EXPECT_EQ(encodeJSON(JSON(text)), written);
+        }
     }
 }
 
@@ -323,6 +348,55 @@ TEST(JSONConversion, FromAndToTheWireValueKindForKind) {
         EXPECT_EQ(c.runner.toJSONValue(), c.wire);
         EXPECT_EQ(JSON(c.runner.toJSONValue()), c.runner);
     }
+}
+
+TEST(JSONObject, KeepsUniqueKeysInByteOrder) {
+    JSON::Object object{{"b", 1}, {"a", 2}, {"b", 3}}; // the first of equal keys stays, as in a map
+    EXPECT_EQ(object.size(), 2u);
+    EXPECT_EQ(object.at("b"), JSON(1));
+
+    EXPECT_FALSE(object.emplace("a", 9).second);
+    EXPECT_EQ(object.at("a"), JSON(2));
+    EXPECT_TRUE(object.emplace("c", "x").second);
+    EXPECT_FALSE(object.insert({"c", 0}).second);
+    EXPECT_FALSE(object.insert_or_assign("c", 4).second);
+    EXPECT_EQ(object.at("c"), JSON(4));
+    object["\xC3\xA9"] = true;
+    object["A"];
+    EXPECT_EQ(object.at("A"), JSON(nullptr));
+
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "a", "b", "c", "\xC3\xA9"}));
+
+    EXPECT_TRUE(object.contains("b"));
+    EXPECT_EQ(object.count("zz"), 0u);
+    EXPECT_EQ(object.find("zz"), object.end());
+    EXPECT_THROW((void)object.at("zz"), std::out_of_range);
+    EXPECT_EQ(object.erase("b"), 1u);
+    EXPECT_EQ(object.erase("b"), 0u);
+    EXPECT_FALSE(object.contains("b"));
+    EXPECT_EQ(object.size(), 4u);
+}
+
+TEST(JSONObject, TakesMembersInAnyOrderAndKeepsTheLastOfARepeatedKey) {
+    std::vector<JSON::Object::value_type> members;
+    for (int i = 2000; i > 0; --i)
+        members.emplace_back("k" + std::to_string(i % 1000), i);
+    auto object = JSON::Object::fromMembers(std::move(members));
+    EXPECT_EQ(object.size(), 1000u);
+    EXPECT_EQ(object.at("k5"), JSON(5)); // 1005 came first, 5 last
+    EXPECT_TRUE(std::is_sorted(object.begin(), object.end(), [](auto& a, auto& b) { return a.first < b.first; }));
+
+    std::string text = "{";
+    for (int i = 3000; i > 0; --i)
+        text += "\"k" + std::to_string(i % 1500) + "\":" + std::to_string(i) + (i > 1 ? "," : "}");
+    auto parsed = parseJSON(text);
+    ASSERT_TRUE(parsed && parsed->objectValue());
+    EXPECT_EQ(parsed->objectValue()->size(), 1500u);
+    EXPECT_EQ(parsed->member("k7"), JSON(7));
+    EXPECT_EQ(parsed->member("k0"), JSON(1500));
 }
 
 TEST(JSONValueTypedViews, GiveThePayloadOnlyForTheirKind) {

@@ -1,0 +1,216 @@
+// The runner JSON value on a realistic document of about 1 MB (job results and tool listings):
+// parsing, beside nlohmann's own DOM parse, and the canonical writer.
+//   json_bench [benchmark flags]            runs the benchmarks
+//   json_bench --write-document=<file>      writes the document's canonical text and exits
+#include "TessarontRunner/runner/JSON.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+using tessaront::JSON;
+
+// Builds the same document on every run: a fixed seed, no clock, no locale.
+class DocumentMaker {
+public:
+    JSON make(std::size_t targetBytes) {
+        JSON::Array jobs;
+        JSON::Array tools;
+        std::size_t bytes = 0;
+        while (bytes < targetBytes) {
+            JSON job = jobResult(jobs.size());
+            JSON tool = toolListing(tools.size());
+            bytes += tessaront::encodeJSON(job).size() + tessaront::encodeJSON(tool).size();
+            jobs.push_back(std::move(job));
+            tools.push_back(std::move(tool));
+        }
+        return JSON::object({{"jobs", JSON(std::move(jobs))},
+                             {"connectors", JSON(std::move(tools))},
+                             {"generatedAt", "2026-03-01T12:00:00.000Z"},
+                             {"version", "0.1.0"}});
+    }
+
+private:
+    std::size_t pick(std::size_t n) { return static_cast<std::size_t>(m_random() % n); }
+    double fraction() { return std::uniform_real_distribution<double>(0, 1)(m_random); }
+
+    std::string words(std::size_t count) {
+        static const char* vocabulary[] = {
+            "the", "agent", "updated", "tests", "for", "parser", "café", "naïve", "Straße", "über",
+            "déjà", "vu", "résumé", "日本語", "テスト", "ошибка", "данные", "γράφημα", "✓", "→",
+            "😀", "🚀", "worktree", "branch", "commit", "metric", "goal", "\"quoted\"", "path/to/file.ts",
+            "line\nbreak", "tab\there", "C:\\temp", "∑", "µs", "€",
+        };
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i)
+                text.push_back(' ');
+            text += vocabulary[pick(std::size(vocabulary))];
+        }
+        return text;
+    }
+
+    std::string id(const char* prefix, std::size_t n) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s_%08zx%04zx", prefix, n * 2654435761u % 0xFFFFFFFF, pick(0xFFFF));
+        return text;
+    }
+
+    JSON jobResult(std::size_t n) {
+        static const char* statuses[] = {"succeeded", "failed", "escalated", "refused"};
+        static const char* kinds[] = {"reading", "editing", "running", "searching", "calling", "planning", "reporting"};
+        JSON::Array steps;
+        for (std::size_t i = 0, count = 3 + pick(10); i < count; ++i)
+            steps.push_back(JSON::object({{"kind", kinds[pick(std::size(kinds))]},
+                                          {"target", "src/" + words(1) + "/" + std::to_string(pick(500)) + ".ts"},
+                                          {"at", 1772366400000.0 + static_cast<double>(i * 1000 + pick(999))}}));
+        JSON::Array escalations;
+        for (std::size_t i = 0, count = pick(3); i < count; ++i)
+            escalations.push_back(JSON::object({
+                {"verdict", words(6)},
+                {"whatWasDone", words(20)},
+                {"question", words(12) + "?"},
+                {"options", JSON::array({"Approve", "Reject", words(3)})},
+                {"ifNoAnswer", words(8)},
+                {"urgent", pick(2) == 0},
+                {"toolCall", JSON::object({{"connectionId", id("conn", n + i)},
+                                           {"tool", "create_issue"},
+                                           {"arguments", JSON::object({{"title", words(5)}, {"labels", JSON::array({"bug", "p1"})}, {"count", static_cast<double>(pick(100))}})},
+                                           {"argumentsHash", id("h", i) + id("x", n)}})},
+            }));
+        return JSON::object({
+            {"jobId", id("job", n)},
+            {"status", statuses[pick(std::size(statuses))]},
+            {"startedAt", "2026-03-01T10:00:00.000Z"},
+            {"finishedAt", "2026-03-01T10:14:31.250Z"},
+            {"summary", words(40 + pick(60))},
+            {"guardRefusals", static_cast<double>(pick(4))},
+            {"exitCode", static_cast<double>(pick(3))},
+            {"costUsd", fraction() * 3},
+            {"durationSeconds", 30 + fraction() * 1800},
+            {"usage", JSON::object({{"inputTokens", static_cast<double>(pick(2000000))},
+                                    {"outputTokens", static_cast<double>(pick(100000))},
+                                    {"cacheRatio", fraction()}})},
+            {"steps", JSON(std::move(steps))},
+            {"escalations", JSON(std::move(escalations))},
+            {"worktree", JSON::object({{"commits", static_cast<double>(pick(6))}, {"dirty", pick(2) == 0}, {"kept", false}, {"branchKept", true}})},
+        });
+    }
+
+    JSON schema(int depth) {
+        static const char* types[] = {"string", "number", "integer", "boolean"};
+        JSON::Object properties;
+        for (std::size_t i = 0, count = 1 + pick(5); i < count; ++i) {
+            std::string name = words(1) + std::to_string(i);
+            if (depth > 0 && pick(3) == 0)
+                properties.emplace(name, schema(depth - 1));
+            else
+                properties.emplace(name, JSON::object({{"type", types[pick(std::size(types))]}, {"description", words(6)}}));
+        }
+        return JSON::object({{"type", "object"}, {"properties", JSON(std::move(properties))}, {"required", JSON::array({"a", "b"})}, {"additionalProperties", false}});
+    }
+
+    JSON toolListing(std::size_t n) {
+        JSON::Array tools;
+        for (std::size_t i = 0, count = 2 + pick(6); i < count; ++i)
+            tools.push_back(JSON::object({{"name", "tool_" + std::to_string(n) + "_" + std::to_string(i)},
+                                          {"description", words(15 + pick(30))},
+                                          {"group", pick(2) ? "read_only" : "write"},
+                                          {"inputSchema", schema(2)},
+                                          {"annotations", JSON::object({{"readOnlyHint", pick(2) == 0}, {"title", words(3)}})}}));
+        return JSON::object({{"connectionId", id("conn", n)}, {"kind", "mcp"}, {"tools", JSON(std::move(tools))}});
+    }
+
+    std::mt19937_64 m_random{20260301};
+};
+
+const JSON& document() {
+    static const JSON value = DocumentMaker().make(1 << 20);
+    return value;
+}
+
+const std::string& documentText() {
+    static const std::string text = tessaront::encodeJSON(document());
+    return text;
+}
+
+void parseJSON(benchmark::State& state) {
+    const auto& text = documentText();
+    for (auto _ : state) {
+        auto value = tessaront::parseJSON(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(parseJSON)->Unit(benchmark::kMillisecond);
+
+void nlohmannDOMParse(benchmark::State& state) {
+    const auto& text = documentText();
+    for (auto _ : state) {
+        auto value = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(nlohmannDOMParse)->Unit(benchmark::kMillisecond);
+
+void encodeJSON(benchmark::State& state) {
+    const auto& value = document();
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto text = tessaront::encodeJSON(value);
+        size = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(encodeJSON)->Unit(benchmark::kMillisecond);
+
+// The same document as it comes out of the parser, laid out in memory in reading order.
+void encodeParsedJSON(benchmark::State& state) {
+    const auto value = *tessaront::parseJSON(documentText());
+    std::size_t size = 0;
+    for (auto _ : state) {
+        auto text = tessaront::encodeJSON(value);
+        size = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(encodeParsedJSON)->Unit(benchmark::kMillisecond);
+
+void nlohmannDump(benchmark::State& state) {
+    const auto value = nlohmann::json::parse(documentText());
+    for (auto _ : state) {
+        auto text = value.dump();
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(nlohmannDump)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv) {
+    constexpr const char* writeFlag = "--write-document=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], writeFlag, std::strlen(writeFlag)) == 0) {
+            std::ofstream file(argv[i] + std::strlen(writeFlag), std::ios::binary);
+            file << documentText();
+            return file ? 0 : 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::fprintf(stderr, "document: %zu bytes of canonical text\n", documentText().size());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

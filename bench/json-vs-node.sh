@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the JSON benchmarks optimised (build/bench), runs them, times the same canonical write
+# through node's canonicalize package on the same document, and prints the ratios:
+#   canonical write: canonicalize time / our encodeJSON time (goal: at least 10)
+#   parse:           our parseJSON time / nlohmann DOM parse time (goal: at most 2)
+# Usage: bench/json-vs-node.sh [extra google-benchmark flags]
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir="$source_dir/build/bench"
+peers_dir="$source_dir/tests/node_modules"
+
+cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_BENCH=ON \
+  -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF >/dev/null
+cmake --build "$build_dir" --target json_bench -j"$(nproc)" >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+bench="$build_dir/bench/json_bench"
+"$bench" --write-document="$work/document.json"
+
+"$bench" --benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/ours.json" --benchmark_out_format=json "$@"
+node "$source_dir/bench/canonicalize-timing.js" "$work/document.json" "$peers_dir" >"$work/node.json"
+
+node - "$work/ours.json" "$work/node.json" "$work/document.json" <<'JS'
+const fs = require('fs');
+const [oursPath, nodePath, documentPath] = process.argv.slice(2);
+const ours = JSON.parse(fs.readFileSync(oursPath, 'utf8'));
+const peer = JSON.parse(fs.readFileSync(nodePath, 'utf8'));
+const toMs = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
+const median = (name) => {
+  const run = ours.benchmarks.find((b) => b.run_name === name && b.aggregate_name === 'median')
+    || ours.benchmarks.find((b) => b.name === name);
+  return run.real_time * toMs[run.time_unit];
+};
+const bytes = fs.statSync(documentPath).size;
+const encode = median('encodeJSON'), parse = median('parseJSON'), dom = median('nlohmannDOMParse');
+const line = (label, value) => console.log(label.padEnd(34) + value);
+console.log('');
+line('document', `${(bytes / 1048576).toFixed(2)} MiB of canonical text`);
+line('encodeJSON (ours)', `${encode.toFixed(2)} ms`);
+line('canonicalize (node)', `${peer.canonicalizeMs.toFixed(2)} ms`);
+line('canonical write speed-up', `${(peer.canonicalizeMs / encode).toFixed(1)}x (goal >= 10x)`);
+line('parseJSON (ours)', `${parse.toFixed(2)} ms`);
+line('nlohmann DOM parse', `${dom.toFixed(2)} ms`);
+line('parse time ratio', `${(parse / dom).toFixed(2)} (goal <= 2)`);
+JS
