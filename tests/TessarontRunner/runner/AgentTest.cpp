@@ -1,6 +1,8 @@
 // Test label: runner-exec
 #include "TessarontRunner/runner/Agent.h"
 
+#include "tests/support/TextSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,15 +14,9 @@
 namespace tessaront {
 namespace {
 
-const std::string ellipsis = "\xE2\x80\xA6";
-const std::string grin = "\xF0\x9F\x98\x80";
-
-std::string repeat(std::string_view unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += unit;
-    return out;
-}
+using test::ellipsis;
+using test::grin;
+using test::repeat;
 
 TEST(AgentTest, ClipTextKeepsTheEnd) {
     std::string digits = "0123456789";

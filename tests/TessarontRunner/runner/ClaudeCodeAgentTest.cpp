@@ -42,13 +42,6 @@ protected:
         return t;
     }
 
-    std::vector<std::filesystem::path> temporaryEntries() const {
-        std::vector<std::filesystem::path> out;
-        for (const auto& entry : std::filesystem::directory_iterator(m_standIn.temporary()))
-            out.push_back(entry.path());
-        return out;
-    }
-
     test::TemporaryFolder m_worktree;
     AgentStandIn m_standIn;
     ClaudeCodeAgent m_agent;
@@ -63,7 +56,7 @@ TEST_F(ClaudeCodeAgentTest, WithoutAGuardNoConfigurationIsMade) {
     EXPECT_EQ(m_standIn.recorded("stdin"), task().prompt);
     EXPECT_EQ(m_standIn.recorded("cwd"), m_worktree.path().string() + "\n");
     EXPECT_FALSE(m_standIn.has("config"));
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
     EXPECT_EQ(outcome.status, AgentOutcome::Status::succeeded);
 }
 
@@ -86,7 +79,7 @@ TEST_F(ClaudeCodeAgentTest, WithAGuardThePrivateConfigurationNamesOnlyTheGuard) 
     EXPECT_EQ(m_standIn.recorded("config-mode"), "600\n");
     EXPECT_EQ(m_standIn.recorded("config-folder-mode"), "700\n");
     // The token does not outlive the run.
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 }
 
 TEST_F(ClaudeCodeAgentTest, OutcomesOfRecordedRuns) {
@@ -159,7 +152,7 @@ TEST_F(ClaudeCodeAgentTest, ACancelledRunStopsTheToolAndRemovesItsFolder) {
     EXPECT_EQ(outcome.summary, "Stopped: Tessaront was closed.");
     EXPECT_EQ(outcome.exitCode, std::nullopt);
     EXPECT_EQ(m_standIn.recorded("interrupted"), "interrupted");
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 }
 
 TEST_F(ClaudeCodeAgentTest, FailuresBeforeTheToolRunsLeaveNothingBehind) {
@@ -173,7 +166,7 @@ TEST_F(ClaudeCodeAgentTest, FailuresBeforeTheToolRunsLeaveNothingBehind) {
     } catch (const ProcessError& error) {
         EXPECT_EQ(error.kind(), ProcessError::Kind::notFound);
     }
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 
     t.role.prompt = std::string(longestArgumentBytes + 1, 'r');
     try {
@@ -184,7 +177,7 @@ TEST_F(ClaudeCodeAgentTest, FailuresBeforeTheToolRunsLeaveNothingBehind) {
                   "The role's instructions are 131072 bytes long; a command-line argument holds at most 131071 bytes.");
     }
     EXPECT_FALSE(m_standIn.ran());
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 
     // The longest argument the system takes still starts the tool.
     t.role.prompt = std::string(longestArgumentBytes, 'r');

@@ -28,13 +28,6 @@ protected:
         return t;
     }
 
-    std::vector<std::filesystem::path> temporaryEntries() const {
-        std::vector<std::filesystem::path> out;
-        for (const auto& entry : std::filesystem::directory_iterator(m_standIn.temporary()))
-            out.push_back(entry.path());
-        return out;
-    }
-
     test::TemporaryFolder m_worktree;
     AgentStandIn m_standIn;
     CodexAgent m_agent;
@@ -68,7 +61,7 @@ TEST_F(CodexAgentTest, WithoutAGuardNoTokenReachesTheTool) {
     EXPECT_EQ(std::filesystem::path(schemaPath).filename(), "report.json");
     EXPECT_TRUE(std::filesystem::path(schemaPath).parent_path().filename().string().starts_with("tessaront-schema-"));
     EXPECT_EQ(m_standIn.recorded("config-folder-mode"), "700\n");
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
     EXPECT_EQ(outcome.status, AgentOutcome::Status::succeeded);
 }
 
@@ -84,7 +77,7 @@ TEST_F(CodexAgentTest, WithAGuardTheTokenTravelsOnlyInTheEnvironment) {
     EXPECT_EQ(arguments[4], codexMCPOverride(t.guardEndpoint));
     for (const auto& argument : arguments)
         EXPECT_EQ(argument.find(t.guardEndpoint->token), std::string::npos);
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 }
 
 TEST_F(CodexAgentTest, OutcomesOfRecordedRuns) {
@@ -154,13 +147,13 @@ TEST_F(CodexAgentTest, ACancelledRunStopsTheToolAndRemovesItsFolder) {
     EXPECT_EQ(outcome.summary, "Stopped: Tessaront was closed.");
     EXPECT_EQ(outcome.exitCode, std::nullopt);
     EXPECT_EQ(m_standIn.recorded("interrupted"), "interrupted");
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 }
 
 TEST_F(CodexAgentTest, AMissingToolLeavesNoSchemaFolder) {
     CodexAgent missing("codex-is-not-installed-here");
     EXPECT_THROW(missing.run(task(), {}), ProcessError);
-    EXPECT_TRUE(temporaryEntries().empty());
+    EXPECT_TRUE(m_standIn.temporaryEntries().empty());
 }
 
 TEST(CodexOutcomeTest, FinishFromKeptValues) {

@@ -4,6 +4,8 @@
 #include "TessarontRunner/runner/TextUnits.h"
 #include "contracts/Records.h"
 
+#include "tests/support/TextSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,15 +13,9 @@
 namespace tessaront {
 namespace {
 
-const std::string ellipsis = "\xE2\x80\xA6";
-const std::string grin = "\xF0\x9F\x98\x80";
-
-std::string repeat(std::string_view unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += unit;
-    return out;
-}
+using test::ellipsis;
+using test::grin;
+using test::repeat;
 
 Job job(const std::string& role = "developer", const std::string& extra = "") {
     return decode<Job>(R"({"id":"j1","projectId":"p1","repositoryPath":"/repo","role":")" + role +

@@ -4,6 +4,8 @@
 #include "TessarontRunner/guard/GuardProxy.h"
 #include "contracts/Records.h"
 
+#include "tests/support/TextSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,16 +17,10 @@ namespace {
 
 using namespace Contracts;
 
-const std::string ellipsis = "\xE2\x80\xA6";
-const std::string grin = "\xF0\x9F\x98\x80";
+using test::ellipsis;
+using test::grin;
+using test::repeat;
 const std::string replacementChar = "\xEF\xBF\xBD";
-
-std::string repeat(std::string_view unit, std::size_t n) {
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i)
-        out += unit;
-    return out;
-}
 
 JSON option(std::string label = "Go", std::string consequences = "It happens.", JSON reversible = true) {
     return JSON::object({{"label", label}, {"consequences", consequences}, {"reversible", reversible}});

@@ -52,6 +52,13 @@ public:
     std::filesystem::path record() const { return m_folder.path() / "record"; }
     // The TMPDIR the code under test sees during the test.
     std::filesystem::path temporary() const { return m_folder.path() / "tmp"; }
+    // What the agent left in the temporary folder.
+    std::vector<std::filesystem::path> temporaryEntries() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary()))
+            out.push_back(entry.path());
+        return out;
+    }
 
     bool ran() const { return has("tool"); }
     bool has(const std::string& name) const { return std::filesystem::exists(record() / name); }
