@@ -3,6 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tessaront {
@@ -13,6 +14,12 @@ bool canonicallyEqual(const std::string& a, const std::string& b)
 {
     if (a == b)
         return true;
+    // ASCII text is its own normal form: two different ASCII texts are never equivalent.
+    auto ascii = [](const std::string& text) {
+        return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(a) && ascii(b))
+        return false;
     UErrorCode status = U_ZERO_ERROR;
     const auto* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
@@ -38,7 +45,7 @@ StepReporter::~StepReporter()
 
 bool StepReporter::sameStep(const JobStep& a, const JobStep& b)
 {
-    if (a.kind.rawValue() != b.kind.rawValue())
+    if (!canonicallyEqual(a.kind.rawValue(), b.kind.rawValue()))
         return false;
     if (a.target.has_value() != b.target.has_value())
         return false;
