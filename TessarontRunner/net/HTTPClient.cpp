@@ -88,6 +88,8 @@ struct Transfer {
     HTTPResponse response;
     std::size_t received = 0;
     bool headPublished = false;
+    // Whether an HTTP status line arrived at all.
+    bool statusLineSeen = false;
     bool overCap = false;
     bool stoppedByCallback = false;
     std::exception_ptr callbackFailure;
@@ -101,6 +103,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* context)
         if (line.starts_with("HTTP/")) {
             // A new answer begins (an interim 1xx or a followed redirect): keep only the last one's.
             transfer.response.headers = HTTPHeaders();
+            transfer.statusLineSeen = true;
             return size * count;
         }
         auto colon = line.find(':');
@@ -332,7 +335,9 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
         throw HTTPError(HTTPError::Kind::timedOut,
                         "The request to " + host + " timed out" +
                             (request.timeLimit ? " after " + durationText(*request.timeLimit) : std::string()) + ".");
-    if (result == CURLE_UNSUPPORTED_PROTOCOL)
+    // After an answer, a redirect to another scheme; before any, a server that does not speak
+    // HTTP (curl reports both alike), which is a transport failure, not a refused address.
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer.statusLineSeen)
         throw HTTPError(HTTPError::Kind::refusedURL, "Only http and https addresses can be fetched.");
     if (result != CURLE_OK)
         throw HTTPError(HTTPError::Kind::transport,

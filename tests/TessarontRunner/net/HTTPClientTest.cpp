@@ -409,6 +409,26 @@ TEST(HTTPClient, TransportErrorsNameTheHostButNoSecret)
     }
 }
 
+TEST(HTTPClient, AServerThatDoesNotSpeakHTTPIsATransportFailure)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a line of text", "hello there\n"},
+        {"a JSON body without a head", "{\"id\":1,\"result\":{}}\n"},
+        {"nothing at all", ""},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        LoopbackServer server([reply](const ReceivedRequest&, Connection& connection, std::stop_token) { connection.write(reply); });
+        try {
+            HTTPClient().send({.method = "POST", .url = server.url("/mcp"), .body = "{}"});
+            FAIL() << "no error";
+        } catch (const HTTPError& error) {
+            EXPECT_EQ(error.kind(), HTTPError::Kind::transport) << error.message();
+            EXPECT_TRUE(error.message().starts_with("The request to 127.0.0.1 failed: ")) << error.message();
+        }
+    }
+}
+
 TEST(HTTPClient, RefusesHeadersThatWouldSplitTheRequest)
 {
     for (HTTPHeaders headers : {HTTPHeaders{{"X-A", "one\r\nX-Injected: two"}}, HTTPHeaders{{"X-A\r\nX-B", "v"}},
