@@ -302,8 +302,11 @@ std::optional<std::filesystem::path> resolveExecutable(std::string_view name,
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         if (folder.empty())
             continue;
-        auto candidate = std::filesystem::path(folder) / name;
-        if (isExecutableFile(candidate))
+        // A relative entry means the application's working folder: the child changes folder
+        // before it starts the program.
+        std::error_code error;
+        auto candidate = std::filesystem::absolute(std::filesystem::path(folder) / name, error);
+        if (!error && isExecutableFile(candidate))
             return candidate;
     }
     return std::nullopt;

@@ -142,16 +142,30 @@ private:
 TEST(RunProcess, RelativePathsMeanTheApplicationsWorkingFolderNotTheChilds) {
     TemporaryFolder application;
     TemporaryFolder child;
-    writeScript(application.path(), "tool", "echo application\n");
-    writeScript(child.path(), "tool", "echo child\n");
+    for (const auto& [where, text] : {std::pair{application.path(), "application"}, std::pair{child.path(), "child"}}) {
+        std::filesystem::create_directories(where / "bin");
+        writeScript(where, "tool", std::string("echo ") + text + "\n");
+        writeScript(where / "bin", "tool", std::string("echo ") + text + "\n");
+    }
     WorkingFolder here(application.path());
 
-    ProcessRequest request;
-    request.executable = "./tool";
-    request.directory = child.path();
-    request.environment = baseEnvironment();
-    auto result = runProcess(request);
-    EXPECT_EQ(result.stdoutText, "application\n");
+    struct Case {
+        const char* name;
+        std::string executable;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a name with a slash", "./tool", "/usr/bin:/bin"},
+        {"a bare name found in a relative PATH entry", "tool", "bin:/usr/bin:/bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessRequest request;
+        request.executable = c.executable;
+        request.directory = child.path();
+        request.environment = Environment{{"PATH", c.path}};
+        EXPECT_EQ(runProcess(request).stdoutText, "application\n");
+    }
 }
 
 TEST(RunProcess, LooksBareNamesUpOnTheChildEnvironmentsPath) {
