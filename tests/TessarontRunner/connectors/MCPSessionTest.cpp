@@ -9,6 +9,7 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/net/HTTPClient.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +91,146 @@ std::string firstText(const JSON& result)
     return text && text->stringValue() ? *text->stringValue() : "(no text)";
 }
 
+// An MCP server over HTTP that answers from a script: initialize with initializeResult, the n-th
+// tools/list with the n-th page (an empty page after the last), tools/call with callResult.
+class ScriptedServer {
+public:
+    ScriptedServer(std::string initializeResult, std::vector<std::string> pages, std::string callResult = "{}")
+        : m_server([this, initializeResult, pages, callResult](const test::ServerRequest& request) {
+              JSON message = parseJSON(request.body).value_or(JSON());
+              const JSON* id = message.find("id");
+              if (!id)
+                  return test::ServerResponse::json(202, "");
+              std::string result = callResult;
+              const std::string method = message.find("method") && message.find("method")->stringValue()
+                                             ? *message.find("method")->stringValue()
+                                             : "";
+              if (method == "initialize")
+                  result = initializeResult;
+              if (method == "tools/list") {
+                  std::lock_guard lock(m_mutex);
+                  result = m_listed < pages.size() ? pages[m_listed] : R"({"tools":[]})";
+                  ++m_listed;
+              }
+              return test::ServerResponse::json(200, R"({"jsonrpc":"2.0","id":)" + encodeJSON(*id) + R"(,"result":)" + result + "}");
+          })
+    {
+    }
+
+    MCPTools::Target target() const { return MCPTools::HTTPTarget{m_server.url() + "/mcp", {}}; }
+
+    // The methods and params of every message received, as canonical texts.
+    std::vector<std::string> received() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& request : m_server.requests()) {
+            JSON message = parseJSON(request.body).value_or(JSON());
+            JSON shown = JSON::object({{"method", message.find("method") ? *message.find("method") : JSON()}});
+            if (const JSON* params = message.find("params"))
+                shown.set("params", *params);
+            texts.push_back(encodeJSON(shown));
+        }
+        return texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::size_t m_listed = 0;
+    test::LoopbackHTTPServer m_server;
+};
+
+std::string toolText(const ToolDescriptor& tool)
+{
+    JSON text = JSON::object({{"name", tool.name}});
+    if (tool.description)
+        text.set("description", *tool.description);
+    if (tool.inputSchema)
+        text.set("inputSchema", *tool.inputSchema);
+    if (tool.annotations)
+        text.set("annotations", *tool.annotations);
+    return encodeJSON(text);
+}
+
 std::vector<std::pair<std::string, std::string>> namesAndFingerprints(const std::vector<ToolDescriptor>& tools)
 {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& tool : tools)
         out.emplace_back(tool.name, tool.fingerprint());
     return out;
+}
+
+TEST(MCPSessionScripted, AnyHandshakeAnswerIsAcceptedAndEveryPageIsReadAsTheServerGivesIt)
+{
+    constexpr const char* initialize =
+        R"({"method":"initialize","params":{"capabilities":{},"clientInfo":{"name":"tessaront-runner","version":"1"},)"
+        R"("protocolVersion":"2025-06-18"}})";
+    constexpr const char* initialized = R"({"method":"notifications/initialized"})";
+    constexpr const char* firstList = R"({"method":"tools/list","params":{}})";
+    struct Case {
+        const char* name;
+        const char* initializeResult;
+        std::vector<std::string> pages;
+        std::vector<std::string> tools;
+        std::vector<std::string> received;
+    };
+    const std::vector<Case> cases = {
+        {"another protocol version and no tools member", R"({"protocolVersion":"1999-01-01"})", {"{}"}, {},
+         {initialize, initialized, firstList}},
+        {"no capabilities; entries kept, changed and skipped",
+         "{}",
+         {R"({"tools":[{"name":""},{"description":"no name"},{"name":7},"text",)"
+          R"({"name":"a","description":"","annotations":[1],"inputSchema":"s"},)"
+          R"({"name":"b","description":"d","annotations":{"readOnlyHint":true},"inputSchema":{"type":"object"}},)"
+          R"({"name":"a","inputSchema":null,"annotations":null}]})"},
+         {R"({"name":""})", R"({"inputSchema":"s","name":"a"})",
+          R"({"annotations":{"readOnlyHint":true},"description":"d","inputSchema":{"type":"object"},"name":"b"})",
+          R"({"inputSchema":null,"name":"a"})"},
+         {initialize, initialized, firstList}},
+        {"an empty cursor asks again; a cursor that is no string ends",
+         R"("not an object")",
+         {R"({"tools":[{"name":"x"}],"nextCursor":""})", R"({"tools":[{"name":"y"}],"nextCursor":5})"},
+         {R"({"name":"x"})", R"({"name":"y"})"},
+         {initialize, initialized, firstList, R"({"method":"tools/list","params":{"cursor":""}})"}},
+        {"tools that are no array, then a page that is no object",
+         "{}",
+         {R"({"tools":{"name":"x"},"nextCursor":"n"})", R"([{"name":"z"}])"},
+         {},
+         {initialize, initialized, firstList, R"({"method":"tools/list","params":{"cursor":"n"}})"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.initializeResult, c.pages);
+        std::vector<std::string> tools;
+        for (const auto& tool : listMCPServerTools(server.target(), 10s))
+            tools.push_back(toolText(tool));
+        EXPECT_EQ(tools, c.tools);
+        EXPECT_EQ(server.received(), c.received);
+    }
+}
+
+TEST(MCPSessionScripted, AToolCallsResultIsReducedToContentStructuredContentAndIsError)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {R"({"content":"text"})", R"({"content":null})"},
+        {R"({"content":{"type":"text"}})", R"({"content":null})"},
+        {R"({"content":null})", R"({"content":null})"},
+        {"{}", R"({"content":[]})"},
+        {R"("a string")", R"({"content":[]})"},
+        {"null", R"({"content":[]})"},
+        {R"({"content":[{"type":"text","text":"t"}],"isError":false})", R"({"content":[{"text":"t","type":"text"}]})"},
+        {R"({"content":[],"isError":"true"})", R"({"content":[]})"},
+        {R"({"content":[],"isError":1})", R"({"content":[]})"},
+        {R"({"content":[],"structuredContent":null,"isError":true,"_meta":{}})",
+         R"({"content":[],"isError":true,"structuredContent":null})"},
+    };
+    for (const auto& [result, reduced] : cases) {
+        SCOPED_TRACE(result);
+        ScriptedServer server("{}", {}, result);
+        MCPSession session = openMCPSession(server.target(), 10s);
+        EXPECT_EQ(encodeJSON(session.callTool("t", JSON::object({{"q", JSON::array({1})}}))), reduced);
+        session.connection->close();
+        EXPECT_EQ(server.received().back(), R"({"method":"tools/call","params":{"arguments":{"q":[1]},"name":"t"}})");
+    }
 }
 
 TEST_F(MCPSessionTest, TheEverythingServerListsTheSameToolsOverStandardIOAndHTTP)
