@@ -39,14 +39,15 @@ std::vector<JSON> firstEntries(const std::optional<JSON>& value, std::size_t n) 
     return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size()))};
 }
 
-// The "\s" class of the link pattern.
-bool isPatternSpace(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+// The ASCII part of the "\s" class of the link pattern (ICU's: Unicode White_Space).
+bool isPatternSpace(char c) { return (c >= '\t' && c <= '\r') || c == ' '; }
 
-// Whether the UTF-8 scalar at text[i] is a separator (Zs, Zl, Zp) of the "\s" class.
+// Whether the UTF-8 scalar at text[i] is a non-ASCII member of the "\s" class: next line or a
+// separator (Zs, Zl, Zp).
 bool separatorAt(std::string_view text, std::size_t i, std::size_t& size) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     size = 1;
-    if (byte(i) == 0xC2 && i + 1 < text.size() && byte(i + 1) == 0xA0) {
+    if (byte(i) == 0xC2 && i + 1 < text.size() && (byte(i + 1) == 0xA0 || byte(i + 1) == 0x85)) {
         size = 2;
         return true;
     }

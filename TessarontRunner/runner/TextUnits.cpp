@@ -95,13 +95,9 @@ bool isWhiteSpace(char32_t c) {
         || c == 0x205F || c == 0x3000;
 }
 
-// The "\s" class of the regular expressions: tab, newline, form feed, carriage return and the
-// separators (Zs, Zl, Zp).
-bool isRegexSpace(char32_t c) {
-    return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0
-        || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029
-        || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+// The "\s" class of ICU's regular expressions is Unicode White_Space as well, vertical tab and
+// next line included.
+bool isRegexSpace(char32_t c) { return isWhiteSpace(c); }
 
 template <typename Predicate>
 std::string trimWith(std::string_view text, Predicate trim) {

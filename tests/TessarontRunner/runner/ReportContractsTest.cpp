@@ -66,6 +66,7 @@ TEST(ReportContractsTest, CleanTextCutsWithAnEllipsis) {
         {"one past the limit", repeat("a", 11), 10, repeat("a", 9) + ellipsis},
         {"cut through a pair", repeat("a", 8) + grin + "b", 10, repeat("a", 8) + replacementChar + ellipsis},
         {"blank lines and trailing blanks go before measuring", "a  \n\n\nb", 3, "a\nb"},
+        {"a vertical tab is a trailing blank", "a\v\n\nb", 3, "a\nb"},
         {"trimmed", "\n  x  \n", 5, "x"},
         {"blank", "   ", 5, std::nullopt},
         {"not a string", JSON::array({"a"}), 5, std::nullopt},
@@ -73,6 +74,28 @@ TEST(ReportContractsTest, CleanTextCutsWithAnEllipsis) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cleanText(c.value, c.limit), c.expected);
+    }
+}
+
+TEST(ReportContractsTest, LinksAreWebAddressesWithoutWhiteSpace) {
+    struct Case { const char* name; std::string text; bool link; } cases[] = {
+        {"https", "https://a.example/x?y=1", true},
+        {"http", "http://a", true},
+        {"nothing after the scheme", "https://", false},
+        {"another scheme", "ftp://a.example", false},
+        {"scheme in capitals", "HTTPS://a.example", false},
+        {"a space", "https://a.example/a b", false},
+        {"a tab", "https://a.example/\t", false},
+        {"a vertical tab", "https://a.example/\v", false},
+        {"a next line", "https://a.example/\xC2\x85", false},
+        {"a no-break space", "https://a.example/\xC2\xA0", false},
+        {"an ideographic space", "https://a.example/\xE3\x80\x80", false},
+        {"a zero-width space is no white space", "https://a.example/\xE2\x80\x8B", true},
+        {"other non-ASCII letters", "https://a.example/\xC3\xA9", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isLink(c.text), c.link);
     }
 }
 

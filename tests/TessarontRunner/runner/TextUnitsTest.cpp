@@ -65,6 +65,8 @@ TEST(TextUnitsTest, CollapseBlankLinesRemovesTrailingBlanksAndEmptyLines) {
         {"leading indentation stays", "a\n  b", "a\n  b"},
         {"spaces without newline stay", "a   b", "a   b"},
         {"carriage return before newline goes", "a\r\nb", "a\nb"},
+        {"vertical tab and next line are blanks too", "a\v\xC2\x85\nb", "a\nb"},
+        {"a line holding only a vertical tab goes", "a\n\v\nb", "a\nb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
