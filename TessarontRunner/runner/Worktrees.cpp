@@ -118,8 +118,10 @@ Worktree prepare(const std::string& repositoryPath, const fs::path& workRoot, st
     for (int counter = 2; branchExists(top, std::string(branchPrefix) + candidate, stop); ++counter)
         candidate = folder + "-" + std::to_string(counter);
 
-    Worktree worktree{workRoot / candidate, std::string(branchPrefix) + candidate, base};
-    fs::create_directories(workRoot);
+    // git runs in the top folder: a relative work root must not come to mean a folder there.
+    const fs::path root = fs::absolute(workRoot);
+    Worktree worktree{root / candidate, std::string(branchPrefix) + candidate, base};
+    fs::create_directories(root);
     runGit(top, {"worktree", "add", "-b", worktree.branch, "--", worktree.dir.string(), base}, stop);
     return worktree;
 }

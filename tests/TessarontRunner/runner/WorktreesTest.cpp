@@ -142,6 +142,27 @@ TEST_F(WorktreesTest, PreparesAWorktreeFromTheTopFolder) {
     EXPECT_EQ(m_repository.git({"branch", "--show-current"}), "main");
 }
 
+TEST_F(WorktreesTest, ARelativeWorkRootMeansTheApplicationsWorkingFolder) {
+    const fs::path application = m_repository.scratch() / "application";
+    fs::create_directories(application);
+    const fs::path previous = fs::current_path();
+    fs::current_path(application);
+    Worktree worktree;
+    try {
+        worktree = Worktrees::prepare(repository(), "relative-root", "job");
+    } catch (...) {
+        fs::current_path(previous);
+        throw;
+    }
+    fs::current_path(previous);
+
+    EXPECT_EQ(worktree.dir, application / "relative-root" / "job");
+    EXPECT_TRUE(fs::exists(application / "relative-root" / "job" / "README.md"));
+    EXPECT_FALSE(fs::exists(m_repository.path() / "relative-root"));
+    EXPECT_EQ(Worktrees::finish(repository(), worktree), (WorktreeOutcome{0, false, false, false}));
+    EXPECT_FALSE(fs::exists(worktree.dir));
+}
+
 TEST_F(WorktreesTest, StepsAroundExistingBranches) {
     m_repository.git({"branch", "tessaront/x"});
     const Worktree second = Worktrees::prepare(repository(), m_workRoot, "x");
