@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -453,6 +454,65 @@ TEST(RunnerLoopTest, AFailedTickIsLoggedAndTheLoopTicksAgainAfterItsRest)
     EXPECT_GE(runner.cloud.requests(Call::heartbeat).size(), 2u);
     runner.executor.releaseAll();
     ASSERT_TRUE(runner.cloud.waitUntil([](const auto& cloud) { return cloud.results.size() == 1; }));
+    EXPECT_TRUE(runner.loop.stop(patience));
+}
+
+TEST(RunnerLoopTest, AJobThatEndsDuringATickMakesTheNextTickStartWithoutARest)
+{
+    ManualClock clock;
+    RunnerLoop::Timing timing;
+    timing.clock = &clock;
+    Runner* self = nullptr;
+    std::atomic<int> rounds = 0;
+    // The second tick's discovery round lets the job end and waits until the loop has seen it.
+    Runner runner(timing, [&](const PendingConnector&, std::stop_token) {
+        if (++rounds == 2) {
+            self->executor.releaseAll();
+            EXPECT_TRUE(self->cloud.waitUntil([](const auto& cloud) { return cloud.results.size() == 1; }));
+            self->loop.waitForJobs();
+        }
+        return ConnectorDiscovery{true, std::nullopt, std::nullopt};
+    });
+    self = &runner;
+    runner.cloud.setPendingConnectors({{"p1", "c1", ConnectorKind("mcp"), "a"}});
+    runner.cloud.queueJob(makeJob("job-1"));
+    runner.loop.start(15s, {});
+
+    // First tick claims the job, the second (at once: a slot is free) ends it, the third comes
+    // at once because a job ended, and only then does the loop rest.
+    ASSERT_TRUE(runner.cloud.waitForCalls(Call::heartbeat, 3));
+    ASSERT_TRUE(clock.settle(1));
+    EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), 3u);
+    EXPECT_TRUE(runner.loop.stop(patience));
+}
+
+TEST(RunnerLoopTest, AJobThatEndsDuringARestEndsItAndTheEndedRestsTimeDoesNotEndTheNextOne)
+{
+    ManualClock clock;
+    RunnerLoop::Timing timing;
+    timing.clock = &clock;
+    Runner runner(timing);
+    runner.cloud.queueJob(makeJob("job-1"));
+    runner.loop.start(15s, {});
+    auto heartbeats = [&] { return runner.cloud.requests(Call::heartbeat).size(); };
+
+    // A tick that claims the job, one at once that finds nothing, then a rest of 15 s.
+    ASSERT_TRUE(runner.executor.waitForRunning(1));
+    ASSERT_TRUE(runner.cloud.waitForCalls(Call::claim, 3));
+    ASSERT_TRUE(clock.settle(2)); // the loop's rest and the job's step reporter
+    clock.advance(5s);
+    ASSERT_TRUE(clock.settle(2));
+    EXPECT_EQ(heartbeats(), 2u);
+
+    // The job ends 5 s into the rest: the loop ticks without the clock moving and rests anew.
+    runner.executor.releaseAll();
+    ASSERT_TRUE(runner.cloud.waitForCalls(Call::heartbeat, 3));
+    ASSERT_TRUE(clock.settle(1));
+    clock.advance(10s); // when the first rest would have ended
+    ASSERT_TRUE(clock.settle(1));
+    EXPECT_EQ(heartbeats(), 3u);
+    clock.advance(5s); // 15 s into the second rest
+    ASSERT_TRUE(runner.cloud.waitForCalls(Call::heartbeat, 4));
     EXPECT_TRUE(runner.loop.stop(patience));
 }
 
