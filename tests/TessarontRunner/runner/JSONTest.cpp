@@ -9,6 +9,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace tessaront {
 namespace {
@@ -137,6 +139,84 @@ TEST(JSONWriter, WritesLongStringsLikeShortOnes) {
             }
             written += "\"";
             EXPECT_EQ(encodeJSON(JSON(text)), written);
+        }
+    }
+}
+
+// The string rule, one byte at a time and nothing clever: the oracle for the writer's fast
+// paths. A sequence that is not UTF-8 becomes U+FFFD for each longest start that could have
+// begun a well-formed one.
+std::string referenceString(std::string_view text) {
+    std::string out = "\"";
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = byte(i);
+        if (c < 0x80) {
+            static const char* shortEscapes[] = {"\\b", "\\t", "\\n", nullptr, "\\f", "\\r"};
+            if (c >= 0x08 && c <= 0x0D && shortEscapes[c - 0x08])
+                out += shortEscapes[c - 0x08];
+            else if (c < 0x20)
+                out += "\\u00" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 0xF];
+            else if (c == '"')
+                out += "\\\"";
+            else if (c == '\\')
+                out += "\\\\";
+            else
+                out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // Allowed ranges of the bytes after each lead.
+        struct Range { unsigned char low, high; };
+        std::vector<Range> next;
+        if (c >= 0xC2 && c <= 0xDF) next = {{0x80, 0xBF}};
+        else if (c == 0xE0) next = {{0xA0, 0xBF}, {0x80, 0xBF}};
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) next = {{0x80, 0xBF}, {0x80, 0xBF}};
+        else if (c == 0xED) next = {{0x80, 0x9F}, {0x80, 0xBF}};
+        else if (c == 0xF0) next = {{0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}};
+        else if (c >= 0xF1 && c <= 0xF3) next = {{0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}};
+        else if (c == 0xF4) next = {{0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}};
+        std::size_t matched = 1;
+        while (matched - 1 < next.size() && i + matched < text.size() && byte(i + matched) >= next[matched - 1].low &&
+               byte(i + matched) <= next[matched - 1].high)
+            ++matched;
+        if (!next.empty() && matched == next.size() + 1)
+            out.append(text.substr(i, matched));
+        else
+            out += "\xEF\xBF\xBD";
+        i += matched;
+    }
+    return out + "\"";
+}
+
+TEST(JSONWriter, WritesAnyBytesAsTheReferenceRuleDoes) {
+    // Pieces that the fast paths must tell apart, placed at every offset of their blocks.
+    const std::vector<std::string> pieces = {
+        "a", "Z", " ", "~", "/", "\x7F", "\"", "\\", "\n", "\t", "\x01", "\x1F", std::string(1, '\0'),
+        "\xC3\xA9", "\xC2\x80", "\xDF\xBF", "\xE2\x82\xAC", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+        "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xF3\xBF\xBF\xBF",
+        // Not UTF-8, or only parts of it.
+        "\x80", "\xBF", "\xC0", "\xC1", "\xC0\xAF", "\xC3", "\xE2\x82", "\xE0\x9F\xBF", "\xE0\x80",
+        "\xED\xA0\x80", "\xED\xBF", "\xF0\x8F\xBF\xBF", "\xF0\x90", "\xF4\x90\x80\x80", "\xF4\x8F",
+        "\xF5\x80\x80\x80", "\xF8", "\xFE", "\xFF",
+    };
+    std::mt19937_64 random(0x5eed);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        std::size_t pieceCount = random() % (round % 10 == 0 ? 120 : 30);
+        for (std::size_t k = 0; k < pieceCount; ++k) {
+            // Mostly plain runs, so that the long paths get to run before each odd piece.
+            if (random() % 3 == 0)
+                text += pieces[random() % pieces.size()];
+            else
+                text.append(random() % 12, static_cast<char>('a' + random() % 26));
+        }
+        std::string written;
+        writeJSONString(text, written);
+        if (written != referenceString(text)) {
+            ADD_FAILURE() << "text " << testing::PrintToString(text) << "\n wrote     " << testing::PrintToString(written)
+                          << "\n reference " << testing::PrintToString(referenceString(text));
+            return;
         }
     }
 }
