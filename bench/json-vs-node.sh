@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the JSON benchmarks optimised (build/bench), runs them, times the same canonical write
 # through node's canonicalize package on the same document, and prints the ratios:
-#   canonical write: canonicalize time / our encodeJSON time (goal: at least 10)
+#   canonical write: canonicalize time / our encodeJSON time (goal: at least 10), with node's
+#                    time both for the JavaScript string the package returns and for the
+#                    UTF-8 bytes of a request body (what encodeJSON returns)
 #   parse:           our parseJSON time / nlohmann DOM parse time (goal: at most 2)
 # Usage: bench/json-vs-node.sh [extra google-benchmark flags]
 set -euo pipefail
@@ -39,8 +41,10 @@ const line = (label, value) => console.log(label.padEnd(34) + value);
 console.log('');
 line('document', `${(bytes / 1048576).toFixed(2)} MiB of canonical text`);
 line('encodeJSON (ours)', `${encode.toFixed(2)} ms`);
-line('canonicalize (node)', `${peer.canonicalizeMs.toFixed(2)} ms`);
-line('canonical write speed-up', `${(peer.canonicalizeMs / encode).toFixed(1)}x (goal >= 10x)`);
+line('canonicalize (node, string)', `${peer.canonicalizeMs.toFixed(2)} ms`);
+line('canonicalize (node, UTF-8 bytes)', `${peer.canonicalizeBytesMs.toFixed(2)} ms`);
+line('speed-up against the string', `${(peer.canonicalizeMs / encode).toFixed(1)}x (goal >= 10x)`);
+line('speed-up against the bytes', `${(peer.canonicalizeBytesMs / encode).toFixed(1)}x`);
 line('parseJSON (ours)', `${parse.toFixed(2)} ms`);
 line('nlohmann DOM parse', `${dom.toFixed(2)} ms`);
 line('parse time ratio', `${(parse / dom).toFixed(2)} (goal <= 2)`);

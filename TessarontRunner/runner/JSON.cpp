@@ -190,10 +190,6 @@ JSON::JSON(const JSONValue& value) {
     }
 }
 
-JSON::Kind JSON::kind() const {
-    return static_cast<Kind>(m_storage.index());
-}
-
 std::optional<JSON> JSON::member(std::string_view key) const {
     if (const JSON* found = find(key))
         return *found;

@@ -110,7 +110,7 @@ public:
     static JSON object(std::initializer_list<Object::value_type> members = {}) { return JSON(Object(members)); }
     static JSON array(std::initializer_list<JSON> elements = {}) { return JSON(Array(elements)); }
 
-    Kind kind() const;
+    Kind kind() const { return static_cast<Kind>(m_storage.index()); }
     bool isNull() const { return std::holds_alternative<std::nullptr_t>(m_storage); }
 
     // Typed views: null for a value of another kind.

@@ -246,7 +246,11 @@ char* writeNumber(double x, char* p) {
     char buffer[maxNumberText];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x), std::chars_format::scientific).ptr;
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    std::size_t e = text.find_first_of("eE");
+    // The exponent is the short tail after the last "e" ("e+20", "e-324").
+    std::size_t e = text.size();
+    while (e > 0 && text[e - 1] != 'e' && text[e - 1] != 'E')
+        --e;
+    e = e == 0 ? std::string_view::npos : e - 1;
     std::string_view mantissa = text.substr(0, e);
     int exponent = 0;
     if (e != std::string_view::npos) {
