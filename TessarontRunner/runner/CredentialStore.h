@@ -1,6 +1,8 @@
 // CredentialStore: the runner's credentials (API URL, runner id, token) in the secret store.
 #pragma once
 
+#include "contracts/RecordCoding.h"
+
 #include <optional>
 #include <string>
 
@@ -8,13 +10,20 @@ namespace tessaront {
 
 class SecretStore;
 
-// What pairing gives the runner; kept as one secret item of JSON text with exactly these keys.
+// What pairing gives the runner; kept as one secret item of JSON text with exactly these keys,
+// read and written by the record coder.
 struct Credentials {
     std::string apiUrl;   // the API base URL paired against, as absolute text
     std::string runnerId; // the runner's id from the pairing answer
     std::string token;    // the runner token, the bearer of the runner's calls
 
-    friend bool operator==(const Credentials&, const Credentials&) = default;
+    static constexpr auto fields() {
+        return std::tuple{
+            field("apiUrl", &Credentials::apiUrl),
+            field("runnerId", &Credentials::runnerId),
+            field("token", &Credentials::token),
+        };
+    }
 };
 
 // Keeps the Credentials under service "org.valdimor.tessaront.runner", account "runner".
