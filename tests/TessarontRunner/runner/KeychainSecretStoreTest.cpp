@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <regex>
 #include <sstream>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace tessaront {
@@ -111,6 +113,34 @@ TEST_F(KeychainSecretStoreTest, NamesTheBusCannotCarryAreRefusedWithoutTouchingI
         EXPECT_THROW(m_store.write(account, "a", "x"), KeychainSecretStore::KeychainError);
     }
     EXPECT_EQ(m_store.read(m_service, "a"), "kept");
+}
+
+TEST_F(KeychainSecretStoreTest, CallsFromSeveralThreadsAtOnceKeepTheirOwnItems) {
+    // Connection secrets are read by the guards of parallel jobs; the store is shared.
+    constexpr int threads = 4, rounds = 10;
+    std::vector<std::string> problems[threads];
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                try {
+                    std::string account = "thread-" + std::to_string(t);
+                    for (int round = 0; round < rounds; ++round) {
+                        std::string value = account + " round " + std::to_string(round) + " \xC3\xA9";
+                        m_store.write(m_service, account, value);
+                        if (m_store.read(m_service, account) != value)
+                            problems[t].push_back("read back another value in round " + std::to_string(round));
+                    }
+                    if (!m_store.remove(m_service, account))
+                        problems[t].push_back("nothing to remove");
+                } catch (const KeychainSecretStore::KeychainError& error) {
+                    problems[t].push_back(error.message() + ": " + error.detail());
+                }
+            });
+        }
+    }
+    for (int t = 0; t < threads; ++t)
+        EXPECT_TRUE(problems[t].empty()) << "thread " << t << ": " << testing::PrintToString(problems[t]);
 }
 
 // The path of this program, which the children of the next test run again.
