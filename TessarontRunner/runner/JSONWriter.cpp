@@ -2,6 +2,8 @@
 // keys, the ECMAScript number text, the string rule), written into one buffer.
 #include "TessarontRunner/runner/JSON.h"
 
+#include "TessarontRunner/runner/UTF8.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,45 +22,6 @@
 namespace tessaront {
 
 namespace {
-
-constexpr char32_t replacement = 0xFFFD;
-
-// Decodes one scalar at text[i] (a byte of 0x80 or above). A sequence that is not UTF-8 gives
-// U+FFFD for its longest valid start (at least one byte), the usual "maximal subpart" rule, so
-// that "\xE2\x82" followed by "A" is one replacement and an "A".
-char32_t decodeScalar(std::string_view text, std::size_t i, std::size_t& length) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    length = 1;
-    if (lead < 0x80)
-        return lead;
-    std::size_t count;
-    char32_t value;
-    unsigned char low = 0x80, high = 0xBF; // the range allowed for the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2; value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3; value = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;      // no overlong forms
-        else if (lead == 0xED) high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4; value = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;      // no overlong forms
-        else if (lead == 0xF4) high = 0x8F; // nothing past U+10FFFF
-    } else {
-        return replacement;
-    }
-    for (std::size_t k = 1; k < count; ++k) {
-        if (i + k >= text.size())
-            return replacement;
-        unsigned char next = byte(i + k);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-            return replacement;
-        value = (value << 6) | (next & 0x3F);
-        length = k + 1;
-    }
-    return value;
-}
 
 // The length of the well-formed UTF-8 sequence at s (left bytes available, s[0] >= 0x80), or 0
 // when it is not one; the quick check that decodeScalar's full rule falls back on.
@@ -97,8 +60,8 @@ bool lessByUTF16(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         std::size_t la, lb;
-        char32_t ca = decodeScalar(a, i, la);
-        char32_t cb = decodeScalar(b, j, lb);
+        char32_t ca = UTF8::decodeScalar(a, i, la);
+        char32_t cb = UTF8::decodeScalar(b, j, lb);
         if (ca != cb) {
             bool wideA = ca >= 0x10000, wideB = cb >= 0x10000;
             if (wideA == wideB)
@@ -476,7 +439,7 @@ constexpr std::size_t stringRoom(std::size_t size) { return size * 6 + 16; }
                     continue;
                 }
                 std::size_t length;
-                decodeScalar(text, i, length);
+                UTF8::decodeScalar(text, i, length);
                 *p++ = '\xEF';
                 *p++ = '\xBF';
                 *p++ = '\xBD';

@@ -1,45 +1,19 @@
 // UTF-16 measures over UTF-8 text, decoded scalar by scalar without building a UTF-16 copy.
 #include "TessarontRunner/runner/TextUnits.h"
 
+#include "TessarontRunner/runner/UTF8.h"
+
 #include <vector>
 
 namespace tessaront::TextUnits {
 
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
+using UTF8::replacement;
 
-// Decodes the scalar at text[i]; an invalid sequence gives U+FFFD and a length of 1.
+// Decodes the scalar at text[i]; an invalid sequence gives U+FFFD for its longest valid start.
 char32_t decode(std::string_view text, std::size_t i, std::size_t& size) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    size = 1;
-    if (lead < 0x80)
-        return lead;
-    std::size_t count;
-    char32_t value;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2; value = lead & 0x1F; minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3; value = lead & 0x0F; minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4; value = lead & 0x07; minimum = 0x10000;
-    } else {
-        return replacement;
-    }
-    if (i + count > text.size())
-        return replacement;
-    for (std::size_t k = 1; k < count; ++k) {
-        unsigned char next = byte(i + k);
-        if ((next & 0xC0) != 0x80)
-            return replacement;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return replacement;
-    size = count;
-    return value;
+    return UTF8::decodeScalar(text, i, size);
 }
 
 struct Scalar {
