@@ -161,8 +161,7 @@ void nlohmannDOMParse(benchmark::State& state) {
 }
 BENCHMARK(nlohmannDOMParse)->Unit(benchmark::kMillisecond);
 
-void encodeJSON(benchmark::State& state) {
-    const auto& value = document();
+void measureEncode(benchmark::State& state, const tessaront::JSON& value) {
     std::size_t size = 0;
     for (auto _ : state) {
         auto text = tessaront::encodeJSON(value);
@@ -171,18 +170,15 @@ void encodeJSON(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
+
+void encodeJSON(benchmark::State& state) {
+    measureEncode(state, document());
+}
 BENCHMARK(encodeJSON)->Unit(benchmark::kMillisecond);
 
 // The same document as it comes out of the parser, laid out in memory in reading order.
 void encodeParsedJSON(benchmark::State& state) {
-    const auto value = *tessaront::parseJSON(documentText());
-    std::size_t size = 0;
-    for (auto _ : state) {
-        auto text = tessaront::encodeJSON(value);
-        size = text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    measureEncode(state, *tessaront::parseJSON(documentText()));
 }
 BENCHMARK(encodeParsedJSON)->Unit(benchmark::kMillisecond);
 
