@@ -2,7 +2,7 @@
 // parsing, beside nlohmann's own DOM parse, and the canonical writer.
 //   json_bench [benchmark flags]            runs the benchmarks
 //   json_bench --write-document=<file>      writes the document's canonical text and exits
-#include "TessarontRunner/runner/JSON.h"
+#include "foundation/json/JSON.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "contracts/JSONValue.h"
 
-#include "contracts/RecordCoding.h"
+#include "contracts/RecordHashing.h"
 
 namespace tessaront {
 

@@ -309,10 +309,4 @@ void writeJSONValue(std::string& out, const JSONValue& value, const PathSegment*
     writeJSONValueAt(out, value, path);
 }
 
-std::size_t hashNumber(double number) {
-    if (number == 0)
-        number = 0; // -0 hashes as 0
-    return std::hash<double>{}(number);
-}
-
 }

@@ -7,6 +7,7 @@
 #include "contracts/JSONValue.h"
 #include "contracts/OpenEnumeration.h"
 #include "contracts/RecordError.h"
+#include "contracts/RecordHashing.h"
 
 #include <nlohmann/json.hpp>
 
@@ -145,11 +146,6 @@ void writeNumber(std::string& out, double number, const PathSegment* path);
 void writeInteger(std::string& out, std::int64_t number);
 void writeJSONValue(std::string& out, const JSONValue& value, const PathSegment* path);
 
-inline void hashCombine(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
-// 0 and -0 hash alike.
-std::size_t hashNumber(double number);
 
 template <typename T>
 void read(const nlohmann::json& json, T& out, const PathSegment* path);

@@ -1,7 +1,7 @@
 // RecordError: the failure of reading or writing a wire record.
 #pragma once
 
-#include "contracts/Error.h"
+#include "foundation/Error.h"
 
 #include <string>
 #include <string_view>

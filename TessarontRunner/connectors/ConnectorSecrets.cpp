@@ -2,8 +2,8 @@
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
 
 #include "TessarontRunner/connectors/ToolDescriptor.h"
-#include "TessarontRunner/runner/SecretStore.h"
-#include "TessarontRunner/runner/TextUnits.h"
+#include "foundation/secrets/SecretStore.h"
+#include "foundation/text/TextUnits.h"
 
 #include <map>
 #include <memory>

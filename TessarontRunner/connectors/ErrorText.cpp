@@ -1,8 +1,8 @@
 // One-line error texts.
 #include "TessarontRunner/connectors/ErrorText.h"
 
-#include "TessarontRunner/runner/TextUnits.h"
-#include "contracts/Error.h"
+#include "foundation/text/TextUnits.h"
+#include "foundation/Error.h"
 
 #include <string_view>
 

@@ -2,8 +2,8 @@
 // its answer comes back in the same response as JSON or as server-sent events.
 #pragma once
 
-#include "TessarontRunner/connectors/MCPSession.h"
-#include "TessarontRunner/net/HTTPClient.h"
+#include "TessarontRunner/connectors/MCPConnection.h"
+#include "foundation/net/HTTPClient.h"
 
 #include <chrono>
 #include <cstdint>

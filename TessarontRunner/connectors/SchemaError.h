@@ -2,7 +2,7 @@
 // unchanged.
 #pragma once
 
-#include "contracts/Error.h"
+#include "foundation/Error.h"
 
 #include <string>
 #include <string_view>

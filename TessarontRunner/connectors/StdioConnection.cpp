@@ -3,9 +3,9 @@
 #include "TessarontRunner/connectors/StdioConnection.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
-#include "TessarontRunner/runner/ChildProcess.h"
-#include "TessarontRunner/runner/ProcessRunner.h"
-#include "TessarontRunner/runner/TextUnits.h"
+#include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/ProcessRunner.h"
+#include "foundation/text/TextUnits.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>

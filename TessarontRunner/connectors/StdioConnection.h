@@ -2,8 +2,8 @@
 // line; and the helpers that turn a connection's command line and environment into a child.
 #pragma once
 
-#include "TessarontRunner/connectors/MCPSession.h"
-#include "TessarontRunner/runner/Environment.h"
+#include "TessarontRunner/connectors/MCPConnection.h"
+#include "TessarontRunner/process/Environment.h"
 
 #include <sys/types.h>
 

@@ -1,11 +1,11 @@
 // ToolDescriptor: one tool as a source lists it, with the fingerprint that tells whether it
-// changed since the user confirmed it; and the two SHA-256 helpers used for other hashes.
+// changed since the user confirmed it.
 #pragma once
 
-#include "TessarontRunner/runner/JSON.h"
+#include "foundation/json/JSON.h"
 #include "contracts/Enumerations.h"
+#include "foundation/crypto/SHA256.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,14 +31,5 @@ struct ToolDescriptor {
 
     friend bool operator==(const ToolDescriptor&, const ToolDescriptor&) = default;
 };
-
-using SHA256Digest = std::array<unsigned char, 32>;
-
-// SHA-256 of bytes.
-SHA256Digest sha256(std::string_view bytes);
-// Lower-case hex SHA-256 of the text's UTF-8 bytes, 64 digits.
-std::string sha256Hex(std::string_view text);
-// The digest's bytes in order, each as two lower-case hex digits.
-std::vector<std::string> hexDigest(const SHA256Digest& digest);
 
 }

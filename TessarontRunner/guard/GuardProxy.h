@@ -4,7 +4,7 @@
 // agent and stops it when the agent has ended.
 #pragma once
 
-#include "TessarontRunner/runner/JSON.h"
+#include "foundation/json/JSON.h"
 #include "contracts/Enumerations.h"
 
 #include <cstdint>

@@ -2,8 +2,9 @@
 // once, and carries the call so that an approval can name it by its arguments' hash.
 #include "TessarontRunner/guard/GuardProxy.h"
 
+#include "foundation/crypto/SHA256.h"
 #include "TessarontRunner/connectors/ToolDescriptor.h"
-#include "TessarontRunner/runner/TextUnits.h"
+#include "foundation/text/TextUnits.h"
 
 namespace tessaront {
 

@@ -2,9 +2,9 @@
 // The runner end to end: runner-harness runs as a process of its own against the fake cloud,
 // with stand-ins of the agent tools first on its PATH: the Claude Code one edits and commits in
 // a real repository.
-#include "TessarontRunner/runner/ChildProcess.h"
-#include "TessarontRunner/runner/JSON.h"
-#include "TessarontRunner/runner/RunnerAPI.h"
+#include "TessarontRunner/process/ChildProcess.h"
+#include "foundation/json/JSON.h"
+#include "TessarontRunner/loop/RunnerAPI.h"
 #include "contracts/Records.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/TemporaryGitRepository.h"

@@ -4,7 +4,7 @@
 // the next calls of a kind.
 #pragma once
 
-#include "TessarontRunner/runner/JSON.h"
+#include "foundation/json/JSON.h"
 #include "contracts/Records.h"
 #include "tests/support/LoopbackHTTPServer.h"
 

@@ -2,7 +2,7 @@
 // handler the test gives, which may also hold a request unanswered ("stall") until released.
 #pragma once
 
-#include "TessarontRunner/net/HTTPClient.h"
+#include "foundation/net/HTTPClient.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 // that waits on it has settled.
 #pragma once
 
-#include "TessarontRunner/runner/MonotonicClock.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
 
 #include "TessarontRunner/connectors/ToolDescriptor.h"
-#include "TessarontRunner/runner/KeychainSecretStore.h"
-#include "TessarontRunner/runner/SecretStore.h"
+#include "foundation/secrets/KeychainSecretStore.h"
+#include "tests/support/MemorySecretStore.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // server process is left behind.
 #pragma once
 
-#include "TessarontRunner/runner/ChildProcess.h"
-#include "TessarontRunner/runner/Environment.h"
-#include "TessarontRunner/runner/ProcessRunner.h"
+#include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/Environment.h"
+#include "TessarontRunner/process/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "TessarontRunner/connectors/ErrorText.h"
 #include "TessarontRunner/connectors/HTTPConnection.h"
 #include "TessarontRunner/connectors/SchemaError.h"
-#include "TessarontRunner/net/HTTPClient.h"
+#include "foundation/net/HTTPClient.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TemporaryFolder.h"

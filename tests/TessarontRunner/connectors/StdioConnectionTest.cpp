@@ -5,8 +5,8 @@
 
 #include "TessarontRunner/connectors/ErrorText.h"
 #include "TessarontRunner/connectors/SchemaError.h"
-#include "TessarontRunner/runner/ChildProcess.h"
-#include "TessarontRunner/runner/Environment.h"
+#include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // what to replay. The environment is restored when the object dies.
 #pragma once
 
-#include "TessarontRunner/runner/Environment.h"
+#include "TessarontRunner/process/Environment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <fstream>

@@ -9,18 +9,18 @@
 // Exit status: 0 after a clean stop, 1 on a failure, 2 on a usage error, 3 when the cloud
 // refused the runner.
 
-#include "TessarontRunner/net/HTTPClient.h"
-#include "TessarontRunner/runner/ClaudeCodeAgent.h"
-#include "TessarontRunner/runner/CodexAgent.h"
-#include "TessarontRunner/runner/CredentialStore.h"
-#include "TessarontRunner/runner/Environment.h"
-#include "TessarontRunner/runner/ExecutorChecks.h"
-#include "TessarontRunner/runner/HTTPRunnerAPI.h"
-#include "TessarontRunner/runner/JobExecutor.h"
-#include "TessarontRunner/runner/Pairing.h"
-#include "TessarontRunner/runner/RunnerLoop.h"
-#include "TessarontRunner/runner/RunnerLog.h"
-#include "TessarontRunner/runner/SecretStore.h"
+#include "foundation/net/HTTPClient.h"
+#include "TessarontRunner/agents/ClaudeCodeAgent.h"
+#include "TessarontRunner/agents/CodexAgent.h"
+#include "TessarontRunner/loop/CredentialStore.h"
+#include "TessarontRunner/process/Environment.h"
+#include "TessarontRunner/agents/ExecutorChecks.h"
+#include "TessarontRunner/loop/HTTPRunnerAPI.h"
+#include "TessarontRunner/jobs/JobExecutor.h"
+#include "TessarontRunner/loop/Pairing.h"
+#include "TessarontRunner/loop/RunnerLoop.h"
+#include "TessarontRunner/loop/RunnerLog.h"
+#include "tests/support/MemorySecretStore.h"
 #include "contracts/Enumerations.h"
 
 #include <poll.h>

@@ -1,0 +1,33 @@
+// Steps: progress steps read from the agents' event streams, with a short target only when it
+// is safe to leave the computer (a file name, a command label, a tool name).
+#pragma once
+
+#include "foundation/json/JSON.h"
+#include "contracts/ActivityRecords.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaront::Steps {
+
+// The agent tools whose streams are read.
+enum class Executor { claudeCode, codex };
+
+// "claude_code" or "codex".
+std::string_view rawValue(Executor executor);
+// The executor of a raw value; none for any other text.
+std::optional<Executor> executorFromRawValue(std::string_view raw);
+
+// The step one Claude Code stream event stands for, if any: the last tool use of an assistant
+// message.
+std::optional<JobStep> claudeStep(const JSON& event);
+// The step one Codex stream event stands for, if any.
+std::optional<JobStep> codexStep(const JSON& event);
+
+// A label of one or two words for a shell command line ("npm test", "git push", "build.sh"):
+// the program of its first meaningful simple command. None when no part of the line gives a
+// plain, short label.
+std::optional<std::string> summarizeCommand(std::optional<std::string_view> command);
+
+}

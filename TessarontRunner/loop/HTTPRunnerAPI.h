@@ -1,0 +1,50 @@
+// HTTPRunnerAPI: the runner's calls over HTTP, each a POST under "/v1/runner/" with the runner
+// token as bearer.
+#pragma once
+
+#include "TessarontRunner/loop/RunnerAPI.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaront {
+
+class HTTPClient;
+
+class HTTPRunnerAPI final : public RunnerAPI {
+public:
+    // Every request's time limit.
+    static constexpr auto callTimeLimit = std::chrono::seconds(30);
+
+    // baseURL is the cloud's API address; only its scheme, host and port are used. Throws Error
+    // when it is no http or https URL with a host, or plain http to a host other than loopback
+    // (the token must not travel in the clear). client is borrowed and must outlive this value.
+    HTTPRunnerAPI(std::string_view baseURL, std::string token, const HTTPClient& client);
+
+    // "scheme://host[:port]" of an API base URL that may carry a secret: https, or http to a
+    // loopback host; none otherwise.
+    static std::optional<std::string> origin(std::string_view baseURL);
+    // One id as a single path segment: UTF-8, percent-encoded but for ASCII letters, digits and
+    // "-._~". Throws Error for an empty id, "." and "..", which would change the path.
+    static std::string pathSegment(std::string_view id);
+
+    PauseState heartbeat(const Heartbeat& heartbeat, std::stop_token stop) override;
+    ClaimJobResponse claim(std::stop_token stop) override;
+    void result(std::string_view jobId, const JSON& result, std::stop_token stop) override;
+    PendingConnectorList connectors(std::stop_token stop) override;
+    void tools(std::string_view projectId, std::string_view connectorId, const ConnectorDiscovery& discovery,
+               std::stop_token stop) override;
+    bool progress(std::string_view jobId, const JobProgress& progress, std::stop_token stop) override;
+
+private:
+    // Posts body to path; returns the answer's body ("{}" for 204 or an empty body).
+    std::string post(const std::string& path, std::string body, std::stop_token stop) const;
+
+    std::string m_origin;
+    std::string m_token;
+    const HTTPClient* m_client;
+};
+
+}

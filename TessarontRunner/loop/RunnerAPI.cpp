@@ -1,0 +1,26 @@
+#include "TessarontRunner/loop/RunnerAPI.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace tessaront {
+
+RunnerAPIError::RunnerAPIError(Kind kind, std::string message, std::string path, int status)
+    : Error(std::move(message)), m_kind(kind), m_path(std::move(path)), m_status(status)
+{
+}
+
+RunnerAPIError RunnerAPIError::http(std::string path, int status)
+{
+    auto message = fmt::format("{}: HTTP {}", path, status);
+    return RunnerAPIError(Kind::http, std::move(message), std::move(path), status);
+}
+
+RunnerAPIError RunnerAPIError::unauthorized()
+{
+    return RunnerAPIError(Kind::unauthorized,
+                          "The cloud refused this runner: it was removed in the app. Connect this computer again.", {}, 401);
+}
+
+}

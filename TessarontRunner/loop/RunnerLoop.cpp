@@ -1,0 +1,363 @@
+#include "TessarontRunner/loop/RunnerLoop.h"
+
+#include "foundation/net/HTTPClient.h"
+#include "foundation/json/JSON.h"
+#include "TessarontRunner/jobs/JobRunning.h"
+#include "TessarontRunner/loop/RunnerAPI.h"
+#include "TessarontRunner/loop/RunnerLog.h"
+#include "contracts/Records.h"
+
+#include <fmt/format.h>
+
+#include <ctime>
+#include <exception>
+#include <utility>
+
+namespace tessaront {
+
+namespace {
+
+// ISO 8601 in UTC with milliseconds, the form of every timestamp the runner writes.
+std::string timestamp(std::chrono::system_clock::time_point time)
+{
+    auto millis = std::chrono::floor<std::chrono::milliseconds>(time);
+    auto seconds = std::chrono::floor<std::chrono::seconds>(millis);
+    auto whole = std::chrono::system_clock::to_time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                       utc.tm_hour, utc.tm_min, utc.tm_sec, (millis - seconds).count());
+}
+
+// The text of whatever was thrown, for the log and for a failed result.
+std::string describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const Error& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unexpected failure";
+    }
+}
+
+// Whether a failed result post may succeed when tried again.
+bool worthRetrying(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const RunnerAPIError& error) {
+        return error.kind() == RunnerAPIError::Kind::http && error.status() >= 500 && error.status() <= 599;
+    } catch (const HTTPError& error) {
+        return error.kind() == HTTPError::Kind::transport || error.kind() == HTTPError::Kind::timedOut;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isUnauthorized(const RunnerAPIError& error)
+{
+    return error.kind() == RunnerAPIError::Kind::unauthorized;
+}
+
+}
+
+struct RunnerLoop::Slot {
+    std::jthread thread;
+};
+
+RunnerLoop::RunnerLoop(RunnerAPI& api, JobRunning& executor, std::string version, std::string platform,
+                       Discover discover, ExecutorStatuses executors, RunnerLog& log, Timing timing)
+    : m_api(api), m_executor(executor), m_version(std::move(version)), m_platform(std::move(platform)),
+      m_discover(std::move(discover)), m_executors(std::move(executors)), m_log(log), m_timing(timing)
+{
+}
+
+RunnerLoop::RunnerLoop(RunnerAPI& api, JobRunning& executor, std::string version, std::string platform,
+                       Discover discover, ExecutorStatuses executors, RunnerLog& log)
+    : RunnerLoop(api, executor, std::move(version), std::move(platform), std::move(discover), std::move(executors), log,
+                 Timing{})
+{
+}
+
+RunnerLoop::~RunnerLoop()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+    // Jobs started by tick() outside run().
+    stopAll();
+}
+
+bool RunnerLoop::isBusy() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_jobs.empty();
+}
+
+std::size_t RunnerLoop::jobCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_jobs.size();
+}
+
+void RunnerLoop::logFailure(std::string_view prefix, std::string_view text)
+{
+    m_log.write(fmt::format("{}{}", prefix, text));
+}
+
+RunnerLoop::Tick RunnerLoop::tick(std::stop_token stop)
+{
+    joinFinished();
+    bool busy = isBusy();
+    std::optional<std::vector<ExecutorStatus>> executors;
+    if (m_executors)
+        executors = m_executors(stop);
+    auto pause = m_api.heartbeat(Heartbeat{m_version, RunnerPlatform(m_platform), busy, std::move(executors)}, stop);
+    discoverConnectors(stop);
+    if (pause.paused)
+        return Tick::paused;
+    if (jobCount() >= maxConcurrentJobs)
+        return Tick::full;
+    int claimed = 0;
+    while (jobCount() < maxConcurrentJobs && !stop.stop_requested()) {
+        auto answer = m_api.claim(stop);
+        if (!answer.job)
+            break;
+        // A claimed job is started even when a stop came meanwhile: it is then cancelled at
+        // once, and its result still tells the cloud how it ended.
+        startJob(*answer.job);
+        ++claimed;
+    }
+    return claimed > 0 ? Tick::ran : Tick::idle;
+}
+
+void RunnerLoop::discoverConnectors(std::stop_token stop)
+{
+    if (!m_discover)
+        return;
+    try {
+        auto pending = m_api.connectors(stop);
+        for (const auto& connector : pending.connectors) {
+            auto discovery = m_discover(connector, stop);
+            m_api.tools(connector.projectId, connector.id, discovery, stop);
+        }
+    } catch (const RunnerAPIError& error) {
+        if (isUnauthorized(error))
+            throw;
+        if (!stop.stop_requested())
+            logFailure("reading connector tools failed: ", error.message());
+    } catch (...) {
+        if (!stop.stop_requested())
+            logFailure("reading connector tools failed: ", describe(std::current_exception()));
+    }
+}
+
+void RunnerLoop::startJob(const Job& job)
+{
+    std::lock_guard lock(m_mutex);
+    auto number = m_nextJob++;
+    auto slot = std::make_unique<Slot>();
+    auto& thread = slot->thread;
+    m_jobs.emplace(number, std::move(slot));
+    // The slot is in place before the job can end and look for it.
+    try {
+        thread = std::jthread([this, job, number](std::stop_token stop) { runJob(stop, job, number); });
+    } catch (...) {
+        m_jobs.erase(number);
+        throw;
+    }
+}
+
+void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t number)
+{
+    auto startedAt = std::chrono::system_clock::now();
+    {
+        StepReporter reporter(
+            m_timing.progressGap,
+            [this, id = job.id](const JobStep& step, std::stop_token sendStop) {
+                return m_api.progress(id, JobProgress{step}, sendStop) ? StepReporter::Outcome::gone
+                                                                       : StepReporter::Outcome::ok;
+            },
+            *m_timing.clock);
+
+        std::optional<JSON> result;
+        try {
+            result = m_executor.runWithSteps(job, [&reporter](const JobStep& step) { reporter.report(step); }, stop);
+        } catch (...) {
+            auto text = describe(std::current_exception());
+            logFailure(fmt::format("job {} failed: ", job.id), text);
+            // A claimed job always gets an answer, else the cloud would wait for it in vain.
+            result = JSON::object({
+                {"status", "failed"},
+                {"startedAt", timestamp(startedAt)},
+                {"finishedAt", timestamp(std::chrono::system_clock::now())},
+                {"summary", text},
+            });
+        }
+        // The result is the job's last word: no progress post may arrive after it. A cancelled
+        // job does not wait for a progress post under way.
+        reporter.stopAndWait(stop);
+        try {
+            postResult(job.id, *result);
+        } catch (...) {
+            logFailure(fmt::format("job {} failed: ", job.id), describe(std::current_exception()));
+        }
+    }
+    finished(number);
+}
+
+void RunnerLoop::postResult(const std::string& jobId, const JSON& result)
+{
+    // Not the job's token: cancelling a job must not cancel the post that tells how it ended.
+    auto stop = m_abandon.get_token();
+    auto pause = m_timing.resultRetry.firstPause;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            m_api.result(jobId, result, stop);
+            return;
+        } catch (...) {
+            auto failure = std::current_exception();
+            if (attempt >= m_timing.resultRetry.attempts || !worthRetrying(failure) || stop.stop_requested())
+                throw;
+        }
+        std::unique_lock lock(m_mutex);
+        m_timing.clock->waitUntil(lock, m_changed, stop, deadlineAfter(*m_timing.clock, pause), [] { return false; });
+        pause *= 2;
+    }
+}
+
+void RunnerLoop::finished(std::int64_t number)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_jobs.find(number);
+        if (found != m_jobs.end()) {
+            m_finished.push_back(std::move(found->second));
+            m_jobs.erase(found);
+        }
+        ++m_ended;
+    }
+    m_changed.notify_all();
+}
+
+void RunnerLoop::joinFinished()
+{
+    std::vector<std::unique_ptr<Slot>> done;
+    {
+        std::lock_guard lock(m_mutex);
+        done.swap(m_finished);
+    }
+    // Each of these threads has called finished() as its last step; joining them is short.
+    done.clear();
+}
+
+void RunnerLoop::waitForJobs()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_timing.clock->waitUntil(lock, m_changed, {}, MonotonicClock::never, [this] { return m_jobs.empty(); });
+    }
+    joinFinished();
+}
+
+void RunnerLoop::stopAll()
+{
+    std::vector<std::stop_source> running;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [number, slot] : m_jobs)
+            running.push_back(slot->thread.get_stop_source());
+    }
+    // Outside the lock: a stop runs the job's stop callbacks on this thread.
+    for (auto& source : running)
+        source.request_stop();
+    waitForJobs();
+}
+
+void RunnerLoop::run(std::stop_token stop, MonotonicClock::Duration interval)
+{
+    for (;;) {
+        if (stop.stop_requested()) {
+            stopAll();
+            return;
+        }
+        std::int64_t endedBefore;
+        {
+            std::lock_guard lock(m_mutex);
+            endedBefore = m_ended;
+        }
+        std::optional<Tick> outcome;
+        try {
+            outcome = tick(stop);
+        } catch (const RunnerAPIError& error) {
+            if (isUnauthorized(error)) {
+                stopAll();
+                throw;
+            }
+            if (stop.stop_requested())
+                continue;
+            logFailure("runner tick failed: ", error.message());
+        } catch (...) {
+            if (stop.stop_requested())
+                continue;
+            logFailure("runner tick failed: ", describe(std::current_exception()));
+        }
+        if (outcome == Tick::ran && jobCount() < maxConcurrentJobs)
+            continue;
+        std::unique_lock lock(m_mutex);
+        // A job that ends, during the tick or the rest, ends the rest.
+        m_timing.clock->waitUntil(lock, m_changed, stop, deadlineAfter(*m_timing.clock, interval),
+                                  [&] { return m_ended != endedBefore; });
+    }
+}
+
+void RunnerLoop::start(MonotonicClock::Duration interval, std::function<void(End)> onEnd)
+{
+    if (m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_runEnded = false;
+    }
+    m_thread = std::jthread([this, interval, onEnd = std::move(onEnd)](std::stop_token stop) {
+        auto end = End::stopped;
+        try {
+            run(stop, interval);
+        } catch (const RunnerAPIError& error) {
+            end = isUnauthorized(error) ? End::refused : End::stopped;
+            m_log.write(error.message());
+        } catch (...) {
+            logFailure("runner stopped: ", describe(std::current_exception()));
+        }
+        if (onEnd)
+            onEnd(end);
+        {
+            std::lock_guard lock(m_mutex);
+            m_runEnded = true;
+        }
+        m_changed.notify_all();
+    });
+}
+
+bool RunnerLoop::stop(MonotonicClock::Duration limit)
+{
+    if (!m_thread.joinable())
+        return true;
+    m_thread.request_stop();
+    bool inTime;
+    {
+        std::unique_lock lock(m_mutex);
+        inTime = m_timing.clock->waitUntil(lock, m_changed, {}, deadlineAfter(*m_timing.clock, limit),
+                                           [this] { return m_runEnded; });
+    }
+    if (!inTime)
+        m_abandon.request_stop();
+    m_thread.join();
+    return inTime;
+}
+
+}

@@ -1,0 +1,397 @@
+#include "TessarontRunner/process/ProcessRunner.h"
+
+#include "TessarontRunner/process/ChildProcess.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tessaront {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After SIGKILL a process is gone as soon as its current system call returns.
+constexpr auto killedGroupWait = std::chrono::seconds(5);
+
+constexpr std::size_t readChunkBytes = 65536;
+
+void appendReplacement(std::string& text) { text += "\xEF\xBF\xBD"; }
+
+// UTF-8 with every ill-formed sequence (its maximal part that could start a character) replaced
+// by U+FFFD.
+std::string decodeUTF8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t index = 0;
+    auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    while (index < bytes.size()) {
+        unsigned char lead = byteAt(index);
+        if (lead < 0x80) {
+            text += static_cast<char>(lead);
+            ++index;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            appendReplacement(text);
+            ++index;
+            continue;
+        }
+        std::size_t taken = 1;
+        while (taken < length && index + taken < bytes.size()) {
+            unsigned char next = byteAt(index + taken);
+            unsigned char from = taken == 1 ? low : 0x80;
+            unsigned char to = taken == 1 ? high : 0xBF;
+            if (next < from || next > to)
+                break;
+            ++taken;
+        }
+        if (taken == length)
+            text.append(bytes.substr(index, length));
+        else
+            appendReplacement(text);
+        index += taken;
+    }
+    return text;
+}
+
+// Cuts standard output into lines for the handler; lines longer than the bound are dropped whole.
+class LineAssembler {
+public:
+    explicit LineAssembler(const std::function<void(std::string_view)>& handler) : m_handler(handler) {}
+
+    void feed(std::string_view chunk) {
+        std::size_t start = 0;
+        for (auto end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n', start)) {
+            if (m_skipping) {
+                m_skipping = false;
+            } else {
+                m_pending.append(chunk.substr(start, end - start));
+                deliver();
+            }
+            start = end + 1;
+        }
+        if (m_skipping)
+            return;
+        m_pending.append(chunk.substr(start));
+        if (m_pending.size() > longestLineBytes) {
+            std::string().swap(m_pending);
+            m_skipping = true;
+        }
+    }
+
+    void finish() {
+        if (!m_skipping && !m_pending.empty())
+            deliver();
+        m_pending.clear();
+    }
+
+private:
+    void deliver() {
+        auto line = decodeUTF8(m_pending);
+        m_pending.clear();
+        try {
+            m_handler(line);
+        } catch (...) {
+            // The handler's failure is its own business; the output still has to be drained.
+        }
+    }
+
+    const std::function<void(std::string_view)>& m_handler;
+    std::string m_pending;
+    bool m_skipping = false;
+};
+
+// One output pipe's bytes, shared by its reader thread and the waiting caller.
+class Collector {
+public:
+    void append(std::string_view chunk) {
+        std::lock_guard lock(m_mutex);
+        if (m_data.size() < keptOutputBytes)
+            m_data.append(chunk.substr(0, keptOutputBytes - m_data.size()));
+    }
+
+    void markDone() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_doneChanged.notify_all();
+    }
+
+    void waitDone(Clock::time_point deadline) {
+        std::unique_lock lock(m_mutex);
+        m_doneChanged.wait_until(lock, deadline, [this] { return m_done; });
+    }
+
+    std::string text() {
+        std::lock_guard lock(m_mutex);
+        return decodeUTF8(m_data);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable_any m_doneChanged;
+    std::string m_data;
+    bool m_done = false;
+};
+
+void readPipe(ChildProcess& child, ChildProcess::Stream stream, Collector& collector,
+              const std::function<void(std::string_view)>* handler) {
+    std::optional<LineAssembler> lines;
+    if (handler && *handler)
+        lines.emplace(*handler);
+    std::string buffer(readChunkBytes, '\0');
+    for (;;) {
+        auto count = child.read(stream, buffer);
+        // Cut short by the caller: what was not delivered by now stays missing.
+        if (!count)
+            return;
+        if (*count == 0)
+            break;
+        std::string_view chunk(buffer.data(), *count);
+        collector.append(chunk);
+        if (lines)
+            lines->feed(chunk);
+    }
+    if (lines)
+        lines->finish();
+    collector.markDone();
+}
+
+// The one stop of a run, shared by the time limit, the caller's cancellation and the SIGKILL.
+class Stopper {
+public:
+    Stopper(ChildProcess& child, std::chrono::milliseconds killDelay) : m_child(child), m_killDelay(killDelay) {}
+
+    void stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            // A child that has ended is not stopped any more, even before the runner noticed.
+            if (m_stopping || m_done || m_exited)
+                return;
+            m_stopping = true;
+            m_killAt = Clock::now() + m_killDelay;
+        }
+        m_child.signalGroup(SIGINT);
+        m_changed.notify_all();
+    }
+
+    void childExited() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_exited = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Waits for the child's end, stopping it at the time limit and killing it at the kill time.
+    // Returns whether the run was stopped.
+    bool waitForExit(std::optional<Clock::time_point> limitAt) {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_exited) {
+                m_done = true;
+                return m_stopping;
+            }
+            auto now = Clock::now();
+            if (!m_stopping && limitAt && now >= *limitAt) {
+                lock.unlock();
+                stop();
+                lock.lock();
+                continue;
+            }
+            if (m_stopping && !m_killed && now >= *m_killAt) {
+                m_killed = true;
+                lock.unlock();
+                m_child.signalGroup(SIGKILL);
+                lock.lock();
+                continue;
+            }
+            std::optional<Clock::time_point> wakeAt;
+            if (!m_stopping && limitAt)
+                wakeAt = *limitAt;
+            if (m_stopping && !m_killed)
+                wakeAt = *m_killAt;
+            bool stoppingSeen = m_stopping;
+            auto changed = [&] { return m_exited || m_stopping != stoppingSeen; };
+            if (wakeAt)
+                m_changed.wait_until(lock, *wakeAt, changed);
+            else
+                m_changed.wait(lock, changed);
+        }
+    }
+
+    // Once a stopped child has ended: what it started may not outlive the run. They had their
+    // SIGINT; whatever still runs at the kill time gets SIGKILL.
+    void endStoppedGroup() {
+        Clock::time_point killAt;
+        {
+            std::lock_guard lock(m_mutex);
+            killAt = *m_killAt;
+            if (m_killed) {
+                m_child.waitGroupGone(Clock::now() + killedGroupWait);
+                return;
+            }
+        }
+        if (m_child.waitGroupGone(killAt))
+            return;
+        m_child.signalGroup(SIGKILL);
+        m_child.waitGroupGone(Clock::now() + killedGroupWait);
+    }
+
+private:
+    ChildProcess& m_child;
+    std::chrono::milliseconds m_killDelay;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_stopping = false;
+    bool m_done = false;
+    bool m_exited = false;
+    bool m_killed = false;
+    std::optional<Clock::time_point> m_killAt;
+};
+
+bool isExecutableFile(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return ::access(path.c_str(), X_OK) == 0;
+}
+
+}
+
+std::optional<std::filesystem::path> resolveExecutable(std::string_view name,
+                                                       std::optional<std::string_view> searchPath) {
+    if (name.empty())
+        return std::nullopt;
+    if (name.find('/') != std::string_view::npos) {
+        std::error_code error;
+        auto path = std::filesystem::absolute(std::filesystem::path(name), error);
+        if (error || !isExecutableFile(path))
+            return std::nullopt;
+        return path;
+    }
+    std::string_view rest = searchPath.value_or("");
+    while (!rest.empty()) {
+        auto colon = rest.find(':');
+        auto folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty())
+            continue;
+        // A relative entry means the application's working folder: the child changes folder
+        // before it starts the program.
+        std::error_code error;
+        auto candidate = std::filesystem::absolute(std::filesystem::path(folder) / name, error);
+        if (!error && isExecutableFile(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
+    auto environment = request.environment ? *request.environment : processEnvironment();
+    std::optional<std::string_view> searchPath;
+    if (auto path = environment.find("PATH"); path != environment.end())
+        searchPath = path->second;
+    auto executable = resolveExecutable(request.executable, searchPath);
+    if (!executable)
+        throw ProcessError::notFound(request.executable);
+
+    // The child's end reaches the stopper through this, set before the stopper exists.
+    struct ExitRelay {
+        std::mutex mutex;
+        Stopper* stopper = nullptr;
+        bool exited = false;
+    } relay;
+
+    ChildSpec spec;
+    spec.executable = *executable;
+    spec.arguments = request.arguments;
+    spec.workingDirectory = request.directory;
+    spec.environment = std::move(environment);
+    spec.onExit = [&relay](const ExitStatus&) {
+        std::lock_guard lock(relay.mutex);
+        relay.exited = true;
+        if (relay.stopper)
+            relay.stopper->childExited();
+    };
+    auto child = ChildProcess::spawn(spec);
+    auto started = Clock::now();
+
+    Stopper stopper(*child, request.timings.killDelay);
+    {
+        std::lock_guard lock(relay.mutex);
+        relay.stopper = &stopper;
+        if (relay.exited)
+            stopper.childExited();
+    }
+
+    Collector output;
+    Collector error;
+    std::jthread outputReader([&] { readPipe(*child, ChildProcess::Stream::output, output, &request.onLine); });
+    std::jthread errorReader([&] { readPipe(*child, ChildProcess::Stream::error, error, nullptr); });
+    std::jthread inputWriter([&] {
+        // A child that does not read, or is gone, makes the write fail; that is its business.
+        (void)child->writeInput(request.input);
+        child->closeInput();
+    });
+
+    std::optional<Clock::time_point> limitAt;
+    if (request.timeLimit)
+        limitAt = started + *request.timeLimit;
+
+    bool aborted = false;
+    {
+        std::stop_callback cancel(stop, [&stopper] { stopper.stop(); });
+        aborted = stopper.waitForExit(limitAt);
+    }
+    auto status = child->wait();
+    if (aborted)
+        stopper.endStoppedGroup();
+
+    auto readersFrom = Clock::now();
+    output.waitDone(readersFrom + request.timings.readerWait);
+    auto stdoutText = output.text();
+    child->interruptRead(ChildProcess::Stream::output);
+    auto errorFrom = Clock::now();
+    error.waitDone(errorFrom + request.timings.readerWait);
+    auto stderrText = error.text();
+    child->interruptRead(ChildProcess::Stream::error);
+    child->closeInput();
+    outputReader.join();
+    errorReader.join();
+    inputWriter.join();
+
+    ProcessResult result;
+    result.exitCode = status.exitCode;
+    result.stdoutText = std::move(stdoutText);
+    result.stderrText = std::move(stderrText);
+    result.aborted = aborted;
+    return result;
+}
+
+}

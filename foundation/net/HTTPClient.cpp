@@ -1,0 +1,352 @@
+// HTTPClient over libcurl: one easy handle per request, driven by a multi handle so that a stop
+// request wakes the transfer at once instead of at the next progress tick.
+#include "foundation/net/HTTPClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace tessaront {
+
+namespace {
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+void initializeCurlOnce()
+{
+    static std::once_flag once;
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (result != CURLE_OK)
+        throw HTTPError(HTTPError::Kind::transport,
+                        std::string("The HTTP library could not start: ") + curl_easy_strerror(result) + ".");
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct URLDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// The scheme and host of url, for error texts: the path and query may hold a secret.
+struct URLParts {
+    std::string scheme;
+    std::string host;
+};
+
+std::optional<URLParts> parseURL(const std::string& url)
+{
+    std::unique_ptr<CURLU, URLDeleter> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    URLParts parts;
+    char* part = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK)
+        return std::nullopt;
+    parts.scheme = part;
+    curl_free(part);
+    part = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK)
+        return std::nullopt;
+    parts.host = part;
+    curl_free(part);
+    return parts;
+}
+
+// State shared with libcurl's callbacks. No exception leaves a callback: failures are kept here.
+struct Transfer {
+    CURL* easy = nullptr;
+    const HTTPRequest* request = nullptr;
+    std::stop_token stop;
+    HTTPResponse response;
+    std::size_t received = 0;
+    bool headPublished = false;
+    // Whether an HTTP status line arrived at all.
+    bool statusLineSeen = false;
+    bool overCap = false;
+    bool stoppedByCallback = false;
+    std::exception_ptr callbackFailure;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    std::string_view line(data, size * count);
+    try {
+        if (line.starts_with("HTTP/")) {
+            // A new answer begins (an interim 1xx or a followed redirect): keep only the last one's.
+            transfer.response.headers = HTTPHeaders();
+            transfer.statusLineSeen = true;
+            return size * count;
+        }
+        auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            return size * count;
+        transfer.response.headers.add(std::string(trimmed(line.substr(0, colon))),
+                                      std::string(trimmed(line.substr(colon + 1))));
+    } catch (...) {
+        transfer.callbackFailure = std::current_exception();
+        return 0;
+    }
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* context)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    size_t length = size * count;
+    if (length > transfer.request->bodyCap - std::min(transfer.received, transfer.request->bodyCap)) {
+        transfer.overCap = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    transfer.received += length;
+    try {
+        if (!transfer.request->onBody) {
+            transfer.response.body.append(data, length);
+            return length;
+        }
+        if (!transfer.headPublished) {
+            long status = 0;
+            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            transfer.response.status = status;
+            transfer.headPublished = true;
+        }
+        if (transfer.request->onBody(transfer.response, std::string_view(data, length)) == BodyAction::stop) {
+            transfer.stoppedByCallback = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+    } catch (...) {
+        transfer.callbackFailure = std::current_exception();
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+}
+
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    return transfer.stop.stop_requested() ? 1 : 0;
+}
+
+void check(CURLcode code, const char* what)
+{
+    if (code != CURLE_OK)
+        throw HTTPError(HTTPError::Kind::transport,
+                        std::string("The HTTP request could not be prepared (") + what + "): " + curl_easy_strerror(code) + ".");
+}
+
+std::string reasonText(CURLcode code, const char* errorBuffer)
+{
+    std::string reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '.'))
+        reason.pop_back();
+    return reason;
+}
+
+std::string durationText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000) + (duration.count() == 1000 ? " second" : " seconds");
+    return std::to_string(duration.count()) + " ms";
+}
+
+std::string sizeText(std::size_t bytes)
+{
+    constexpr std::size_t mebibyte = 1024 * 1024;
+    if (bytes >= mebibyte && bytes % mebibyte == 0)
+        return std::to_string(bytes / mebibyte) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}
+
+void HTTPHeaders::set(std::string name, std::string value)
+{
+    std::erase_if(m_fields, [&](const Field& field) { return equalIgnoringCase(field.first, name); });
+    add(std::move(name), std::move(value));
+}
+
+std::optional<std::string> HTTPHeaders::find(std::string_view name) const
+{
+    for (const auto& [fieldName, value] : m_fields)
+        if (equalIgnoringCase(fieldName, name))
+            return value;
+    return std::nullopt;
+}
+
+std::vector<std::string> HTTPHeaders::findAll(std::string_view name) const
+{
+    std::vector<std::string> values;
+    for (const auto& [fieldName, value] : m_fields)
+        if (equalIgnoringCase(fieldName, name))
+            values.push_back(value);
+    return values;
+}
+
+HTTPClient::HTTPClient()
+{
+    initializeCurlOnce();
+}
+
+HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) const
+{
+    auto parts = parseURL(request.url);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
+        throw HTTPError(HTTPError::Kind::refusedURL, "Only http and https addresses can be fetched.");
+    const std::string& host = parts->host;
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!easy || !multi)
+        throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
+
+    Transfer transfer;
+    transfer.easy = easy.get();
+    transfer.request = &request;
+    transfer.stop = stop;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    CURL* e = easy.get();
+    check(curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()), "address");
+    check(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
+    check(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "protocols");
+    check(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "signals");
+    // A proxy from the environment may serve outside hosts, never this computer's own endpoints.
+    check(curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"), "proxy");
+    check(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer), "errors");
+    check(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::follow ? 1L : 0L), "redirects");
+    check(curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L), "redirects");
+    check(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""), "encodings");
+    if (request.timeLimit)
+        check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeLimit->count()))),
+              "time limit");
+    constexpr auto largestOffset = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
+    check(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(request.bodyCap, largestOffset))),
+          "body cap");
+
+    if (request.method == "GET") {
+        check(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L), "method");
+    } else if (request.method == "HEAD") {
+        check(curl_easy_setopt(e, CURLOPT_NOBODY, 1L), "method");
+    } else {
+        check(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())), "body");
+        check(curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data()), "body");
+        if (request.method != "POST")
+            check(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str()), "method");
+    }
+
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+    auto appendHeader = [&](const std::string& line) {
+        curl_slist* grown = curl_slist_append(headerList.get(), line.c_str());
+        if (!grown)
+            throw HTTPError(HTTPError::Kind::transport, "The HTTP request could not be prepared (headers).");
+        (void)headerList.release();
+        headerList.reset(grown);
+    };
+    for (const auto& [name, value] : request.headers.fields()) {
+        if (name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            throw HTTPError(HTTPError::Kind::invalidRequest, "A request header holds a line break or a misplaced colon.");
+        // "Name;" is curl's way of sending a header with an empty value.
+        appendHeader(value.empty() ? name + ";" : name + ": " + value);
+    }
+    if (!request.headers.find("Expect"))
+        appendHeader("Expect:");
+    check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get()), "headers");
+
+    check(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader), "callbacks");
+    check(curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer), "callbacks");
+    check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody), "callbacks");
+    check(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer), "callbacks");
+    check(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress), "callbacks");
+    check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "callbacks");
+    check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "callbacks");
+
+    if (curl_multi_add_handle(multi.get(), e) != CURLM_OK)
+        throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
+
+    CURLcode result = CURLE_OK;
+    {
+        // Destroyed before the multi handle: its destructor waits for a wakeup in flight.
+        std::stop_callback wake(stop, [&] { curl_multi_wakeup(multi.get()); });
+        bool finished = false;
+        while (!finished) {
+            int running = 0;
+            CURLMcode code = curl_multi_perform(multi.get(), &running);
+            if (code != CURLM_OK) {
+                curl_multi_remove_handle(multi.get(), e);
+                throw HTTPError(HTTPError::Kind::transport,
+                                "The request to " + host + " failed: " + curl_multi_strerror(code) + ".");
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    result = message->data.result;
+                    finished = true;
+                }
+            }
+            if (finished)
+                break;
+            if (stop.stop_requested()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+        }
+    }
+    curl_multi_remove_handle(multi.get(), e);
+
+    if (transfer.callbackFailure)
+        std::rethrow_exception(transfer.callbackFailure);
+    if (transfer.stoppedByCallback)
+        result = CURLE_OK;
+    if (transfer.overCap || result == CURLE_FILESIZE_EXCEEDED)
+        throw HTTPError(HTTPError::Kind::bodyTooLarge,
+                        "The answer from " + host + " is larger than " + sizeText(request.bodyCap) + ".");
+    if (result == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
+        throw HTTPError(HTTPError::Kind::cancelled, "The request to " + host + " was cancelled.");
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        throw HTTPError(HTTPError::Kind::timedOut,
+                        "The request to " + host + " timed out" +
+                            (request.timeLimit ? " after " + durationText(*request.timeLimit) : std::string()) + ".");
+    // After an answer, a redirect to another scheme; before any, a server that does not speak
+    // HTTP (curl reports both alike), which is a transport failure, not a refused address.
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer.statusLineSeen)
+        throw HTTPError(HTTPError::Kind::refusedURL, "Only http and https addresses can be fetched.");
+    if (result != CURLE_OK)
+        throw HTTPError(HTTPError::Kind::transport,
+                        "The request to " + host + " failed: " + reasonText(result, errorBuffer) + ".");
+
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    transfer.response.status = status;
+    return std::move(transfer.response);
+}
+
+}

@@ -1,0 +1,151 @@
+// The keyring store: one Secret Service item per (service, account), through libsecret's
+// synchronous calls.
+#include "foundation/secrets/KeychainSecretStore.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace tessaront {
+
+namespace {
+
+// Our own codes, for failures that come without a GError.
+constexpr std::int32_t noErrorGiven = -1;
+constexpr std::int32_t unusableName = -2;
+
+const SecretSchema* itemSchema() {
+    static const SecretSchema schema = {
+        "org.valdimor.tessaront.Secret",
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &schema;
+}
+
+struct HashTableFree {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct ValueFree {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct CharsFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+// The attributes of one item. The strings must outlive the table, which only borrows them.
+class Attributes {
+public:
+    Attributes(std::string_view service, std::string_view account)
+        : m_service(service), m_account(account),
+          m_table(g_hash_table_new(g_str_hash, g_str_equal)) {
+        // D-Bus carries attributes as NUL-free UTF-8; anything else would be cut short (and match
+        // another item) or abort inside GLib.
+        if (!usable(m_service) || !usable(m_account))
+            throw KeychainSecretStore::KeychainError(unusableName);
+        if (!m_table)
+            throw std::bad_alloc();
+        g_hash_table_insert(m_table.get(), const_cast<char*>("service"), m_service.data());
+        g_hash_table_insert(m_table.get(), const_cast<char*>("account"), m_account.data());
+    }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+
+    GHashTable* get() const { return m_table.get(); }
+
+private:
+    static bool usable(const std::string& name) {
+        return name.find('\0') == std::string::npos &&
+               g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr);
+    }
+
+    std::string m_service;
+    std::string m_account;
+    std::unique_ptr<GHashTable, HashTableFree> m_table;
+};
+
+// The item holds text; bytes that are not UTF-8 become U+FFFD instead of reaching callers.
+// GLib's repair also replaces NUL, which is valid UTF-8, so it runs on the pieces between NULs.
+std::string validText(std::string_view bytes) {
+    std::string result;
+    result.reserve(bytes.size());
+    for (;;) {
+        auto end = bytes.find('\0');
+        auto piece = bytes.substr(0, end);
+        std::unique_ptr<gchar, CharsFree> valid(g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size())));
+        if (!valid)
+            throw std::bad_alloc();
+        result.append(valid.get());
+        if (end == std::string_view::npos)
+            return result;
+        result.push_back('\0');
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+[[noreturn]] void fail(GError* raw) {
+    std::unique_ptr<GError, ErrorFree> error(raw);
+    if (!error)
+        throw KeychainSecretStore::KeychainError(noErrorGiven);
+    throw KeychainSecretStore::KeychainError(error->code, error->message ? error->message : "");
+}
+
+}
+
+KeychainSecretStore::KeychainError::KeychainError(std::int32_t status)
+    : KeychainError(status, std::string()) {}
+
+KeychainSecretStore::KeychainError::KeychainError(std::int32_t status, std::string detail)
+    : Error("Keyring error " + std::to_string(status)), m_status(status), m_detail(std::move(detail)) {}
+
+std::optional<std::string> KeychainSecretStore::read(std::string_view service, std::string_view account) {
+    Attributes attributes(service, account);
+    GError* error = nullptr;
+    std::unique_ptr<SecretValue, ValueFree> value(
+        secret_password_lookupv_binary_sync(itemSchema(), attributes.get(), nullptr, &error));
+    if (error)
+        fail(error);
+    if (!value)
+        return std::nullopt;
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return validText(std::string_view(bytes ? bytes : "", bytes ? length : 0));
+}
+
+void KeychainSecretStore::write(std::string_view service, std::string_view account, std::string_view value) {
+    Attributes attributes(service, account);
+    // Binary storage keeps every byte; a C string would stop at the first NUL.
+    std::unique_ptr<SecretValue, ValueFree> secret(
+        secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain"));
+    if (!secret)
+        throw std::bad_alloc();
+    std::string label(service);
+    label.append(" (").append(account).append(")");
+    GError* error = nullptr;
+    // Storing under the same attributes replaces the item's secret instead of adding a second.
+    gboolean stored = secret_password_storev_binary_sync(itemSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                         label.c_str(), secret.get(), nullptr, &error);
+    if (error || !stored)
+        fail(error);
+}
+
+bool KeychainSecretStore::remove(std::string_view service, std::string_view account) {
+    Attributes attributes(service, account);
+    GError* error = nullptr;
+    gboolean removed = secret_password_clearv_sync(itemSchema(), attributes.get(), nullptr, &error);
+    if (error)
+        fail(error);
+    return removed;
+}
+
+}

@@ -1,0 +1,245 @@
+// Test label: runner-exec
+//
+// The real agent tools, started by our agents with our exact argument lists, configuration files
+// and environment, reach a recording MCP endpoint with our bearer token and then end for lack of
+// a sign-in or of a network. They run only inside a network namespace that holds nothing but
+// loopback, as an unprivileged user with a throw-away home: each test re-runs itself there.
+#include "TessarontRunner/agents/ClaudeCodeAgent.h"
+#include "TessarontRunner/agents/CodexAgent.h"
+#include "TessarontRunner/process/Environment.h"
+#include "TessarontRunner/process/ProcessRunner.h"
+#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/TemporaryGitRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace tessaront {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* isolatedFlag = "TESSARONT_ISOLATED_NETWORK";
+constexpr const char* homeVariable = "TESSARONT_REAL_AGENT_HOME";
+constexpr uid_t unprivileged = 65534;
+const std::string guardToken = "5f0c2d9a7b1e4f3c8d6a0b2e4c6f8a1d3e5b7c9f0a2c4e6b";
+
+std::filesystem::path peers() { return TESSARONT_TEST_PEERS_DIR; }
+
+bool inIsolatedNetwork() {
+    const char* flag = std::getenv(isolatedFlag);
+    return flag && std::string(flag) == "1";
+}
+
+std::optional<std::filesystem::path> systemTool(const std::string& name) {
+    return resolveExecutable(name, processEnvironmentValue("PATH").value_or("") + ":/usr/sbin:/sbin:/usr/bin:/bin");
+}
+
+// Runs the current test again inside a fresh network namespace with only loopback up, as an
+// unprivileged user, and checks that it ran there and passed.
+void runIsolated() {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a network namespace needs root";
+    auto unshare = systemTool("unshare");
+    auto setpriv = systemTool("setpriv");
+    auto ip = systemTool("ip");
+    if (!unshare || !setpriv || !ip)
+        GTEST_SKIP() << "unshare, setpriv or ip is missing";
+
+    // The home lies outside the system's temporary folder, where Codex refuses its own home.
+    std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
+    std::filesystem::create_directories(homes);
+    std::string pattern = (homes / "real-agent-home-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    std::filesystem::path home = pattern;
+    ASSERT_EQ(::chown(home.c_str(), unprivileged, unprivileged), 0);
+
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    Environment environment = processEnvironment();
+    environment[isolatedFlag] = "1";
+    environment[homeVariable] = home.string();
+
+    ProcessRequest request;
+    request.executable = unshare->string();
+    request.arguments = {"-n", "sh", "-c",
+                         "\"$0\" link set lo up && exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
+                         ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(), filter};
+    request.directory = home;
+    request.timeLimit = 240s;
+    request.environment = std::move(environment);
+    ProcessResult result = runProcess(request);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+
+    EXPECT_EQ(result.exitCode, 0) << result.stdoutText << result.stderrText;
+    EXPECT_NE(result.stdoutText.find("[  PASSED  ] 1 test"), std::string::npos) << result.stdoutText << result.stderrText;
+}
+
+// Checks that nothing but loopback can be reached and that the tools run without privileges.
+void expectIsolation() {
+    // Asked of the kernel for this process's own network namespace (the /sys view may be the
+    // host's).
+    std::vector<std::string> interfaces;
+    if (struct if_nameindex* all = ::if_nameindex()) {
+        for (auto* entry = all; entry->if_index != 0; ++entry)
+            interfaces.push_back(entry->if_name);
+        ::if_freenameindex(all);
+    }
+    ASSERT_EQ(interfaces, std::vector<std::string>{"lo"});
+    ASSERT_NE(::geteuid(), 0u);
+}
+
+// A recording MCP endpoint: it answers the handshake and an empty tool list.
+test::ServerResponse answerMCP(const test::ServerRequest& request) {
+    if (request.method != "POST") {
+        test::ServerResponse refused;
+        refused.status = 405;
+        refused.headers.add("Allow", "POST");
+        return refused;
+    }
+    auto message = parseJSON(request.body);
+    if (!message || !message->find("id")) {
+        test::ServerResponse accepted;
+        accepted.status = 202;
+        return accepted;
+    }
+    JSON id = *message->find("id");
+    const JSON* method = message->find("method");
+    std::string name = method && method->stringValue() ? *method->stringValue() : "";
+    JSON answer = JSON::object({{"jsonrpc", "2.0"}, {"id", id}});
+    if (name == "initialize") {
+        JSON version = message->find("params") && message->find("params")->find("protocolVersion")
+                           ? *message->find("params")->find("protocolVersion")
+                           : JSON("2025-06-18");
+        answer.set("result", JSON::object({{"protocolVersion", version},
+                                           {"capabilities", JSON::object({{"tools", JSON::object()}})},
+                                           {"serverInfo", JSON::object({{"name", "recording-guard"}, {"version", "1"}})}}));
+    } else if (name == "tools/list") {
+        answer.set("result", JSON::object({{"tools", JSON::array()}}));
+    } else {
+        answer.set("error", JSON::object({{"code", -32601}, {"message", "Method not found: " + name}}));
+    }
+    return test::ServerResponse::json(200, encodeJSON(answer));
+}
+
+std::vector<std::string> methodsWithOurToken(const test::LoopbackHTTPServer& server) {
+    std::vector<std::string> methods;
+    for (const auto& request : server.requests()) {
+        if (request.header("authorization") != "Bearer " + guardToken)
+            continue;
+        auto message = parseJSON(request.body);
+        const JSON* method = message ? message->find("method") : nullptr;
+        if (method && method->stringValue())
+            methods.push_back(*method->stringValue());
+    }
+    return methods;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+class RealAgentsTest : public testing::Test {
+protected:
+    // Sets the throw-away home up inside the namespace.
+    void SetUp() override {
+        if (!inIsolatedNetwork())
+            return;
+        m_home = std::getenv(homeVariable);
+        std::filesystem::create_directories(m_home / "tmp");
+        setProcessEnvironmentValue("HOME", m_home.string());
+        setProcessEnvironmentValue("TMPDIR", (m_home / "tmp").string());
+        setProcessEnvironmentValue("XDG_CONFIG_HOME", (m_home / ".config").string());
+    }
+
+    AgentTask task(const std::filesystem::path& cwd, const test::LoopbackHTTPServer& server) const {
+        AgentTask t;
+        t.cwd = cwd;
+        t.role = Role{"developer", Role::Tools::write, "You are the developer of this test."};
+        t.prompt = "Say hello and end with the report.";
+        t.maxTurns = 2;
+        t.guardEndpoint = GuardEndpoint{server.url() + "/mcp", guardToken};
+        return t;
+    }
+
+    // Whether a folder of ours is left in the temporary folder (the tools keep their own there).
+    bool leftBehind(std::string_view prefix) const {
+        for (const auto& entry : std::filesystem::directory_iterator(m_home / "tmp")) {
+            if (entry.path().filename().string().starts_with(prefix))
+                return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path m_home;
+};
+
+TEST_F(RealAgentsTest, ClaudeCodeReachesTheGuardWithOurTokenAndEndsForLackOfSignIn) {
+    if (!inIsolatedNetwork())
+        return runIsolated();
+    expectIsolation();
+    if (HasFatalFailure())
+        return;
+    setProcessEnvironmentValue("DISABLE_AUTOUPDATER", "1");
+    test::TemporaryGitRepository repository;
+    test::LoopbackHTTPServer server(answerMCP);
+
+    AgentTask t = task(repository.path(), server);
+    t.timeout = std::chrono::seconds(120);
+    AgentOutcome outcome = ClaudeCodeAgent((peers() / ".bin/claude").string()).run(t, {});
+
+    auto methods = methodsWithOurToken(server);
+    EXPECT_TRUE(contains(methods, "initialize")) << testing::PrintToString(methods);
+    EXPECT_EQ(outcome.status, AgentOutcome::Status::failed);
+    // Every option was taken: the tool got as far as asking for an account.
+    EXPECT_TRUE(outcome.summary.starts_with("Claude Code failed (success). Not logged in")) << outcome.summary;
+    EXPECT_FALSE(leftBehind("tessaront-mcp-"));
+}
+
+TEST_F(RealAgentsTest, CodexReachesTheGuardWithOurTokenAndWaitsForANetwork) {
+    if (!inIsolatedNetwork())
+        return runIsolated();
+    expectIsolation();
+    if (HasFatalFailure())
+        return;
+    std::filesystem::create_directories(m_home / "codex");
+    setProcessEnvironmentValue("CODEX_HOME", (m_home / "codex").string());
+    // Without any key the tool stops before it starts its MCP clients; this one opens nothing.
+    setProcessEnvironmentValue("CODEX_API_KEY", "sk-test-offline");
+    test::TemporaryGitRepository repository;
+    test::LoopbackHTTPServer server(answerMCP);
+
+    // With a key and no network the tool waits for its model for ever; once it has listed the
+    // guard's tools the run is stopped as a closing application would stop it.
+    std::stop_source stop;
+    std::jthread watcher([&] {
+        server.waitFor([](const std::vector<test::ServerRequest>& requests) {
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const test::ServerRequest& r) { return r.body.find("\"tools/list\"") != std::string::npos; });
+        }, std::chrono::seconds(90));
+        stop.request_stop();
+    });
+    AgentTask t = task(repository.path(), server);
+    t.timeout = std::chrono::seconds(120);
+    AgentOutcome outcome = CodexAgent((peers() / ".bin/codex").string()).run(t, stop.get_token());
+    watcher.join();
+
+    auto methods = methodsWithOurToken(server);
+    EXPECT_TRUE(contains(methods, "initialize")) << testing::PrintToString(methods);
+    EXPECT_TRUE(contains(methods, "tools/list")) << testing::PrintToString(methods);
+    // The tool took every option and was still waiting when it was stopped.
+    EXPECT_EQ(outcome.summary, "Stopped: Tessaront was closed.");
+    EXPECT_FALSE(leftBehind("tessaront-schema-"));
+}
+
+}
+}
