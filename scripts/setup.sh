@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libyaml-dev nlohmann-json3-dev libfmt-dev
   libicu-dev libsecret-1-dev libhowardhinnant-date-dev tzdata
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-dev llvm
   qt6-base-dev qt6-base-dev-tools libgl-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   iproute2 util-linux procps psmisc
