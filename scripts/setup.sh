@@ -19,9 +19,8 @@ packages=(
   libicu-dev libsecret-1-dev libhowardhinnant-date-dev tzdata
   qt6-base-dev qt6-base-dev-tools libgl-dev
 )
-# The tests, the benchmarks, the fuzz targets (clang with libFuzzer) and the layer check: a
-# private keyring, network namespaces, process tools, and Debian's node and npm, which only
-# install the test peers.
+# The tests, the benchmarks and the layer check: a private keyring, network namespaces,
+# process tools, and Debian's node and npm, which only install the test peers.
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3
   clang libclang-rt-dev llvm
