@@ -119,9 +119,13 @@ Worktree prepare(const std::string& repositoryPath, const fs::path& workRoot, st
         candidate = folder + "-" + std::to_string(counter);
 
     // git runs in the top folder: a relative work root must not come to mean a folder there.
-    const fs::path root = fs::absolute(workRoot);
+    std::error_code failure;
+    fs::path root = fs::absolute(workRoot, failure);
+    if (!failure)
+        fs::create_directories(root, failure);
+    if (failure)
+        throw WorktreeError("The work folder " + workRoot.string() + " could not be made: " + failure.message() + ".");
     Worktree worktree{root / candidate, std::string(branchPrefix) + candidate, base};
-    fs::create_directories(root);
     runGit(top, {"worktree", "add", "-b", worktree.branch, "--", worktree.dir.string(), base}, stop);
     return worktree;
 }
