@@ -1,6 +1,7 @@
 #include "TessarontRunner/loop/RunnerLog.h"
 
 #include "TessarontRunner/process/Environment.h"
+#include "foundation/files/XDGFolders.h"
 #include "foundation/time/ISO8601.h"
 
 #include <fcntl.h>
@@ -24,12 +25,7 @@ FileRunnerLog::FileRunnerLog(std::filesystem::path file) : m_file(std::move(file
 
 std::filesystem::path FileRunnerLog::defaultPath()
 {
-    std::filesystem::path state;
-    if (auto value = processEnvironmentValue("XDG_STATE_HOME"); value && value->starts_with('/'))
-        state = *value;
-    else
-        state = homeFolder() / ".local" / "state";
-    return state / "Tessaront" / "runner.log";
+    return XDGFolders::stateHome(processEnvironmentValue("XDG_STATE_HOME"), homeFolder()) / "Tessaront" / "runner.log";
 }
 
 void FileRunnerLog::write(std::string_view message) noexcept
