@@ -13,6 +13,7 @@ namespace {
 class SampleError : public Error {
 public:
     using Error::Error;
+    std::string_view typeName() const noexcept override { return "SampleError"; }
     const char* what() const noexcept override { return "what() of a sample"; }
 };
 

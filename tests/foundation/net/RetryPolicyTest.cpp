@@ -22,6 +22,7 @@ class StatusError : public Error {
 public:
     explicit StatusError(long status) : Error("HTTP " + std::to_string(status)), m_status(status) {}
     long status() const { return m_status; }
+    std::string_view typeName() const noexcept override { return "StatusError"; }
 
 private:
     long m_status;
