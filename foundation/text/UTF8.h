@@ -12,9 +12,9 @@ inline constexpr char32_t replacement = 0xFFFD;
 // U+FFFD in UTF-8.
 inline constexpr std::string_view replacementText = "\xEF\xBF\xBD";
 
-// Decodes one scalar at text[i] (a byte of 0x80 or above). A sequence that is not UTF-8 gives
-// U+FFFD for its longest valid start (at least one byte), the usual "maximal subpart" rule, so
-// that "\xE2\x82" followed by "A" is one replacement and an "A".
+// Decodes one scalar at text[i] (an ASCII byte is itself, length 1). A sequence that is not
+// UTF-8 gives U+FFFD for its longest valid start (at least one byte), the usual "maximal
+// subpart" rule, so that "\xE2\x82" followed by "A" is one replacement and an "A".
 inline char32_t decodeScalar(std::string_view text, std::size_t i, std::size_t& length) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
