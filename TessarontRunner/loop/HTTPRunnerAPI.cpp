@@ -2,6 +2,7 @@
 
 #include "contracts/Records.h"
 #include "foundation/json/JSON.h"
+#include "foundation/net/HTTPClient.h"
 #include "foundation/net/URLRules.h"
 
 #include <utility>

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "TessarontRunner/loop/RunnerAPI.h"
-#include "foundation/net/HTTPClient.h"
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 namespace tessaront {
+
+class HTTPClient;
+struct HTTPRequest;
 
 class HTTPRunnerAPI final : public RunnerAPI {
 public:

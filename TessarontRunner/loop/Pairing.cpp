@@ -1,5 +1,6 @@
 #include "TessarontRunner/loop/Pairing.h"
 
+#include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "foundation/json/JSON.h"
