@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  libcurl4-openssl-dev libssl-dev libyaml-dev nlohmann-json3-dev libfmt-dev
+  libcurl4-openssl-dev libssl-dev libyaml-dev libsimdjson-dev nlohmann-json3-dev libfmt-dev
   libicu-dev libsecret-1-dev libhowardhinnant-date-dev tzdata
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
