@@ -68,55 +68,46 @@ dom::element elementOf(const std::array<std::uint64_t, 2>& storage) {
     return std::bit_cast<dom::element>(storage);
 }
 
-void build(dom::element element, JSON& out);
+JSON build(dom::element element);
 
-JSON::Array buildArray(dom::array array) {
+JSON buildArray(dom::array array) {
     JSON::Array elements;
     elements.reserve(array.size());
     for (dom::element element : array)
-        build(element, elements.emplace_back());
-    return elements;
+        elements.push_back(build(element));
+    return JSON(std::move(elements));
 }
 
-JSON::Object buildObject(dom::object object) {
+JSON buildObject(dom::object object) {
     std::vector<JSON::Object::value_type> members;
     members.reserve(object.size());
-    for (dom::key_value_pair member : object) {
-        auto& [key, value] = members.emplace_back(std::string(member.key), JSON());
-        (void)key;
-        build(member.value, value);
-    }
-    return JSON::Object::fromMembers(std::move(members));
+    for (dom::key_value_pair member : object)
+        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(member.key),
+                             std::forward_as_tuple(build(member.value)));
+    return JSON(JSON::Object::fromMembers(std::move(members)));
 }
 
 // Recursion is bounded: the parser refused anything nested deeper than maxJSONDepth.
-void build(dom::element element, JSON& out) {
+JSON build(dom::element element) {
     switch (element.type()) {
     case dom::element_type::ARRAY:
-        out = JSON(buildArray(element.get_array().value_unsafe()));
-        return;
+        return buildArray(element.get_array().value_unsafe());
     case dom::element_type::OBJECT:
-        out = JSON(buildObject(element.get_object().value_unsafe()));
-        return;
+        return buildObject(element.get_object().value_unsafe());
     case dom::element_type::STRING:
-        out = JSON(element.get_string().value_unsafe());
-        return;
+        return JSON(element.get_string().value_unsafe());
     case dom::element_type::INT64:
-        out = JSON(static_cast<double>(element.get_int64().value_unsafe()));
-        return;
+        return JSON(static_cast<double>(element.get_int64().value_unsafe()));
     case dom::element_type::UINT64:
-        out = JSON(static_cast<double>(element.get_uint64().value_unsafe()));
-        return;
+        return JSON(static_cast<double>(element.get_uint64().value_unsafe()));
     case dom::element_type::DOUBLE:
-        out = JSON(element.get_double().value_unsafe());
-        return;
+        return JSON(element.get_double().value_unsafe());
     case dom::element_type::BOOL:
-        out = JSON(element.get_bool().value_unsafe());
-        return;
+        return JSON(element.get_bool().value_unsafe());
     case dom::element_type::NULL_VALUE:
-        out = JSON(nullptr);
-        return;
+        break;
     }
+    return JSON(nullptr);
 }
 
 }
@@ -276,9 +267,7 @@ std::optional<JSON> parseJSON(std::string_view text) {
     auto document = JSONDocument::read(text, failure);
     if (!document)
         return std::nullopt;
-    JSON value;
-    build(JSONNodeAccess::element(document->root()), value);
-    return value;
+    return build(JSONNodeAccess::element(document->root()));
 }
 
 }
