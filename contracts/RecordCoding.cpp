@@ -1,5 +1,7 @@
 #include "contracts/RecordCoding.h"
 
+#include "foundation/text/UTF8.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -104,38 +106,6 @@ void writeJSONValueAt(std::string& out, const JSONValue& value, const PathSegmen
         return;
     }
     }
-}
-
-// The length of the well-formed UTF-8 sequence at text[at], or 0 when it is ill-formed.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t offset) { return static_cast<unsigned char>(text[at + offset]); };
-    auto continuation = [&](std::size_t offset) {
-        return at + offset < text.size() && (byte(offset) & 0xC0) == 0x80;
-    };
-    unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0)
-            return 0; // overlong
-        if (lead == 0xED && byte(1) >= 0xA0)
-            return 0; // a surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if (lead == 0xF0 && byte(1) < 0x90)
-            return 0; // overlong
-        if (lead == 0xF4 && byte(1) >= 0x90)
-            return 0; // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
 }
 
 }
@@ -255,14 +225,19 @@ void writeString(std::string& out, std::string_view text) {
                 fmt::format_to(std::back_inserter(out), "\\u{:04x}", byte);
                 break;
             }
-            if (auto length = utf8SequenceLength(text, at); length > 0) {
+            if (byte < 0x80) {
+                out += static_cast<char>(byte);
+                break;
+            }
+            auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+            if (auto length = UTF8::wellFormedLength(bytes + at, text.size() - at); length > 0) {
                 out.append(text.substr(at, length));
                 at += length;
                 continue;
             }
             // A byte that starts no well-formed sequence is written as U+FFFD, so the text stays
             // valid JSON.
-            out += "\xEF\xBF\xBD";
+            out += UTF8::replacementText;
         }
         ++at;
     }

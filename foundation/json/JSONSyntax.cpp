@@ -210,15 +210,16 @@ private:
                 ++m_at;
                 continue;
             }
-            std::size_t length;
-            char32_t scalar = UTF8::decodeScalar(m_text, m_at, length);
-            bool replacement = scalar == UTF8::replacement && m_text.substr(m_at, 3) != "\xEF\xBF\xBD";
-            if (replacement) {
-                // A byte that starts nothing is the fault; else the first byte that breaks the
-                // sequence (or the end).
-                return fail(length == 1 && (c < 0xC2 || c > 0xF4) ? m_at : m_at + length);
+            auto bytes = reinterpret_cast<const unsigned char*>(m_text.data());
+            if (std::size_t length = UTF8::wellFormedLength(bytes + m_at, m_text.size() - m_at)) {
+                m_at += length;
+                continue;
             }
-            m_at += length;
+            // A byte that starts nothing is the fault; else the first byte that breaks the
+            // sequence (or the end).
+            std::size_t valid;
+            UTF8::decodeScalar(m_text, m_at, valid);
+            return fail(c < 0xC2 || c > 0xF4 ? m_at : m_at + valid);
         }
     }
 
