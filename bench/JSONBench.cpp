@@ -169,6 +169,22 @@ void simdjsonDOMParse(benchmark::State& state) {
 }
 BENCHMARK(simdjsonDOMParse)->Unit(benchmark::kMillisecond);
 
+// One line of an agent's event stream: the small texts the runner reads most often, where the
+// parser kept per thread saves setting one up for each line.
+void parseJSONEventLine(benchmark::State& state) {
+    const std::string line =
+        R"({"type":"assistant","message":{"id":"msg_01","type":"message","role":"assistant","content":[)"
+        R"({"type":"tool_use","id":"toolu_01","name":"Bash","input":{"command":"git status --short",)"
+        R"("description":"Show the changed files"}}],"usage":{"input_tokens":1520,"output_tokens":48}},)"
+        R"("session_id":"5b1c7c4e-0000-4000-8000-000000000001"})";
+    for (auto _ : state) {
+        auto value = tessaront::parseJSON(line);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(parseJSONEventLine);
+
 void measureEncode(benchmark::State& state, const tessaront::JSON& value) {
     std::size_t size = 0;
     for (auto _ : state) {

@@ -24,9 +24,9 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // A parser holds buffers of about fifteen times the largest text it has read. Each thread keeps
 // one for texts up to this size, so that the many small texts of a run (event lines, messages)
-// and the occasional large one do not pay for fresh buffers each time; a parser grown past it is
-// dropped after its text.
-constexpr std::size_t keptParserCapacity = std::size_t{2} << 20;
+// do not pay for setting one up each time; a parser grown past it is dropped after its text,
+// as setting up is small beside reading a large one.
+constexpr std::size_t keptParserCapacity = std::size_t{256} << 10;
 constexpr std::size_t firstParserCapacity = 4096;
 
 thread_local std::unique_ptr<dom::parser> keptParser;
