@@ -6,6 +6,7 @@
 #include "foundation/json/JSONReader.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
