@@ -49,7 +49,7 @@ public:
     Observers(const Observers&) = delete;
     Observers& operator=(const Observers&) = delete;
 
-    [[nodiscard]] Subscription subscribe(Callback callback) {
+    [[nodiscard]] Subscription subscribe(Callback callback) const {
         auto id = m_shared->next++;
         m_shared->callbacks.emplace(id, std::make_shared<Callback>(std::move(callback)));
         std::weak_ptr<Shared> weak = m_shared;
@@ -103,7 +103,7 @@ public:
     }
 
     // The callback runs after each real change; the value is read with get().
-    [[nodiscard]] Subscription observe(std::function<void()> callback) { return m_observers.subscribe(std::move(callback)); }
+    [[nodiscard]] Subscription observe(std::function<void()> callback) const { return m_observers.subscribe(std::move(callback)); }
 
 private:
     T m_value{};
