@@ -41,8 +41,13 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// A refusal of the refresh token means the session is over; no answer at all does not.
-bool endsTheSession(const AccountServiceError& error) { return error.code() != AccountErrorCode::networkError; }
+// A refusal of the refresh token itself means the session is over; no answer, or a failure of
+// the service, does not.
+bool endsTheSession(const AccountServiceError& error) {
+    using namespace AccountErrorCode;
+    auto code = error.code();
+    return code == userDisabled || code == userNotFound || code == invalidUserToken || code == userTokenExpired;
+}
 
 }
 
