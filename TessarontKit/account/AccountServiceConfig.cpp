@@ -1,7 +1,9 @@
 #include "TessarontKit/account/AccountServiceConfig.h"
 
 #include "TessarontKit/service/URLText.h"
+#include "foundation/files/Resources.h"
 #include "foundation/json/JSON.h"
+#include "foundation/net/URLRules.h"
 
 #include <fstream>
 #include <iterator>
@@ -15,18 +17,13 @@ std::string member(const JSON& json, std::string_view key) {
     return value && value->stringValue() ? *value->stringValue() : std::string();
 }
 
-// host:port (or a URL) of a loopback host only.
+// host:port of a loopback host only: passwords travel to an emulator in clear.
 bool isLoopbackHostPort(const std::string& hostPort) {
     auto parts = URLText::parse("http://" + hostPort);
-    return parts && parts->path == "/" && !parts->query && URLText::isLoopbackHost(parts->host);
+    return parts && parts->path == "/" && !parts->query && URLRules::secretSafeOrigin("http://" + hostPort);
 }
 
-bool isAllowedEndpoint(const std::string& url) {
-    auto parts = URLText::parse(url);
-    if (!parts || parts->host.empty())
-        return false;
-    return parts->scheme == "https" || (parts->scheme == "http" && URLText::isLoopbackHost(parts->host));
-}
+bool isAllowedEndpoint(const std::string& url) { return URLText::parse(url) && URLRules::secretSafeOrigin(url); }
 
 }
 
@@ -60,6 +57,11 @@ std::optional<AccountServiceConfig> AccountServiceConfig::fromText(std::string_v
     if (!isAllowedEndpoint(config.googleAuthorizeEndpoint) || !isAllowedEndpoint(config.googleTokenEndpoint))
         return std::nullopt;
     return config;
+}
+
+std::optional<AccountServiceConfig> AccountServiceConfig::fromResources() {
+    auto folder = Resources::folder();
+    return folder ? load(*folder / "account-service.json") : std::nullopt;
 }
 
 std::optional<AccountServiceConfig> AccountServiceConfig::load(const std::filesystem::path& file) {

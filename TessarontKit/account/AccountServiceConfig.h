@@ -26,6 +26,8 @@ struct AccountServiceConfig {
     // API key or project id, or names an emulator or stand-in that is not on a loopback host
     // (passwords and tokens travel to those in clear).
     static std::optional<AccountServiceConfig> load(const std::filesystem::path& file);
+    // The resource of the running program (share/tessaront/account-service.json).
+    static std::optional<AccountServiceConfig> fromResources();
     static std::optional<AccountServiceConfig> fromText(std::string_view text);
 };
 

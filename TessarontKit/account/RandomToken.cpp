@@ -1,7 +1,5 @@
 #include "TessarontKit/account/RandomToken.h"
 
-#include "foundation/Error.h"
-
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -28,7 +26,7 @@ std::string base64URL(std::string_view bytes) {
 std::string randomToken() {
     std::array<unsigned char, 32> bytes{};
     if (RAND_bytes(bytes.data(), int(bytes.size())) != 1)
-        throw Error("The secure random source failed.");
+        throw RandomSourceError("The secure random source failed.");
     return base64URL(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

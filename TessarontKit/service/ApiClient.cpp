@@ -1,7 +1,9 @@
 #include "TessarontKit/service/ApiClient.h"
 
 #include "TessarontKit/service/URLText.h"
+#include "foundation/files/Resources.h"
 #include "foundation/json/JSON.h"
+#include "foundation/net/URLRules.h"
 
 #include <fstream>
 #include <iterator>
@@ -75,12 +77,14 @@ std::string apiBaseURLFromInfo(std::string_view infoText) {
     if (!value || !value->stringValue())
         return std::string(defaultAPIBaseURL);
     const std::string& text = *value->stringValue();
-    auto parts = URLText::parse(text);
-    if (!parts || parts->host.empty())
+    if (!URLText::parse(text) || !URLRules::secretSafeOrigin(text))
         return std::string(defaultAPIBaseURL);
-    if (parts->scheme == "https" || (parts->scheme == "http" && URLText::isLoopbackHost(parts->host)))
-        return text;
-    return std::string(defaultAPIBaseURL);
+    return text;
+}
+
+std::string apiBaseURL() {
+    auto folder = Resources::folder();
+    return folder ? apiBaseURL(*folder / "Info.json") : std::string(defaultAPIBaseURL);
 }
 
 std::string apiBaseURL(const std::filesystem::path& infoFile) {

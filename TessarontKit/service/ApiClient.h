@@ -61,6 +61,8 @@ inline constexpr std::string_view defaultAPIBaseURL = "https://api.tessaront.val
 // token never travels in clear to another host); the built-in default otherwise, also when the
 // file is missing or is no JSON object.
 std::string apiBaseURL(const std::filesystem::path& infoFile);
+// The same for the property file among the running program's resources.
+std::string apiBaseURL();
 // The same rule for the property file's text.
 std::string apiBaseURLFromInfo(std::string_view infoText);
 

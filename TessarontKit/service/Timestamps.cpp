@@ -1,5 +1,7 @@
 #include "TessarontKit/service/Timestamps.h"
 
+#include "foundation/time/ISO8601.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -9,74 +11,13 @@ namespace tessaront {
 
 namespace {
 
-// Reads count decimal digits at text[at...]; false when one is missing.
-bool digits(std::string_view text, std::size_t at, std::size_t count, int& out) {
-    if (at + count > text.size())
-        return false;
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    out = value;
-    return true;
-}
-
 constexpr std::array<const char*, 7> weekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }
 
-std::optional<Instant> parseTimestamp(std::string_view text) {
-    // 2026-03-04T09:05:07[.123]Z
-    int year, month, day, hour, minute, second;
-    if (!digits(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !digits(text, 5, 2, month) ||
-        text[7] != '-' || !digits(text, 8, 2, day) || text[10] != 'T' || !digits(text, 11, 2, hour) ||
-        text[13] != ':' || !digits(text, 14, 2, minute) || text[16] != ':' || !digits(text, 17, 2, second))
-        return std::nullopt;
-    std::size_t at = 19;
-    std::chrono::nanoseconds fraction{0};
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        std::size_t start = at;
-        std::int64_t scale = 100000000;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            fraction += std::chrono::nanoseconds((text[at] - '0') * scale);
-            scale /= 10;
-            ++at;
-        }
-        if (at == start)
-            return std::nullopt;
-    }
-    std::chrono::minutes offset{0};
-    if (at < text.size() && text[at] == 'Z') {
-        ++at;
-    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        int sign = text[at] == '+' ? 1 : -1;
-        int offsetHours, offsetMinutes;
-        if (!digits(text, at + 1, 2, offsetHours))
-            return std::nullopt;
-        std::size_t minutesAt = at + 3;
-        if (minutesAt < text.size() && text[minutesAt] == ':')
-            ++minutesAt;
-        if (!digits(text, minutesAt, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59)
-            return std::nullopt;
-        offset = std::chrono::minutes(sign * (offsetHours * 60 + offsetMinutes));
-        at = minutesAt + 2;
-    } else {
-        return std::nullopt;
-    }
-    if (at != text.size())
-        return std::nullopt;
-    date::year_month_day date{date::year(year), date::month(unsigned(month)), date::day(unsigned(day))};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    auto instant = date::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
-                   std::chrono::seconds(second) + fraction - offset;
-    return std::chrono::time_point_cast<Instant::duration>(instant);
-}
+std::optional<Instant> parseTimestamp(std::string_view text) { return ISO8601::parse(text); }
 
 std::string formatInstant(Instant instant, const date::time_zone& zone, ClockPattern pattern) {
     auto local = zone.to_local(instant);

@@ -16,8 +16,8 @@ using Instant = std::chrono::system_clock::time_point;
 // The compact age text (menu-bar window) or the full one.
 enum class AgeForm { full, compact };
 
-// The instant of a wire timestamp: date, "T", time with or without fractional seconds, and "Z"
-// or a numeric offset (+hhmm or +hh:mm). None for anything else; never throws.
+// The instant of a wire timestamp (the foundation's ISO 8601 reading: date, "T", time with or
+// without fractional seconds, "Z" or an offset "+hh:mm"). None for anything else; never throws.
 std::optional<Instant> parseTimestamp(std::string_view text);
 
 // How long ago text was, as of now, with weekdays and clock times in zone: "just now",

@@ -77,28 +77,6 @@ std::optional<URLParts> URLText::parse(std::string_view url) {
     return parts;
 }
 
-bool URLText::isLoopbackHost(std::string_view host) {
-    if (host == "localhost" || host == "::1" || host == "0:0:0:0:0:0:0:1")
-        return true;
-    // A dotted IPv4 address in 127.0.0.0/8, four decimal parts.
-    if (!host.starts_with("127."))
-        return false;
-    int parts = 0;
-    std::size_t at = 0;
-    while (at <= host.size()) {
-        auto end = host.find('.', at);
-        if (end == std::string_view::npos)
-            end = host.size();
-        auto piece = host.substr(at, end - at);
-        if (piece.empty() || piece.size() > 3 || piece.find_first_not_of("0123456789") != std::string_view::npos ||
-            std::stoi(std::string(piece)) > 255)
-            return false;
-        ++parts;
-        at = end + 1;
-    }
-    return parts == 4;
-}
-
 std::vector<QueryItem> URLText::queryItems(std::string_view query) {
     std::vector<QueryItem> items;
     if (query.empty())

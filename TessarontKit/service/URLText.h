@@ -1,5 +1,6 @@
-// URLText: the few URL rules the service client needs (parsing, the loopback test, query items
-// and their encoding), over libcurl's URL parser so that every part reads URLs the same way.
+// URLText: what the account flows need of URLs beyond the foundation's rules: reading any URL
+// into its parts (the application's own callback scheme included), query items and their
+// encoding. Over libcurl's URL parser, as the HTTP client reads URLs.
 #pragma once
 
 #include <optional>
@@ -26,8 +27,6 @@ namespace URLText {
 // The parts of an absolute URL with a scheme; none when it is no URL. Schemes other than http
 // and https are read too (the application's own callback scheme).
 std::optional<URLParts> parse(std::string_view url);
-// 127.0.0.0/8, "localhost" and ::1.
-bool isLoopbackHost(std::string_view host);
 // The query split into items, each name and value percent-decoded ("+" stays "+").
 std::vector<QueryItem> queryItems(std::string_view query);
 // The value of the first item named name (compared exactly); none when there is none, or when

@@ -51,7 +51,7 @@ struct Peer {
 LoopbackListener::LoopbackListener(std::string path) : m_path(std::move(path)) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listener < 0)
-        throw Error("The sign-in listener could not be started.");
+        throw LoopbackListenerError("The sign-in listener could not be started.");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -59,13 +59,13 @@ LoopbackListener::LoopbackListener(std::string path) : m_path(std::move(path)) {
     if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 16) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(m_listener);
-        throw Error("The sign-in listener could not be started.");
+        throw LoopbackListenerError("The sign-in listener could not be started.");
     }
     m_port = ntohs(address.sin_port);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0) {
         ::close(m_listener);
-        throw Error("The sign-in listener could not be started.");
+        throw LoopbackListenerError("The sign-in listener could not be started.");
     }
     m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
 }

@@ -3,6 +3,7 @@
 // GET of its callback path and hands back that request's query.
 #pragma once
 
+#include "foundation/Error.h"
 #include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
@@ -16,6 +17,13 @@
 
 namespace tessaront {
 
+// The listener could not be set up (no socket, no port).
+class LoopbackListenerError : public Error {
+public:
+    using Error::Error;
+    std::string_view typeName() const noexcept override { return "LoopbackListenerError"; }
+};
+
 class LoopbackListener {
 public:
     // At most this many peers at once; more are closed at once.
@@ -26,7 +34,7 @@ public:
     static constexpr std::size_t maxHead = 16 * 1024;
 
     // Listens on 127.0.0.1 with an ephemeral port for GET of path (a browser's other requests,
-    // such as its icon, get 404). Throws Error when no socket can be had.
+    // such as its icon, get 404). Throws LoopbackListenerError when no socket can be had.
     explicit LoopbackListener(std::string path = "/callback");
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;

@@ -22,7 +22,7 @@ TEST(Timestamps, ParsesWireTimestampsAndNothingElse) {
     EXPECT_EQ(whole, Instant(date::sys_days(date::year(2026) / 3 / 4) + 9h + 5min + 7s));
     EXPECT_EQ(at("2026-03-04T09:05:07.123Z"), whole + 123ms);
     EXPECT_EQ(floor<seconds>(at("2026-03-04T09:05:07.999Z")), whole);
-    EXPECT_EQ(at("2026-03-04T10:05:07+0100"), whole);
+    EXPECT_EQ(at("2026-03-04T10:05:07+01:00"), whole);
     EXPECT_EQ(at("2026-03-04T04:05:07.000-05:00"), whole);
     for (const char* bad : {"", "yesterday", "2026-03-04", "2026-03-04 09:05:07Z", "2026-03-04T09:05:07",
                             "2026-02-30T09:05:07Z", "2026-03-04T24:00:00Z", "2026-03-04T09:05:07.Z",

@@ -1,4 +1,4 @@
-#include "TessarontKit/service/ActivityText.h"
+#include "TessarontKit/inbox/ActivityText.h"
 
 #include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/projects/ProjectText.h"

@@ -1,7 +1,7 @@
 // Test label: account
 // The activity texts of computer cards, project rows and role rows, and the activity call.
 #include "TessarontKit/inbox/InboxRepository.h"
-#include "TessarontKit/service/ActivityText.h"
+#include "TessarontKit/inbox/ActivityText.h"
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <gtest/gtest.h>
