@@ -59,22 +59,14 @@ void StepReporter::report(const JobStep& step) noexcept
         if (m_stopped)
             return;
         if (m_last && sameStep(*m_last, step)) {
-            // Nothing new to say; an armed wait stays and will find nothing.
+            // Nothing new to say; a step that waited is dropped.
             m_pending.reset();
             return;
         }
-        auto now = m_clock.now();
-        auto due = m_lastAt ? *m_lastAt + m_gap : now;
-        if (due <= now && !m_due) {
-            handOver(step, now);
-            return;
-        }
+        // The worker hands it over now or once the gap has passed and it is free.
         m_pending = step;
-        if (!m_due) {
-            m_due = due;
-            m_dueChanged = true;
-            m_changed.notify_all();
-        }
+        m_pendingChanged = true;
+        m_changed.notify_all();
     } catch (...) {
         // Out of memory copying a step: that step is lost, like a failed send.
     }
@@ -85,72 +77,56 @@ void StepReporter::stop() noexcept
     std::lock_guard lock(m_mutex);
     m_stopped = true;
     m_pending.reset();
-    if (m_due) {
-        m_due.reset();
-        m_dueChanged = true;
-        m_changed.notify_all();
-    }
+    m_pendingChanged = true;
+    m_changed.notify_all();
 }
 
 void StepReporter::stopAndWait(std::stop_token giveUp) noexcept
 {
     stop();
     std::unique_lock lock(m_mutex);
-    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never,
-                      [this] { return m_outbox.empty() && !m_sending; });
-    if (!m_outbox.empty() || m_sending) {
-        m_outbox.clear();
+    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never, [this] { return !m_sending; });
+    if (m_sending) {
         m_worker.request_stop();
         // A cancelled send ends promptly; it too must be over before the caller goes on.
         m_clock.waitUntil(lock, m_changed, {}, MonotonicClock::never, [this] { return !m_sending; });
     }
 }
 
-void StepReporter::handOver(const JobStep& step, MonotonicClock::TimePoint at)
-{
-    m_last = step;
-    m_lastAt = at;
-    m_outbox.push_back(step);
-    m_changed.notify_all();
-}
-
 void StepReporter::work(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {
-        m_clock.waitUntil(lock, m_changed, stop, m_due.value_or(MonotonicClock::never),
-                          [this] { return !m_outbox.empty() || m_dueChanged; });
-        if (stop.stop_requested())
-            return;
-        m_dueChanged = false;
-        if (m_due && m_clock.now() >= *m_due) {
-            m_due.reset();
-            if (!m_stopped && m_pending) {
+        auto due = MonotonicClock::never;
+        if (m_pending && !m_stopped) {
+            auto now = m_clock.now();
+            due = m_lastAt ? *m_lastAt + m_gap : now;
+            if (due <= now) {
+                // Hand-over: the step becomes the last one whatever the send answers.
                 auto step = std::move(*m_pending);
                 m_pending.reset();
-                handOver(step, m_clock.now());
+                m_last = step;
+                m_lastAt = now;
+                m_sending = true;
+                lock.unlock();
+                auto outcome = Outcome::ok;
+                try {
+                    outcome = m_send(step, stop);
+                } catch (...) {
+                    // A failed send is dropped: the step stays the last one and the reporter goes on.
+                }
+                lock.lock();
+                m_sending = false;
+                if (outcome == Outcome::gone) {
+                    m_stopped = true;
+                    m_pending.reset();
+                }
+                m_changed.notify_all();
+                continue;
             }
         }
-        while (!m_outbox.empty() && !stop.stop_requested()) {
-            auto step = std::move(m_outbox.front());
-            m_outbox.pop_front();
-            m_sending = true;
-            lock.unlock();
-            auto outcome = Outcome::ok;
-            try {
-                outcome = m_send(step, stop);
-            } catch (...) {
-                // A failed send is dropped: the step stays the last one and the reporter goes on.
-            }
-            lock.lock();
-            m_sending = false;
-            m_changed.notify_all();
-            if (outcome == Outcome::gone) {
-                m_stopped = true;
-                m_pending.reset();
-                m_due.reset();
-            }
-        }
+        m_pendingChanged = false;
+        m_clock.waitUntil(lock, m_changed, stop, due, [this] { return m_pendingChanged; });
     }
 }
 
