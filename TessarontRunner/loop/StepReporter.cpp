@@ -63,9 +63,15 @@ void StepReporter::report(const JobStep& step) noexcept
             m_pending.reset();
             return;
         }
-        // The worker hands it over now or once the gap has passed and it is free.
+        auto now = m_clock.now();
+        bool due = !m_lastAt || *m_lastAt + m_gap <= now;
+        if (due && !m_sending && !m_handed) {
+            handOver(step, now);
+            return;
+        }
+        // Waits for the gap or for the send under way; the worker hands it over then.
         m_pending = step;
-        m_pendingChanged = true;
+        ++m_changes;
         m_changed.notify_all();
     } catch (...) {
         // Out of memory copying a step: that step is lost, like a failed send.
@@ -77,7 +83,7 @@ void StepReporter::stop() noexcept
     std::lock_guard lock(m_mutex);
     m_stopped = true;
     m_pending.reset();
-    m_pendingChanged = true;
+    ++m_changes;
     m_changed.notify_all();
 }
 
@@ -85,12 +91,24 @@ void StepReporter::stopAndWait(std::stop_token giveUp) noexcept
 {
     stop();
     std::unique_lock lock(m_mutex);
-    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never, [this] { return !m_sending; });
-    if (m_sending) {
+    auto idle = [this] { return !m_handed && !m_sending; };
+    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never, idle);
+    if (!idle()) {
+        m_handed.reset();
         m_worker.request_stop();
         // A cancelled send ends promptly; it too must be over before the caller goes on.
         m_clock.waitUntil(lock, m_changed, {}, MonotonicClock::never, [this] { return !m_sending; });
     }
+}
+
+void StepReporter::handOver(const JobStep& step, MonotonicClock::TimePoint at)
+{
+    // The step becomes the last one whatever the send will answer.
+    m_last = step;
+    m_lastAt = at;
+    m_handed = step;
+    ++m_changes;
+    m_changed.notify_all();
 }
 
 void StepReporter::work(std::stop_token stop)
@@ -98,35 +116,38 @@ void StepReporter::work(std::stop_token stop)
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {
         auto due = MonotonicClock::never;
-        if (m_pending && !m_stopped) {
+        if (!m_handed && m_pending && !m_stopped) {
             auto now = m_clock.now();
-            due = m_lastAt ? *m_lastAt + m_gap : now;
+            due = *m_lastAt + m_gap;
             if (due <= now) {
-                // Hand-over: the step becomes the last one whatever the send answers.
                 auto step = std::move(*m_pending);
                 m_pending.reset();
-                m_last = step;
-                m_lastAt = now;
-                m_sending = true;
-                lock.unlock();
-                auto outcome = Outcome::ok;
-                try {
-                    outcome = m_send(step, stop);
-                } catch (...) {
-                    // A failed send is dropped: the step stays the last one and the reporter goes on.
-                }
-                lock.lock();
-                m_sending = false;
-                if (outcome == Outcome::gone) {
-                    m_stopped = true;
-                    m_pending.reset();
-                }
-                m_changed.notify_all();
-                continue;
+                handOver(step, now);
             }
         }
-        m_pendingChanged = false;
-        m_clock.waitUntil(lock, m_changed, stop, due, [this] { return m_pendingChanged; });
+        if (m_handed) {
+            auto step = std::move(*m_handed);
+            m_handed.reset();
+            m_sending = true;
+            lock.unlock();
+            auto outcome = Outcome::ok;
+            try {
+                outcome = m_send(step, stop);
+            } catch (...) {
+                // A failed send is dropped: the step stays the last one and the reporter goes on.
+            }
+            lock.lock();
+            m_sending = false;
+            if (outcome == Outcome::gone) {
+                m_stopped = true;
+                m_pending.reset();
+            }
+            m_changed.notify_all();
+            continue;
+        }
+        // Woken by a change (a step, a stop) or the due instant.
+        auto seen = m_changes;
+        m_clock.waitUntil(lock, m_changed, stop, due, [&] { return m_changes != seen; });
     }
 }
 

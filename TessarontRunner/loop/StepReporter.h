@@ -6,6 +6,7 @@
 #include "contracts/ActivityRecords.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,7 @@ public:
     static bool sameStep(const JobStep& a, const JobStep& b);
 
 private:
+    void handOver(const JobStep& step, MonotonicClock::TimePoint at);
     void work(std::stop_token stop);
 
     MonotonicClock::Duration m_gap;
@@ -63,8 +65,9 @@ private:
     std::condition_variable_any m_changed;
     std::optional<JobStep> m_last;
     std::optional<MonotonicClock::TimePoint> m_lastAt;
-    std::optional<JobStep> m_pending; // the one waiting step
-    bool m_pendingChanged = false;
+    std::optional<JobStep> m_pending; // the one step waiting for the gap or the sender
+    std::optional<JobStep> m_handed;  // handed over, the worker is about to send it
+    std::uint64_t m_changes = 0;      // wakes the worker
     bool m_stopped = false;
     bool m_sending = false;
 
