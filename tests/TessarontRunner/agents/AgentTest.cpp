@@ -1,6 +1,7 @@
 // Test label: runner-exec
 #include "TessarontRunner/agents/Agent.h"
 
+#include "TessarontRunner/process/Environment.h"
 #include "tests/support/TextSamples.h"
 
 #include <gtest/gtest.h>
@@ -33,41 +34,35 @@ TEST(AgentTest, ClipTextKeepsTheEnd) {
     }
 }
 
-TEST(AgentTest, ReadReportNeedsAnObjectWithAStringSummary) {
-    struct Case { const char* name; std::optional<JSON> report; } cases[] = {
-        {"no report", std::nullopt},
-        {"not an object", JSON::array({"summary"})},
-        {"no summary", JSON::object({{"title", "x"}})},
-        {"summary is a number", JSON::object({{"summary", 3}})},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(readReport(c.report, 0));
-    }
-}
-
-TEST(AgentTest, ReadReportTakesListsOnlyWhenArrays) {
-    JSON report = JSON::object({
+TEST(AgentTest, ReadReportNeedsAnObjectWithAStringSummaryAndTakesListsOnlyWhenArrays) {
+    const JSON withLists = JSON::object({
         {"summary", "  did it  "},
         {"escalations", "not a list"},
         {"replies", JSON::array({JSON::object({{"messageId", "m1"}})})},
     });
-    auto outcome = readReport(report, 0);
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->status, AgentOutcome::Status::succeeded);
-    EXPECT_EQ(outcome->summary, "did it");
-    EXPECT_TRUE(outcome->escalations.empty());
-    ASSERT_EQ(outcome->replies.size(), 1u);
-    EXPECT_EQ(outcome->report, report);
-    EXPECT_EQ(outcome->exitCode, 0);
-}
-
-TEST(AgentTest, ReadReportClipsALongSummaryToItsLast4000Units) {
-    std::string summary = repeat("a", 1000) + repeat("b", 4000);
-    auto outcome = readReport(JSON::object({{"summary", summary}}), std::nullopt);
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->summary, ellipsis + repeat("b", 4000));
-    EXPECT_EQ(outcome->exitCode, std::nullopt);
+    const JSON longSummary = JSON::object({{"summary", repeat("a", 1000) + repeat("b", 4000)}});
+    auto succeeded = [](std::string summary, std::vector<JSON> replies, JSON report, std::optional<int32_t> exitCode) {
+        return AgentOutcome{AgentOutcome::Status::succeeded, std::move(summary), {}, std::move(replies), std::move(report), exitCode};
+    };
+    struct Case {
+        const char* name;
+        std::optional<JSON> report;
+        std::optional<int32_t> exitCode;
+        std::optional<AgentOutcome> expected;
+    } cases[] = {
+        {"no report", std::nullopt, 0, std::nullopt},
+        {"not an object", JSON::array({"summary"}), 0, std::nullopt},
+        {"no summary", JSON::object({{"title", "x"}}), 0, std::nullopt},
+        {"summary is a number", JSON::object({{"summary", 3}}), 0, std::nullopt},
+        {"lists only when arrays, the summary trimmed", withLists, 0,
+         succeeded("did it", {JSON::object({{"messageId", "m1"}})}, withLists, 0)},
+        {"a long summary keeps its last 4000 units", longSummary, std::nullopt,
+         succeeded(ellipsis + repeat("b", 4000), {}, longSummary, std::nullopt)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readReport(c.report, c.exitCode), c.expected);
+    }
 }
 
 TEST(AgentTest, StoppedOutcomeNamesTheCause) {
@@ -79,6 +74,27 @@ TEST(AgentTest, StoppedOutcomeNamesTheCause) {
     EXPECT_EQ(outcome.summary, "Stopped: the run took too long.");
     EXPECT_EQ(outcome.status, AgentOutcome::Status::failed);
     EXPECT_EQ(outcome.exitCode, std::nullopt);
+}
+
+// A $TMPDIR that does not exist would otherwise fail every job.
+TEST(AgentTest, RunFolderMakesAMissingTemporaryFolder) {
+    char pattern[] = "/tmp/tessaront-agent-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    const auto missing = root / "gone" / "deeper";
+    auto saved = processEnvironmentValue("TMPDIR");
+    setProcessEnvironmentValue("TMPDIR", missing.string());
+    {
+        RunFolder run("tessaront-test-");
+        EXPECT_EQ(run.path().parent_path(), missing);
+        for (const auto& folder : {root / "gone", missing, run.path()}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+        }
+    }
+    setProcessEnvironmentValue("TMPDIR", saved.value_or(""));
+    std::filesystem::remove_all(root);
 }
 
 TEST(AgentTest, RunFolderIsPrivateAndGoneAfterwards) {
