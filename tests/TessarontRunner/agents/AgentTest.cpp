@@ -1,8 +1,12 @@
 // Test label: runner-exec
 #include "TessarontRunner/agents/Agent.h"
 
+#include "TessarontRunner/agents/ClaudeCodeAgent.h"
+#include "TessarontRunner/agents/CodexAgent.h"
 #include "TessarontRunner/process/Environment.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TextSamples.h"
+#include "tests/support/agents/AgentStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,73 @@ TEST(AgentTest, ReadReportNeedsAnObjectWithAStringSummaryAndTakesListsOnlyWhenAr
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readReport(c.report, c.exitCode), c.expected);
+    }
+}
+
+// Both agents against their stand-ins replaying recorded streams: what each run ends as.
+TEST(AgentTest, OutcomesOfRecordedRuns) {
+    enum class Tool { claude, codex };
+    using Status = AgentOutcome::Status;
+    struct Case {
+        const char* name;
+        Tool tool;
+        std::string stream; // empty: the tool prints nothing
+        std::string exit;
+        std::string stderrText;
+        std::string signal;
+        Status status;
+        std::string summary;
+        std::optional<std::int32_t> exitCode;
+        bool report;
+    } cases[] = {
+        {"success with a report", Tool::claude, "claude-success.jsonl", "0", "", "", Status::succeeded,
+         "Wrote CHANGELOG.md and committed it.", 0, true},
+        {"an error reported as success", Tool::claude, "claude-is-error.jsonl", "0", "", "", Status::failed,
+         "Claude Code failed (success). API Error: 529 overloaded", 0, false},
+        {"a success event but a failing exit", Tool::claude, "claude-success.jsonl", "1", "", "", Status::failed,
+         "Claude Code failed (success). Done: the changelog is committed.", 1, false},
+        {"out of turns", Tool::claude, "claude-max-turns.jsonl", "1", "", "", Status::failed, "Stopped after 40 turns.", 1,
+         false},
+        {"no result and exit 127", Tool::claude, "", "127", "  node: not found\n", "", Status::failed,
+         "Claude Code exited with 127 without a result. node: not found", 127, false},
+        {"ended by a signal", Tool::claude, "claude-started.jsonl", "0", "", "TERM", Status::failed,
+         "Claude Code exited with null without a result.", std::nullopt, false},
+        {"two messages: the second is the report", Tool::codex, "codex-two-messages.jsonl", "0", "", "",
+         Status::succeeded, "Wrote CHANGELOG.md and committed it.", 0, true},
+        {"a failed turn wins over exit 0", Tool::codex, "codex-turn-failed.jsonl", "0", "", "", Status::failed,
+         "Codex failed: You've hit your usage limit.", 0, false},
+        {"an error without a message", Tool::codex, "codex-bare-error.jsonl", "0", "", "", Status::failed,
+         "Codex failed: error", 0, false},
+        {"a plain text message", Tool::codex, "codex-plain-message.jsonl", "0", "", "", Status::succeeded,
+         "All done, nothing to report.", 0, false},
+        {"a failing exit without a failure event", Tool::codex, "codex-two-messages.jsonl", "3", "bad flag\n", "",
+         Status::failed, "Codex failed: exit 3. bad flag", 3, false},
+        {"killed by a signal", Tool::codex, "codex-started.jsonl", "0", "killed here", "TERM", Status::failed,
+         "Codex failed: exit null. killed here", std::nullopt, false},
+    };
+    test::TemporaryFolder worktree;
+    test::AgentStandIn standIn;
+    ClaudeCodeAgent claude;
+    CodexAgent codex;
+    AgentTask task;
+    task.cwd = worktree.path();
+    task.role = Role{"developer", Role::Tools::write, "You are the developer."};
+    task.prompt = "You run as the developer role of project p.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stream.empty())
+            standIn.set("STREAM", "");
+        else
+            standIn.replay(c.stream);
+        standIn.set("EXIT", c.exit);
+        standIn.set("STDERR", c.stderrText);
+        standIn.set("SIGNAL", c.signal);
+        Agent& agent = c.tool == Tool::claude ? static_cast<Agent&>(claude) : codex;
+        AgentOutcome outcome = agent.run(task, {});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.summary, c.summary);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.report.has_value(), c.report);
     }
 }
 
