@@ -4,6 +4,7 @@
 #include "foundation/secrets/KeychainSecretStore.h"
 
 #include "tests/support/ChildCapture.h"
+#include "tests/support/Requirements.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ class KeychainSecretStoreTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!keyringReachable())
-            GTEST_SKIP() << "no D-Bus session; run under scripts/with-keyring.sh";
+            return test::missingRequirement("no D-Bus session; run under scripts/with-keyring.sh");
     }
     void TearDown() override {
         if (keyringReachable())
@@ -174,7 +175,7 @@ TEST(KeychainSecretStoreWithoutService, CallsFailWithAKeyringErrorAndNeverFallBa
           {"XDG_DATA_HOME", (empty.path() / "data").string()}, {"XDG_RUNTIME_DIR", empty.path().string()}},
          {"write"}},
     };
-    const std::regex failure(R"(^(read|write|remove) (-?[0-9]+) Keyring error \2$)");
+    const std::regex failure(R"(^(read|write|remove) (-?[0-9]+) The keyring refused the request \(error \2\)\.$)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto environment = c.environment;
