@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -82,53 +85,87 @@ TEST_F(FakeTools, ProbesGiveTheExitCodeOrNothingWhenMissing) {
 }
 
 // Stopping the runner while a status command hangs: the command is stopped at once (no waiting
-// for its 15 s limit), the next tool is not probed, and the cut-short answer is not kept.
+// for its 15 s limit), SIGKILLed 10 s later when it ignores SIGINT (within the runner's 15 s stop
+// bound), the next tool is not probed, and the cut-short answer is not kept.
 TEST_F(FakeTools, AStopDuringAHungStatusCommandEndsTheRead) {
-    tool("claude", "exec sleep 1000\n");
-    tool("codex", "touch \"$0.started\"\nexit 0\n");
-    ManualClock clock;
-    auto probeSettings = settings();
-    probeSettings.timeLimit = 15s;
-    probeSettings.timings = ProcessTimings{};
-    probeSettings.timings.clock = &clock;
-    CachedExecutorChecks checks(
-        600s,
-        [&](std::stop_token stop) {
-            return ExecutorChecks::probeExecutors(
-                [&](const std::string& command, const std::vector<std::string>& arguments, std::stop_token probeStop) {
-                    return ExecutorChecks::probe(command, arguments, probeSettings, probeStop);
-                },
-                stop);
-        },
-        clock);
+    struct Case {
+        const char* name;
+        const char* body;
+        bool ignoresInterrupt;
+    };
+    const Case cases[] = {
+        {"ends at its SIGINT", "echo ready > \"$0.fifo\"\nexec sleep 1000\n", false},
+        {"ignores SIGINT", "trap '' INT\necho ready > \"$0.fifo\"\nwhile :; do sleep 1; done\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool("claude", c.body);
+        tool("codex", "touch \"$0.started\"\nexit 0\n");
+        auto fifo = folder.path() / "claude.fifo";
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int ready = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(ready, 0);
 
-    std::mutex mutex;
-    std::condition_variable_any changed;
-    std::optional<std::vector<ExecutorStatus>> answer;
-    std::stop_source stop;
-    std::jthread heartbeat([&] {
-        auto statuses = checks.statuses(stop.get_token());
-        std::lock_guard lock(mutex);
-        answer = statuses;
-        changed.notify_all();
-    });
-    // The probe waits for its time limit, which this clock never reaches by itself.
-    ASSERT_TRUE(clock.settle(1));
-    stop.request_stop();
-    bool ended = false;
-    {
-        std::unique_lock lock(mutex);
-        ended = changed.wait_for(lock, 10s, [&] { return answer.has_value(); });
+        ManualClock clock;
+        auto probeSettings = settings();
+        probeSettings.timeLimit = 15s;
+        probeSettings.timings = ProcessTimings{};
+        probeSettings.timings.clock = &clock;
+        CachedExecutorChecks checks(
+            600s,
+            [&](std::stop_token stop) {
+                return ExecutorChecks::probeExecutors(
+                    [&](const std::string& command, const std::vector<std::string>& arguments, std::stop_token probeStop) {
+                        return ExecutorChecks::probe(command, arguments, probeSettings, probeStop);
+                    },
+                    stop);
+            },
+            clock);
+
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        std::optional<std::vector<ExecutorStatus>> answer;
+        std::stop_source stop;
+        std::jthread heartbeat([&] {
+            auto statuses = checks.statuses(stop.get_token());
+            std::lock_guard lock(mutex);
+            answer = statuses;
+            changed.notify_all();
+        });
+        auto waitAnswer = [&] {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 10s, [&] { return answer.has_value(); });
+        };
+        // The command is under way (its trap set); the probe waits for a time limit that this
+        // clock never reaches by itself.
+        pollfd poll{ready, POLLIN, 0};
+        ASSERT_EQ(::poll(&poll, 1, 10000), 1);
+        ::close(ready);
+        ASSERT_TRUE(clock.settle(1));
+        stop.request_stop();
+        if (c.ignoresInterrupt) {
+            ASSERT_TRUE(clock.settle(1));
+            clock.advance(10s - 1ns);
+            ASSERT_TRUE(clock.settle(1));
+            {
+                std::lock_guard lock(mutex);
+                EXPECT_FALSE(answer.has_value());
+            }
+            clock.advance(1ns);
+        }
+        bool ended = waitAnswer();
+        if (!ended)
+            clock.advance(1h); // lets the hung probe run out, so the test ends
+        ASSERT_TRUE(ended) << "the stop did not end the probe";
+        EXPECT_EQ(*answer, (std::vector{status(Executor::claudeCode, true, false), status(Executor::codex, false, false)}));
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "codex.started"));
+
+        tool("claude", "exit 0\n");
+        EXPECT_EQ(checks.statuses(),
+                  (std::vector{status(Executor::claudeCode, true, true), status(Executor::codex, true, true)}));
+        std::filesystem::remove(folder.path() / "codex.started");
     }
-    if (!ended)
-        clock.advance(1h); // lets the hung probe run out, so the test ends
-    ASSERT_TRUE(ended) << "the stop did not end the probe";
-    EXPECT_EQ(*answer, (std::vector{status(Executor::claudeCode, true, false), status(Executor::codex, false, false)}));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "codex.started"));
-
-    tool("claude", "exit 0\n");
-    EXPECT_EQ(checks.statuses(),
-              (std::vector{status(Executor::claudeCode, true, true), status(Executor::codex, true, true)}));
 }
 
 TEST_F(FakeTools, AToolThatCannotStartCountsAsInstalled) {
