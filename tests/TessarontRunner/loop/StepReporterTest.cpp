@@ -146,7 +146,8 @@ TEST(StepReporterTest, HandsOverAtMostOncePerGapAndOnlyTheNewestStep)
         Sends sends(clock, c.answers);
         const auto start = clock.now();
         StepReporter reporter(10s, sends.function(), clock);
-        ASSERT_TRUE(clock.settle());
+        // Its worker waits on the clock before the first step, so settling covers it from now on.
+        ASSERT_TRUE(clock.settle(1));
 
         auto dueBy = [&](MonotonicClock::Duration elapsed) {
             return static_cast<std::size_t>(
@@ -246,6 +247,7 @@ TEST(StepReporterTest, ASlowSendKeepsOnlyTheNewestStepWaiting)
     GatedSends sends(clock);
     const auto start = clock.now();
     StepReporter reporter(10s, sends.function(), clock);
+    ASSERT_TRUE(clock.settle(1));
     reporter.report(step("reading", "a"));
     ASSERT_TRUE(sends.waitForCount(1));
     // Each of these comes a whole gap after the one before, while the first send still runs.
@@ -284,6 +286,7 @@ TEST(StepReporterTest, StopAndWaitNeverWaitsForAWaitingStep)
         ManualClock clock;
         GatedSends sends(clock);
         StepReporter reporter(10s, sends.function(), clock);
+        ASSERT_TRUE(clock.settle(1));
         reporter.report(step("reading", "a"));
         ASSERT_TRUE(sends.waitForCount(1));
         if (!c.sendUnderWay) {
@@ -326,6 +329,7 @@ TEST(StepReporterTest, DroppingTheReporterWhileAWaitIsArmedSendsNothing)
     Sends sends(clock, {});
     {
         StepReporter reporter(10s, sends.function(), clock);
+        ASSERT_TRUE(clock.settle(1));
         reporter.report(step("reading", "a"));
         ASSERT_TRUE(sends.waitForCount(1));
         reporter.report(step("editing", "b"));

@@ -407,17 +407,18 @@ TEST(HTTPClient, AnIdleLimitEndsOnlyASilentTransfer)
         const char* name;
         std::string path;
         std::optional<std::chrono::milliseconds> timeLimit;
+        std::chrono::seconds idleLimit;
         std::string outcome;
     };
     const Case cases[] = {
-        {"a streaming answer is not cut", "/streaming", std::nullopt, "15 events"},
-        {"a silent answer is", "/silent", std::nullopt, "The request to 127.0.0.1 timed out: no data for 1 second."},
-        {"the time limit still caps a streaming one", "/streaming", 1s,
+        {"a streaming answer is not cut", "/streaming", std::nullopt, 1s, "15 events"},
+        {"a silent answer is", "/silent", std::nullopt, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
+        {"the time limit still caps a streaming one", "/streaming", 1s, 3s,
          "The request to 127.0.0.1 timed out after 1 second."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HTTPRequest request{.url = server.url(c.path), .timeLimit = c.timeLimit, .idleLimit = 1s};
+        HTTPRequest request{.url = server.url(c.path), .timeLimit = c.timeLimit, .idleLimit = c.idleLimit};
         std::string outcome;
         try {
             auto response = client.send(request);
