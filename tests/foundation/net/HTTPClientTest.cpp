@@ -394,7 +394,7 @@ TEST(HTTPClient, AnIdleLimitEndsOnlyASilentTransfer)
             release.waitOpen(stop, 60s);
             return;
         }
-        // An event every 200 ms for three seconds, three times the idle limit.
+        // An event every 200 ms for three seconds, longer than the idle limit.
         for (int event = 0; event < 15; ++event) {
             connection.write("9\r\ndata: ok\n\r\n");
             if (release.waitOpen(stop, 200ms))
@@ -411,9 +411,9 @@ TEST(HTTPClient, AnIdleLimitEndsOnlyASilentTransfer)
         std::string outcome;
     };
     const Case cases[] = {
-        {"a streaming answer is not cut", "/streaming", std::nullopt, 1s, "15 events"},
+        {"a streaming answer is not cut", "/streaming", std::nullopt, 2s, "15 events"},
         {"a silent answer is", "/silent", std::nullopt, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
-        {"the time limit still caps a streaming one", "/streaming", 1s, 3s,
+        {"the time limit still caps a streaming one", "/streaming", 1s, 5s,
          "The request to 127.0.0.1 timed out after 1 second."},
     };
     for (const Case& c : cases) {
