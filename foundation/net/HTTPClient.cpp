@@ -296,8 +296,6 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "callbacks");
     check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "callbacks");
 
-    // Taken before libcurl starts its own clock, so the time limit never looks early here.
-    auto started = std::chrono::steady_clock::now();
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK)
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
 
@@ -342,8 +340,8 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     if (result == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
         throw HTTPError(HTTPError::Kind::cancelled, "The request to " + host + " was cancelled.");
     if (result == CURLE_OPERATION_TIMEDOUT && request.idleLimit) {
-        // Both limits give the same code; the whole limit has passed only when that much time has.
-        if (!request.timeLimit || std::chrono::steady_clock::now() - started < *request.timeLimit)
+        // Both limits give the same code; only libcurl's text tells its low-speed check apart.
+        if (!request.timeLimit || std::string_view(errorBuffer).starts_with("Operation too slow"))
             throw HTTPError(HTTPError::Kind::timedOut, "The request to " + host + " timed out: no data for " +
                                                            durationText(std::max(*request.idleLimit, std::chrono::seconds(1))) +
                                                            ".");

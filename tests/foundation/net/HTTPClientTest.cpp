@@ -413,6 +413,7 @@ TEST(HTTPClient, AnIdleLimitEndsOnlyASilentTransfer)
     const Case cases[] = {
         {"a streaming answer is not cut", "/streaming", std::nullopt, 2s, "15 events"},
         {"a silent answer is", "/silent", std::nullopt, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
+        {"also within a time limit", "/silent", 30s, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
         {"the time limit still caps a streaming one", "/streaming", 1s, 5s,
          "The request to 127.0.0.1 timed out after 1 second."},
     };
