@@ -6,6 +6,7 @@
 
 #include "foundation/json/JSON.h"
 #include "contracts/Enumerations.h"
+#include "TessarontRunner/guard/GuardRules.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,23 +23,6 @@ struct JobConnector;
 struct ApprovedToolCall;
 struct Upstream;
 class UsageCounter;
-
-// The guard's policy of one tool of a connection.
-struct ToolPolicy {
-    std::optional<ToolMode> mode;
-    std::optional<std::string> confirmedFingerprint;
-
-    friend bool operator==(const ToolPolicy&, const ToolPolicy&) = default;
-};
-
-// The guard's policy of one connection: the mode of each tool group and the policy of each
-// known tool by name.
-struct ServerPolicy {
-    std::map<ToolGroup, ToolMode> groups;
-    std::map<std::string, ToolPolicy, std::less<>> tools;
-
-    friend bool operator==(const ServerPolicy&, const ServerPolicy&) = default;
-};
 
 // Opens one job connection as an upstream of the guard; throws when it cannot.
 using UpstreamOpener = std::function<Upstream(const JobConnector&)>;
