@@ -21,6 +21,13 @@
 namespace tessaront {
 namespace {
 
+// The failure of a fake guard that does not start.
+class FakeGuardError : public Error {
+public:
+    using Error::Error;
+    std::string_view typeName() const noexcept override { return "FakeGuardError"; }
+};
+
 using namespace std::chrono;
 using test::AgentStandIn;
 
@@ -71,7 +78,7 @@ public:
     const std::string& token() const override { return m_token; }
     std::string start() override {
         if (m_startFailure)
-            throw Error(*m_startFailure);
+            throw FakeGuardError(*m_startFailure);
         return "http://127.0.0.1:45678/mcp";
     }
     Summary stop() override {
@@ -210,7 +217,7 @@ TEST_F(JobExecutorEndToEndTest, ACancelledJobStopsItsToolAndStillFinishesItsWork
         JSON body = executor(std::make_shared<ClaudeCodeAgent>()).runWithSteps(job(), [&](const JobStep&) { stop.request_stop(); },
                                                                                stop.get_token());
         EXPECT_EQ(body.member("status"), JSON("failed"));
-        EXPECT_EQ(body.member("summary"), JSON(c.summary));
+        EXPECT_EQ(body.member("summary").value_or(JSON()).text(), JSON(c.summary).text());
         EXPECT_FALSE(body.find("exitCode"));
         EXPECT_EQ(m_standIn.recorded("interrupted"), "interrupted");
         EXPECT_EQ(std::filesystem::exists(workRoot() / "job-42"), c.kept);
