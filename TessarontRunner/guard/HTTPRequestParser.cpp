@@ -12,29 +12,6 @@ namespace {
 
 constexpr std::string_view headEnd = "\r\n\r\n";
 
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string sanitized(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte < 0x80) {
-            text.push_back(bytes[i]);
-            ++i;
-            continue;
-        }
-        std::size_t length = 1;
-        char32_t scalar = UTF8::decodeScalar(bytes, i, length);
-        if (scalar == UTF8::replacement && !(length == 3 && bytes.substr(i, 3) == "\xEF\xBF\xBD")) {
-            text += "\xEF\xBF\xBD";
-        } else {
-            text.append(bytes.substr(i, length));
-        }
-        i += length;
-    }
-    return text;
-}
-
 std::string_view trimmedBlanks(std::string_view text) {
     auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
@@ -107,7 +84,7 @@ HTTPRequestParser::State HTTPRequestParser::feed(std::string_view bytes) {
 }
 
 HTTPRequestParser::State HTTPRequestParser::parseHead(std::size_t end) {
-    std::string head = sanitized(std::string_view(m_bytes).substr(0, end));
+    std::string head = UTF8::sanitized(std::string_view(m_bytes).substr(0, end));
     std::string rest = m_bytes.substr(end + headEnd.size());
     m_headDone = true;
 

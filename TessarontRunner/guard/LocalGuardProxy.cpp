@@ -2,10 +2,10 @@
 // from its lookup to its upstream, with held calls and approvals kept consistent under one lock.
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 
-#include "TessarontRunner/connectors/ErrorText.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/GuardTexts.h"
 #include "TessarontRunner/guard/UsageCounter.h"
+#include "foundation/ErrorText.h"
 #include "foundation/text/TextUnits.h"
 #include "foundation/text/UTF8.h"
 

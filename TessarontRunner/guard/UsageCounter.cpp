@@ -1,14 +1,10 @@
-// The usage file: read whole under the counter's lock, written whole through a temporary file
-// and a rename, so a reader never sees half a file.
+// The usage file: read whole under the counter's lock, written whole and atomically, so a reader
+// never sees half a file.
 #include "TessarontRunner/guard/UsageCounter.h"
 
+#include "foundation/files/AtomicFile.h"
 #include "foundation/json/JSON.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -67,32 +63,6 @@ JSON::Object todaysCounts(const std::filesystem::path& file, const std::string& 
     return *calls->objectValue();
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Replaces file with bytes in one step: a temporary file beside it, flushed, then renamed over
-// it. Failures leave the old file as it was.
-void replaceAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0644);
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(pattern.c_str(), file.c_str()) != 0)
-        ::unlink(pattern.c_str());
-}
-
 }
 
 FileUsageCounter::FileUsageCounter(std::filesystem::path file, Clock now) : m_file(std::move(file)), m_now(std::move(now)) {}
@@ -145,9 +115,11 @@ void FileUsageCounter::increment(std::string_view connector, std::string_view to
     const double* number = entry.numberValue();
     entry = JSON(number ? *number + 1 : 1.0);
 
-    std::error_code ignored;
-    std::filesystem::create_directories(m_file.parent_path(), ignored);
-    replaceAtomically(m_file, encodeJSON(JSON::object({{"calls", JSON(std::move(counts))}, {"day", today}})));
+    try {
+        writeFileAtomically(m_file, encodeJSON(JSON::object({{"calls", JSON(std::move(counts))}, {"day", today}})));
+    } catch (const FileError&) {
+        // The call has been made; it goes uncounted, and the next operation reads what the file holds.
+    }
 }
 
 }
