@@ -95,12 +95,16 @@ struct Transfer {
     bool overCap = false;
     bool stoppedByCallback = false;
     std::exception_ptr callbackFailure;
+    // When bytes last moved either way; the idle limit counts from it.
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    curl_off_t lastSent = 0;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* context)
 {
     auto& transfer = *static_cast<Transfer*>(context);
     std::string_view line(data, size * count);
+    transfer.lastData = std::chrono::steady_clock::now();
     try {
         if (line.starts_with("HTTP/")) {
             // A new answer begins (an interim 1xx or a followed redirect): keep only the last one's.
@@ -129,6 +133,7 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
         return CURL_WRITEFUNC_ERROR;
     }
     transfer.received += length;
+    transfer.lastData = std::chrono::steady_clock::now();
     try {
         if (!transfer.request->onBody) {
             transfer.response.body.append(data, length);
@@ -151,9 +156,13 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
     return length;
 }
 
-int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
 {
     auto& transfer = *static_cast<Transfer*>(context);
+    if (sent != transfer.lastSent) {
+        transfer.lastSent = sent;
+        transfer.lastData = std::chrono::steady_clock::now();
+    }
     return transfer.stop.stop_requested() ? 1 : 0;
 }
 
@@ -294,7 +303,11 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
 
     CURLcode result = CURLE_OK;
+    bool idleTimedOut = false;
     {
+        std::optional<std::chrono::seconds> idleLimit;
+        if (request.idleLimit)
+            idleLimit = std::max(*request.idleLimit, std::chrono::seconds(1));
         // Destroyed before the multi handle: its destructor waits for a wakeup in flight.
         std::stop_callback wake(stop, [&] { curl_multi_wakeup(multi.get()); });
         bool finished = false;
@@ -319,7 +332,18 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+            // libcurl's own low-speed check averages over several seconds and notices a stall
+            // late, so silence is measured here from the last byte that moved.
+            auto wait = std::chrono::milliseconds(1000);
+            if (idleLimit) {
+                auto left = transfer.lastData + *idleLimit - std::chrono::steady_clock::now();
+                if (left <= std::chrono::steady_clock::duration::zero()) {
+                    idleTimedOut = true;
+                    break;
+                }
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(left));
+            }
+            curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
         }
     }
     curl_multi_remove_handle(multi.get(), e);
@@ -333,6 +357,10 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
                         "The answer from " + host + " is larger than " + sizeText(request.bodyCap) + ".");
     if (result == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
         throw HTTPError(HTTPError::Kind::cancelled, "The request to " + host + " was cancelled.");
+    if (idleTimedOut)
+        throw HTTPError(HTTPError::Kind::timedOut, "The request to " + host + " timed out: no data for " +
+                                                       durationText(std::max(*request.idleLimit, std::chrono::seconds(1))) +
+                                                       ".");
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw HTTPError(HTTPError::Kind::timedOut,
                         "The request to " + host + " timed out" +
