@@ -4,14 +4,13 @@
 // them. Without an account they still connect to their MCP servers: the test checks what each
 // asked the guard and what it answered. They run only inside a network namespace holding nothing
 // but loopback, as an unprivileged user with a throw-away home: each test re-runs itself there.
-// A relay in front of the guard records every exchange.
+// A relay in front of the guard keeps every exchange.
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
-#include "foundation/net/HTTPClient.h"
-#include "tests/support/LoopbackHTTPServer.h"
+#include "tests/TessarontRunner/guard/GuardRelay.h"
 #include "tests/support/PinnedNode.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/TemporaryGitRepository.h"
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 namespace tessaront {
@@ -92,16 +90,7 @@ void expectIsolation() {
     ASSERT_NE(::geteuid(), 0u);
 }
 
-// One exchange through the relay: what the tool sent and what the guard answered.
-struct Exchange {
-    std::string method;
-    std::optional<std::string> authorization;
-    JSON request;
-    long status = 0;
-    std::string answer;
-};
-
-// A guard with one connection, behind a relay that forwards every request unchanged and keeps it.
+// A guard with one connection behind a relay that keeps every exchange.
 class RecordedGuard {
 public:
     RecordedGuard()
@@ -112,30 +101,14 @@ public:
               upstream.close = [] {};
               return upstream;
           })),
-          m_relay([this](const test::ServerRequest& request) { return relay(request); }) {
-        m_url = m_guard->start();
-    }
+          m_relay(m_guard->start()) {}
     ~RecordedGuard() { m_guard->stop(); }
 
-    GuardEndpoint endpoint() const { return {m_relay.url() + "/mcp", m_guard->token()}; }
-    const std::string& token() const { return m_guard->token(); }
-    std::vector<Exchange> exchanges() const {
-        std::lock_guard lock(m_mutex);
-        return m_exchanges;
-    }
-    bool waitForMethod(const std::string& method, std::chrono::seconds limit) const {
-        return m_relay.waitFor([&](const std::vector<test::ServerRequest>& requests) {
-            return std::any_of(requests.begin(), requests.end(), [&](const auto& r) {
-                return r.body.find("\"" + method + "\"") != std::string::npos;
-            });
-        }, limit);
-    }
-    // The answer of the first request of that method that carried our token.
-    std::optional<Exchange> first(const std::string& method) const {
-        for (const auto& exchange : exchanges())
-            if (exchange.method == method && exchange.authorization == "Bearer " + token())
-                return exchange;
-        return std::nullopt;
+    GuardEndpoint endpoint() const { return {m_relay.url(), m_guard->token()}; }
+    bool waitForMethod(const std::string& method, std::chrono::seconds limit) const { return m_relay.waitForMethod(method, limit); }
+    // The first request of that method that carried our token.
+    std::optional<test::Exchange> first(const std::string& method) const {
+        return m_relay.first(method, "Bearer " + m_guard->token());
     }
 
 private:
@@ -148,45 +121,8 @@ private:
         return c;
     }
 
-    test::ServerResponse relay(const test::ServerRequest& incoming) {
-        HTTPRequest forwarded;
-        forwarded.method = incoming.method;
-        // The guard's address ends in "/mcp"; whatever the tool put after it goes along.
-        std::string_view rest = incoming.target;
-        if (rest.starts_with("/mcp"))
-            rest.remove_prefix(4);
-        forwarded.url = m_url + std::string(rest);
-        for (const auto& [name, value] : incoming.headers.fields())
-            if (name != "Host" && name != "host" && name != "Content-Length" && name != "content-length")
-                forwarded.headers.add(name, value);
-        forwarded.body = incoming.body;
-        HTTPResponse answer = HTTPClient().send(forwarded);
-        Exchange exchange;
-        auto message = parseJSON(incoming.body);
-        if (message && message->find("method") && message->find("method")->stringValue())
-            exchange.method = *message->find("method")->stringValue();
-        exchange.authorization = incoming.header("Authorization");
-        exchange.request = message.value_or(JSON());
-        exchange.status = answer.status;
-        exchange.answer = answer.body;
-        {
-            std::lock_guard lock(m_mutex);
-            m_exchanges.push_back(exchange);
-        }
-        test::ServerResponse response;
-        response.status = static_cast<int>(answer.status);
-        for (const auto& [name, value] : answer.headers.fields())
-            if (name != "Content-Length" && name != "Connection")
-                response.headers.add(name, value);
-        response.body = answer.body;
-        return response;
-    }
-
     std::shared_ptr<LocalGuardProxy> m_guard;
-    std::string m_url;
-    mutable std::mutex m_mutex;
-    std::vector<Exchange> m_exchanges;
-    test::LoopbackHTTPServer m_relay;
+    test::GuardRelay m_relay;
 };
 
 class GuardRealAgentsTest : public testing::Test {
