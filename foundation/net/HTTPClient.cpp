@@ -221,9 +221,42 @@ std::vector<std::string> HTTPHeaders::findAll(std::string_view name) const
     return values;
 }
 
-HTTPClient::HTTPClient()
+// Idle pairs of an easy handle and the multi handle that drives it; the multi handle keeps the
+// connections its transfers left open, the easy handle the TLS sessions.
+struct HTTPClient::Pool {
+    static constexpr std::size_t maxIdle = 8;
+    struct Pair {
+        std::unique_ptr<CURL, EasyDeleter> easy;
+        std::unique_ptr<CURLM, MultiDeleter> multi;
+    };
+    std::mutex mutex;
+    std::vector<Pair> idle;
+
+    Pair take()
+    {
+        std::lock_guard lock(mutex);
+        if (idle.empty())
+            return {};
+        auto pair = std::move(idle.back());
+        idle.pop_back();
+        return pair;
+    }
+    void give(Pair pair)
+    {
+        curl_easy_reset(pair.easy.get()); // keeps live connections and the TLS session cache
+        std::lock_guard lock(mutex);
+        if (idle.size() < maxIdle)
+            idle.push_back(std::move(pair));
+    }
+};
+
+HTTPClient::HTTPClient() : HTTPClient(Options{}) {}
+
+HTTPClient::HTTPClient(Options options) : m_options(std::move(options))
 {
     initializeCurlOnce();
+    if (m_options.connections == Connections::reused)
+        m_pool = std::make_shared<Pool>();
 }
 
 HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) const
@@ -233,10 +266,30 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
         throw HTTPError(HTTPError::Kind::refusedURL, std::string(onlyHTTPText));
     const std::string& host = parts->host;
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    Pool::Pair pair;
+    if (m_pool)
+        pair = m_pool->take();
+    if (!pair.easy)
+        pair = Pool::Pair{std::unique_ptr<CURL, EasyDeleter>(curl_easy_init()),
+                          std::unique_ptr<CURLM, MultiDeleter>(curl_multi_init())};
+    auto& easy = pair.easy;
+    auto& multi = pair.multi;
     if (!easy || !multi)
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
+    // Back to the pool once the transfer is over and its handle is out of the multi handle,
+    // whether it ended in an answer or an error.
+    struct GiveBack {
+        Pool* pool;
+        Pool::Pair& pair;
+        bool added = false;
+        ~GiveBack()
+        {
+            if (added)
+                curl_multi_remove_handle(pair.multi.get(), pair.easy.get());
+            if (pool)
+                pool->give(std::move(pair));
+        }
+    } giveBack{m_pool.get(), pair};
 
     Transfer transfer;
     transfer.easy = easy.get();
@@ -299,8 +352,12 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "callbacks");
     check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "callbacks");
 
+    if (!m_options.caFile.empty())
+        check(curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.c_str()), "certificates");
+
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK)
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
+    giveBack.added = true;
 
     CURLcode result = CURLE_OK;
     bool idleTimedOut = false;
@@ -316,6 +373,7 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
             CURLMcode code = curl_multi_perform(multi.get(), &running);
             if (code != CURLM_OK) {
                 curl_multi_remove_handle(multi.get(), e);
+                giveBack.added = false;
                 throw HTTPError(HTTPError::Kind::transport,
                                 "The request to " + host + " failed: " + curl_multi_strerror(code) + ".");
             }
@@ -347,6 +405,7 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
         }
     }
     curl_multi_remove_handle(multi.get(), e);
+    giveBack.added = false;
 
     if (transfer.callbackFailure)
         std::rethrow_exception(transfer.callbackFailure);
