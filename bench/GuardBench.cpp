@@ -42,6 +42,8 @@ struct Setup {
     std::string upstreamURL;
     std::shared_ptr<LocalGuardProxy> guard;
     std::string guardURL;
+    std::shared_ptr<LocalGuardProxy> localGuard;
+    std::string localGuardURL;
 
     Setup() {
         LocalHTTPLimits limits;
@@ -63,8 +65,22 @@ struct Setup {
                                       [url](const JobConnector&) { return MCPUpstream::openAddress(url, {}, std::chrono::seconds(20)); },
                                       limits);
         guardURL = guard->start();
+        // The same guard with an upstream in its own process: what the guard costs by itself.
+        localGuard = LocalGuardProxy::make({connector}, {}, nullptr, [noop](const JobConnector&) {
+            Upstream upstream;
+            upstream.tools = {noop};
+            upstream.call = [](const ToolDescriptor&, const JSON&) {
+                return JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", "ok"}})})}});
+            };
+            upstream.close = [] {};
+            return upstream;
+        }, limits);
+        localGuardURL = localGuard->start();
     }
-    ~Setup() { guard->stop(); }
+    ~Setup() {
+        guard->stop();
+        localGuard->stop();
+    }
 };
 
 Setup& setup() {
@@ -103,8 +119,15 @@ void BM_ThroughTheGuard(benchmark::State& state) {
          setup().guard->token());
 }
 
+void BM_GuardWithAnInProcessUpstream(benchmark::State& state) {
+    call(state, setup().localGuardURL,
+         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"trivial__noop","arguments":{}}})",
+         setup().localGuard->token());
+}
+
 BENCHMARK(BM_DirectToUpstream)->Threads(1)->Threads(4)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ThroughTheGuard)->Threads(1)->Threads(4)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GuardWithAnInProcessUpstream)->Threads(1)->Threads(4)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }
 
