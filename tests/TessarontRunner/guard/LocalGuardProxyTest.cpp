@@ -155,6 +155,14 @@ TEST_F(LocalGuardProxyTest, TokenIsFreshAndTheAddressIsLoopback) {
     b->stop();
 }
 
+TEST_F(LocalGuardProxyTest, StopWithoutStartAndTwice) {
+    auto guard = LocalGuardProxy::make(connectors(), {}, nullptr, fakeOpener(m_log, tools()));
+    EXPECT_EQ(guard->stop(), GuardProxy::Summary{});
+    EXPECT_EQ(guard->stop(), GuardProxy::Summary{});
+    EXPECT_TRUE(m_log->closed.empty()) << "nothing was opened";
+    EXPECT_EQ(guard->call("issue_tracker_work__search", std::nullopt), errorToolResult("There is no tool issue_tracker_work__search."));
+}
+
 TEST_F(LocalGuardProxyTest, EndpointChecksInTheirOrder) {
     auto guard = startGuard();
     std::string base = m_url.substr(0, m_url.size() - 4);
