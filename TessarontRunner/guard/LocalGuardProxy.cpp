@@ -270,12 +270,17 @@ JSON LocalGuardProxy::call(const std::string& name, const std::optional<JSON>& a
     JSON callArguments = arguments && arguments->objectValue() ? *arguments : JSON::object();
     std::string key = callKey(connector.id, tool.name, GuardRules::argumentsHash(callArguments));
 
+    // For a tool with a daily limit, the count, the decision and the increment of this guard's
+    // calls happen one call at a time, so concurrent calls of one agent cannot pass the limit.
+    std::unique_lock<std::mutex> limitLock;
     bool limitReached = false;
     for (const auto& policy : connector.tools) {
         if (policy.name != tool.name)
             continue;
-        if (policy.dailyLimit && m_usage)
+        if (policy.dailyLimit && m_usage) {
+            limitLock = std::unique_lock(m_limitMutex);
             limitReached = m_usage->count(connector.id, tool.name) >= *policy.dailyLimit;
+        }
         break;
     }
     ServerPolicy policy = GuardRules::serverPolicy(connector);
@@ -306,6 +311,8 @@ JSON LocalGuardProxy::call(const std::string& name, const std::optional<JSON>& a
     // Counted before it is made, so a call that fails upstream still counts.
     if (m_usage)
         m_usage->increment(connector.id, tool.name);
+    if (limitLock)
+        limitLock.unlock();
     try {
         if (!served->upstream->call)
             throw SchemaError("The connection cannot make calls.");

@@ -84,6 +84,8 @@ private:
     const std::shared_ptr<UsageCounter> m_usage;
     const LocalHTTPLimits m_limits;
 
+    // Taken before m_mutex when both are held.
+    std::mutex m_limitMutex;
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<const Served>, std::less<>> m_served;
     std::vector<std::string> m_order;

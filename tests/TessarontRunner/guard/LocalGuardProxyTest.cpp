@@ -511,6 +511,27 @@ TEST_F(LocalGuardProxyTest, TwoGuardsShareOneCounterAndConcurrentCallsLoseNoCoun
     EXPECT_TRUE(isError(first->call("issue_tracker_work__search", std::nullopt)));
 }
 
+TEST_F(LocalGuardProxyTest, ConcurrentCallsOfOneGuardKeepTheLimitExactly) {
+    test::TemporaryFolder folder;
+    auto usage = std::make_shared<FileUsageCounter>(folder.path() / "usage.json", [] { return std::chrono::system_clock::now(); });
+    std::vector<JobConnector> job = connectors();
+    job[0].tools[0].dailyLimit = 10;
+    auto guard = startGuard({}, usage, job);
+    std::atomic<int> allowed{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 6; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 5; ++i)
+                    if (resultText(guard->call("issue_tracker_work__search", std::nullopt)) == "ok search")
+                        ++allowed;
+            });
+    }
+    EXPECT_EQ(allowed.load(), 10);
+    EXPECT_EQ(usage->count("c1", "search"), 10);
+    EXPECT_EQ(guard->stop().refusals, 20);
+}
+
 TEST_F(LocalGuardProxyTest, AfterStopEarlierConnectionsAreAnsweredAndOnceTheGuardIsGoneThe503) {
     auto guard = startGuard();
     int port = std::stoi(m_url.substr(std::string("http://127.0.0.1:").size()));
