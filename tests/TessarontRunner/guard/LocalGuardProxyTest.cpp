@@ -554,8 +554,15 @@ TEST_F(LocalGuardProxyTest, AfterStopEarlierConnectionsAreAnsweredAndOnceTheGuar
 
     auto second = startGuard();
     port = std::stoi(m_url.substr(std::string("http://127.0.0.1:").size()));
+    request = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + second->token() + "\r\nContent-Length: 40\r\n\r\n" +
+              R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
     test::LoopbackPeer late(port);
     late.send(request.substr(0, 20));
+    {
+        test::LoopbackPeer probe(port);
+        probe.send(request);
+        ASSERT_TRUE(probe.readAll().starts_with("HTTP/1.1 200 OK")) << "the late connection is accepted by now";
+    }
     // Dropping the guard ends it while the request is still being read; the request is then
     // answered for a guard that is gone.
     std::weak_ptr<LocalGuardProxy> weak = second;
