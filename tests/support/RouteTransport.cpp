@@ -7,7 +7,7 @@ void RouteTransport::answer(const std::string& route, long status, std::string b
     HTTPResponse response;
     response.status = status;
     response.body = std::move(body);
-    m_answers[route].push_back(std::move(response));
+    m_answers[route].answers.push_back(std::move(response));
 }
 
 void RouteTransport::hold() {
@@ -41,15 +41,16 @@ HTTPResponse RouteTransport::send(const HTTPRequest& request, std::stop_token) {
     m_changed.notify_all();
     m_changed.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::seconds(30), [&] { return !m_held; });
     auto found = m_answers.find(route);
-    if (found == m_answers.end() || found->second.empty()) {
+    if (found == m_answers.end() || found->second.answers.empty()) {
         HTTPResponse missing;
         missing.status = 404;
         return missing;
     }
-    auto response = found->second.front();
-    if (found->second.size() > 1)
-        found->second.pop_front();
-    return response;
+    auto& queue = found->second;
+    if (queue.served && queue.answers.size() > 1)
+        queue.answers.pop_front();
+    queue.served = true;
+    return queue.answers.front();
 }
 
 }

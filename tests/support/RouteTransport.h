@@ -16,7 +16,8 @@ namespace tessaront::test {
 
 class RouteTransport final : public Transport {
 public:
-    // The next answer of route ("GET /v1/runners"); the last one of a route repeats.
+    // Queues an answer of route ("GET /v1/runners"); answers are given in order, and the last
+    // one given repeats until a newer one is queued.
     void answer(const std::string& route, long status, std::string body = {});
     // Requests wait in send() until release() while held.
     void hold();
@@ -30,7 +31,11 @@ public:
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
-    std::map<std::string, std::deque<HTTPResponse>> m_answers;
+    struct Answers {
+        std::deque<HTTPResponse> answers;
+        bool served = false; // the front one was given at least once
+    };
+    std::map<std::string, Answers> m_answers;
     std::vector<std::string> m_routes;
     bool m_held = false;
 };
