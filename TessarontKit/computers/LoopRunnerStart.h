@@ -19,6 +19,9 @@ namespace ThisComputer {
 
 // The computer's host name, or "this computer" when it has none.
 std::string machineName();
+// The operating system's name and major version ("Debian GNU/Linux 12") from os-release; "Linux"
+// when it says nothing.
+std::string operatingSystem();
 // The folder the worktrees are made in: ~/.tessaront/work.
 std::filesystem::path workRoot();
 

@@ -3,7 +3,13 @@
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/Worker.h"
+#include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/screens/account/SignInView.h"
+#include "TessarontKit/screens/computers/ConnectThisComputerView.h"
+#include "TessarontRunner/loop/RunnerLog.h"
+#include "tests/support/MemorySecretStore.h"
+#include "tests/support/RouteTransport.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
@@ -253,6 +259,81 @@ void drawSignIn(Gallery& gallery) {
     queue.drain();
 }
 
+struct QuietLog final : RunnerLog {
+    void write(std::string_view) noexcept override {}
+};
+
+struct GalleryLoginItem final : LoginItem {
+    bool on = false;
+    bool enabled() const override { return on; }
+    void enable() override { on = true; }
+    void disable() override { on = false; }
+};
+
+// Runs the queue until the worker has nothing left and nothing is due.
+void settle(test::ManualMainQueue& queue, Worker& worker) {
+    for (int round = 0; round < 50; ++round) {
+        worker.waitIdle(std::chrono::seconds(10));
+        if (queue.drain() == 0 && worker.waitIdle(std::chrono::seconds(10)) && queue.drain() == 0)
+            return;
+    }
+}
+
+void drawConnect(Gallery& gallery) {
+    test::ManualMainQueue queue;
+    Worker worker(queue, 2);
+    QuietLog log;
+    const QSize window{1280, 800};
+
+    struct Arrangement {
+        std::vector<ExecutorStatus> tools;
+        bool knownStatus = true;
+        enum class Press { none, busy, failing } press = Press::none;
+        bool openAtLogin = false;
+    };
+    auto draw = [&](const QString& name, const Arrangement& arrangement) {
+        MemorySecretStore secrets;
+        auto transport = std::make_shared<test::RouteTransport>();
+        transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
+        transport->answer("POST /v1/runner/pairing-codes", 503, R"({"error":"unavailable"})");
+        RunnerHost::Services services{queue, worker, secrets, log};
+        auto tools = arrangement.tools;
+        services.probe = [tools] { return tools; };
+        services.machineName = [] { return std::string("studio-desk"); };
+        services.makeStart = [](const Credentials&) -> std::unique_ptr<RunnerStart> { return nullptr; };
+        auto host = RunnerHost::create(services);
+        auto runners = RunnersModel::create(
+            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
+            worker, [] {});
+        runners->refresh();
+        GalleryLoginItem item;
+        item.on = arrangement.openAtLogin;
+        auto model = ConnectModel::create(host, runners, item, [] {});
+        if (arrangement.knownStatus)
+            host->refreshStatus();
+        settle(queue, worker);
+        if (arrangement.press == Arrangement::Press::busy)
+            transport->hold();
+        if (arrangement.press != Arrangement::Press::none)
+            model->connect();
+        if (arrangement.press == Arrangement::Press::failing)
+            settle(queue, worker);
+        {
+            ConnectThisComputerView view(model, "studio-desk", "Debian GNU/Linux 12");
+            gallery.write(name, view, window);
+        }
+        transport->release();
+        settle(queue, worker);
+    };
+    draw("connect-looking", {{}, false});
+    draw("connect-tools-missing", {{{Executor::claudeCode, false, false}, {Executor::codex, false, false}}});
+    draw("connect-signed-in", {{{Executor::claudeCode, true, true}, {Executor::codex, true, false}}, true,
+                               Arrangement::Press::none, true});
+    draw("connect-busy", {{{Executor::claudeCode, true, true}, {Executor::codex, true, true}}, true, Arrangement::Press::busy});
+    draw("connect-error", {{{Executor::claudeCode, true, true}, {Executor::codex, true, true}}, true,
+                           Arrangement::Press::failing});
+}
+
 }
 }
 
@@ -277,5 +358,6 @@ int main(int argc, char** argv) {
     MarkSheet mark;
     gallery.write("mark", mark, {620, 250});
     drawSignIn(gallery);
+    drawConnect(gallery);
     return gallery.failed() ? 1 : 0;
 }
