@@ -187,7 +187,10 @@ void ConnectThisComputerView::showEvent(QShowEvent* event) {
 
 void ConnectThisComputerView::render() {
     while (auto* item = m_rows->takeAt(0)) {
-        delete item->widget();
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     auto* card = m_rows->parentWidget();

@@ -5,7 +5,9 @@
 #include "TessarontKit/app/Worker.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoginItem.h"
+#include "TessarontKit/app/SidebarModel.h"
 #include "TessarontKit/screens/account/SignInView.h"
+#include "TessarontKit/screens/app/MainView.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/MemorySecretStore.h"
@@ -334,6 +336,44 @@ void drawConnect(Gallery& gallery) {
                            Arrangement::Press::failing});
 }
 
+void drawMainView(Gallery& gallery) {
+    test::ManualMainQueue queue;
+    auto now = *parseTimestamp("2026-03-02T09:30:00Z");
+    const auto& zone = *date::locate_zone("UTC");
+    auto runner = [](const char* id, const char* name, std::optional<std::string> seen) {
+        Runner value;
+        value.id = id;
+        value.machineName = name;
+        value.platform = RunnerPlatform::linux;
+        value.lastSeenAt = std::move(seen);
+        return value;
+    };
+    auto draw = [&](const QString& name, std::vector<Runner> runners, std::int64_t count, SidebarSection section) {
+        auto sidebar = SidebarModel::create(queue, [now] { return now; }, zone);
+        RoleActivity running;
+        running.projectId = "p1";
+        running.role = "developer";
+        running.state = RoleState("running");
+        CurrentRun current;
+        current.jobId = "j1";
+        current.runnerId = "r1";
+        current.startedAt = "2026-03-02T09:20:00Z";
+        running.current = current;
+        sidebar->setActivity({running});
+        sidebar->setRunners(std::move(runners));
+        sidebar->setCount(count);
+        sidebar->select(section);
+        MainView view(sidebar);
+        gallery.write(name, view, {1280, 800});
+    };
+    draw("main-no-computers", {}, 0, SidebarSection::inbox);
+    draw("main-computers-offline", {runner("r1", "studio-desk", "2026-03-01T18:05:00Z"), runner("r2", "travel-laptop", std::nullopt)},
+         0, SidebarSection::inbox);
+    draw("main-two-computers", {runner("r1", "studio-desk", "2026-03-02T09:29:00Z"), runner("r2", "travel-laptop", "2026-03-02T09:28:30Z")},
+         0, SidebarSection::projects);
+    draw("main-badge", {runner("r1", "studio-desk", "2026-03-02T09:29:00Z")}, 3, SidebarSection::inbox);
+}
+
 }
 }
 
@@ -359,5 +399,6 @@ int main(int argc, char** argv) {
     gallery.write("mark", mark, {620, 250});
     drawSignIn(gallery);
     drawConnect(gallery);
+    drawMainView(gallery);
     return gallery.failed() ? 1 : 0;
 }
