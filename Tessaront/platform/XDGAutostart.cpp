@@ -26,9 +26,11 @@ std::string XDGAutostart::quotedArgument(const std::string& path) {
     // desktop file's own string escaping then doubles each backslash.
     std::string quoted = "\"";
     for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
+        if (c == '"' || c == '`' || c == '$')
             quoted += "\\\\";
         quoted += c;
+        if (c == '\\')
+            quoted += "\\\\\\";
     }
     return quoted + "\"";
 }
