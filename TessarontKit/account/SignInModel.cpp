@@ -9,9 +9,9 @@ std::shared_ptr<SignInModel> SignInModel::create(AuthService& auth, Worker& work
 }
 
 SignInModel::Page SignInModel::page() const {
-    if (form().resetSent)
+    if (m_form.get().resetSent)
         return Page::checkEmail;
-    if (form().resetting)
+    if (m_form.get().resetting)
         return Page::reset;
     return Page::signIn;
 }
@@ -38,42 +38,42 @@ std::string SignInModel::subtitle() const {
 std::optional<std::string> SignInModel::message() const {
     if (!m_auth.isConfigured())
         return std::string(notSetUpMessage);
-    return form().error;
+    return m_form.get().error;
 }
 
-bool SignInModel::enabled() const { return m_auth.isConfigured() && !form().busy; }
+bool SignInModel::enabled() const { return m_auth.isConfigured() && !m_form.get().busy; }
 
 void SignInModel::setEmail(std::string email) {
-    if (email == form().email)
+    if (email == m_form.get().email)
         return;
-    auto next = form();
+    auto next = m_form.get();
     next.email = std::move(email);
     next.error.reset();
     m_form.set(std::move(next));
 }
 
 void SignInModel::setPassword(std::string password) {
-    if (password == form().password)
+    if (password == m_form.get().password)
         return;
-    auto next = form();
+    auto next = m_form.get();
     next.password = std::move(password);
     next.error.reset();
     m_form.set(std::move(next));
 }
 
 void SignInModel::submit() { start(Operation::submit); }
-void SignInModel::continueWithApple() { start(Operation::apple); }
-void SignInModel::continueWithGoogle() { start(Operation::google); }
+void SignInModel::signInWithApple() { start(Operation::apple); }
+void SignInModel::signInWithGoogle() { start(Operation::google); }
 void SignInModel::sendReset() { start(Operation::reset); }
 
-void SignInModel::switchMode() { m_form.set(form().switchingMode()); }
-void SignInModel::openReset() { m_form.set(form().openingReset()); }
-void SignInModel::leaveReset() { m_form.set(form().leavingReset()); }
+void SignInModel::switchMode() { m_form.set(m_form.get().switchingMode()); }
+void SignInModel::openReset() { m_form.set(m_form.get().openingReset()); }
+void SignInModel::leaveReset() { m_form.set(m_form.get().leavingReset()); }
 
 void SignInModel::start(Operation operation) {
-    if (!m_auth.isConfigured() || form().busy)
+    if (!m_auth.isConfigured() || m_form.get().busy)
         return;
-    auto started = form();
+    auto started = m_form.get();
     started.busy = true;
     started.error.reset();
     m_form.set(started);

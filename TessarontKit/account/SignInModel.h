@@ -24,7 +24,7 @@ public:
     // auth and worker outlive the model's operations (the application keeps both to the end).
     static std::shared_ptr<SignInModel> create(AuthService& auth, Worker& worker);
 
-    const SignInForm& form() const { return m_form.get(); }
+    const Observable<SignInForm>& form() const { return m_form; }
     [[nodiscard]] Subscription observe(std::function<void()> callback) const { return m_form.observe(std::move(callback)); }
 
     Page page() const;
@@ -41,8 +41,8 @@ public:
 
     // Operations: nothing while sign-in is not set up or another operation runs.
     void submit();
-    void continueWithApple();
-    void continueWithGoogle();
+    void signInWithApple();
+    void signInWithGoogle();
     void sendReset();
 
     // Immediate page changes.

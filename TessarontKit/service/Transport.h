@@ -18,9 +18,12 @@ public:
 };
 
 // Over the foundation's HTTPClient; redirects are refused (every service request carries a
-// token or may), so a redirect answer comes back as it is.
+// token or may), so a redirect answer comes back as it is. Connections to a host are kept open
+// and reused, so the application's calls do not each pay a new TLS handshake.
 class HTTPClientTransport final : public Transport {
 public:
+    HTTPClientTransport() : m_client(HTTPClient::Options{Connections::reused, {}}) {}
+    explicit HTTPClientTransport(HTTPClient::Options options) : m_client(std::move(options)) {}
     HTTPResponse send(const HTTPRequest& request, std::stop_token stop) override;
 
 private:

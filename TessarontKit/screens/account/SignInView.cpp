@@ -102,8 +102,8 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     providers->addWidget(apple);
     providers->addWidget(google);
     column->addWidget(m_providers);
-    connect(apple, &QAbstractButton::clicked, this, [this] { m_model->continueWithApple(); });
-    connect(google, &QAbstractButton::clicked, this, [this] { m_model->continueWithGoogle(); });
+    connect(apple, &QAbstractButton::clicked, this, [this] { m_model->signInWithApple(); });
+    connect(google, &QAbstractButton::clicked, this, [this] { m_model->signInWithGoogle(); });
 
     m_divider = new QWidget(m_column);
     auto* divider = new QHBoxLayout(m_divider);
@@ -158,7 +158,7 @@ void SignInView::focusEmail() { m_email->setFocus(); }
 
 void SignInView::render() {
     using Page = SignInModel::Page;
-    const auto& form = m_model->form();
+    const auto& form = m_model->form().get();
     auto page = m_model->page();
 
     Styling::setLabelText(*m_title, QString::fromStdString(m_model->title()));

@@ -387,6 +387,10 @@ TEST_F(SessionTest, LinkingThenUnlinkingGoogle) {
     browser.behaviour = StandInBrowser::Behaviour::deny;
     EXPECT_NO_THROW(session.connect("google.com", {})); // a refused consent links nothing
     EXPECT_EQ(session.currentUser()->providers, std::vector<std::string>{"password"});
+
+    // The Apple method goes through the web flow.
+    session.connect("apple.com", {});
+    EXPECT_EQ(session.currentUser()->providers, (std::vector<std::string>{"password", "apple.com"}));
 }
 
 TEST_F(SessionTest, GoogleLoopbackSignInEndToEnd) {

@@ -104,7 +104,6 @@ TEST_F(SettingsModelTest, FailuresBecomeTheirMessages) {
     } cases[] = {
         {"400", {400}, std::string(SettingsModel::notAccepted)},
         {"503", {503}, std::string(SettingsModel::notAnswering)},
-        {"no answer", {500, false, true}, std::string(SettingsModel::noConnection)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +111,17 @@ TEST_F(SettingsModelTest, FailuresBecomeTheirMessages) {
         load();
         EXPECT_EQ(model->error().get(), c.message);
         EXPECT_EQ(model->settings().get(), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("no connection");
+        auto offline = SettingsModel::create(
+            AccountRepository(ApiClient("http://127.0.0.1:1", std::make_shared<HTTPClientTransport>(),
+                                        [](TokenRefresh) { return std::optional<std::string>("t"); })),
+            worker, [] {});
+        bool done = false;
+        offline->load([&] { done = true; });
+        ASSERT_TRUE(queue.runUntil([&] { return done; }));
+        EXPECT_EQ(offline->error().get(), std::string(SettingsModel::noConnection));
     }
     load();
     EXPECT_EQ(model->error().get(), std::nullopt);

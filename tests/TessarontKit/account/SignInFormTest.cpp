@@ -3,10 +3,14 @@
 // codes, and the password-reset request.
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInForm.h"
+#include "TessarontKit/account/SignInModel.h"
+#include "tests/support/ManualMainQueue.h"
 #include "tests/support/FakeCloud.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 namespace tessaront {
@@ -155,6 +159,43 @@ TEST(SignInForm, ProviderRunsAndPageChanges) {
     auto back = resetting.leavingReset();
     EXPECT_FALSE(back.resetting || back.resetSent || back.error);
     EXPECT_EQ(back.password, "typed");
+}
+
+TEST(SignInModel, RunsTheFormsOperationsOnTheWorkerOneAtATime) {
+    test::ManualMainQueue queue;
+    Worker worker(queue);
+    ScriptedAuth auth;
+    std::mutex mutex;
+    std::condition_variable release;
+    bool released = false;
+    auth.outcome = [&] {
+        std::unique_lock lock(mutex);
+        release.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        throw SignInError("The email or password is wrong.");
+    };
+    auto model = SignInModel::create(auth, worker);
+    model->setEmail("a@b.c");
+    model->setPassword("pw");
+    model->submit();
+    EXPECT_TRUE(model->form().get().busy);
+    model->submit(); // ignored while busy
+    model->signInWithGoogle();
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    release.notify_all();
+    ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; }));
+    EXPECT_EQ(model->form().get().error, "The email or password is wrong.");
+    EXPECT_EQ(model->form().get().password, "pw");
+    ASSERT_TRUE(worker.waitIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(auth.calls, std::vector<std::string>{"signIn a@b.c pw"});
+
+    auth.outcome = [] {};
+    model->submit();
+    ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; }));
+    EXPECT_EQ(model->form().get().password, "");
+    EXPECT_FALSE(model->form().get().error);
 }
 
 TEST(SignInError, CodesBecomeTheirMessages) {

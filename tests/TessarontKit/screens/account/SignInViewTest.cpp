@@ -55,7 +55,7 @@ protected:
     QLineEdit& email() { return *named<QLineEdit>(view, "Email"); }
     QLineEdit& password() { return *named<QLineEdit>(view, "Password"); }
     QAbstractButton* button(const QString& name) { return named<QAbstractButton>(view, name); }
-    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().busy; })); }
+    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; })); }
 
     QApplication& app = application(); // first: the widgets below need it
     test::ManualMainQueue queue;
@@ -70,7 +70,7 @@ TEST_F(SignInViewTest, ReturnMovesOnThenSubmits) {
     QTest::keyClicks(&email(), "ada@example.org");
     QTest::keyClick(&email(), Qt::Key_Return);
     EXPECT_TRUE(password().hasFocus());
-    EXPECT_EQ(model->form().email, "ada@example.org");
+    EXPECT_EQ(model->form().get().email, "ada@example.org");
     EXPECT_TRUE(auth.calls().empty());
 
     QTest::keyClicks(&password(), "secret");

@@ -190,7 +190,7 @@ void drawSignIn(Gallery& gallery) {
         GalleryAuth auth;
         auto model = SignInModel::create(auth, worker);
         arrange(auth, *model);
-        queue.runUntil([&] { return !model->form().busy; }, std::chrono::seconds(10));
+        queue.runUntil([&] { return !model->form().get().busy; }, std::chrono::seconds(10));
         SignInView view(model);
         gallery.write(name, view, window);
     };
