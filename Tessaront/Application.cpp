@@ -33,7 +33,7 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     RunnerHost::Services host{m_queue, m_services->worker(), m_secrets, m_log};
     host.apiURL = apiURL;
     host.installPath = [] { installLoginPath(); };
-    host.probe = CachedExecutorChecks::probingRead();
+    host.probe = [read = CachedExecutorChecks::probingRead()] { return read(std::stop_token{}); };
     host.machineName = [] { return ThisComputer::machineName(); };
     host.pair = ThisComputer::pairing(apiURL, m_client);
     host.makeStart = ThisComputer::loopStarts(

@@ -6,14 +6,13 @@
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SignInForm.h"
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/app/Worker.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace tessaront {
-
-class Worker;
 
 class SignInModel : public std::enable_shared_from_this<SignInModel> {
 public:

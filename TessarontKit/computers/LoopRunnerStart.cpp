@@ -25,7 +25,7 @@ public:
     LoopRunnerStart(const ThisComputer::StartPieces& pieces, const Credentials& credentials)
         : m_api(credentials.apiUrl, credentials.token, pieces.client), m_executor(executorSetup(pieces)),
           m_loop(m_api, m_executor, pieces.version, RunnerPlatform::linux.rawValue(), {},
-                 [&checks = pieces.checks](std::stop_token) { return checks.statuses(); }, pieces.log) {}
+                 [&checks = pieces.checks](std::stop_token stop) { return checks.statuses(stop); }, pieces.log) {}
 
     void start(std::function<void(End)> onEnd) override {
         m_loop.start(RunnerLoop::defaultInterval, [onEnd = std::move(onEnd)](RunnerLoop::End end) {
