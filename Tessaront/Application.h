@@ -4,7 +4,7 @@
 // (menu, SIGTERM, SIGINT, session end), which waits for the runner at most 15 seconds.
 #pragma once
 
-#include "TessarontKit/app/AppServices.h"
+#include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/computers/RunnerHost.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"

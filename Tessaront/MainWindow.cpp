@@ -1,6 +1,6 @@
 #include "Tessaront/MainWindow.h"
 
-#include "TessarontKit/app/AppServices.h"
+#include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoopRunnerStart.h"
 #include "TessarontKit/screens/account/SignInView.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WindowContent.h"
+#include "TessarontKit/shell/WindowContent.h"
 
 #include <QMainWindow>
 

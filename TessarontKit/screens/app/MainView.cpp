@@ -1,6 +1,6 @@
 #include "TessarontKit/screens/app/MainView.h"
 
-#include "TessarontKit/app/SidebarModel.h"
+#include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"

@@ -1,6 +1,6 @@
 #include "TessarontKit/screens/app/SidebarView.h"
 
-#include "TessarontKit/app/SidebarModel.h"
+#include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkView.h"

@@ -5,7 +5,7 @@
 #include "TessarontKit/app/Worker.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoginItem.h"
-#include "TessarontKit/app/SidebarModel.h"
+#include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/screens/account/SignInView.h"
 #include "TessarontKit/screens/app/MainView.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"

@@ -1,4 +1,4 @@
-#include "TessarontKit/app/SidebarModel.h"
+#include "TessarontKit/shell/SidebarModel.h"
 
 #include "TessarontKit/inbox/ActivityText.h"
 

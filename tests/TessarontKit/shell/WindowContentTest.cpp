@@ -1,7 +1,7 @@
 // Test label: screens
 // The main window's content over who is signed in and what the computers list holds, with a
 // build where sign-in is not set up (nobody can be signed in).
-#include "TessarontKit/app/WindowContent.h"
+#include "TessarontKit/shell/WindowContent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TessarontKit/app/WindowContent.h"
+#include "TessarontKit/shell/WindowContent.h"
 
 namespace tessaront {
 

@@ -7,7 +7,7 @@
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/SidebarModel.h"
+#include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/app/Worker.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/service/ApiClient.h"

@@ -1,7 +1,7 @@
 // Test label: screens
 // The sidebar's sections, its badge, and the cards' lines worked out again every 30 seconds on
 // the manual clock, so a computer whose heartbeat ages turns offline without new data.
-#include "TessarontKit/app/SidebarModel.h"
+#include "TessarontKit/shell/SidebarModel.h"
 #include "tests/support/ManualMainQueue.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TessarontKit/app/AppServices.h"
+#include "TessarontKit/shell/AppServices.h"
 
 #include "TessarontKit/account/AccountRepository.h"
 
