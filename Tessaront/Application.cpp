@@ -37,7 +37,7 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     host.machineName = [] { return ThisComputer::machineName(); };
     host.pair = ThisComputer::pairing(apiURL, m_client);
     host.makeStart = ThisComputer::loopStarts(
-        {m_client, m_checks, m_log, TESSARONT_VERSION, rolesFolder(), ThisComputer::workRoot()});
+        {m_client, m_checks, m_log, m_secrets, TESSARONT_VERSION, rolesFolder(), ThisComputer::workRoot()});
     m_host = RunnerHost::create(std::move(host));
 
     m_window = std::make_unique<MainWindow>(*m_services, m_host, m_autostart, [this] { quit(); });

@@ -5,6 +5,9 @@
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
 #include "TessarontRunner/agents/ExecutorChecks.h"
+#include "TessarontRunner/guard/GuardUpstreams.h"
+#include "TessarontRunner/guard/LocalGuardProxy.h"
+#include "TessarontRunner/guard/UsageCounter.h"
 #include "TessarontRunner/jobs/JobExecutor.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "TessarontRunner/loop/Pairing.h"
@@ -42,6 +45,11 @@ private:
         setup.agents.emplace(Executor::codex.rawValue(), std::make_shared<CodexAgent>());
         setup.rolesDir = pieces.rolesDir;
         setup.workRoot = pieces.workRoot;
+        // One usage counter for this start, shared by the guards of all its jobs.
+        setup.usage = std::make_shared<FileUsageCounter>(FileUsageCounter::defaultFile(homeFolder()),
+                                                         [] { return std::chrono::system_clock::now(); });
+        setup.makeGuard = LocalGuardProxy::maker();
+        setup.openUpstream = GuardUpstreams::opener(pieces.secrets);
         return setup;
     }
 

@@ -1,7 +1,7 @@
 // LoopRunnerStart: one runner start of the application, built from the runner's real pieces:
 // the runner API client with the stored token, the job executor with both agents, the roles
-// folder and the work root, and the runner loop whose heartbeats report the host's cached
-// agent-tool checks. And the rest of what the application's runner host is built from.
+// folder, the work root, the tool guard with one usage counter per start, and the runner loop
+// whose heartbeats report the host's cached agent-tool checks. And the rest of what the application's runner host is built from.
 #pragma once
 
 #include "TessarontKit/computers/RunnerHost.h"
@@ -14,6 +14,7 @@ namespace tessaront {
 
 class CachedExecutorChecks;
 class HTTPClient;
+class SecretStore;
 
 namespace ThisComputer {
 
@@ -29,6 +30,7 @@ struct StartPieces {
     const HTTPClient& client;
     CachedExecutorChecks& checks; // shared by every start of the host
     RunnerLog& log;
+    SecretStore& secrets; // the connections' keys that the jobs' guards open them with
     std::string version;
     std::filesystem::path rolesDir;
     std::filesystem::path workRoot;
