@@ -23,7 +23,6 @@ int main(int argc, char** argv) {
 #else
     // Writing to a peer that went away must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");
