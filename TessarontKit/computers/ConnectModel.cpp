@@ -40,8 +40,9 @@ Subscription ConnectModel::observe(std::function<void()> callback) {
     auto own = m_state.observe([shared] { (*shared)(); });
     auto status = m_host->status().observe([shared] { (*shared)(); });
     auto listed = m_runners->runners().observe([shared] { (*shared)(); });
-    auto all = std::make_shared<std::tuple<Subscription, Subscription, Subscription>>(std::move(own), std::move(status),
-                                                                                     std::move(listed));
+    auto keyring = m_host->keyringProblem().observe([shared] { (*shared)(); });
+    auto all = std::make_shared<std::tuple<Subscription, Subscription, Subscription, Subscription>>(
+        std::move(own), std::move(status), std::move(listed), std::move(keyring));
     return Subscription([all] { *all = {}; });
 }
 
@@ -69,7 +70,16 @@ std::string ConnectModel::buttonLabel() const {
 
 bool ConnectModel::buttonEnabled() const { return !state().busy && !isConnected(); }
 
-std::string ConnectModel::message() const { return state().error ? *state().error : std::string(note); }
+std::string ConnectModel::message() const {
+    if (state().error)
+        return *state().error;
+    // A keyring that cannot be read would leave the runner stopped without a word.
+    if (const auto& problem = m_host->keyringProblem().get())
+        return "The keyring could not be read: " + *problem;
+    return std::string(note);
+}
+
+bool ConnectModel::messageIsError() const { return state().error || m_host->keyringProblem().get(); }
 
 ExecutorRow ConnectModel::executorRow(const ExecutorStatus& status) {
     bool codex = status.executor == Executor::codex;

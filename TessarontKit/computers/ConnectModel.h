@@ -55,9 +55,9 @@ public:
     bool isConnected() const;
     std::string buttonLabel() const;
     bool buttonEnabled() const;
-    // The message box: the last failure, or the note.
+    // The message box: the last failure, else a keyring that cannot be read, else the note.
     std::string message() const;
-    bool messageIsError() const { return state().error.has_value(); }
+    bool messageIsError() const;
 
     static ExecutorRow executorRow(const ExecutorStatus& status);
 

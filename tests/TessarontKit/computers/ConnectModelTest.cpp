@@ -188,6 +188,28 @@ TEST_F(ConnectModelTest, FailuresEndTheAttempt) {
     }
 }
 
+TEST_F(ConnectModelTest, AKeyringThatCannotBeReadIsShown) {
+    struct LockedStore final : SecretStore {
+        struct Locked : Error {
+            Locked() : Error("The keyring is locked.") {}
+            std::string_view typeName() const noexcept override { return "Locked"; }
+        };
+        std::optional<std::string> read(std::string_view, std::string_view) override { throw Locked(); }
+        void write(std::string_view, std::string_view, std::string_view) override { throw Locked(); }
+        bool remove(std::string_view, std::string_view) override { throw Locked(); }
+    } locked;
+    auto lockedHost = RunnerHost::create(RunnerHost::Services{queue, worker, locked, log});
+    auto screen = ConnectModel::create(lockedHost, runners, item, [] {});
+    EXPECT_FALSE(screen->messageIsError());
+    screen->appeared();
+    settle();
+    EXPECT_TRUE(screen->messageIsError());
+    EXPECT_EQ(screen->message(), "The keyring could not be read: The keyring is locked.");
+    screen.reset();
+    lockedHost.reset();
+    settle();
+}
+
 TEST_F(ConnectModelTest, ExecutorRows) {
     struct Case {
         const char* executor;
