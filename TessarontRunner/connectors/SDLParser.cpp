@@ -472,7 +472,12 @@ private:
             while (!peekPunctuator(")")) {
                 if (atEnd())
                     fail("a field's arguments have no closing parenthesis.");
-                field.arguments.push_back(argument());
+                // The introspection query asks for arguments without includeDeprecated, so an
+                // endpoint never lists a deprecated one; leaving it out here too keeps the tools of
+                // a schema the same whichever way it was read.
+                auto [argument, deprecated] = this->argument();
+                if (!deprecated)
+                    field.arguments.push_back(std::move(argument));
             }
             ++m_index;
         }
@@ -482,7 +487,8 @@ private:
         return field;
     }
 
-    Argument argument()
+    // The argument, and whether it is deprecated.
+    std::pair<Argument, bool> argument()
     {
         Argument argument;
         argument.description = takeDescription();
@@ -493,8 +499,8 @@ private:
             ++m_index;
             defaultValue();
         }
-        directives();
-        return argument;
+        bool deprecated = directives();
+        return {std::move(argument), deprecated};
     }
 
     // Name, or [ reference ], each optionally followed by "!": the brackets are counted, not
@@ -525,14 +531,17 @@ private:
         return type;
     }
 
-    void directives()
+    // Whether one of them is @deprecated.
+    bool directives()
     {
+        bool deprecated = false;
         while (peekPunctuator("@")) {
             ++m_index;
-            takeName();
+            deprecated = takeName() == "deprecated" || deprecated;
             if (peekPunctuator("("))
                 skipBalanced();
         }
+        return deprecated;
     }
 
     void defaultValue()
@@ -553,9 +562,11 @@ private:
         do {
             if (atEnd())
                 fail("a bracket is never closed.");
-            const Token& token = m_tokens[m_index++];
-            if (token.kind != Kind::punctuator)
+            const Token& token = m_tokens[m_index];
+            if (token.kind != Kind::punctuator) {
+                ++m_index;
                 continue;
+            }
             char c = token.text[0];
             if (c == '(' || c == '[' || c == '{') {
                 if (open.size() >= SDLParser::maxNesting)
@@ -566,6 +577,7 @@ private:
                     fail("a closing bracket does not match its opening.");
                 open.pop_back();
             }
+            ++m_index;
         } while (!open.empty());
     }
 
