@@ -1,7 +1,8 @@
 // runner-harness: runs this runner against a cloud given on the command line, as the application
 // would, for end-to-end tests. It pairs with a code (or takes a runner id and token), keeps the
-// credentials in a memory secret store, runs the runner loop with the real job executor and both
-// agents, writes runner-log lines to standard error and stops cleanly on SIGTERM or SIGINT.
+// credentials in a memory secret store, runs the runner loop with the real job executor, both
+// agents and the connector discoverer over that store, writes runner-log lines to standard error
+// and stops cleanly on SIGTERM or SIGINT.
 //
 //   runner-harness --api URL (--pair CODE | --runner-id ID --token TOKEN) --work-root DIR
 //                  [--roles DIR] [--home DIR]
@@ -12,6 +13,7 @@
 #include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/agents/ExecutorChecks.h"
@@ -166,10 +168,14 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
         throw Error("The harness could not make an event descriptor.");
     std::atomic<bool> refused = false;
 
-    // No connector discovery: this runner has no discoverer yet.
+    // Connection secrets live in the same memory store as the credentials, as both share the
+    // keyring in the application.
+    auto discoverer = ConnectorDiscoverer::standard(secrets);
     CachedExecutorChecks checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead());
-    RunnerLoop loop(api, executor, "dev", RunnerPlatform::linux.rawValue(), {},
-                    [&checks](std::stop_token) { return checks.statuses(); }, log);
+    RunnerLoop loop(
+        api, executor, "dev", RunnerPlatform::linux.rawValue(),
+        [&discoverer](const PendingConnector& connector, std::stop_token stop) { return discoverer.discover(connector, stop); },
+        [&checks](std::stop_token) { return checks.statuses(); }, log);
     log.write("runner started for runner " + stored->runnerId);
     loop.start(RunnerLoop::defaultInterval, [&](RunnerLoop::End end) {
         if (end == RunnerLoop::End::refused) {
