@@ -101,8 +101,8 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::restTools(const PendingConnecto
 {
     std::string text = url ? downloadSchema(*url, keyHeaders(connector.id, *url, secret, stop), std::nullopt, stop)
                            : readSchemaFile(connector.source);
-    JSON document = parseSchemaDocument(text);
-    return OpenAPITools::openAPITools(document, schemaPathOrder(text));
+    auto document = readSchemaDocument(text);
+    return OpenAPITools::openAPITools(document.value, document.pathOrder);
 }
 
 std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(const PendingConnector& connector,

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -233,23 +235,55 @@ private:
 
 }
 
+namespace {
+
+// The end of the run of ASCII bytes from i, eight bytes at a time.
+std::size_t asciiRunEnd(std::string_view bytes, std::size_t i)
+{
+    while (i + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// The offset of the first sequence that is not UTF-8; the size when there is none.
+std::size_t firstInvalid(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while ((i = asciiRunEnd(bytes, i)) < bytes.size()) {
+        std::size_t length = 0;
+        char32_t scalar = UTF8::decodeScalar(bytes, i, length);
+        if (scalar == UTF8::replacement && bytes.substr(i, 3) != "\xEF\xBF\xBD")
+            return i;
+        i += length;
+    }
+    return bytes.size();
+}
+
+}
+
 std::string repairedUTF8(std::string_view bytes)
 {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t i = 0;
+    std::size_t i = firstInvalid(bytes);
+    std::string text(bytes.substr(0, i));
+    if (i == bytes.size())
+        return text;
+    text.reserve(bytes.size() + 16);
     while (i < bytes.size()) {
-        // Runs of ASCII are copied whole.
-        std::size_t run = i;
-        while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80)
-            ++run;
+        std::size_t run = asciiRunEnd(bytes, i);
         text.append(bytes.substr(i, run - i));
         i = run;
         if (i >= bytes.size())
             break;
         std::size_t length = 0;
         char32_t scalar = UTF8::decodeScalar(bytes, i, length);
-        if (scalar == UTF8::replacement && !(length == 3 && bytes.substr(i, 3) == "\xEF\xBF\xBD"))
+        if (scalar == UTF8::replacement && bytes.substr(i, 3) != "\xEF\xBF\xBD")
             text.append("\xEF\xBF\xBD");
         else
             text.append(bytes.substr(i, length));
@@ -288,11 +322,12 @@ std::optional<std::vector<std::string>> yamlPathOrder(std::string_view text)
     }
 }
 
-std::optional<std::vector<std::string>> schemaPathOrder(std::string_view text)
+SchemaDocument readSchemaDocument(std::string_view text)
 {
-    if (beginsWithBrace(text) && parseJSON(text))
-        return JSONKeyScan(text).keysOf("paths");
-    return yamlPathOrder(text);
+    SchemaDocument document{parseSchemaDocument(text), std::nullopt};
+    // Only a text the JSON reader accepted is scanned, so the scan meets valid JSON alone.
+    document.pathOrder = beginsWithBrace(text) ? JSONKeyScan(text).keysOf("paths") : yamlPathOrder(text);
+    return document;
 }
 
 std::string ConnectorDiscoverer::downloadSchema(const WebURL& url, const std::map<std::string, std::string>& keyHeaders,

@@ -25,10 +25,17 @@ std::optional<JSON> parseYAMLDocument(std::string_view text);
 // when the text is not YAML, is empty, or its root or "paths" is not a mapping.
 std::optional<std::vector<std::string>> yamlPathOrder(std::string_view text);
 
-// The path order of a schema text. For a text that parseSchemaDocument reads as JSON it is the
-// order of the keys of the first root member "paths" as written, read by a JSON scan in a small
-// part of the time the YAML reader takes; otherwise yamlPathOrder.
-std::optional<std::vector<std::string>> schemaPathOrder(std::string_view text);
+// A schema document as discovery reads it: its value and the order of its paths.
+struct SchemaDocument {
+    JSON value;
+    std::optional<std::vector<std::string>> pathOrder;
+};
+
+// parseSchemaDocument of text, with its path order. For a JSON text the order is that of the keys
+// of the first root member "paths" as written, taken by a scan of the text the JSON reader has
+// accepted, in a small part of the time the YAML reader would take over the same text; for YAML
+// it is yamlPathOrder. Throws as parseSchemaDocument does.
+SchemaDocument readSchemaDocument(std::string_view text);
 
 // Whether text, after leading white space and line ends (ASCII and Unicode), begins with "{".
 bool beginsWithBrace(std::string_view text);

@@ -202,7 +202,7 @@ public:
         if (place == Place::rootKey && !m_found && text == m_member)
             m_memberNext = true;
         else if (place == Place::memberKey)
-            m_keys->emplace_back(text);
+            m_keys.emplace_back(text);
         end();
     }
     void alias()
@@ -215,7 +215,7 @@ public:
         auto place = begin();
         m_frames.push_back(Frame{mapping, true, place == Place::memberValue && mapping});
         if (m_frames.back().isMember)
-            m_keys.emplace();
+            m_haveKeys = true;
     }
     void close()
     {
@@ -223,7 +223,12 @@ public:
         end();
     }
 
-    std::optional<std::vector<std::string>> take() { return std::move(m_keys); }
+    std::optional<std::vector<std::string>> take()
+    {
+        if (!m_haveKeys)
+            return std::nullopt;
+        return std::move(m_keys);
+    }
 
 private:
     enum class Place { other, rootKey, memberValue, memberKey };
@@ -267,7 +272,9 @@ private:
     std::vector<Frame> m_frames;
     bool m_memberNext = false;
     bool m_found = false;
-    std::optional<std::vector<std::string>> m_keys;
+    // Held apart from a flag rather than in an optional, which GCC 12 misreads as uninitialised.
+    bool m_haveKeys = false;
+    std::vector<std::string> m_keys;
 };
 
 // The resolver's patterns, compiled once; a pattern makes matchers for any thread.

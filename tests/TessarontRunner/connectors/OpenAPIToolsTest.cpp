@@ -35,7 +35,8 @@ std::string fileText(const std::filesystem::path& path)
 // The tools of a schema text, read as discovery reads it.
 std::vector<ToolDescriptor> toolsOfText(const std::string& text)
 {
-    return openAPITools(parseSchemaDocument(text), schemaPathOrder(text));
+    auto document = readSchemaDocument(text);
+    return openAPITools(document.value, document.pathOrder);
 }
 
 std::vector<std::string> names(const std::vector<ToolDescriptor>& tools)

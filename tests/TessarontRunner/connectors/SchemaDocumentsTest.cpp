@@ -243,17 +243,19 @@ TEST_F(SchemaDocumentsTest, PathOrderOfJSONAndYAMLText)
         {"JSON paths not an object", "{\"paths\": [1]}", std::nullopt},
         {"JSON without paths", "{\"openapi\": \"3.0.0\"}", std::nullopt},
         {"JSON empty paths", "{\"paths\": {}}", std::vector<std::string>{}},
-        {"not a schema", "a: [1\n", std::nullopt},
         {"empty", "", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(schemaPathOrder(c.text), c.expected);
+        EXPECT_EQ(readSchemaDocument(c.text).pathOrder, c.expected);
         // The YAML reader reads these JSON texts alike.
         if (beginsWithBrace(c.text)) {
             EXPECT_EQ(yamlPathOrder(c.text), c.expected);
         }
     }
+    EXPECT_EQ(yamlPathOrder("a: [1\n"), std::nullopt);
+    EXPECT_THROW(readSchemaDocument("a: [1\n"), SchemaError);
+    EXPECT_THROW(readSchemaDocument("{\"paths\": {\"/a\": {}}"), SchemaError) << "no scan of text the reader refused";
 }
 
 }
