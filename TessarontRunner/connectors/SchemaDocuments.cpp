@@ -15,6 +15,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -173,18 +174,24 @@ private:
     // Past a string whose opening quote is at m_at.
     void skipString()
     {
-        ++m_at;
+        const char* data = m_text.data();
+        std::size_t at = m_at + 1;
         for (;;) {
-            auto next = m_text.find_first_of("\"\\", m_at);
-            if (next == std::string_view::npos) {
+            const void* quote = at < m_text.size() ? std::memchr(data + at, '"', m_text.size() - at) : nullptr;
+            if (!quote) {
                 m_at = m_text.size();
                 return;
             }
-            if (m_text[next] == '"') {
-                m_at = next + 1;
+            std::size_t end = static_cast<const char*>(quote) - data;
+            // The quote ends the string unless an odd number of backslashes stands before it.
+            std::size_t backslashes = 0;
+            while (end - backslashes > m_at + 1 && data[end - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0) {
+                m_at = end + 1;
                 return;
             }
-            m_at = next + 2;
+            at = end + 1;
         }
     }
     void skipValue()
@@ -201,9 +208,22 @@ private:
                 ++m_at;
             return;
         }
+        // Only quotes and brackets matter inside a container.
+        static constexpr auto interesting = [] {
+            std::array<bool, 256> table{};
+            for (unsigned char c : std::string_view("\"{}[]"))
+                table[c] = true;
+            return table;
+        }();
         std::size_t depth = 0;
-        while (m_at < m_text.size()) {
-            char c = m_text[m_at];
+        const char* data = m_text.data();
+        const std::size_t size = m_text.size();
+        while (m_at < size) {
+            while (m_at < size && !interesting[static_cast<unsigned char>(data[m_at])])
+                ++m_at;
+            if (m_at >= size)
+                return;
+            char c = data[m_at];
             if (c == '"') {
                 skipString();
                 continue;
@@ -211,7 +231,7 @@ private:
             ++m_at;
             if (c == '{' || c == '[')
                 ++depth;
-            else if ((c == '}' || c == ']') && --depth == 0)
+            else if (--depth == 0)
                 return;
         }
     }

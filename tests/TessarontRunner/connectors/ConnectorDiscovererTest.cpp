@@ -12,6 +12,7 @@
 #include "foundation/text/TextUnits.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/PinnedNode.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -364,7 +365,7 @@ TEST_F(DiscoveryOverHTTPTest, GraphQLConnectionsByIntrospectionOrFromAFile)
 TEST(ConnectorDiscoveryMCPTest, TheReferenceServerStartedAsAnAllowedCommand)
 {
     MemorySecretStore store;
-    const std::string command = "node " + test::everythingServer.string() + " stdio";
+    const std::string command = test::nodeExecutable().string() + " " + test::everythingServer.string() + " stdio";
     ConnectorSecrets(store).allowCommand("everything", command);
     auto discoverer = ConnectorDiscoverer::standard(store);
     auto report = discoverer.discover(PendingConnector{"p1", "everything", ConnectorKind::mcp, command});
@@ -375,7 +376,7 @@ TEST(ConnectorDiscoveryMCPTest, TheReferenceServerStartedAsAnAllowedCommand)
         EXPECT_EQ(entry.fingerprint.size(), 64u);
     }
     EXPECT_TRUE(names.contains("echo"));
-    auto listed = listMCPServerTools(MCPTools::CommandTarget{"node", {test::everythingServer.string(), "stdio"}, {}}, 30s);
+    auto listed = listMCPServerTools(MCPTools::CommandTarget{test::nodeExecutable().string(), {test::everythingServer.string(), "stdio"}, {}}, 30s);
     ASSERT_EQ(listed.size(), report.tools->size());
     for (std::size_t i = 0; i < listed.size(); ++i)
         EXPECT_EQ((*report.tools)[i].fingerprint, listed[i].fingerprint());

@@ -11,6 +11,7 @@
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/PinnedNode.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -97,7 +98,7 @@ TEST(DiscoveryPassTest, APausedTickPostsTheToolsOfEveryKindOfConnection)
     NoJobs jobs;
     LinesLog log;
     MemorySecretStore secrets;
-    const std::string command = "node " + test::everythingServer.string() + " stdio";
+    const std::string command = test::nodeExecutable().string() + " " + test::everythingServer.string() + " stdio";
     ConnectorSecrets(secrets).allowCommand("c-mcp", command);
     auto discoverer = ConnectorDiscoverer::standard(secrets);
     RunnerLoop loop(api, jobs, "dev", "linux",
