@@ -74,7 +74,8 @@ HTTPResponse ConnectorDiscoverer::defaultFetch(const HTTPRequest& request, std::
 {
     static const HTTPClient client;
     HTTPRequest sent = request;
-    sent.redirects = hasOnlyContentHeaders(request.headers) ? Redirects::follow : Redirects::refuse;
+    // A body may carry a secret as well (a token request does), so it never follows one either.
+    sent.redirects = hasOnlyContentHeaders(request.headers) && request.body.empty() ? Redirects::follow : Redirects::refuse;
     HTTPResponse response = client.send(sent, stop);
     if (response.status == 0)
         throw SchemaError("No HTTP answer.");

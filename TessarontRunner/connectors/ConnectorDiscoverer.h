@@ -90,7 +90,7 @@ public:
                                                   std::stop_token stop = {}) const;
 
     // Sends through the one HTTP client; redirects are followed only when the request carries no
-    // header but Accept and Content-Type, so keys never follow one.
+    // body and no header but Accept and Content-Type, so keys and secrets never follow one.
     static HTTPResponse defaultFetch(const HTTPRequest& request, std::stop_token stop);
     // The bytes of the file at path when it is a regular file, at most schemaSizeLimit + 1 of
     // them (enough to tell that it is too large). Throws Error otherwise.

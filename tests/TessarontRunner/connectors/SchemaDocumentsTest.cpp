@@ -140,7 +140,7 @@ TEST_F(SchemaDocumentsTest, RequestsCarryAcceptTheBodyAndKeyHeaders)
     EXPECT_EQ(requests[1].body, "{\"query\":\"q\"}");
 }
 
-TEST_F(SchemaDocumentsTest, AKeyNeverFollowsARedirect)
+TEST_F(SchemaDocumentsTest, AKeyOrABodyNeverFollowsARedirect)
 {
     LoopbackHTTPServer target([](const ServerRequest&) { return ServerResponse::json(200, "{\"openapi\":\"3.0.0\"}"); });
     LoopbackHTTPServer server([&](const ServerRequest&) {
@@ -153,7 +153,11 @@ TEST_F(SchemaDocumentsTest, AKeyNeverFollowsARedirect)
     EXPECT_EQ(schemaError([&] { d.downloadSchema(url(server.url() + "/doc"), {{"Authorization", "Bearer s"}}, std::nullopt); }),
               server.url() + "/doc answered HTTP 302.");
     EXPECT_TRUE(target.requests().empty()) << "the key went to the redirect's target";
-    // Without a key, the redirect is followed.
+    // Nor does a body, which may hold a secret.
+    EXPECT_EQ(schemaError([&] { d.downloadSchema(url(server.url() + "/doc"), {}, std::string("{\"query\":\"q\"}")); }),
+              server.url() + "/doc answered HTTP 302.");
+    EXPECT_TRUE(target.requests().empty()) << "the body went to the redirect's target";
+    // Without a key or a body, the redirect is followed.
     EXPECT_EQ(d.downloadSchema(url(server.url() + "/doc"), {}, std::nullopt), "{\"openapi\":\"3.0.0\"}");
     ASSERT_EQ(target.requests().size(), 1u);
     EXPECT_EQ(target.requests()[0].header("Authorization"), std::nullopt);
