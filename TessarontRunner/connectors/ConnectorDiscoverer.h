@@ -93,7 +93,7 @@ public:
     // body and no header but Accept and Content-Type, so keys and secrets never follow one.
     static HTTPResponse defaultFetch(const HTTPRequest& request, std::stop_token stop);
     // The bytes of the file at path when it is a regular file, at most schemaSizeLimit + 1 of
-    // them (enough to tell that it is too large). Throws Error otherwise.
+    // them (enough to tell that it is too large). Throws SchemaError otherwise.
     static std::string readRegularFile(const std::string& path);
 
 private:

@@ -416,11 +416,11 @@ std::string ConnectorDiscoverer::readRegularFile(const std::string& path)
     // file read is the file checked.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        throw Error("The file could not be opened.");
+        throw SchemaError("The file could not be opened.");
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        throw Error("The path is not a regular file.");
+        throw SchemaError("The path is not a regular file.");
     }
     std::string bytes;
     const std::size_t most = schemaSizeLimit + 1;
@@ -437,7 +437,7 @@ std::string ConnectorDiscoverer::readRegularFile(const std::string& path)
             continue;
         if (got < 0) {
             ::close(fd);
-            throw Error("The file could not be read.");
+            throw SchemaError("The file could not be read.");
         }
         if (got == 0)
             break;

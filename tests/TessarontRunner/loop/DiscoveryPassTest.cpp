@@ -20,6 +20,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 namespace tessaront {
 namespace {
@@ -41,8 +42,8 @@ std::string fileText(const std::filesystem::path& path)
 
 class NoJobs final : public JobRunning {
 public:
-    JSON run(const Job&, std::stop_token) override { throw Error("no job was queued"); }
-    JSON runWithSteps(const Job&, const StepHandler&, std::stop_token) override { throw Error("no job was queued"); }
+    JSON run(const Job&, std::stop_token) override { throw std::runtime_error("no job was queued"); }
+    JSON runWithSteps(const Job&, const StepHandler&, std::stop_token) override { throw std::runtime_error("no job was queued"); }
 };
 
 class LinesLog final : public RunnerLog {
