@@ -183,7 +183,7 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
     RunnerLoop loop(
         api, executor, "dev", RunnerPlatform::linux.rawValue(),
         [&discoverer](const PendingConnector& connector, std::stop_token stop) { return discoverer.discover(connector, stop); },
-        [&checks](std::stop_token) { return checks.statuses(); }, log);
+        [&checks](std::stop_token stop) { return checks.statuses(stop); }, log);
     log.write("runner started for runner " + stored->runnerId);
     loop.start(RunnerLoop::defaultInterval, [&](RunnerLoop::End end) {
         if (end == RunnerLoop::End::refused) {
