@@ -70,50 +70,53 @@ int hexValue(char c)
     return -1;
 }
 
-bool isBlank(std::string_view line)
+// Calls visit(index, line) for each line of text; a line ends at a line feed, a carriage return
+// or the two together.
+template <class Visit>
+void forEachLine(std::string_view text, Visit visit)
 {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// The block string value: line ends made line feeds, the common indentation of every line but
-// the first (blank lines aside) removed, leading and trailing blank lines dropped.
-std::string blockStringValue(std::string_view raw)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\n' && raw[i] != '\r')
+    std::size_t start = 0, index = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
             continue;
-        lines.push_back(raw.substr(start, i - start));
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+        visit(index++, text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    lines.push_back(raw.substr(start));
+    visit(index, text.substr(start));
+}
 
-    std::optional<std::size_t> common;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::size_t indent = lines[i].find_first_not_of(" \t");
-        if (indent != std::string_view::npos && (!common || indent < *common))
+// The block string value: line ends made line feeds, the common indentation of every line but
+// the first (blank lines aside) removed, leading and trailing blank lines dropped. Two passes
+// over the raw text, nothing held per line.
+std::string blockStringValue(std::string_view raw)
+{
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t common = none, first = none, last = 0;
+    forEachLine(raw, [&](std::size_t index, std::string_view line) {
+        std::size_t indent = line.find_first_not_of(" \t");
+        if (indent == none)
+            return;
+        if (index > 0 && indent < common)
             common = indent;
-    }
-    if (common)
-        for (std::size_t i = 1; i < lines.size(); ++i)
-            lines[i].remove_prefix(std::min(*common, lines[i].size()));
-
-    std::size_t first = 0, last = lines.size();
-    while (first < last && isBlank(lines[first]))
-        ++first;
-    while (last > first && isBlank(lines[last - 1]))
-        --last;
-
+        if (first == none)
+            first = index;
+        last = index;
+    });
     std::string value;
+    if (first == none)
+        return value;
     value.reserve(raw.size());
-    for (std::size_t i = first; i < last; ++i) {
-        if (i > first)
+    forEachLine(raw, [&](std::size_t index, std::string_view line) {
+        if (index < first || index > last)
+            return;
+        if (index > first)
             value += '\n';
-        value.append(lines[i]);
-    }
+        if (index > 0 && common != none)
+            line.remove_prefix(std::min(common, line.size()));
+        value.append(line);
+    });
     return value;
 }
 
@@ -137,7 +140,7 @@ public:
                 lineBreak();
             } else if (c == '#') {
                 skipComment();
-            } else if (m_text.substr(m_at, 3) == "\xEF\xBB\xBF") { // U+FEFF
+            } else if (c == '\xEF' && m_text.substr(m_at, 3) == "\xEF\xBB\xBF") { // U+FEFF
                 m_at += 3;
                 ++m_column;
             } else if (isNameStart(c)) {
@@ -202,6 +205,34 @@ private:
         ++m_column;
     }
 
+    // Appends the characters up to the next double quote, backslash or line end (or the text's
+    // end) in one piece, an invalid UTF-8 sequence as U+FFFD.
+    void takeRun(std::string& out)
+    {
+        std::size_t start = m_at;
+        std::uint32_t scalars = 0;
+        while (m_at < m_text.size()) {
+            unsigned char byte = static_cast<unsigned char>(m_text[m_at]);
+            if (byte < 0x80) {
+                if (byte == '"' || byte == '\\' || byte == '\n' || byte == '\r')
+                    break;
+                ++m_at;
+                ++scalars;
+                continue;
+            }
+            std::size_t length = 0;
+            if (UTF8::decodeScalar(m_text, m_at, length) == UTF8::replacement) {
+                out.append(m_text.substr(start, m_at - start));
+                appendScalar(out, UTF8::replacement);
+                start = m_at + length;
+            }
+            m_at += length;
+            ++scalars;
+        }
+        out.append(m_text.substr(start, m_at - start));
+        m_column += scalars;
+    }
+
     void skipComment()
     {
         while (m_at < m_text.size() && m_text[m_at] != '\n' && m_text[m_at] != '\r') {
@@ -245,7 +276,7 @@ private:
                 return token;
             }
             if (c != '\\') {
-                takeScalar(token.text);
+                takeRun(token.text);
                 continue;
             }
             if (m_at + 1 >= m_text.size())
@@ -314,6 +345,8 @@ private:
     {
         Token token = here(Kind::string, {});
         advance(3);
+        if (fastBlockString(token.text))
+            return token;
         std::string raw;
         for (;;) {
             if (m_at >= m_text.size())
@@ -331,12 +364,41 @@ private:
                 if (c == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n')
                     raw += '\n';
                 lineBreak();
+            } else if (c == '"' || c == '\\') {
+                raw += c;
+                advance(1);
             } else {
-                takeScalar(raw);
+                takeRun(raw);
             }
         }
         token.text = blockStringValue(raw);
         return token;
+    }
+
+    // The usual block string, plain ASCII without an escaped triple quote, read straight from
+    // the text without a raw copy. False, having moved nothing, for any other.
+    bool fastBlockString(std::string& value)
+    {
+        std::size_t end = m_text.find("\"\"\"", m_at);
+        if (end == std::string_view::npos || (end > m_at && m_text[end - 1] == '\\'))
+            return false;
+        std::uint32_t line = m_line, column = m_column;
+        for (std::size_t i = m_at; i < end; ++i) {
+            char c = m_text[i];
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+            if (c == '\n' || (c == '\r' && (i + 1 >= end || m_text[i + 1] != '\n'))) {
+                ++line;
+                column = 1;
+            } else if (c != '\r') {
+                ++column;
+            }
+        }
+        value = blockStringValue(m_text.substr(m_at, end - m_at));
+        m_at = end + 3;
+        m_line = line;
+        m_column = column + 3;
+        return true;
     }
 
     std::string_view m_text;

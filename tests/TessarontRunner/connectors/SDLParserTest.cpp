@@ -93,6 +93,8 @@ TEST(SDLTokenizer, Tokens)
         {"block string: the first line keeps its blanks, line ends become line feeds", "\"\"\"  first\r\n  second\rthird\"\"\"", {"s:  first\n  second\nthird"}},
         {"block string: escaped triple quote, other escapes raw", R"("""a \""" b \n \u0041""")", {R"(s:a """ b \n \u0041)"}},
         {"block string: lines of blanks do not set the indentation", "\"\"\"\n      \n  x\n    y\n\"\"\"", {"s:x\n  y"}},
+        {"block string with non-ASCII text, bad bytes and lone carriage returns", "\"\"\"\xC3\xA9\r\n  caf\xC3\xA9\r  \xFF\n\"\"\"",
+         {"s:\xC3\xA9\ncaf\xC3\xA9\n\xEF\xBF\xBD"}},
         {"empty strings", R"("" """""")", {"s:", "s:"}},
     };
     for (const auto& c : cases) {
@@ -103,11 +105,11 @@ TEST(SDLTokenizer, Tokens)
 
 TEST(SDLTokenizer, PositionsCountLinesAndScalars)
 {
-    auto tokens = tokenizeSDL("a\r\n  \"\xC3\xA9\xC3\xA9\" b\r c\n\"\"\"x\n\n\"\"\" d # \xC3\xA9\n\te");
+    auto tokens = tokenizeSDL("a\r\n  \"\xC3\xA9\xC3\xA9\" b\r c\n\"\"\"x\n\n\"\"\" d # \xC3\xA9\n\te\n\"\"\"\xC3\xA9\r\n\xC3\xA9\"\"\" f");
     std::vector<Position> positions;
     for (const auto& token : tokens)
         positions.push_back({token.line, token.column});
-    EXPECT_EQ(positions, (std::vector<Position>{{1, 1}, {2, 3}, {2, 8}, {3, 2}, {4, 1}, {6, 5}, {7, 2}}));
+    EXPECT_EQ(positions, (std::vector<Position>{{1, 1}, {2, 3}, {2, 8}, {3, 2}, {4, 1}, {6, 5}, {7, 2}, {8, 1}, {9, 6}}));
 }
 
 TEST(SDLTokenizer, FaultsAndWhereTheyAre)
