@@ -9,6 +9,8 @@
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/PinnedNode.h"
+#include "tests/support/Requirements.h"
 #include "tests/support/TemporaryGitRepository.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +49,12 @@ std::optional<std::filesystem::path> systemTool(const std::string& name) {
 // unprivileged user, and checks that it ran there and passed.
 void runIsolated() {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "a network namespace needs root";
+        return test::missingRequirement("a network namespace needs root");
     auto unshare = systemTool("unshare");
     auto setpriv = systemTool("setpriv");
     auto ip = systemTool("ip");
     if (!unshare || !setpriv || !ip)
-        GTEST_SKIP() << "unshare, setpriv or ip is missing";
+        return test::missingRequirement("unshare, setpriv or ip is missing");
 
     // The home lies outside the system's temporary folder, where Codex refuses its own home.
     std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
@@ -159,6 +161,8 @@ protected:
         setProcessEnvironmentValue("HOME", m_home.string());
         setProcessEnvironmentValue("TMPDIR", (m_home / "tmp").string());
         setProcessEnvironmentValue("XDG_CONFIG_HOME", (m_home / ".config").string());
+        // Codex is a node script ("#!/usr/bin/env node"): it runs on the pinned node.
+        setProcessEnvironmentValue("PATH", test::pathWithPinnedNode(processEnvironmentValue("PATH").value_or("")));
     }
 
     AgentTask task(const std::filesystem::path& cwd, const test::LoopbackHTTPServer& server) const {

@@ -1,6 +1,7 @@
 // Test label: runner-machinery
 #include "TessarontRunner/agents/Role.h"
 
+#include "tests/support/Requirements.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -168,8 +169,9 @@ TEST_F(LoadRoleTest, PassesParseAndReadFailuresOn) {
 }
 
 TEST_F(LoadRoleTest, ReportsAnUnreadableFile) {
+    // Root reads every file: as root the test runs again as an unprivileged user.
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+        return test::rerunAsUnprivilegedUser();
     writeFile(m_roles / "analyst" / "ROLE.md", "---\n---\nx\n");
     fs::permissions(m_roles / "analyst" / "ROLE.md", fs::perms::none);
     EXPECT_THROW(loadRole(m_roles, "analyst"), fs::filesystem_error);

@@ -6,6 +6,7 @@
 #include "TessarontRunner/connectors/ToolDescriptor.h"
 #include "foundation/secrets/KeychainSecretStore.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +175,7 @@ TEST(ConnectorSecrets, TwoWritersOfOneConnectionKeepBothChanges)
 TEST(ConnectorSecrets, TwoWritersKeepBothChangesInTheKeyring)
 {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "no D-Bus session; run under scripts/with-keyring.sh";
+        return test::missingRequirement("no D-Bus session; run under scripts/with-keyring.sh");
     KeychainSecretStore keyring;
     const std::string connection = "connector-secrets-test-" + std::to_string(::getpid());
     keyring.remove(service, connection);

@@ -6,6 +6,7 @@
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
+#include "tests/support/PinnedNode.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,8 @@ public:
         Environment environment = processEnvironment();
         for (const auto& [name, value] : extra)
             environment[name] = value;
-        auto node = resolveExecutable("node", environment["PATH"]);
-        if (!node)
-            throw std::runtime_error("node is not on the PATH");
         ChildSpec spec;
-        spec.executable = *node;
+        spec.executable = nodeExecutable();
         spec.arguments = arguments;
         spec.workingDirectory = std::filesystem::temp_directory_path();
         spec.environment = environment;

@@ -9,6 +9,8 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "foundation/net/HTTPClient.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/support/PinnedNode.h"
+#include "tests/support/Requirements.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -35,7 +37,7 @@ protected:
         EXPECT_EQ(test::runningPeerServers(), std::vector<std::string>{}) << "a server outlived its session";
     }
 
-    MCPTools::Target everythingOverStdio() { return MCPTools::CommandTarget{"node", {test::everythingServer, "stdio"}, {}}; }
+    MCPTools::Target everythingOverStdio() { return MCPTools::CommandTarget{test::nodeExecutable().string(), {test::everythingServer, "stdio"}, {}}; }
 
     // Needs the loopback-only network: this server listens on every interface.
     std::optional<MCPTools::Target> everythingOverHTTP()
@@ -56,7 +58,7 @@ protected:
     {
         flags.insert(flags.begin(), test::testServer);
         if (transport == Transport::stdio)
-            return MCPTools::CommandTarget{"node", flags, {}};
+            return MCPTools::CommandTarget{test::nodeExecutable().string(), flags, {}};
         flags.push_back("--http");
         if (transport == Transport::httpJSON)
             flags.push_back("--json");
@@ -244,7 +246,7 @@ TEST_F(MCPSessionTest, TheEverythingServerListsTheSameToolsOverStandardIOAndHTTP
 
     auto http = everythingOverHTTP();
     if (!http)
-        GTEST_SKIP() << "no loopback-only network (needs root): the HTTP server would listen on every interface";
+        return test::missingRequirement("no loopback-only network (needs root): the HTTP server would listen on every interface");
     auto overHTTP = listMCPServerTools(*http, listLimit);
     EXPECT_EQ(namesAndFingerprints(overHTTP), namesAndFingerprints(overStdio));
     EXPECT_EQ(overHTTP, overStdio);
@@ -255,6 +257,8 @@ TEST_F(MCPSessionTest, AToolCallReturnsItsContentOverBothTransports)
     std::vector<std::pair<const char*, MCPTools::Target>> targets = {{"standard I/O", everythingOverStdio()}};
     if (auto http = everythingOverHTTP())
         targets.emplace_back("HTTP", *http);
+    else if (test::requirementsEnforced())
+        ADD_FAILURE() << "no loopback-only network (needs root): the HTTP server would listen on every interface";
     for (const auto& [name, target] : targets) {
         SCOPED_TRACE(name);
         MCPSession session = openMCPSession(target, listLimit);
@@ -270,7 +274,7 @@ TEST_F(MCPSessionTest, TheFilesystemServerReadsAFileOfItsFolderAndRefusesOthers)
     test::TemporaryFolder folder;
     std::ofstream(folder.path() / "notes.txt") << "a note for the agent\n";
     MCPSession session = openMCPSession(
-        MCPTools::CommandTarget{"node", {test::filesystemServer, folder.path().string()}, {}}, listLimit);
+        MCPTools::CommandTarget{test::nodeExecutable().string(), {test::filesystemServer, folder.path().string()}, {}}, listLimit);
     auto tools = session.listTools();
     EXPECT_TRUE(std::any_of(tools.begin(), tools.end(), [](const auto& tool) { return tool.name == "read_text_file"; }));
 

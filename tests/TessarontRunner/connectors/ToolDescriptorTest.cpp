@@ -4,6 +4,7 @@
 #include "TessarontRunner/connectors/ToolDescriptor.h"
 
 #include "tests/support/ChildCapture.h"
+#include "tests/support/PinnedNode.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ std::string sha256sumOf(const std::string& text)
 // The canonical text as the canonicalize package (RFC 8785) writes it.
 std::string referenceCanonicalText(const std::string& json)
 {
-    auto run = test::captureChild({"node", TESSARONT_SOURCE_DIR "/tests/support/mcp/canonical-text.mjs"}, {.input = json});
+    auto run = test::captureChild({test::nodeExecutable().string(), TESSARONT_SOURCE_DIR "/tests/support/mcp/canonical-text.mjs"}, {.input = json});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return run.out;
 }

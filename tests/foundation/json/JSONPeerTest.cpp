@@ -4,6 +4,7 @@
 #include "foundation/json/JSON.h"
 
 #include "tests/support/ChildCapture.h"
+#include "tests/support/PinnedNode.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -96,7 +97,7 @@ private:
 
 // Runs the peer once with one case per line; gives one answer per line.
 std::vector<std::string> askNode(const std::vector<std::string>& arguments, const std::string& input) {
-    std::vector<std::string> argv = {"node", std::string(TESSARONT_SOURCE_DIR) + "/tests/foundation/json/json-peer.js"};
+    std::vector<std::string> argv = {test::nodeExecutable().string(), std::string(TESSARONT_SOURCE_DIR) + "/tests/foundation/json/json-peer.js"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto run = test::captureChild(argv, {.input = input, .limit = std::chrono::seconds(120)});
     EXPECT_FALSE(run.timedOut);

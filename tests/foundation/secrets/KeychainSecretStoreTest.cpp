@@ -4,6 +4,7 @@
 #include "foundation/secrets/KeychainSecretStore.h"
 
 #include "tests/support/ChildCapture.h"
+#include "tests/support/Requirements.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ class KeychainSecretStoreTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!keyringReachable())
-            GTEST_SKIP() << "no D-Bus session; run under scripts/with-keyring.sh";
+            return test::missingRequirement("no D-Bus session; run under scripts/with-keyring.sh");
     }
     void TearDown() override {
         if (keyringReachable())

@@ -2,6 +2,7 @@
 // The behaviour every SecretStore shares, run against the memory store and the real keyring.
 #include "foundation/secrets/KeychainSecretStore.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ class SecretStoreContract : public testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         if (GetParam().needsKeyring && !std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "no D-Bus session; run under scripts/with-keyring.sh";
+            return test::missingRequirement("no D-Bus session; run under scripts/with-keyring.sh");
         m_store = GetParam().make();
     }
     void TearDown() override {
