@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -375,29 +376,74 @@ private:
         return token;
     }
 
-    // The usual block string, plain ASCII without an escaped triple quote, read straight from
-    // the text without a raw copy. False, having moved nothing, for any other.
+    // The usual block string, plain ASCII with line feeds alone and no escaped triple quote,
+    // read straight from the text in two passes over its lines. False, having moved nothing, for
+    // any other.
     bool fastBlockString(std::string& value)
     {
         std::size_t end = m_text.find("\"\"\"", m_at);
         if (end == std::string_view::npos || (end > m_at && m_text[end - 1] == '\\'))
             return false;
-        std::uint32_t line = m_line, column = m_column;
-        for (std::size_t i = m_at; i < end; ++i) {
-            char c = m_text[i];
-            if (static_cast<unsigned char>(c) >= 0x80)
-                return false;
-            if (c == '\n' || (c == '\r' && (i + 1 >= end || m_text[i + 1] != '\n'))) {
-                ++line;
-                column = 1;
-            } else if (c != '\r') {
-                ++column;
+        std::string_view body = m_text.substr(m_at, end - m_at);
+        if (!isPlainASCII(body) || body.find('\r') != std::string_view::npos)
+            return false;
+
+        constexpr std::size_t none = std::string_view::npos;
+        std::size_t common = none, first = none, last = 0, index = 0, lastStart = 0;
+        for (std::size_t start = 0;; ++index) {
+            std::size_t stop = body.find('\n', start);
+            std::string_view line = body.substr(start, (stop == none ? body.size() : stop) - start);
+            std::size_t indent = 0;
+            while (indent < line.size() && (line[indent] == ' ' || line[indent] == '\t'))
+                ++indent;
+            if (indent < line.size()) {
+                if (index > 0 && indent < common)
+                    common = indent;
+                if (first == none)
+                    first = index;
+                last = index;
+            }
+            if (stop == none) {
+                lastStart = start;
+                break;
+            }
+            start = stop + 1;
+        }
+        if (first != none) {
+            value.reserve(body.size());
+            std::size_t start = 0;
+            for (std::size_t i = 0; i <= last; ++i) {
+                std::size_t stop = body.find('\n', start);
+                if (i >= first) {
+                    std::string_view line = body.substr(start, (stop == none ? body.size() : stop) - start);
+                    if (i > first)
+                        value += '\n';
+                    if (i > 0 && common != none)
+                        line.remove_prefix(std::min(common, line.size()));
+                    value.append(line);
+                }
+                start = stop + 1;
             }
         }
-        value = blockStringValue(m_text.substr(m_at, end - m_at));
         m_at = end + 3;
-        m_line = line;
-        m_column = column + 3;
+        m_line += static_cast<std::uint32_t>(index);
+        m_column = index == 0 ? m_column + static_cast<std::uint32_t>(body.size() + 3)
+                              : static_cast<std::uint32_t>(body.size() - lastStart + 4);
+        return true;
+    }
+
+    static bool isPlainASCII(std::string_view text)
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ull)
+                return false;
+        }
+        for (; i < text.size(); ++i)
+            if (static_cast<unsigned char>(text[i]) >= 0x80)
+                return false;
         return true;
     }
 
@@ -449,10 +495,16 @@ public:
         }
         GraphQLTools::RootFields roots;
         auto take = [this](const std::optional<std::string>& name) {
-            if (!name)
-                return std::vector<Field>{};
-            auto found = m_types.find(*name);
-            return found == m_types.end() ? std::vector<Field>{} : std::move(found->second);
+            std::vector<Field> fields;
+            auto found = name ? m_bodies.find(*name) : m_bodies.end();
+            if (found == m_bodies.end())
+                return fields;
+            for (std::size_t body : found->second) {
+                m_index = body;
+                fieldList(&fields);
+            }
+            m_index = m_tokens.size();
+            return fields;
         };
         // A schema definition names the roots; without one they are Query and Mutation.
         roots.query = take(m_sawSchema ? m_queryName : std::optional<std::string>("Query"));
@@ -491,11 +543,14 @@ private:
         ++m_index;
     }
 
-    std::optional<std::string> takeDescription()
+    // Passes over a description, moving it into description when given.
+    void takeDescription(std::optional<std::string>* description)
     {
         if (!peekKind(Kind::string))
-            return std::nullopt;
-        return std::move(m_tokens[m_index++].text);
+            return;
+        if (description)
+            *description = std::move(m_tokens[m_index].text);
+        ++m_index;
     }
 
     void typeDefinition()
@@ -514,60 +569,67 @@ private:
         directives();
         if (!peekPunctuator("{"))
             return;
+        // Checked now, built at the end for the roots alone: most types are no root, and a
+        // schema definition after them may name any type a root.
+        m_bodies[name].push_back(m_index);
+        fieldList(nullptr);
+    }
+
+    // The field definitions from "{" to "}", appended to fields when given, else only checked.
+    void fieldList(std::vector<Field>* fields)
+    {
         ++m_index;
-        std::vector<Field>& fields = m_types[name];
         while (!peekPunctuator("}")) {
             if (atEnd())
                 fail("a type's fields have no closing brace.");
-            fields.push_back(field());
+            Field field;
+            takeDescription(fields ? &field.description : nullptr);
+            std::string& name = takeName();
+            if (fields)
+                field.name = std::move(name);
+            if (peekPunctuator("(")) {
+                ++m_index;
+                while (!peekPunctuator(")")) {
+                    if (atEnd())
+                        fail("a field's arguments have no closing parenthesis.");
+                    argument(fields ? &field.arguments : nullptr);
+                }
+                ++m_index;
+            }
+            expect(":", "a colon is expected here.");
+            typeReference(fields ? &field.type : nullptr);
+            directives();
+            if (fields)
+                fields->push_back(std::move(field));
         }
         ++m_index;
     }
 
-    Field field()
-    {
-        Field field;
-        field.description = takeDescription();
-        field.name = std::move(takeName());
-        if (peekPunctuator("(")) {
-            ++m_index;
-            while (!peekPunctuator(")")) {
-                if (atEnd())
-                    fail("a field's arguments have no closing parenthesis.");
-                // The introspection query asks for arguments without includeDeprecated, so an
-                // endpoint never lists a deprecated one; leaving it out here too keeps the tools of
-                // a schema the same whichever way it was read.
-                auto [argument, deprecated] = this->argument();
-                if (!deprecated)
-                    field.arguments.push_back(std::move(argument));
-            }
-            ++m_index;
-        }
-        expect(":", "a colon is expected here.");
-        field.type = typeReference();
-        directives();
-        return field;
-    }
-
-    // The argument, and whether it is deprecated.
-    std::pair<Argument, bool> argument()
+    // One argument definition, appended to arguments when given and not deprecated: the
+    // introspection query asks for arguments without includeDeprecated, so an endpoint never
+    // lists a deprecated one, and leaving it out here too keeps the tools of a schema the same
+    // whichever way it was read.
+    void argument(std::vector<Argument>* arguments)
     {
         Argument argument;
-        argument.description = takeDescription();
-        argument.name = std::move(takeName());
+        takeDescription(arguments ? &argument.description : nullptr);
+        std::string& name = takeName();
+        if (arguments)
+            argument.name = std::move(name);
         expect(":", "a colon is expected here.");
-        argument.type = typeReference();
+        typeReference(arguments ? &argument.type : nullptr);
         if (peekPunctuator("=")) {
             ++m_index;
             defaultValue();
         }
         bool deprecated = directives();
-        return {std::move(argument), deprecated};
+        if (arguments && !deprecated)
+            arguments->push_back(std::move(argument));
     }
 
-    // Name, or [ reference ], each optionally followed by "!": the brackets are counted, not
-    // followed by recursion.
-    TypeRef typeReference()
+    // Name, or [ reference ], each optionally followed by "!", stored in type when given: the
+    // brackets are counted, not followed by recursion.
+    void typeReference(TypeRef* type)
     {
         std::size_t lists = 0;
         while (peekPunctuator("[")) {
@@ -575,22 +637,26 @@ private:
                 fail("a type is nested too deeply.");
             ++m_index;
         }
-        TypeRef type = TypeRef::named(std::move(takeName()));
+        std::string& name = takeName();
+        std::vector<TypeRef::Wrapper> wrappers;
         // Collected innermost first, then turned around.
         if (peekPunctuator("!")) {
             ++m_index;
-            type.wrappers.push_back(TypeRef::Wrapper::nonNull);
+            wrappers.push_back(TypeRef::Wrapper::nonNull);
         }
         for (; lists > 0; --lists) {
             expect("]", "a closing bracket is expected here.");
-            type.wrappers.push_back(TypeRef::Wrapper::list);
+            wrappers.push_back(TypeRef::Wrapper::list);
             if (peekPunctuator("!")) {
                 ++m_index;
-                type.wrappers.push_back(TypeRef::Wrapper::nonNull);
+                wrappers.push_back(TypeRef::Wrapper::nonNull);
             }
         }
-        std::reverse(type.wrappers.begin(), type.wrappers.end());
-        return type;
+        if (!type)
+            return;
+        std::reverse(wrappers.begin(), wrappers.end());
+        type->name = std::move(name);
+        type->wrappers = std::move(wrappers);
     }
 
     // Whether one of them is @deprecated.
@@ -693,7 +759,8 @@ private:
 
     std::vector<Token>& m_tokens;
     std::size_t& m_index;
-    std::unordered_map<std::string, std::vector<Field>> m_types;
+    // Where the field lists of each type begin (the index of their "{"), in order.
+    std::unordered_map<std::string, std::vector<std::size_t>> m_bodies;
     std::optional<std::string> m_queryName;
     std::optional<std::string> m_mutationName;
     bool m_sawSchema = false;
