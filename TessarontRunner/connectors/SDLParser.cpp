@@ -529,7 +529,7 @@ private:
         return peekKind(Kind::punctuator) && m_tokens[m_index].text == text;
     }
 
-    std::string& takeName()
+    const std::string& takeName()
     {
         if (!peekKind(Kind::name))
             fail("a name is expected here.");
@@ -543,13 +543,14 @@ private:
         ++m_index;
     }
 
-    // Passes over a description, moving it into description when given.
+    // Passes over a description, copying it into description when given (copies, not moves:
+    // one type may be both roots).
     void takeDescription(std::optional<std::string>* description)
     {
         if (!peekKind(Kind::string))
             return;
         if (description)
-            *description = std::move(m_tokens[m_index].text);
+            *description = m_tokens[m_index].text;
         ++m_index;
     }
 
@@ -584,9 +585,9 @@ private:
                 fail("a type's fields have no closing brace.");
             Field field;
             takeDescription(fields ? &field.description : nullptr);
-            std::string& name = takeName();
+            const std::string& name = takeName();
             if (fields)
-                field.name = std::move(name);
+                field.name = name;
             if (peekPunctuator("(")) {
                 ++m_index;
                 while (!peekPunctuator(")")) {
@@ -613,9 +614,9 @@ private:
     {
         Argument argument;
         takeDescription(arguments ? &argument.description : nullptr);
-        std::string& name = takeName();
+        const std::string& name = takeName();
         if (arguments)
-            argument.name = std::move(name);
+            argument.name = name;
         expect(":", "a colon is expected here.");
         typeReference(arguments ? &argument.type : nullptr);
         if (peekPunctuator("=")) {
@@ -637,7 +638,7 @@ private:
                 fail("a type is nested too deeply.");
             ++m_index;
         }
-        std::string& name = takeName();
+        const std::string& name = takeName();
         std::vector<TypeRef::Wrapper> wrappers;
         // Collected innermost first, then turned around.
         if (peekPunctuator("!")) {
@@ -655,7 +656,7 @@ private:
         if (!type)
             return;
         std::reverse(wrappers.begin(), wrappers.end());
-        type->name = std::move(name);
+        type->name = name;
         type->wrappers = std::move(wrappers);
     }
 
@@ -725,7 +726,7 @@ private:
                 fail("a schema definition has no closing brace.");
             std::string operation = takeName();
             expect(":", "a colon is expected here.");
-            std::string& root = takeName();
+            const std::string& root = takeName();
             if (operation == "query")
                 m_queryName = root;
             else if (operation == "mutation")

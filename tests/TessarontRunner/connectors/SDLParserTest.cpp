@@ -154,6 +154,7 @@ TEST(SDLParser, ReadsRootFields)
         {"one query field", "type Query { hello: String }", {"hello:String"}, {}},
         {"a schema definition names the roots", "schema { query: Root }\ntype Root { a: Int }\ntype Query { b: Int }\ntype Mutation { c: Int }", {"a:Int"}, {}},
         {"a schema definition after the types", "type M { c: Int }\ntype Q { a: Int }\nschema { mutation: M, query: Q, subscription: S }", {"a:Int"}, {"c:Int"}},
+        {"one type as both roots", "schema { query: Q, mutation: Q }\ntype Q { \"d\" a(\"e\" x: [Int]): Int }", {"a(x:[Int]):Int"}, {"a(x:[Int]):Int"}},
         {"extensions add fields in order", "type Query { a: Int }\nextend type Query { b: Int }\ntype Query { c: Int }", {"a:Int", "b:Int", "c:Int"}, {}},
         {"an extended schema", "extend schema @d\nschema { query: Q }\nextend schema { mutation: M }\ntype Q { a: Int } type M { b: Int }", {"a:Int"}, {"b:Int"}},
         {"other definitions are passed over",
