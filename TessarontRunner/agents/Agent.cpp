@@ -16,8 +16,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::size_t summaryLimit = 4000;
-
 std::string systemText(int error) { return std::generic_category().message(error); }
 
 }

@@ -108,6 +108,9 @@ private:
 // The value stored under key, or none.
 std::optional<JSON> streamValue(const StreamState& state, std::string_view key);
 
+// The most UTF-16 code units of an outcome's summary, whichever way the agent gave it.
+inline constexpr std::size_t summaryLimit = 4000;
+
 // text trimmed of white space and newlines; when still longer than limit UTF-16 code units,
 // "…" and its last limit units (the end of a tool's output matters most).
 std::string clipText(std::string_view text, std::size_t limit);

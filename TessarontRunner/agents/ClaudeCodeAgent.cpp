@@ -13,7 +13,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::size_t summaryLimit = 4000;
 constexpr std::size_t quoteLimit = 2000;
 
 std::string exitCodeText(const std::optional<std::int32_t>& exitCode) {

@@ -15,7 +15,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::size_t summaryLimit = 4000;
 constexpr std::size_t quoteLimit = 2000;
 
 const std::string* stringMember(const JSON* value, std::string_view key) {

@@ -2,9 +2,8 @@
 #include "TessarontRunner/agents/Role.h"
 
 #include "foundation/text/TextUnits.h"
+#include "foundation/text/UTF8.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -21,22 +20,8 @@ namespace fs = std::filesystem;
 // Role files are short texts of our own; anything this large is not one.
 constexpr std::size_t maxRoleFileBytes = 1 << 20;
 
-bool isValidUTF8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        UChar32 c;
-        U8_NEXT(bytes, offset, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
-
 [[noreturn]] void throwFileError(const fs::path& path, std::errc code) {
-    throw fs::filesystem_error("Cannot read the role file", path, std::make_error_code(code));
+    throw Role::ReadError(path, std::make_error_code(code));
 }
 
 std::string readRoleFile(const fs::path& path) {
@@ -63,7 +48,7 @@ std::string readRoleFile(const fs::path& path) {
         text.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    if (!isValidUTF8(text))
+    if (!UTF8::isValid(text))
         throwFileError(path, std::errc::illegal_byte_sequence);
     return text;
 }
@@ -100,7 +85,7 @@ std::optional<Role> loadRole(const fs::path& rolesFolder, std::string_view name)
     if (status.type() == fs::file_type::not_found)
         return std::nullopt;
     if (error)
-        throw fs::filesystem_error("Cannot read the role file", file, error);
+        throw Role::ReadError(file, error);
     return parseRole(name, readRoleFile(file));
 }
 

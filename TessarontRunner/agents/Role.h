@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace tessaront {
 
@@ -20,6 +22,22 @@ struct Role {
     public:
         using Error::Error;
         std::string_view typeName() const noexcept override { return "Role.ParseError"; }
+    };
+
+    // A ROLE.md that exists but cannot be read as UTF-8 text.
+    class ReadError : public Error {
+    public:
+        ReadError(std::filesystem::path path, std::error_code code)
+            : Error("The role file " + path.string() + " could not be read: " + code.message() + "."),
+              m_path(std::move(path)), m_code(code) {}
+
+        const std::filesystem::path& path() const noexcept { return m_path; }
+        std::error_code code() const noexcept { return m_code; }
+        std::string_view typeName() const noexcept override { return "Role.ReadError"; }
+
+    private:
+        std::filesystem::path m_path;
+        std::error_code m_code;
     };
 
     // The role's name as the job gave it, which is also its folder's name.
@@ -39,8 +57,8 @@ std::string_view toolsText(Role::Tools tools);
 bool isValidRoleName(std::string_view name);
 
 // The role of <rolesFolder>/<name>/ROLE.md. None when the name is not valid (nothing is
-// touched then) or the role has no ROLE.md. Throws std::filesystem::filesystem_error when the
-// file exists but cannot be read as UTF-8 text, Role::ParseError when it has no front matter.
+// touched then) or the role has no ROLE.md. Throws Role::ReadError when the file exists but
+// cannot be read as UTF-8 text, Role::ParseError when it has no front matter.
 std::optional<Role> loadRole(const std::filesystem::path& rolesFolder, std::string_view name);
 
 // The role named name from the text of its ROLE.md; throws Role::ParseError when the text does

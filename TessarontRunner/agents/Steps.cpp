@@ -220,22 +220,6 @@ PieceResult summarizePiece(std::string_view piece) {
 
 }
 
-std::string_view rawValue(Executor executor) {
-    switch (executor) {
-    case Executor::claudeCode: return "claude_code";
-    case Executor::codex: return "codex";
-    }
-    return "claude_code";
-}
-
-std::optional<Executor> executorFromRawValue(std::string_view raw) {
-    if (raw == "claude_code")
-        return Executor::claudeCode;
-    if (raw == "codex")
-        return Executor::codex;
-    return std::nullopt;
-}
-
 std::optional<std::string> summarizeCommand(std::optional<std::string_view> command) {
     if (!command)
         return std::nullopt;

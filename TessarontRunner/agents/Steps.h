@@ -11,14 +11,6 @@
 
 namespace tessaront::Steps {
 
-// The agent tools whose streams are read.
-enum class Executor { claudeCode, codex };
-
-// "claude_code" or "codex".
-std::string_view rawValue(Executor executor);
-// The executor of a raw value; none for any other text.
-std::optional<Executor> executorFromRawValue(std::string_view raw);
-
 // The step one Claude Code stream event stands for, if any: the last tool use of an assistant
 // message.
 std::optional<JobStep> claudeStep(const JSON& event);

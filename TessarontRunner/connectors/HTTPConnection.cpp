@@ -2,7 +2,7 @@
 // ends at the request's answer, so a server that keeps its stream open does not hold the call.
 #include "TessarontRunner/connectors/HTTPConnection.h"
 
-#include <unicode/unistr.h>
+#include "foundation/text/UTF8.h"
 
 #include <exception>
 #include <utility>
@@ -10,14 +10,6 @@
 namespace tessaront {
 
 namespace {
-
-// Invalid UTF-8 sequences become U+FFFD.
-std::string validUTF8(std::string_view bytes)
-{
-    std::string text;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(text);
-    return text;
-}
 
 bool isSuccess(long status)
 {
@@ -123,7 +115,7 @@ JSON HTTPConnection::request(const std::string& method, const JSON& params, std:
     std::optional<bool> eventStream;
     auto offerEvents = [&](const std::vector<std::string>& data) {
         for (const auto& text : data)
-            if (auto parsed = parseJSON(validUTF8(text)); parsed && search.offer(*parsed))
+            if (auto parsed = parseJSON(UTF8::sanitized(text)); parsed && search.offer(*parsed))
                 return true;
         return false;
     };

@@ -1,7 +1,7 @@
 // The MCP handshake, the paged tool listing, tool calls and the time limit that bounds them.
 #include "TessarontRunner/connectors/MCPSession.h"
 
-#include "TessarontRunner/connectors/ErrorText.h"
+#include "foundation/ErrorText.h"
 #include "TessarontRunner/connectors/MCPTransport.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 

@@ -107,7 +107,7 @@ JSON StdioConnection::request(const std::string& method, const JSON& params, std
         std::lock_guard lock(m_mutex);
         // An answer or the end of the connection may have come first; then that outcome stands.
         if (m_waiting.erase(id))
-            throw std::system_error(error);
+            throw MCPFailure(error.message());
     }
     std::unique_lock lock(m_mutex);
     // No limit of its own: the session's time limits stop the token.
@@ -125,7 +125,7 @@ void StdioConnection::notify(const std::string& method, std::stop_token)
 {
     JSON message = JSON::object({{"jsonrpc", "2.0"}, {"method", method}});
     if (std::error_code error = m_child->writeInput(encodeJSON(message) + "\n"))
-        throw std::system_error(error);
+        throw MCPFailure(error.message());
 }
 
 void StdioConnection::readLoop()

@@ -7,6 +7,8 @@
 #include "TessarontRunner/jobs/RunPrompt.h"
 #include "TessarontRunner/jobs/Worktrees.h"
 #include "contracts/Records.h"
+#include "foundation/ErrorText.h"
+#include "foundation/time/ISO8601.h"
 
 #include <algorithm>
 
@@ -19,16 +21,15 @@ constexpr std::int64_t defaultMinutes = 30;
 constexpr std::int64_t mostTurns = 1000;
 constexpr std::int64_t mostMinutes = 24 * 60;
 
-// A failure in words for a result's summary.
+// A failure in words for a result's summary; a program that did not start gets a sentence of
+// its own, since its error holds only the program's name or the system's reason.
 std::string describe(const std::exception& error) {
     if (const auto* process = dynamic_cast<const ProcessError*>(&error)) {
         if (process->kind() == ProcessError::Kind::notFound)
             return "The program " + process->detail() + " is not installed on this computer or not on PATH.";
         return "A program could not start: " + process->detail() + ".";
     }
-    if (const auto* own = dynamic_cast<const Error*>(&error))
-        return own->message();
-    return error.what();
+    return errorText(error);
 }
 
 AgentOutcome failedOutcome(std::string summary) {
@@ -71,7 +72,7 @@ std::string executorDisplayName(std::string_view executor) {
 JobExecutor::JobExecutor(Setup setup) : m_setup(std::move(setup)) {}
 
 std::string JobExecutor::timestamp() const {
-    return timestampText(m_setup.now ? m_setup.now() : std::chrono::system_clock::now());
+    return ISO8601::format(m_setup.now ? m_setup.now() : std::chrono::system_clock::now());
 }
 
 JSON JobExecutor::run(const Job& job, std::stop_token stop) { return runWithSteps(job, StepHandler{}, std::move(stop)); }
@@ -84,19 +85,22 @@ JSON JobExecutor::runWithSteps(const Job& job, const StepHandler& onStep, std::s
     try {
         role = loadRole(m_setup.rolesDir, job.role);
     } catch (const Role::ParseError& error) {
-        return earlyResult("failed", startedAt, timestamp(), "The role " + job.role + " could not be read: " + error.message(), used);
-    } catch (const std::filesystem::filesystem_error& error) {
-        return earlyResult("failed", startedAt, timestamp(),
+        return earlyResult(JobResultStatus::failed.rawValue(), startedAt, timestamp(),
+                           "The role " + job.role + " could not be read: " + error.message(), used);
+    } catch (const Role::ReadError& error) {
+        return earlyResult(JobResultStatus::failed.rawValue(), startedAt, timestamp(),
                            "The role " + job.role + " could not be read: " + error.code().message() + " (" +
-                               error.path1().string() + ").",
+                               error.path().string() + ").",
                            used);
     }
     if (!role)
-        return earlyResult("refused", startedAt, timestamp(), "The role " + job.role + " is not in this runner's library.", used);
+        return earlyResult(JobResultStatus::refused.rawValue(), startedAt, timestamp(),
+                           "The role " + job.role + " is not in this runner's library.", used);
 
     auto agentEntry = m_setup.agents.find(job.executor.rawValue());
     if (agentEntry == m_setup.agents.end() || !agentEntry->second)
-        return earlyResult("refused", startedAt, timestamp(), "The executor " + job.executor.rawValue() + " is unknown.", used);
+        return earlyResult(JobResultStatus::refused.rawValue(), startedAt, timestamp(),
+                           "The executor " + job.executor.rawValue() + " is unknown.", used);
     Agent& agent = *agentEntry->second;
 
     // Preparing is not cut short by a stop: a half-made worktree could not be finished.
@@ -104,7 +108,7 @@ JSON JobExecutor::runWithSteps(const Job& job, const StepHandler& onStep, std::s
     try {
         worktree = Worktrees::prepare(job.repositoryPath, m_setup.workRoot, job.id);
     } catch (const WorktreeError& error) {
-        return earlyResult("refused", startedAt, timestamp(), error.message(), used);
+        return earlyResult(JobResultStatus::refused.rawValue(), startedAt, timestamp(), error.message(), used);
     }
 
     JobRunParts parts;
@@ -121,10 +125,12 @@ JSON JobExecutor::runWithSteps(const Job& job, const StepHandler& onStep, std::s
                 try {
                     guard = m_setup.makeGuard(*job.connectors, job.approvedCalls.value_or(std::vector<ApprovedToolCall>{}),
                                               m_setup.usage, *m_setup.openUpstream);
-                    if (!guard)
-                        throw Error("The tool guard could not be made.");
-                    std::string url = guard->start();
-                    endpoint = GuardEndpoint{std::move(url), guard->token()};
+                    if (guard) {
+                        std::string url = guard->start();
+                        endpoint = GuardEndpoint{std::move(url), guard->token()};
+                    } else {
+                        parts.guardFailure = "The tool guard could not be made.";
+                    }
                 } catch (const std::exception& error) {
                     // The job goes on without its connections; the result says why.
                     stopGuard(guard);

@@ -2,10 +2,10 @@
 #include "TessarontRunner/jobs/JobResult.h"
 
 #include "TessarontRunner/jobs/ReportContracts.h"
+#include "TessarontRunner/jobs/ResultBody.h"
 #include "foundation/text/TextUnits.h"
 #include "contracts/Records.h"
 
-#include <ctime>
 #include <set>
 
 namespace tessaront {
@@ -55,20 +55,6 @@ std::string joinedSummary(const std::vector<std::string>& parts) {
 
 }
 
-std::string timestampText(std::chrono::system_clock::time_point time) {
-    using namespace std::chrono;
-    auto milliseconds = floor<std::chrono::milliseconds>(time);
-    auto seconds = floor<std::chrono::seconds>(milliseconds);
-    std::time_t whole = system_clock::to_time_t(seconds);
-    std::tm utc{};
-    gmtime_r(&whole, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>((milliseconds - seconds).count()));
-    return std::string(text) + fraction;
-}
-
 std::optional<JSON> buildUsed(const Job& job) {
     if (!job.context)
         return std::nullopt;
@@ -115,19 +101,19 @@ JSON::Object roleOutputs(const Job& job, const std::optional<JSON>& report) {
     JSON absent;
     auto member = [&](std::string_view key) { return report->member(key).value_or(absent); };
     std::vector<JSON> drafts;
-    std::string key;
+    std::string_view key;
     if (job.role == Contracts::pmRole) {
-        key = "hypotheses";
+        key = ResultBody::hypothesesKey;
         drafts = Contracts::validateHypotheses(member(key));
     } else if (job.role == Contracts::analystRole) {
-        key = "verdicts";
+        key = ResultBody::verdictsKey;
         drafts = aboutKnown(Contracts::validateVerdicts(member(key)), hypothesisIds(job));
     } else if (job.role == Contracts::auditorRole) {
-        key = "audits";
+        key = ResultBody::auditsKey;
         drafts = aboutKnown(Contracts::validateAudits(member(key)), hypothesisIds(job));
     }
     if (!drafts.empty())
-        outputs.emplace(key, JSON(std::move(drafts)));
+        outputs.emplace(std::string(key), JSON(std::move(drafts)));
     return outputs;
 }
 
@@ -146,11 +132,11 @@ JSON assembleResult(const Job& job, const JobRunParts& parts) {
     std::vector<std::string> droppedEscalations;
     std::size_t room = maxEscalations - escalations.size();
     for (std::size_t i = 0; i < outcome.escalations.size() && i < room; ++i) {
-        try {
-            escalations.push_back(Contracts::validateEscalation(outcome.escalations[i]));
-        } catch (const Contracts::DraftError& error) {
-            droppedEscalations.push_back("An escalation was dropped: " + error.reason() + ".");
-        }
+        auto checked = Contracts::validateEscalation(outcome.escalations[i]);
+        if (checked.draft)
+            escalations.push_back(std::move(*checked.draft));
+        else
+            droppedEscalations.push_back("An escalation was dropped: " + checked.rejection + ".");
     }
 
     if (parts.guardFailure)
@@ -171,47 +157,31 @@ JSON assembleResult(const Job& job, const JobRunParts& parts) {
     std::vector<std::string> summaryParts{outcome.summary};
     summaryParts.insert(summaryParts.end(), notes.begin(), notes.end());
 
-    std::string status;
+    const JobResultStatus* status = &JobResultStatus::succeeded;
     if (outcome.status == AgentOutcome::Status::failed || parts.finishFailure)
-        status = "failed";
+        status = &JobResultStatus::failed;
     else if (!escalations.empty())
-        status = "escalated";
-    else
-        status = "succeeded";
+        status = &JobResultStatus::escalated;
 
-    JSON body = JSON(roleOutputs(job, outcome.report));
+    ResultBody body(*status, parts.startedAt, parts.finishedAt, joinedSummary(summaryParts));
+    body.roleOutputs(roleOutputs(job, outcome.report));
     if (parts.guard)
-        body.set("guardRefusals", parts.guard->refusals);
+        body.guardRefusals(parts.guard->refusals);
     if (outcome.report) {
         if (auto report = Contracts::validateReport(*outcome.report))
-            body.set("report", std::move(*report));
+            body.report(std::move(*report));
     }
     if (outcome.exitCode)
-        body.set("exitCode", *outcome.exitCode);
-    body.set("status", status);
-    body.set("startedAt", parts.startedAt);
-    body.set("finishedAt", parts.finishedAt);
-    body.set("summary", joinedSummary(summaryParts));
-    if (!escalations.empty())
-        body.set("escalations", JSON(std::move(escalations)));
-    if (parts.used)
-        body.set("used", *parts.used);
-    if (!replies.empty())
-        body.set("replies", JSON(std::move(replies)));
-    return body;
+        body.exitCode(*outcome.exitCode);
+    body.escalations(std::move(escalations)).used(parts.used).replies(std::move(replies));
+    return body.take();
 }
 
 JSON earlyResult(std::string_view status, std::string startedAt, std::string finishedAt, std::string summary,
                  const std::optional<JSON>& used) {
-    JSON body = JSON::object({
-        {"status", std::string(status)},
-        {"startedAt", std::move(startedAt)},
-        {"finishedAt", std::move(finishedAt)},
-        {"summary", std::move(summary)},
-    });
-    if (used)
-        body.set("used", *used);
-    return body;
+    return ResultBody(JobResultStatus(std::string(status)), std::move(startedAt), std::move(finishedAt), std::move(summary))
+        .used(used)
+        .take();
 }
 
 }

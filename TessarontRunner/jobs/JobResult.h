@@ -7,7 +7,6 @@
 #include "foundation/json/JSON.h"
 #include "TessarontRunner/jobs/Worktrees.h"
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +37,6 @@ struct JobRunParts {
     std::string finishedAt;
 };
 
-// A wall-clock time as ISO 8601 in UTC with milliseconds: "2025-01-02T03:04:05.678Z".
-std::string timestampText(std::chrono::system_clock::time_point time);
-
 // The instructions and messages handed to the job, or none when it has no context.
 std::optional<JSON> buildUsed(const Job& job);
 
@@ -55,8 +51,8 @@ JSON::Object roleOutputs(const Job& job, const std::optional<JSON>& report);
 // The result of a job whose agent ran.
 JSON assembleResult(const Job& job, const JobRunParts& parts);
 
-// The result of a job that never reached its agent: status (refused or failed), the two
-// times, the summary and "used" when there is one.
+// The result of a job that never reached its agent: status (the raw value of
+// JobResultStatus::refused or failed), the two times, the summary and "used" when there is one.
 JSON earlyResult(std::string_view status, std::string startedAt, std::string finishedAt, std::string summary,
                  const std::optional<JSON>& used);
 

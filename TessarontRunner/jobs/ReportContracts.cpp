@@ -174,23 +174,23 @@ std::string normalizePairingCode(std::string_view text) {
     return out;
 }
 
-JSON validateEscalation(const JSON& value) {
+EscalationCheck validateEscalation(const JSON& value) {
     if (!value.objectValue())
-        throw DraftError("an escalation must be an object");
+        return EscalationCheck::rejected("an escalation must be an object");
     auto verdict = requiredText(member(value, "verdict"), 300);
     if (!verdict)
-        throw DraftError("verdict is missing or too long");
+        return EscalationCheck::rejected("verdict is missing or too long");
     auto question = requiredText(member(value, "question"), 1000);
     if (!question)
-        throw DraftError("question is missing or too long");
+        return EscalationCheck::rejected("question is missing or too long");
     const JSON::Array* options = member(value, "options").arrayValue();
     if (!options || options->size() < 2 || options->size() > 3)
-        throw DraftError("an escalation needs 2 or 3 options");
+        return EscalationCheck::rejected("an escalation needs 2 or 3 options");
     JSON::Array checkedOptions;
     for (const JSON& option : *options) {
         auto checked = checkedOption(option);
         if (!checked)
-            throw DraftError("every option needs a label, consequences and reversible");
+            return EscalationCheck::rejected("every option needs a label, consequences and reversible");
         checkedOptions.push_back(std::move(*checked));
     }
     const bool* urgent = member(value, "urgent").boolValue();
@@ -214,7 +214,7 @@ JSON validateEscalation(const JSON& value) {
         if (!links.empty())
             draft.set("evidence", JSON(std::move(links)));
     }
-    return draft;
+    return EscalationCheck{std::move(draft), {}};
 }
 
 std::optional<JSON> validateReport(const JSON& value) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "foundation/json/JSON.h"
-#include "foundation/Error.h"
 
 #include <cstddef>
 #include <optional>
@@ -30,12 +29,14 @@ inline constexpr std::string_view pmRole = "pm";
 inline constexpr std::string_view analystRole = "analyst";
 inline constexpr std::string_view auditorRole = "auditor";
 
-// A rejected escalation draft; the message is the reason.
-class DraftError : public Error {
-public:
-    explicit DraftError(std::string reason) : Error(std::move(reason)) {}
-    const std::string& reason() const noexcept { return message(); }
-    std::string_view typeName() const noexcept override { return "Contracts.DraftError"; }
+// One escalation draft checked: the draft as it is sent, or the first rule it broke.
+struct EscalationCheck {
+    // The checked draft; none when the draft was rejected.
+    std::optional<JSON> draft;
+    // Why the draft was rejected ("verdict is missing or too long"); empty when it passed.
+    std::string rejection;
+
+    static EscalationCheck rejected(std::string reason) { return {std::nullopt, std::move(reason)}; }
 };
 
 // A string trimmed of white space and newlines, given when it is not empty and at most limit
@@ -56,8 +57,8 @@ ServerPolicy serverPolicy(const JobConnector& connector);
 // A pairing code in upper case without dashes and white space.
 std::string normalizePairingCode(std::string_view text);
 
-// The checked draft of one reported escalation; throws DraftError with the first failed rule.
-JSON validateEscalation(const JSON& value);
+// One reported escalation checked rule by rule; a rejection names the first rule it broke.
+EscalationCheck validateEscalation(const JSON& value);
 // The checked run report, or none when it has no usable title.
 std::optional<JSON> validateReport(const JSON& value);
 // The checked hypotheses, verdicts and audits of a report member; failing entries are left out.

@@ -4,9 +4,7 @@
 #include "TessarontRunner/process/ProcessRunner.h"
 
 #include "foundation/text/TextUnits.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "foundation/text/UTF8.h"
 
 #include <charconv>
 #include <chrono>
@@ -56,12 +54,10 @@ bool branchExists(const fs::path& top, const std::string& branch, std::stop_toke
 
 std::string folderName(std::string_view name) {
     std::string folder;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
-    const auto length = static_cast<int32_t>(name.size());
-    int32_t offset = 0;
-    while (offset < length && folder.size() < longestFolderName) {
-        UChar32 c;
-        U8_NEXT(bytes, offset, length, c);
+    for (std::size_t at = 0; at < name.size() && folder.size() < longestFolderName;) {
+        std::size_t length = 1;
+        const char32_t c = UTF8::decodeScalar(name, at, length);
+        at += length;
         const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                           c == '-';
         folder.push_back(kept ? static_cast<char>(c) : '_');
@@ -119,9 +115,13 @@ Worktree prepare(const std::string& repositoryPath, const fs::path& workRoot, st
         candidate = folder + "-" + std::to_string(counter);
 
     // git runs in the top folder: a relative work root must not come to mean a folder there.
-    const fs::path root = fs::absolute(workRoot);
+    std::error_code failure;
+    fs::path root = fs::absolute(workRoot, failure);
+    if (!failure)
+        fs::create_directories(root, failure);
+    if (failure)
+        throw WorktreeError("The work folder " + workRoot.string() + " could not be made: " + failure.message() + ".");
     Worktree worktree{root / candidate, std::string(branchPrefix) + candidate, base};
-    fs::create_directories(root);
     runGit(top, {"worktree", "add", "-b", worktree.branch, "--", worktree.dir.string(), base}, stop);
     return worktree;
 }

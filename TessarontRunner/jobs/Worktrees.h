@@ -52,8 +52,8 @@ namespace Worktrees {
 // workRoot named after name, on a new branch "tessaront/<folder>" from the repository's HEAD.
 // Characters of name other than ASCII letters, digits, "_" and "-" become "_" and the folder
 // name keeps 64 of them; a name whose branch exists gets the first free suffix "-2", "-3", ….
-// Throws WorktreeError, ProcessError when git cannot be started, and
-// std::filesystem::filesystem_error when the work root cannot be created.
+// Throws WorktreeError (also when the work root cannot be made) and ProcessError when git
+// cannot be started.
 Worktree prepare(const std::string& repositoryPath, const std::filesystem::path& workRoot, std::string_view name,
                  std::stop_token stop = {});
 

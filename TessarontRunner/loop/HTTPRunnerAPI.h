@@ -5,30 +5,31 @@
 #include "TessarontRunner/loop/RunnerAPI.h"
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessaront {
 
 class HTTPClient;
+struct HTTPRequest;
 
 class HTTPRunnerAPI final : public RunnerAPI {
 public:
     // Every request's time limit.
     static constexpr auto callTimeLimit = std::chrono::seconds(30);
 
-    // baseURL is the cloud's API address; only its scheme, host and port are used. Throws Error
-    // when it is no http or https URL with a host, or plain http to a host other than loopback
-    // (the token must not travel in the clear). client is borrowed and must outlive this value.
+    // baseURL is the cloud's API address; only its scheme, host and port are used. Throws
+    // RunnerAPIError::insecureAddress (see apiOrigin). client is borrowed and must outlive this
+    // value.
     HTTPRunnerAPI(std::string_view baseURL, std::string token, const HTTPClient& client);
 
-    // "scheme://host[:port]" of an API base URL that may carry a secret: https, or http to a
-    // loopback host; none otherwise.
-    static std::optional<std::string> origin(std::string_view baseURL);
-    // One id as a single path segment: UTF-8, percent-encoded but for ASCII letters, digits and
-    // "-._~". Throws Error for an empty id, "." and "..", which would change the path.
-    static std::string pathSegment(std::string_view id);
+    // "scheme://host[:port]" of the cloud's API address. Throws RunnerAPIError::insecureAddress
+    // when it is no http or https URL with a host, or plain http to a host other than loopback:
+    // the token and the pairing code must not travel in the clear.
+    static std::string apiOrigin(std::string_view baseURL);
+    // A runner call without its bearer: body posted as JSON to path under origin, within
+    // callTimeLimit, never redirected (what it carries may be a secret).
+    static HTTPRequest request(const std::string& origin, std::string_view path, std::string body);
 
     PauseState heartbeat(const Heartbeat& heartbeat, std::stop_token stop) override;
     ClaimJobResponse claim(std::stop_token stop) override;

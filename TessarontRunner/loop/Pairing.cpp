@@ -62,22 +62,13 @@ Credentials pairRunner(std::string_view code, std::string_view apiBaseURL, std::
     auto normalized = Contracts::normalizePairingCode(code);
     if (!isPairingCode(normalized))
         throw PairingError::badCode();
-    auto origin = HTTPRunnerAPI::origin(apiBaseURL);
-    if (!origin)
-        throw Error("The runner's API address is not an https address (plain http is only for this computer).");
-
-    HTTPRequest request;
-    request.method = "POST";
-    request.url = *origin + "/v1/runner/pair";
-    request.headers.set("Content-Type", "application/json");
-    // The body names the code: no redirect may carry it elsewhere.
-    request.redirects = Redirects::refuse;
-    request.timeLimit = HTTPRunnerAPI::callTimeLimit;
-    request.body = encodeJSON(JSON::object({
-        {"code", normalized},
-        {"machineName", TextUnits::prefix(machineName, machineNameLimit)},
-        {"platform", std::string(platform)},
-    }));
+    // The body names the code: the request is never redirected.
+    auto request = HTTPRunnerAPI::request(HTTPRunnerAPI::apiOrigin(apiBaseURL), "/v1/runner/pair",
+                                          encodeJSON(JSON::object({
+                                              {"code", normalized},
+                                              {"machineName", TextUnits::prefix(machineName, machineNameLimit)},
+                                              {"platform", std::string(platform)},
+                                          })));
 
     auto response = client.send(request, stop);
     if (response.status == 429)

@@ -47,8 +47,8 @@ private:
 // Pairs this computer: checks the code, posts it with the machine name (its first 100 UTF-16
 // units) and the platform to "/v1/runner/pair" without any bearer, and saves the answer's runner
 // id and token in store. Throws PairingError, HTTPError when no answer came, RecordError when
-// the answer does not read, Error when apiBaseURL is not a URL a secret may be sent to, and the
-// store's error. Nothing is saved on any failure.
+// the answer does not read, RunnerAPIError::insecureAddress when apiBaseURL is not a URL a
+// secret may be sent to, and the store's error. Nothing is saved on any failure.
 Credentials pairRunner(std::string_view code, std::string_view apiBaseURL, std::string_view machineName,
                        std::string_view platform, const CredentialStore& store, const HTTPClient& client,
                        std::stop_token stop = {});

@@ -23,4 +23,16 @@ RunnerAPIError RunnerAPIError::unauthorized()
                           "The cloud refused this runner: it was removed in the app. Connect this computer again.", {}, 401);
 }
 
+RunnerAPIError RunnerAPIError::insecureAddress()
+{
+    return RunnerAPIError(Kind::insecureAddress,
+                          "The runner's API address is not an https address (plain http is only for this computer).", {}, 0);
+}
+
+RunnerAPIError RunnerAPIError::unusableId(std::string_view id)
+{
+    return RunnerAPIError(Kind::unusableId, fmt::format("The id \"{}\" cannot name a place in the runner's address.", id),
+                          {}, 0);
+}
+
 }

@@ -21,12 +21,17 @@ struct PendingConnectorList;
 // A call answered with a status the runner acts on.
 class RunnerAPIError : public Error {
 public:
-    enum class Kind { http, unauthorized };
+    enum class Kind { http, unauthorized, insecureAddress, unusableId };
 
     // Any status outside 200 to 299 but 401; the text names the path and the status, never a body.
     static RunnerAPIError http(std::string path, int status);
     // HTTP 401: the cloud no longer knows this runner.
     static RunnerAPIError unauthorized();
+    // The API address is neither https nor plain http to this computer, so the token would
+    // travel in the clear; nothing was sent.
+    static RunnerAPIError insecureAddress();
+    // An id that cannot be one path segment (empty, "." or ".."); nothing was sent.
+    static RunnerAPIError unusableId(std::string_view id);
 
     Kind kind() const noexcept { return m_kind; }
     // For http: the path that was called and the status it answered.

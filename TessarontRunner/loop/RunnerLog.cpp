@@ -1,24 +1,19 @@
 #include "TessarontRunner/loop/RunnerLog.h"
 
 #include "TessarontRunner/process/Environment.h"
+#include "foundation/files/XDGFolders.h"
+#include "foundation/time/ISO8601.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
-
-#include <fmt/format.h>
 
 namespace tessaront {
 
 std::string RunnerLog::line(std::chrono::system_clock::time_point time, std::string_view message)
 {
-    auto seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z ", utc.tm_year + 1900, utc.tm_mon + 1,
-                                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    std::string text = ISO8601::format(time, ISO8601::Precision::seconds) + " ";
     text.reserve(text.size() + message.size() + 1);
     for (char c : message)
         text.push_back(c == '\n' || c == '\r' ? ' ' : c);
@@ -30,12 +25,7 @@ FileRunnerLog::FileRunnerLog(std::filesystem::path file) : m_file(std::move(file
 
 std::filesystem::path FileRunnerLog::defaultPath()
 {
-    std::filesystem::path state;
-    if (auto value = processEnvironmentValue("XDG_STATE_HOME"); value && value->starts_with('/'))
-        state = *value;
-    else
-        state = homeFolder() / ".local" / "state";
-    return state / "Tessaront" / "runner.log";
+    return XDGFolders::stateHome(processEnvironmentValue("XDG_STATE_HOME"), homeFolder()) / "Tessaront" / "runner.log";
 }
 
 void FileRunnerLog::write(std::string_view message) noexcept

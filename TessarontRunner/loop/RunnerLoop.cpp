@@ -1,15 +1,17 @@
 #include "TessarontRunner/loop/RunnerLoop.h"
 
-#include "foundation/net/HTTPClient.h"
+#include "foundation/ErrorText.h"
 #include "foundation/json/JSON.h"
+#include "foundation/net/HTTPClient.h"
+#include "foundation/time/ISO8601.h"
 #include "TessarontRunner/jobs/JobRunning.h"
+#include "TessarontRunner/jobs/ResultBody.h"
 #include "TessarontRunner/loop/RunnerAPI.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "contracts/Records.h"
 
 #include <fmt/format.h>
 
-#include <ctime>
 #include <exception>
 #include <utility>
 
@@ -17,41 +19,15 @@ namespace tessaront {
 
 namespace {
 
-// ISO 8601 in UTC with milliseconds, the form of every timestamp the runner writes.
-std::string timestamp(std::chrono::system_clock::time_point time)
-{
-    auto millis = std::chrono::floor<std::chrono::milliseconds>(time);
-    auto seconds = std::chrono::floor<std::chrono::seconds>(millis);
-    auto whole = std::chrono::system_clock::to_time_t(seconds);
-    std::tm utc{};
-    gmtime_r(&whole, &utc);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                       utc.tm_hour, utc.tm_min, utc.tm_sec, (millis - seconds).count());
-}
-
-// The text of whatever was thrown, for the log and for a failed result.
-std::string describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(std::move(failure));
-    } catch (const Error& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "an unexpected failure";
-    }
-}
-
 // Whether a failed result post may succeed when tried again.
 bool worthRetrying(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(std::move(failure));
     } catch (const RunnerAPIError& error) {
-        return error.kind() == RunnerAPIError::Kind::http && error.status() >= 500 && error.status() <= 599;
+        return error.kind() == RunnerAPIError::Kind::http && mayPassStatus(error.status());
     } catch (const HTTPError& error) {
-        return error.kind() == HTTPError::Kind::transport || error.kind() == HTTPError::Kind::timedOut;
+        return mayPass(error);
     } catch (...) {
         return false;
     }
@@ -152,7 +128,7 @@ void RunnerLoop::discoverConnectors(std::stop_token stop)
             logFailure("reading connector tools failed: ", error.message());
     } catch (...) {
         if (!stop.stop_requested())
-            logFailure("reading connector tools failed: ", describe(std::current_exception()));
+            logFailure("reading connector tools failed: ", errorText(std::current_exception()));
     }
 }
 
@@ -188,15 +164,12 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
         try {
             result = m_executor.runWithSteps(job, [&reporter](const JobStep& step) { reporter.report(step); }, stop);
         } catch (...) {
-            auto text = describe(std::current_exception());
+            auto text = errorText(std::current_exception());
             logFailure(fmt::format("job {} failed: ", job.id), text);
             // A claimed job always gets an answer, else the cloud would wait for it in vain.
-            result = JSON::object({
-                {"status", "failed"},
-                {"startedAt", timestamp(startedAt)},
-                {"finishedAt", timestamp(std::chrono::system_clock::now())},
-                {"summary", text},
-            });
+            result = ResultBody(JobResultStatus::failed, ISO8601::format(startedAt),
+                                ISO8601::format(std::chrono::system_clock::now()), text)
+                         .take();
         }
         // The result is the job's last word: no progress post may arrive after it. A cancelled
         // job does not wait for a progress post under way.
@@ -204,7 +177,7 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
         try {
             postResult(job.id, *result);
         } catch (...) {
-            logFailure(fmt::format("job {} failed: ", job.id), describe(std::current_exception()));
+            logFailure(fmt::format("job {} failed: ", job.id), errorText(std::current_exception()));
         }
     }
     finished(number);
@@ -213,21 +186,8 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
 void RunnerLoop::postResult(const std::string& jobId, const JSON& result)
 {
     // Not the job's token: cancelling a job must not cancel the post that tells how it ended.
-    auto stop = m_abandon.get_token();
-    auto pause = m_timing.resultRetry.firstPause;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            m_api.result(jobId, result, stop);
-            return;
-        } catch (...) {
-            auto failure = std::current_exception();
-            if (attempt >= m_timing.resultRetry.attempts || !worthRetrying(failure) || stop.stop_requested())
-                throw;
-        }
-        std::unique_lock lock(m_mutex);
-        m_timing.clock->waitUntil(lock, m_changed, stop, deadlineAfter(*m_timing.clock, pause), [] { return false; });
-        pause *= 2;
-    }
+    m_timing.resultRetry.run([&] { m_api.result(jobId, result, m_abandon.get_token()); }, worthRetrying,
+                             *m_timing.clock, m_abandon.get_token());
 }
 
 void RunnerLoop::finished(std::int64_t number)
@@ -304,7 +264,7 @@ void RunnerLoop::run(std::stop_token stop, MonotonicClock::Duration interval)
         } catch (...) {
             if (stop.stop_requested())
                 continue;
-            logFailure("runner tick failed: ", describe(std::current_exception()));
+            logFailure("runner tick failed: ", errorText(std::current_exception()));
         }
         if (outcome == Tick::ran && jobCount() < maxConcurrentJobs)
             continue;
@@ -331,7 +291,7 @@ void RunnerLoop::start(MonotonicClock::Duration interval, std::function<void(End
             end = isUnauthorized(error) ? End::refused : End::stopped;
             m_log.write(error.message());
         } catch (...) {
-            logFailure("runner stopped: ", describe(std::current_exception()));
+            logFailure("runner stopped: ", errorText(std::current_exception()));
         }
         if (onEnd)
             onEnd(end);

@@ -3,6 +3,7 @@
 // own that reports progress, runs the job and posts its result.
 #pragma once
 
+#include "foundation/net/RetryPolicy.h"
 #include "foundation/time/MonotonicClock.h"
 #include "TessarontRunner/loop/StepReporter.h"
 
@@ -47,16 +48,11 @@ public:
     // The agent tools' status for the heartbeat; never fails.
     using ExecutorStatuses = std::function<std::vector<ExecutorStatus>(std::stop_token)>;
 
-    // How a result post is tried again after a transport failure or a 5xx answer, so that a
-    // short outage of the cloud does not lose a job's result.
-    struct ResultRetry {
-        int attempts = 4; // tries in all
-        MonotonicClock::Duration firstPause = std::chrono::seconds(2); // doubles after each try
-    };
-
     struct Timing {
         MonotonicClock::Duration progressGap = StepReporter::defaultGap;
-        ResultRetry resultRetry;
+        // How a result post is tried again after a transport failure, a time-out or a 5xx
+        // answer, so that a short outage of the cloud does not lose a job's result.
+        RetryPolicy resultRetry;
         // Rests, gaps and pauses are measured on it; it must outlive the loop.
         MonotonicClock* clock = &MonotonicClock::steady();
     };

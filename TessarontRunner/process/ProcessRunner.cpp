@@ -1,6 +1,7 @@
 #include "TessarontRunner/process/ProcessRunner.h"
 
 #include "TessarontRunner/process/ChildProcess.h"
+#include "foundation/text/UTF8.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,62 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto killedGroupWait = std::chrono::seconds(5);
 
 constexpr std::size_t readChunkBytes = 65536;
-
-void appendReplacement(std::string& text) { text += "\xEF\xBF\xBD"; }
-
-// UTF-8 with every ill-formed sequence (its maximal part that could start a character) replaced
-// by U+FFFD.
-std::string decodeUTF8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t index = 0;
-    auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    while (index < bytes.size()) {
-        unsigned char lead = byteAt(index);
-        if (lead < 0x80) {
-            text += static_cast<char>(lead);
-            ++index;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            appendReplacement(text);
-            ++index;
-            continue;
-        }
-        std::size_t taken = 1;
-        while (taken < length && index + taken < bytes.size()) {
-            unsigned char next = byteAt(index + taken);
-            unsigned char from = taken == 1 ? low : 0x80;
-            unsigned char to = taken == 1 ? high : 0xBF;
-            if (next < from || next > to)
-                break;
-            ++taken;
-        }
-        if (taken == length)
-            text.append(bytes.substr(index, length));
-        else
-            appendReplacement(text);
-        index += taken;
-    }
-    return text;
-}
 
 // Cuts standard output into lines for the handler; lines longer than the bound are dropped whole.
 class LineAssembler {
@@ -111,7 +56,7 @@ public:
 
 private:
     void deliver() {
-        auto line = decodeUTF8(m_pending);
+        auto line = UTF8::sanitized(m_pending);
         m_pending.clear();
         try {
             m_handler(line);
@@ -149,7 +94,7 @@ public:
 
     std::string text() {
         std::lock_guard lock(m_mutex);
-        return decodeUTF8(m_data);
+        return UTF8::sanitized(m_data);
     }
 
 private:

@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
-#include <stdexcept>
+#include <new>
 
 namespace tessaront {
 
@@ -12,10 +12,10 @@ SHA256Digest sha256(std::string_view bytes)
 {
     SHA256Digest digest{};
     unsigned int length = 0;
-    // EVP_Digest fails only when the library cannot allocate; nothing sensible follows then.
+    // EVP_Digest fails only when the library cannot allocate.
     if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
         length != digest.size())
-        throw std::runtime_error("SHA-256 is not available");
+        throw std::bad_alloc();
     return digest;
 }
 

@@ -23,38 +23,6 @@ namespace tessaront {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at s (left bytes available, s[0] >= 0x80), or 0
-// when it is not one; the quick check that decodeScalar's full rule falls back on.
-inline std::size_t sequenceLength(const unsigned char* s, std::size_t left) {
-    auto continuation = [&](std::size_t k) { return k < left && (s[k] & 0xC0) == 0x80; };
-    unsigned char c = s[0];
-    if (c < 0xC2)
-        return 0;
-    if (c <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (c <= 0xEF) {
-        if (left < 3 || !continuation(2))
-            return 0;
-        unsigned char second = s[1];
-        if (c == 0xE0)
-            return second >= 0xA0 && second <= 0xBF ? 3 : 0;
-        if (c == 0xED)
-            return second >= 0x80 && second <= 0x9F ? 3 : 0;
-        return continuation(1) ? 3 : 0;
-    }
-    if (c <= 0xF4) {
-        if (left < 4 || !continuation(2) || !continuation(3))
-            return 0;
-        unsigned char second = s[1];
-        if (c == 0xF0)
-            return second >= 0x90 && second <= 0xBF ? 4 : 0;
-        if (c == 0xF4)
-            return second >= 0x80 && second <= 0x8F ? 4 : 0;
-        return continuation(1) ? 4 : 0;
-    }
-    return 0;
-}
-
 // Orders two keys by their UTF-16 code units, compared as unsigned 16-bit numbers.
 bool lessByUTF16(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
@@ -124,7 +92,7 @@ bool needsUTF16Sort(const JSON::Object& object) {
                 continue;
             }
             // Lead bytes from 0xEE start U+E000 and above; a broken sequence is written as U+FFFD.
-            std::size_t length = sequenceLength(bytes + i, key.size() - i);
+            std::size_t length = UTF8::wellFormedLength(bytes + i, key.size() - i);
             if (length == 0 || bytes[i] >= 0xEE)
                 return true;
             i += length;
@@ -431,7 +399,7 @@ constexpr std::size_t stringRoom(std::size_t size) { return size * 6 + 16; }
             // becomes U+FFFD, one for each longest broken start.
             auto bytes = reinterpret_cast<const unsigned char*>(data);
             do {
-                if (std::size_t n = sequenceLength(bytes + i, size - i)) {
+                if (std::size_t n = UTF8::wellFormedLength(bytes + i, size - i)) {
                     for (std::size_t k = 0; k < n; ++k)
                         p[k] = data[i + k];
                     p += n;

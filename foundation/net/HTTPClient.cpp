@@ -55,6 +55,8 @@ struct URLDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
+constexpr std::string_view onlyHTTPText = "Only http and https addresses can be fetched.";
+
 // The scheme and host of url, for error texts: the path and query may hold a secret.
 struct URLParts {
     std::string scheme;
@@ -219,7 +221,7 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
 {
     auto parts = parseURL(request.url);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
-        throw HTTPError(HTTPError::Kind::refusedURL, "Only http and https addresses can be fetched.");
+        throw HTTPError(HTTPError::Kind::refusedURL, std::string(onlyHTTPText));
     const std::string& host = parts->host;
 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -338,7 +340,7 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     // After an answer, a redirect to another scheme; before any, a server that does not speak
     // HTTP (curl reports both alike), which is a transport failure, not a refused address.
     if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer.statusLineSeen)
-        throw HTTPError(HTTPError::Kind::refusedURL, "Only http and https addresses can be fetched.");
+        throw HTTPError(HTTPError::Kind::refusedURL, std::string(onlyHTTPText));
     if (result != CURLE_OK)
         throw HTTPError(HTTPError::Kind::transport,
                         "The request to " + host + " failed: " + reasonText(result, errorBuffer) + ".");

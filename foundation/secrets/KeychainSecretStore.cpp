@@ -2,6 +2,8 @@
 // synchronous calls.
 #include "foundation/secrets/KeychainSecretStore.h"
 
+#include "foundation/text/UTF8.h"
+
 #include <libsecret/secret.h>
 
 #include <memory>
@@ -39,9 +41,6 @@ struct ErrorFree {
 struct ValueFree {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
-struct CharsFree {
-    void operator()(gchar* text) const { g_free(text); }
-};
 
 // The attributes of one item. The strings must outlive the table, which only borrows them.
 class Attributes {
@@ -65,33 +64,13 @@ public:
 
 private:
     static bool usable(const std::string& name) {
-        return name.find('\0') == std::string::npos &&
-               g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr);
+        return name.find('\0') == std::string::npos && UTF8::isValid(name);
     }
 
     std::string m_service;
     std::string m_account;
     std::unique_ptr<GHashTable, HashTableFree> m_table;
 };
-
-// The item holds text; bytes that are not UTF-8 become U+FFFD instead of reaching callers.
-// GLib's repair also replaces NUL, which is valid UTF-8, so it runs on the pieces between NULs.
-std::string validText(std::string_view bytes) {
-    std::string result;
-    result.reserve(bytes.size());
-    for (;;) {
-        auto end = bytes.find('\0');
-        auto piece = bytes.substr(0, end);
-        std::unique_ptr<gchar, CharsFree> valid(g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size())));
-        if (!valid)
-            throw std::bad_alloc();
-        result.append(valid.get());
-        if (end == std::string_view::npos)
-            return result;
-        result.push_back('\0');
-        bytes.remove_prefix(end + 1);
-    }
-}
 
 [[noreturn]] void fail(GError* raw) {
     std::unique_ptr<GError, ErrorFree> error(raw);
@@ -106,7 +85,7 @@ KeychainSecretStore::KeychainError::KeychainError(std::int32_t status)
     : KeychainError(status, std::string()) {}
 
 KeychainSecretStore::KeychainError::KeychainError(std::int32_t status, std::string detail)
-    : Error("Keyring error " + std::to_string(status)), m_status(status), m_detail(std::move(detail)) {}
+    : Error("The keyring refused the request (error " + std::to_string(status) + ")."), m_status(status), m_detail(std::move(detail)) {}
 
 std::optional<std::string> KeychainSecretStore::read(std::string_view service, std::string_view account) {
     Attributes attributes(service, account);
@@ -119,7 +98,8 @@ std::optional<std::string> KeychainSecretStore::read(std::string_view service, s
         return std::nullopt;
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
-    return validText(std::string_view(bytes ? bytes : "", bytes ? length : 0));
+    // The item holds text; bytes that are not UTF-8 become U+FFFD instead of reaching callers.
+    return UTF8::sanitized(std::string_view(bytes ? bytes : "", bytes ? length : 0));
 }
 
 void KeychainSecretStore::write(std::string_view service, std::string_view account, std::string_view value) {

@@ -156,16 +156,16 @@ TEST_F(LoadRoleTest, PassesParseAndReadFailuresOn) {
     EXPECT_THROW(loadRole(m_roles, "pm"), Role::ParseError);
 
     writeFile(m_roles / "auditor" / "ROLE.md", "---\n---\nbad \xff byte\n");
-    EXPECT_THROW(loadRole(m_roles, "auditor"), fs::filesystem_error);
+    EXPECT_THROW(loadRole(m_roles, "auditor"), Role::ReadError);
 
     writeFile(m_roles / "researcher" / "ROLE.md", "---\n---\nlone surrogate \xed\xa0\x80\n");
-    EXPECT_THROW(loadRole(m_roles, "researcher"), fs::filesystem_error);
+    EXPECT_THROW(loadRole(m_roles, "researcher"), Role::ReadError);
 
     fs::create_directories(m_roles / "community" / "ROLE.md");
-    EXPECT_THROW(loadRole(m_roles, "community"), fs::filesystem_error);
+    EXPECT_THROW(loadRole(m_roles, "community"), Role::ReadError);
 
     writeFile(m_roles / "lifecycle" / "ROLE.md", "---\n---\n" + std::string(2 << 20, 'x'));
-    EXPECT_THROW(loadRole(m_roles, "lifecycle"), fs::filesystem_error);
+    EXPECT_THROW(loadRole(m_roles, "lifecycle"), Role::ReadError);
 }
 
 TEST_F(LoadRoleTest, ReportsAnUnreadableFile) {
@@ -174,7 +174,7 @@ TEST_F(LoadRoleTest, ReportsAnUnreadableFile) {
         return test::rerunAsUnprivilegedUser();
     writeFile(m_roles / "analyst" / "ROLE.md", "---\n---\nx\n");
     fs::permissions(m_roles / "analyst" / "ROLE.md", fs::perms::none);
-    EXPECT_THROW(loadRole(m_roles, "analyst"), fs::filesystem_error);
+    EXPECT_THROW(loadRole(m_roles, "analyst"), Role::ReadError);
 }
 
 // The library the application ships: every role of the team loads, and only roles that

@@ -228,14 +228,5 @@ TEST(CodexStep, ReadsItemEvents) {
     }
 }
 
-TEST(StepsExecutor, RoundTripsItsRawValues) {
-    EXPECT_EQ(Steps::executorFromRawValue("claude_code"), Steps::Executor::claudeCode);
-    EXPECT_EQ(Steps::executorFromRawValue("codex"), Steps::Executor::codex);
-    EXPECT_EQ(Steps::executorFromRawValue("Codex"), std::nullopt);
-    EXPECT_EQ(Steps::executorFromRawValue(""), std::nullopt);
-    EXPECT_EQ(Steps::rawValue(Steps::Executor::claudeCode), "claude_code");
-    EXPECT_EQ(Steps::rawValue(Steps::Executor::codex), "codex");
-}
-
 }
 }

@@ -3,7 +3,7 @@
 // event-stream splitter.
 #include "TessarontRunner/connectors/HTTPConnection.h"
 
-#include "TessarontRunner/connectors/ErrorText.h"
+#include "foundation/ErrorText.h"
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // runs in a network namespace that has only loopback.
 #include "TessarontRunner/connectors/MCPSession.h"
 
-#include "TessarontRunner/connectors/ErrorText.h"
+#include "foundation/ErrorText.h"
 #include "TessarontRunner/connectors/HTTPConnection.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "foundation/net/HTTPClient.h"

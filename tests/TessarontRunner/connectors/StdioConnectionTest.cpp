@@ -3,7 +3,7 @@
 // line, environment and error-text helpers around it.
 #include "TessarontRunner/connectors/StdioConnection.h"
 
-#include "TessarontRunner/connectors/ErrorText.h"
+#include "foundation/ErrorText.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/Environment.h"

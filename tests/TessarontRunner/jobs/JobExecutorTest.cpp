@@ -21,6 +21,13 @@
 namespace tessaront {
 namespace {
 
+// The failure of a fake guard that does not start.
+class FakeGuardError : public Error {
+public:
+    using Error::Error;
+    std::string_view typeName() const noexcept override { return "FakeGuardError"; }
+};
+
 using namespace std::chrono;
 using test::AgentStandIn;
 
@@ -71,7 +78,7 @@ public:
     const std::string& token() const override { return m_token; }
     std::string start() override {
         if (m_startFailure)
-            throw Error(*m_startFailure);
+            throw FakeGuardError(*m_startFailure);
         return "http://127.0.0.1:45678/mcp";
     }
     Summary stop() override {

@@ -69,13 +69,6 @@ std::vector<std::string> verdicts(const JSON& body) {
     return out;
 }
 
-TEST(JobResultTest, TimestampsAreUTCWithMilliseconds) {
-    using namespace std::chrono;
-    sys_days day = year(2025) / 1 / 2;
-    EXPECT_EQ(timestampText(day + hours(3) + minutes(4) + seconds(5) + milliseconds(678)), "2025-01-02T03:04:05.678Z");
-    EXPECT_EQ(timestampText(day + microseconds(999)), "2025-01-02T00:00:00.000Z");
-}
-
 TEST(JobResultTest, HeldCallsComeFirstAndAtMostFiveEscalationsTravel) {
     struct Case {
         const char* name;

@@ -116,12 +116,9 @@ TEST(ReportContractsTest, ValidateEscalationReasonsInCheckOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            validateEscalation(c.value);
-            ADD_FAILURE() << "accepted";
-        } catch (const Contracts::DraftError& error) {
-            EXPECT_EQ(error.reason(), c.reason);
-        }
+        auto checked = validateEscalation(c.value);
+        EXPECT_FALSE(checked.draft);
+        EXPECT_EQ(checked.rejection, c.reason);
     }
 }
 
@@ -152,7 +149,7 @@ TEST(ReportContractsTest, ValidateEscalationBuildsTheDraft) {
         {"ifNoAnswer", "Nothing."},
         {"evidence", JSON::array({"https://a.example/1", "http://c.example/x"})},
     });
-    EXPECT_EQ(validateEscalation(value).text(), expected.text());
+    EXPECT_EQ(validateEscalation(value).draft.value().text(), expected.text());
 }
 
 TEST(ReportContractsTest, ValidateEscalationOptionalMembers) {
@@ -170,10 +167,10 @@ TEST(ReportContractsTest, ValidateEscalationOptionalMembers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        JSON draft = validateEscalation(with(escalation(), c.key, c.value));
+        JSON draft = validateEscalation(with(escalation(), c.key, c.value)).draft.value();
         EXPECT_EQ(draft.member(c.key), c.expected);
     }
-    EXPECT_EQ(validateEscalation(escalation()).member("urgent"), JSON(false));
+    EXPECT_EQ(validateEscalation(escalation()).draft.value().member("urgent"), JSON(false));
 }
 
 TEST(ReportContractsTest, ValidateReportKeepsCheckedMembers) {

@@ -184,6 +184,14 @@ TEST_F(WorktreesTest, RefusesAnEmptyName) {
               "The job has no id to name its worktree after.");
 }
 
+TEST_F(WorktreesTest, AWorkRootThatCannotBeMadeIsAWorktreeError) {
+    fs::create_directories(m_workRoot.parent_path());
+    std::ofstream(m_workRoot.parent_path() / "file") << "in the way";
+    const fs::path blocked = m_workRoot.parent_path() / "file" / "work";
+    EXPECT_EQ(messageOf([&] { Worktrees::prepare(repository(), blocked, "job-1"); }),
+              "The work folder " + blocked.string() + " could not be made: Not a directory.");
+}
+
 TEST_F(WorktreesTest, FinishKeepsOnlyWhatHoldsWork) {
     struct Case {
         const char* name;

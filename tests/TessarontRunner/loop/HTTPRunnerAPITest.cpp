@@ -276,9 +276,11 @@ TEST(HTTPRunnerAPIOriginTest, OnlyHTTPSOrLoopbackHTTPMayCarryTheToken)
     HTTPClient client;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
-        EXPECT_EQ(HTTPRunnerAPI::origin(c.base), c.origin);
-        if (!c.origin) {
-            EXPECT_THROW(HTTPRunnerAPI(c.base, "t", client), Error);
+        if (c.origin) {
+            EXPECT_EQ(HTTPRunnerAPI::apiOrigin(c.base), *c.origin);
+        } else {
+            EXPECT_THROW(HTTPRunnerAPI::apiOrigin(c.base), RunnerAPIError);
+            EXPECT_THROW(HTTPRunnerAPI(c.base, "t", client), RunnerAPIError);
         }
     }
 }

@@ -29,6 +29,13 @@
 namespace tessaront {
 namespace {
 
+// The failure of a fake job run.
+class FakeRunError : public Error {
+public:
+    using Error::Error;
+    std::string_view typeName() const noexcept override { return "FakeRunError"; }
+};
+
 using namespace std::chrono_literals;
 using test::FakeCloud;
 using test::ManualClock;
@@ -126,7 +133,7 @@ public:
                 if (onStep)
                     onStep(step);
         if (plan.failure)
-            throw Error(*plan.failure);
+            throw FakeRunError(*plan.failure);
         return JSON::object({
             {"status", cancelled ? "failed" : "succeeded"},
             {"startedAt", "2024-05-01T12:00:00.000Z"},

@@ -175,7 +175,7 @@ TEST(KeychainSecretStoreWithoutService, CallsFailWithAKeyringErrorAndNeverFallBa
           {"XDG_DATA_HOME", (empty.path() / "data").string()}, {"XDG_RUNTIME_DIR", empty.path().string()}},
          {"write"}},
     };
-    const std::regex failure(R"(^(read|write|remove) (-?[0-9]+) Keyring error \2$)");
+    const std::regex failure(R"(^(read|write|remove) (-?[0-9]+) The keyring refused the request \(error \2\)\.$)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto environment = c.environment;

@@ -9,6 +9,7 @@
 // Exit status: 0 after a clean stop, 1 on a failure, 2 on a usage error, 3 when the cloud
 // refused the runner.
 
+#include "foundation/ErrorText.h"
 #include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
@@ -50,6 +51,13 @@ constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 constexpr int exitRefused = 3;
 constexpr auto stopLimit = std::chrono::seconds(15);
+
+// A failure of the harness's own set-up.
+class HarnessError : public Error {
+public:
+    using Error::Error;
+    std::string_view typeName() const noexcept override { return "HarnessError"; }
+};
 
 // Runner-log lines on standard error, each written whole.
 class StandardErrorLog final : public RunnerLog {
@@ -151,7 +159,7 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
     }
     auto stored = credentials.load();
     if (!stored)
-        throw Error("The runner credentials could not be read back.");
+        throw HarnessError("The runner credentials could not be read back.");
 
     HTTPRunnerAPI api(stored->apiUrl, stored->token, client);
     JobExecutor::Setup setup;
@@ -163,7 +171,7 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
 
     int ended = ::eventfd(0, EFD_CLOEXEC);
     if (ended < 0)
-        throw Error("The harness could not make an event descriptor.");
+        throw HarnessError("The harness could not make an event descriptor.");
     std::atomic<bool> refused = false;
 
     // No connector discovery: this runner has no discoverer yet.
@@ -227,10 +235,8 @@ int main(int argc, char** argv)
     }
     try {
         return runHarness(*options, signals, log);
-    } catch (const Error& error) {
-        log.write("runner failed: " + error.message());
-    } catch (const std::exception& error) {
-        log.write(std::string("runner failed: ") + error.what());
+    } catch (...) {
+        log.write("runner failed: " + errorText(std::current_exception()));
     }
     return exitFailed;
 }

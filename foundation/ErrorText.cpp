@@ -1,8 +1,8 @@
-// One-line error texts.
-#include "TessarontRunner/connectors/ErrorText.h"
+// Error texts, whole and cut to one line.
+#include "foundation/ErrorText.h"
 
-#include "foundation/text/TextUnits.h"
 #include "foundation/Error.h"
+#include "foundation/text/TextUnits.h"
 
 #include <string_view>
 
@@ -27,24 +27,28 @@ std::string firstLineCut(std::string_view text)
 
 }
 
-std::string shortErrorText(const std::exception& error)
+std::string errorText(const std::exception& error)
 {
     if (const auto* own = dynamic_cast<const Error*>(&error))
-        return firstLineCut(own->message());
-    return firstLineCut(error.what());
+        return own->message();
+    return error.what();
 }
 
-std::string shortErrorText(std::exception_ptr error)
+std::string errorText(std::exception_ptr error)
 {
     if (!error)
         return {};
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& caught) {
-        return shortErrorText(caught);
+        return errorText(caught);
     } catch (...) {
-        return "Unknown error";
+        return "an unexpected failure";
     }
 }
+
+std::string shortErrorText(const std::exception& error) { return firstLineCut(errorText(error)); }
+
+std::string shortErrorText(std::exception_ptr error) { return firstLineCut(errorText(error)); }
 
 }
