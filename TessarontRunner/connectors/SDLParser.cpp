@@ -199,7 +199,7 @@ private:
         std::size_t length = 0;
         char32_t scalar = UTF8::decodeScalar(m_text, m_at, length);
         if (scalar == UTF8::replacement)
-            appendScalar(out, scalar);
+            out.append(UTF8::replacementText);
         else
             out.append(m_text.substr(m_at, length));
         m_at += length;
@@ -224,7 +224,7 @@ private:
             std::size_t length = 0;
             if (UTF8::decodeScalar(m_text, m_at, length) == UTF8::replacement) {
                 out.append(m_text.substr(start, m_at - start));
-                appendScalar(out, UTF8::replacement);
+                out.append(UTF8::replacementText);
                 start = m_at + length;
             }
             m_at += length;
