@@ -1,11 +1,12 @@
 // The runner JSON value on a realistic document of about 1 MB (job results and tool listings):
-// parsing, beside nlohmann's own DOM parse, and the canonical writer.
+// our reader, beside simdjson's document parse alone (the reader underneath it), and the
+// canonical writer.
 //   json_bench [benchmark flags]            runs the benchmarks
 //   json_bench --write-document=<file>      writes the document's canonical text and exits
 #include "foundation/json/JSON.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <cstdio>
 #include <cstring>
@@ -151,15 +152,38 @@ void parseJSON(benchmark::State& state) {
 }
 BENCHMARK(parseJSON)->Unit(benchmark::kMillisecond);
 
-void nlohmannDOMParse(benchmark::State& state) {
+// simdjson's own work inside parseJSON, with one parser kept across runs as parseJSON keeps one
+// per thread: what is left of our time is building the runner's values.
+void simdjsonDOMParse(benchmark::State& state) {
     const auto& text = documentText();
+    simdjson::dom::parser parser;
     for (auto _ : state) {
-        auto value = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(value);
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson refused the document");
+            return;
+        }
+        benchmark::DoNotOptimize(root);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(nlohmannDOMParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(simdjsonDOMParse)->Unit(benchmark::kMillisecond);
+
+// One line of an agent's event stream: the small texts the runner reads most often, where the
+// parser kept per thread saves setting one up for each line.
+void parseJSONEventLine(benchmark::State& state) {
+    const std::string line =
+        R"({"type":"assistant","message":{"id":"msg_01","type":"message","role":"assistant","content":[)"
+        R"({"type":"tool_use","id":"toolu_01","name":"Bash","input":{"command":"git status --short",)"
+        R"("description":"Show the changed files"}}],"usage":{"input_tokens":1520,"output_tokens":48}},)"
+        R"("session_id":"5b1c7c4e-0000-4000-8000-000000000001"})";
+    for (auto _ : state) {
+        auto value = tessaront::parseJSON(line);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(parseJSONEventLine);
 
 void measureEncode(benchmark::State& state, const tessaront::JSON& value) {
     std::size_t size = 0;
@@ -181,15 +205,6 @@ void encodeParsedJSON(benchmark::State& state) {
     measureEncode(state, *tessaront::parseJSON(documentText()));
 }
 BENCHMARK(encodeParsedJSON)->Unit(benchmark::kMillisecond);
-
-void nlohmannDump(benchmark::State& state) {
-    const auto value = nlohmann::json::parse(documentText());
-    for (auto _ : state) {
-        auto text = value.dump();
-        benchmark::DoNotOptimize(text);
-    }
-}
-BENCHMARK(nlohmannDump)->Unit(benchmark::kMillisecond);
 
 }
 

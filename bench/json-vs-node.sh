@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the JSON benchmarks optimised (build/bench), runs them, times the same canonical write
-# through node's canonicalize package on the same document, and prints the ratios:
-#   canonical write: canonicalize time / our encodeJSON time (goal: at least 10), with node's
-#                    time both for the JavaScript string the package returns and for the
-#                    UTF-8 bytes of a request body (what encodeJSON returns)
-#   parse:           our parseJSON time / nlohmann DOM parse time (goal: at most 2)
+# Builds the JSON benchmarks optimised (build/bench), runs them, times node on the same document
+# (the canonicalize package and JSON.parse), and prints the ratios:
+#   canonical write:    canonicalize time / our encodeJSON time (goal: at least 10), with node's
+#                       time both for the JavaScript string the package returns and for the
+#                       UTF-8 bytes of a request body (what encodeJSON returns)
+#   reader vs simdjson: our parseJSON time / simdjson's document parse alone (goal: at most 2.5)
+#   reader vs node:     JSON.parse time / our parseJSON time (goal: at least 2.5), for a text
+#                       already held as a JavaScript string and for UTF-8 bytes
 # Usage: bench/json-vs-node.sh [extra google-benchmark flags]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +15,7 @@ peers_dir="$source_dir/tests/node_modules"
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_BENCH=ON \
   -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF >/dev/null
-cmake --build "$build_dir" --target json_bench -j"$(nproc)" >/dev/null
+cmake --build "$build_dir" --target json_bench -j"${TESSARONT_JOBS:-$(nproc)}" >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +24,7 @@ bench="$build_dir/bench/json_bench"
 
 "$bench" --benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/ours.json" --benchmark_out_format=json "$@"
-node "$source_dir/bench/canonicalize-timing.js" "$work/document.json" "$peers_dir" >"$work/node.json"
+node "$source_dir/bench/node-timing.js" "$work/document.json" "$peers_dir" >"$work/node.json"
 
 node - "$work/ours.json" "$work/node.json" "$work/document.json" <<'JS'
 const fs = require('fs');
@@ -36,16 +38,20 @@ const median = (name) => {
   return run.real_time * toMs[run.time_unit];
 };
 const bytes = fs.statSync(documentPath).size;
-const encode = median('encodeJSON'), parse = median('parseJSON'), dom = median('nlohmannDOMParse');
-const line = (label, value) => console.log(label.padEnd(34) + value);
+const encode = median('encodeJSON'), parse = median('parseJSON'), dom = median('simdjsonDOMParse');
+const line = (label, value) => console.log(label.padEnd(36) + value);
 console.log('');
 line('document', `${(bytes / 1048576).toFixed(2)} MiB of canonical text`);
 line('encodeJSON (ours)', `${encode.toFixed(2)} ms`);
 line('canonicalize (node, string)', `${peer.canonicalizeMs.toFixed(2)} ms`);
 line('canonicalize (node, UTF-8 bytes)', `${peer.canonicalizeBytesMs.toFixed(2)} ms`);
-line('speed-up against the string', `${(peer.canonicalizeMs / encode).toFixed(1)}x (goal >= 10x)`);
-line('speed-up against the bytes', `${(peer.canonicalizeBytesMs / encode).toFixed(1)}x`);
+line('writer speed-up against the string', `${(peer.canonicalizeMs / encode).toFixed(1)}x (goal >= 10x)`);
+line('writer speed-up against the bytes', `${(peer.canonicalizeBytesMs / encode).toFixed(1)}x`);
 line('parseJSON (ours)', `${parse.toFixed(2)} ms`);
-line('nlohmann DOM parse', `${dom.toFixed(2)} ms`);
-line('parse time ratio', `${(parse / dom).toFixed(2)} (goal <= 2)`);
+line('simdjson document parse alone', `${dom.toFixed(2)} ms`);
+line('JSON.parse (node, string)', `${peer.parseMs.toFixed(2)} ms`);
+line('JSON.parse (node, UTF-8 bytes)', `${peer.parseBytesMs.toFixed(2)} ms`);
+line('reader time / simdjson time', `${(parse / dom).toFixed(2)} (goal <= 2.5)`);
+line('reader speed-up against JSON.parse', `${(peer.parseMs / parse).toFixed(2)}x (goal >= 2.5x)`);
+line('reader speed-up against the bytes', `${(peer.parseBytesMs / parse).toFixed(2)}x`);
 JS

@@ -1,7 +1,10 @@
 #include "contracts/RecordCoding.h"
 
+#include "foundation/text/UTF8.h"
+
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -9,45 +12,42 @@ namespace tessaront::coding {
 
 namespace {
 
-// Thrown from the parser's callback to stop at the first level too deep.
-struct NestingTooDeep {};
-
-std::string_view kindName(const nlohmann::json& json) {
-    switch (json.type()) {
-    case nlohmann::json::value_t::null:
+std::string_view kindName(const JSONNode& json) {
+    switch (json.kind()) {
+    case JSONNode::Kind::null:
         return "null";
-    case nlohmann::json::value_t::boolean:
+    case JSONNode::Kind::boolean:
         return "a boolean";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
+    case JSONNode::Kind::number:
         return "a number";
-    case nlohmann::json::value_t::string:
+    case JSONNode::Kind::string:
         return "a string";
-    case nlohmann::json::value_t::array:
+    case JSONNode::Kind::array:
         return "an array";
-    case nlohmann::json::value_t::object:
+    case JSONNode::Kind::object:
         return "an object";
-    default:
-        return "no JSON value";
     }
+    return "no JSON value";
 }
 
-JSONValue readJSONValueAt(const nlohmann::json& json, const PathSegment* path, int depth) {
-    if (json.is_null())
+JSONValue readJSONValueAt(const JSONNode& json, const PathSegment* path, int depth) {
+    switch (json.kind()) {
+    case JSONNode::Kind::null:
         return JSONValue();
-    if (json.is_boolean())
-        return JSONValue(json.get<bool>());
-    if (json.is_number())
+    case JSONNode::Kind::boolean:
+        return JSONValue(json.boolean());
+    case JSONNode::Kind::number:
         return JSONValue(readNumber(json, path));
-    if (json.is_string())
-        return JSONValue(json.get_ref<const std::string&>());
-    if (json.is_array() || json.is_object()) {
-        if (depth >= maxNestingDepth)
-            failReading(path, fmt::format("the value nests deeper than {} levels", maxNestingDepth));
+    case JSONNode::Kind::string:
+        return JSONValue(std::string(json.string()));
+    case JSONNode::Kind::array:
+    case JSONNode::Kind::object:
+        break;
     }
-    if (json.is_array()) {
-        const auto& elements = json.get_ref<const nlohmann::json::array_t&>();
+    if (depth >= maxNestingDepth)
+        failReading(path, fmt::format("the value nests deeper than {} levels", maxNestingDepth));
+    if (json.kind() == JSONNode::Kind::array) {
+        const auto elements = json.elements();
         JSONValue::Array values;
         values.reserve(elements.size());
         for (std::size_t index = 0; index < elements.size(); ++index) {
@@ -56,15 +56,12 @@ JSONValue readJSONValueAt(const nlohmann::json& json, const PathSegment* path, i
         }
         return JSONValue(std::move(values));
     }
-    if (json.is_object()) {
-        JSONValue::Object members;
-        for (const auto& [key, member] : json.get_ref<const nlohmann::json::object_t&>()) {
-            PathSegment element{path, key};
-            members.emplace(key, readJSONValueAt(member, &element, depth + 1));
-        }
-        return JSONValue(std::move(members));
+    JSONValue::Object members;
+    for (const auto& [key, member] : json.members()) {
+        PathSegment element{path, key};
+        members.emplace_hint(members.end(), key, readJSONValueAt(member, &element, depth + 1));
     }
-    failKind(json, path, "a JSON value");
+    return JSONValue(std::move(members));
 }
 
 void writeJSONValueAt(std::string& out, const JSONValue& value, const PathSegment* path) {
@@ -111,38 +108,6 @@ void writeJSONValueAt(std::string& out, const JSONValue& value, const PathSegmen
     }
 }
 
-// The length of the well-formed UTF-8 sequence at text[at], or 0 when it is ill-formed.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t offset) { return static_cast<unsigned char>(text[at + offset]); };
-    auto continuation = [&](std::size_t offset) {
-        return at + offset < text.size() && (byte(offset) & 0xC0) == 0x80;
-    };
-    unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return continuation(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2))
-            return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0)
-            return 0; // overlong
-        if (lead == 0xED && byte(1) >= 0xA0)
-            return 0; // a surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3))
-            return 0;
-        if (lead == 0xF0 && byte(1) < 0x90)
-            return 0; // overlong
-        if (lead == 0xF4 && byte(1) >= 0x90)
-            return 0; // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
 }
 
 std::string pathText(const PathSegment* path) {
@@ -168,81 +133,65 @@ void failReading(const PathSegment* path, std::string_view reason) {
                       place);
 }
 
-void failKind(const nlohmann::json& json, const PathSegment* path, std::string_view due) {
+void failKind(const JSONNode& json, const PathSegment* path, std::string_view due) {
     failReading(path, fmt::format("{} is due, not {}", due, kindName(json)));
 }
 
-std::string readString(const nlohmann::json& json, const PathSegment* path) {
-    if (!json.is_string())
+std::string readString(const JSONNode& json, const PathSegment* path) {
+    if (json.kind() != JSONNode::Kind::string)
         failKind(json, path, "a string");
-    return json.get_ref<const std::string&>();
+    return std::string(json.string());
 }
 
-bool readBool(const nlohmann::json& json, const PathSegment* path) {
-    if (!json.is_boolean())
+bool readBool(const JSONNode& json, const PathSegment* path) {
+    if (json.kind() != JSONNode::Kind::boolean)
         failKind(json, path, "a boolean");
-    return json.get<bool>();
+    return json.boolean();
 }
 
-std::int64_t readInteger(const nlohmann::json& json, const PathSegment* path) {
-    constexpr auto outOfRange = "an integer within the 64-bit signed range is due";
-    if (json.is_number_unsigned()) {
-        auto number = json.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            failReading(path, outOfRange);
-        return static_cast<std::int64_t>(number);
-    }
-    if (json.is_number_integer())
-        return json.get<std::int64_t>();
-    if (json.is_number_float()) {
-        // A number written with a point or an exponent still counts when it is whole, as 3.0 or
-        // 1e2. Beyond 2^53 a double no longer tells whole numbers apart, and an integer literal
-        // below the 64-bit range arrives here too, so those are refused rather than rounded.
-        constexpr double exactLimit = 9007199254740992.0;
-        auto number = json.get<double>();
-        if (std::isfinite(number) && std::trunc(number) != number)
-            failReading(path, "a whole number is due, not one with a fraction");
-        if (!std::isfinite(number) || std::fabs(number) > exactLimit)
-            failReading(path, outOfRange);
-        return static_cast<std::int64_t>(number);
-    }
-    failKind(json, path, "an integer");
+std::int64_t readInteger(const JSONNode& json, const PathSegment* path) {
+    if (json.kind() != JSONNode::Kind::number)
+        failKind(json, path, "an integer");
+    if (auto exact = json.integer())
+        return *exact;
+    // A number written with a point or an exponent still counts when it is whole, as 3.0 or 1e2.
+    // Beyond 2^53 a double no longer tells whole numbers apart, and an integer literal outside
+    // the 64-bit signed range arrives here as a double too, so those are refused rather than
+    // rounded.
+    constexpr double exactLimit = 9007199254740992.0;
+    double number = json.number();
+    if (std::trunc(number) != number)
+        failReading(path, "a whole number is due, not one with a fraction");
+    if (std::fabs(number) > exactLimit)
+        failReading(path, "an integer within the 64-bit signed range is due");
+    return static_cast<std::int64_t>(number);
 }
 
-double readNumber(const nlohmann::json& json, const PathSegment* path) {
-    if (!json.is_number())
+double readNumber(const JSONNode& json, const PathSegment* path) {
+    if (json.kind() != JSONNode::Kind::number)
         failKind(json, path, "a number");
-    auto number = json.get<double>();
-    if (!std::isfinite(number))
-        failReading(path, "a finite number is due");
-    return number;
+    // The reader takes no number beyond a double's range, so every one is finite.
+    return json.number();
 }
 
-JSONValue readJSONValue(const nlohmann::json& json, const PathSegment* path) {
+JSONValue readJSONValue(const JSONNode& json, const PathSegment* path) {
     return readJSONValueAt(json, path, 0);
 }
 
-nlohmann::json parseText(std::string_view text) {
-    auto limitDepth = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
-            depth >= maxNestingDepth)
-            throw NestingTooDeep{};
-        return true;
-    };
-    // The reader's own messages quote the input near the fault, which may hold a secret; ours
-    // give only the position.
-    try {
-        return nlohmann::json::parse(text.begin(), text.end(), limitDepth);
-    } catch (const NestingTooDeep&) {
-        throw RecordError(fmt::format("The JSON text nests deeper than {} levels.", maxNestingDepth), "");
-    } catch (const nlohmann::json::parse_error& error) {
-        throw RecordError(fmt::format("The text is not valid JSON (at byte {}).", error.byte), "");
-    } catch (const nlohmann::json::out_of_range&) {
-        throw RecordError("The JSON text holds a number too large to read.", "");
-    } catch (const nlohmann::json::exception&) {
-        throw RecordError("The text is not valid JSON.", "");
-    }
+JSONDocument parseText(std::string_view text) {
+    // The reader's messages give only the position of a fault, never the text near it, which
+    // may hold a secret.
+    JSONReadFailure failure;
+    auto document = JSONDocument::read(text, failure);
+    if (!document)
+        throw RecordError(failure.message(), "");
+    return std::move(*document);
+}
+
+const JSONNode* findMember(const Members& members, std::string_view key) {
+    auto found = std::lower_bound(members.begin(), members.end(), key,
+                                  [](const auto& member, std::string_view k) { return member.first < k; });
+    return found != members.end() && found->first == key ? &found->second : nullptr;
 }
 
 void writeString(std::string& out, std::string_view text) {
@@ -276,14 +225,19 @@ void writeString(std::string& out, std::string_view text) {
                 fmt::format_to(std::back_inserter(out), "\\u{:04x}", byte);
                 break;
             }
-            if (auto length = utf8SequenceLength(text, at); length > 0) {
+            if (byte < 0x80) {
+                out += static_cast<char>(byte);
+                break;
+            }
+            auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+            if (auto length = UTF8::wellFormedLength(bytes + at, text.size() - at); length > 0) {
                 out.append(text.substr(at, length));
                 at += length;
                 continue;
             }
             // A byte that starts no well-formed sequence is written as U+FFFD, so the text stays
             // valid JSON.
-            out += "\xEF\xBF\xBD";
+            out += UTF8::replacementText;
         }
         ++at;
     }

@@ -8,8 +8,7 @@
 #include "contracts/OpenEnumeration.h"
 #include "contracts/RecordError.h"
 #include "contracts/RecordHashing.h"
-
-#include <nlohmann/json.hpp>
+#include "foundation/json/JSONReader.h"
 
 #include <algorithm>
 #include <concepts>
@@ -33,7 +32,7 @@ namespace tessaront {
 enum class KeyOrder { declared, sorted };
 
 // Texts nest at most this deep; deeper input is refused rather than risking the stack.
-inline constexpr int maxNestingDepth = 512;
+inline constexpr int maxNestingDepth = static_cast<int>(maxJSONDepth);
 
 // One entry of a record's field table: the wire key and the member it reads and writes.
 template <typename Record, typename Value>
@@ -128,17 +127,22 @@ std::string pathText(const PathSegment* path);
 
 [[noreturn]] void failReading(const PathSegment* path, std::string_view reason);
 // Fails because json is not of the kind named by due ("a string", "an object").
-[[noreturn]] void failKind(const nlohmann::json& json, const PathSegment* path, std::string_view due);
+[[noreturn]] void failKind(const JSONNode& json, const PathSegment* path, std::string_view due);
 
-std::string readString(const nlohmann::json& json, const PathSegment* path);
-bool readBool(const nlohmann::json& json, const PathSegment* path);
+std::string readString(const JSONNode& json, const PathSegment* path);
+bool readBool(const JSONNode& json, const PathSegment* path);
 // Only integral numbers within the 64-bit signed range.
-std::int64_t readInteger(const nlohmann::json& json, const PathSegment* path);
-double readNumber(const nlohmann::json& json, const PathSegment* path);
-JSONValue readJSONValue(const nlohmann::json& json, const PathSegment* path);
+std::int64_t readInteger(const JSONNode& json, const PathSegment* path);
+double readNumber(const JSONNode& json, const PathSegment* path);
+JSONValue readJSONValue(const JSONNode& json, const PathSegment* path);
 
-// Parses JSON text, refusing invalid UTF-8 and nesting deeper than maxNestingDepth.
-nlohmann::json parseText(std::string_view text);
+// Reads JSON text, refusing invalid UTF-8 and nesting deeper than maxNestingDepth.
+JSONDocument parseText(std::string_view text);
+
+// An object's members in byte order of their keys, each key once.
+using Members = std::vector<std::pair<std::string_view, JSONNode>>;
+// The member under key; null when there is none.
+const JSONNode* findMember(const Members& members, std::string_view key);
 
 void writeString(std::string& out, std::string_view text);
 // Fails for NaN and the infinities, which have no JSON form.
@@ -148,31 +152,31 @@ void writeJSONValue(std::string& out, const JSONValue& value, const PathSegment*
 
 
 template <typename T>
-void read(const nlohmann::json& json, T& out, const PathSegment* path);
+void read(const JSONNode& json, T& out, const PathSegment* path);
 
 template <typename Record, typename Value>
-void readField(const nlohmann::json::object_t& object, Record& record, const FieldDescriptor<Record, Value>& field,
+void readField(const Members& object, Record& record, const FieldDescriptor<Record, Value>& field,
                const PathSegment* parent) {
     PathSegment path{parent, field.key};
-    auto found = object.find(field.key);
+    const JSONNode* found = findMember(object, field.key);
     if constexpr (isOptional<Value>) {
         // Absent and null are the same none.
-        if (found == object.end() || found->second.is_null()) {
+        if (!found || found->isNull()) {
             record.*field.member = std::nullopt;
             return;
         }
         typename Value::value_type value{};
-        read(found->second, value, &path);
+        read(*found, value, &path);
         record.*field.member = std::move(value);
     } else {
-        if (found == object.end())
+        if (!found)
             failReading(&path, "the key is missing");
-        read(found->second, record.*field.member, &path);
+        read(*found, record.*field.member, &path);
     }
 }
 
 template <typename T>
-void read(const nlohmann::json& json, T& out, const PathSegment* path) {
+void read(const JSONNode& json, T& out, const PathSegment* path) {
     static_assert(isWireValue<T>(), "not a type a wire record can hold");
     if constexpr (std::is_same_v<T, std::string>) {
         out = readString(json, path);
@@ -187,7 +191,7 @@ void read(const nlohmann::json& json, T& out, const PathSegment* path) {
     } else if constexpr (WireEnumeration<T>) {
         out = T(readString(json, path));
     } else if constexpr (isNullable<T>) {
-        if (json.is_null()) {
+        if (json.isNull()) {
             out = T::null();
             return;
         }
@@ -195,9 +199,9 @@ void read(const nlohmann::json& json, T& out, const PathSegment* path) {
         read(json, value, path);
         out = T(std::move(value));
     } else if constexpr (isVector<T>) {
-        if (!json.is_array())
+        if (json.kind() != JSONNode::Kind::array)
             failKind(json, path, "an array");
-        const auto& elements = json.get_ref<const nlohmann::json::array_t&>();
+        const auto elements = json.elements();
         T values;
         values.reserve(elements.size());
         for (std::size_t index = 0; index < elements.size(); ++index) {
@@ -208,21 +212,21 @@ void read(const nlohmann::json& json, T& out, const PathSegment* path) {
         }
         out = std::move(values);
     } else if constexpr (isStringMap<T>) {
-        if (!json.is_object())
+        if (json.kind() != JSONNode::Kind::object)
             failKind(json, path, "an object");
         T values;
-        for (const auto& [key, member] : json.get_ref<const nlohmann::json::object_t&>()) {
+        for (const auto& [key, member] : json.members()) {
             PathSegment element{path, key};
             typename T::mapped_type value{};
             read(member, value, &element);
-            values.emplace(key, std::move(value));
+            values.emplace_hint(values.end(), key, std::move(value));
         }
         out = std::move(values);
     } else {
         checkFieldTable<T>();
-        if (!json.is_object())
+        if (json.kind() != JSONNode::Kind::object)
             failKind(json, path, "an object");
-        const auto& object = json.get_ref<const nlohmann::json::object_t&>();
+        const auto object = json.members();
         // Read into a fresh record, so that nothing of a failed reading is kept.
         T record{};
         std::apply([&](const auto&... fields) { (readField(object, record, fields, path), ...); }, T::fields());
@@ -398,15 +402,8 @@ concept WireDocument = (WireRecord<T> || WireEnumeration<T> || std::same_as<T, J
 template <WireDocument T>
 T decode(std::string_view text) {
     T value{};
-    coding::read(coding::parseText(text), value, nullptr);
-    return value;
-}
-
-// Reads T from an already parsed JSON value; throws RecordError as decode() does.
-template <WireDocument T>
-T decodeValue(const nlohmann::json& json) {
-    T value{};
-    coding::read(json, value, nullptr);
+    auto document = coding::parseText(text);
+    coding::read(document.root(), value, nullptr);
     return value;
 }
 

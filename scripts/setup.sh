@@ -15,14 +15,15 @@ esac
 # Building and running the application.
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
-  libcurl4-openssl-dev libssl-dev libyaml-dev nlohmann-json3-dev libfmt-dev
+  libcurl4-openssl-dev libssl-dev libyaml-dev libsimdjson-dev libfmt-dev
   libicu-dev libsecret-1-dev libhowardhinnant-date-dev tzdata
   qt6-base-dev qt6-base-dev-tools libgl-dev
 )
 # The tests, the benchmarks and the layer check: a private keyring, network namespaces,
-# process tools, and Debian's node and npm, which only install the test peers.
+# process tools, nlohmann's JSON (the tests' oracle), and Debian's node and npm, which only
+# install the test peers.
 test_packages=(
-  libgtest-dev libgmock-dev googletest libbenchmark-dev python3
+  libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nlohmann-json3-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   iproute2 util-linux procps psmisc
 )

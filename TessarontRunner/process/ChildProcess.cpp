@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace tessaront {
@@ -356,6 +355,32 @@ bool ChildProcess::waitGroupGone(std::chrono::steady_clock::time_point deadline)
     }
 }
 
+namespace {
+
+// The stat line of one process; empty when it is gone or cannot be read. Plain reads, since a
+// process that ends while its file is read makes read() fail with ESRCH, which a file stream
+// reports by throwing.
+std::string readProcStat(const char* pid) {
+    std::string path = std::string("/proc/") + pid + "/stat";
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    std::string stat;
+    char buffer[1024];
+    while (true) {
+        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        stat.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    return stat;
+}
+
+}
+
 bool processGroupAlive(pid_t groupId) {
     if (groupId <= 0)
         return false;
@@ -371,8 +396,7 @@ bool processGroupAlive(pid_t groupId) {
         long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        std::ifstream file(std::string("/proc/") + entry->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string stat = readProcStat(entry->d_name);
         // After the name in parentheses (which may itself hold parentheses): state ppid pgrp.
         auto close = stat.rfind(')');
         if (close == std::string::npos)

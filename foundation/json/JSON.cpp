@@ -1,84 +1,11 @@
-// The runner's JSON value and its object, and parsing through nlohmann's event interface.
+// The runner's JSON value and its object. The reader (JSONReader.cpp) and the canonical writer
+// (JSONWriter.cpp) have files of their own.
 #include "foundation/json/JSON.h"
-
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace tessaront {
-
-namespace {
-
-constexpr std::size_t maxDepth = 512;
-
-// Builds JSON values from nlohmann's parse events, refusing nesting past maxDepth.
-class Builder {
-public:
-    using json = nlohmann::json;
-
-    bool null() { return add(JSON(nullptr)); }
-    bool boolean(bool value) { return add(JSON(value)); }
-    bool number_integer(json::number_integer_t value) { return add(JSON(static_cast<double>(value))); }
-    bool number_unsigned(json::number_unsigned_t value) { return add(JSON(static_cast<double>(value))); }
-    bool number_float(json::number_float_t value, const json::string_t&) { return add(JSON(value)); }
-    bool string(json::string_t& value) { return add(JSON(std::move(value))); }
-    bool binary(json::binary_t&) { return false; }
-    bool start_object(std::size_t) { return open(true); }
-    bool key(json::string_t& value) {
-        m_frames.back().key = std::move(value);
-        return true;
-    }
-    bool end_object() {
-        Frame& top = m_frames.back();
-        JSON done(JSON::Object::fromMembers(std::move(top.members)));
-        m_frames.pop_back();
-        return add(std::move(done));
-    }
-    bool start_array(std::size_t) { return open(false); }
-    bool end_array() {
-        JSON done(std::move(m_frames.back().elements));
-        m_frames.pop_back();
-        return add(std::move(done));
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-    std::optional<JSON> take() { return std::move(m_result); }
-
-private:
-    // An open array or object; an object's members are sorted once, when it closes.
-    struct Frame {
-        bool object;
-        JSON::Array elements;
-        std::vector<JSON::Object::value_type> members;
-        std::string key;
-    };
-
-    bool open(bool object) {
-        if (m_frames.size() >= maxDepth)
-            return false;
-        m_frames.push_back({object, {}, {}, {}});
-        return true;
-    }
-    bool add(JSON value) {
-        if (m_frames.empty()) {
-            m_result = std::move(value);
-            return true;
-        }
-        Frame& top = m_frames.back();
-        if (top.object)
-            top.members.emplace_back(std::move(top.key), std::move(value));
-        else
-            top.elements.push_back(std::move(value));
-        return true;
-    }
-
-    std::vector<Frame> m_frames;
-    std::optional<JSON> m_result;
-};
-
-}
 
 JSONObject::JSONObject(std::initializer_list<value_type> members) {
     m_members.reserve(members.size());
@@ -88,9 +15,16 @@ JSONObject::JSONObject(std::initializer_list<value_type> members) {
 
 JSONObject JSONObject::fromMembers(std::vector<value_type> members) {
     JSONObject object;
-    auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
-    if (!std::is_sorted(members.begin(), members.end(), byKey))
-        std::stable_sort(members.begin(), members.end(), byKey);
+    // Members often come with their keys strictly ascending already (a canonical text read
+    // back): one pass tells, and there is nothing to sort or drop.
+    auto strictlyBefore = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    if (std::adjacent_find(members.begin(), members.end(), [&](const value_type& a, const value_type& b) {
+            return !strictlyBefore(a, b);
+        }) == members.end()) {
+        object.m_members = std::move(members);
+        return object;
+    }
+    std::stable_sort(members.begin(), members.end(), strictlyBefore);
     // Keep the last of each run of equal keys.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -174,19 +108,6 @@ void JSON::set(std::string key, JSON value) {
     if (!objectValue())
         m_storage = Object{};
     objectValue()->insert_or_assign(std::move(key), std::move(value));
-}
-
-std::optional<JSON> parseJSON(std::string_view text) {
-    Builder builder;
-    bool ok = false;
-    try {
-        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!ok)
-        return std::nullopt;
-    return builder.take();
 }
 
 }

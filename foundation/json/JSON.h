@@ -178,7 +178,8 @@ std::string encodeJSON(const JSON& value);
 std::string jsonNumberText(double x);
 // Appends a string under the canonical string rule, quotes included.
 void writeJSONString(std::string_view text, std::string& out);
-// Parses UTF-8 JSON text; none on any failure (not JSON, empty, nesting deeper than 512 levels).
+// Parses UTF-8 JSON text with the one reader (JSONReader.h); none on any failure (not JSON, not
+// UTF-8, empty, nesting deeper than 512 levels, a number beyond a double).
 std::optional<JSON> parseJSON(std::string_view text);
 
 }

@@ -4,6 +4,7 @@
 #include "contracts/ProjectRecords.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace tessaront {
 namespace {

@@ -4,6 +4,7 @@
 #include "contracts/Records.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>

@@ -6,6 +6,7 @@
 #include "contracts/JobResultRecords.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <functional>

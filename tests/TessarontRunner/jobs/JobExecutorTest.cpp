@@ -217,7 +217,7 @@ TEST_F(JobExecutorEndToEndTest, ACancelledJobStopsItsToolAndStillFinishesItsWork
         JSON body = executor(std::make_shared<ClaudeCodeAgent>()).runWithSteps(job(), [&](const JobStep&) { stop.request_stop(); },
                                                                                stop.get_token());
         EXPECT_EQ(body.member("status"), JSON("failed"));
-        EXPECT_EQ(body.member("summary"), JSON(c.summary));
+        EXPECT_EQ(body.member("summary").value_or(JSON()).text(), JSON(c.summary).text());
         EXPECT_FALSE(body.find("exitCode"));
         EXPECT_EQ(m_standIn.recorded("interrupted"), "interrupted");
         EXPECT_EQ(std::filesystem::exists(workRoot() / "job-42"), c.kept);

@@ -1,7 +1,11 @@
-// Times the canonicalize package on one document: node canonicalize-timing.js <document> <peersDir>
-// Prints the mean milliseconds of one canonical write, as the package returns it (a JavaScript
-// string) and as the UTF-8 bytes of a request body, which is what encodeJSON returns. It first
-// checks that the text equals the document (already canonical), so both sides do the same work.
+// Times node's side of the JSON benchmarks on one document: node node-timing.js <document> <peersDir>
+// Prints the mean milliseconds of:
+//   canonicalizeMs       one canonical write by the canonicalize package (a JavaScript string)
+//   canonicalizeBytesMs  the same, as the UTF-8 bytes of a request body (what encodeJSON returns)
+//   parseMs              JSON.parse of the text already held as a JavaScript string
+//   parseBytesMs         JSON.parse of the UTF-8 bytes (decoding included, as parseJSON takes bytes)
+// It first checks that the canonical text equals the document (already canonical), so both sides
+// do the same work.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -24,14 +28,19 @@ async function main() {
   const [documentPath, peersDir] = process.argv.slice(2);
   const file = path.join(peersDir, 'canonicalize', 'lib', 'canonicalize.js');
   const canonicalize = (await import(pathToFileURL(file).href)).default;
-  const text = fs.readFileSync(documentPath, 'utf8');
+  const bytes = fs.readFileSync(documentPath);
+  const text = bytes.toString('utf8');
   const value = JSON.parse(text);
   if (canonicalize(value) !== text) throw new Error('canonicalize gave another text than the document');
 
   let sink = 0;
   const stringMs = meanMs(() => { sink += canonicalize(value).length; });
   const bytesMs = meanMs(() => { sink += Buffer.from(canonicalize(value), 'utf8').length; });
-  process.stdout.write(JSON.stringify({ canonicalizeMs: stringMs, canonicalizeBytesMs: bytesMs, sink }) + '\n');
+  const parseMs = meanMs(() => { sink += JSON.parse(text).jobs.length; });
+  const parseBytesMs = meanMs(() => { sink += JSON.parse(bytes.toString('utf8')).jobs.length; });
+  process.stdout.write(JSON.stringify({
+    canonicalizeMs: stringMs, canonicalizeBytesMs: bytesMs, parseMs, parseBytesMs, sink,
+  }) + '\n');
 }
 
 main().catch((error) => {
