@@ -5,6 +5,7 @@
 #include "foundation/text/TextUnits.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,6 +89,14 @@ RunFolder::RunFolder(std::string_view prefix) {
     std::filesystem::path base = "/tmp";
     if (auto tmp = processEnvironmentValue("TMPDIR"); tmp && !tmp->empty())
         base = *tmp;
+    // A temporary folder that does not exist (yet) is made, with its missing parents, private
+    // like the run folder itself.
+    std::filesystem::path made;
+    for (const auto& part : std::filesystem::absolute(base)) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+            throw AgentError("Could not create the temporary folder " + base.string() + ": " + systemText(errno) + ".");
+    }
     std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
     // mkdtemp makes the folder with mode 0700.
     if (!mkdtemp(pattern.data()))

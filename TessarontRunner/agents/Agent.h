@@ -127,8 +127,9 @@ inline constexpr std::size_t longestArgumentBytes = 131071;
 // with a less helpful message. rolePrompt is the argument that carries the role's instructions.
 void checkArgumentLengths(const std::vector<std::string>& arguments, std::string_view rolePrompt = {});
 
-// A private temporary folder of one run: made with mode 0700 under $TMPDIR (or /tmp), removed
-// with everything in it when the object dies, on every path out of the run.
+// A private temporary folder of one run: made with mode 0700 under $TMPDIR (or /tmp; made with
+// its missing parents, 0700, when it does not exist), removed with everything in it when the
+// object dies, on every path out of the run.
 class RunFolder {
 public:
     // Makes "<prefix>" followed by six random characters; throws AgentError on failure.

@@ -60,6 +60,11 @@ std::vector<std::string> claudeArguments(const AgentTask& task, const std::optio
         arguments.push_back("--mcp-config");
         arguments.push_back(mcpConfig->string());
     }
+    if (task.role.tools == Role::Tools::readOnly) {
+        // A read-only role gets no tool that edits files.
+        arguments.push_back("--disallowedTools");
+        arguments.push_back(std::string(claudeEditingTools));
+    }
     arguments.push_back("--no-session-persistence");
     arguments.push_back("--json-schema");
     arguments.push_back(std::string(ReportSchema::text));

@@ -34,8 +34,11 @@ private:
 // The tool's MCP configuration naming only the guard.
 JSON claudeMCPConfig(const GuardEndpoint& guard);
 
+// The tool's file-editing tools, denied to a read-only role ("--disallowedTools").
+inline constexpr std::string_view claudeEditingTools = "Edit,Write,MultiEdit,NotebookEdit";
+
 // The argument list of a run; mcpConfig is the path of the configuration file when there is a
-// guard.
+// guard. A read-only role gets the editing tools disallowed.
 std::vector<std::string> claudeArguments(const AgentTask& task, const std::optional<std::filesystem::path>& mcpConfig);
 
 // Handles one line of the tool's standard output: keeps the last "result" event and reports the

@@ -43,7 +43,8 @@ std::vector<std::string> codexArguments(const AgentTask& task, const std::filesy
         "--json",
         "--ephemeral",
         "-c", codexMCPOverride(task.guardEndpoint),
-        "--sandbox", "danger-full-access",
+        // A read-only role's commands run in the tool's read-only sandbox.
+        "--sandbox", task.role.tools == Role::Tools::write ? "danger-full-access" : "read-only",
         "--output-schema", schemaPath.string(),
         "-",
     };

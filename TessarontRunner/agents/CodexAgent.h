@@ -37,7 +37,8 @@ private:
 // The "-c" override that names the guard as the tool's only MCP server, or none at all.
 std::string codexMCPOverride(const std::optional<GuardEndpoint>& guard);
 
-// The argument list of a run; schemaPath is the path of "report.json".
+// The argument list of a run; schemaPath is the path of "report.json". A read-only role runs in
+// the tool's read-only sandbox, a writing role with full access.
 std::vector<std::string> codexArguments(const AgentTask& task, const std::filesystem::path& schemaPath);
 
 // The tool's standard input: the role's prompt, a separator and the task prompt.

@@ -19,7 +19,7 @@ ProbeSettings ProbeSettings::current() {
 }
 
 std::optional<int32_t> probe(const std::string& command, const std::vector<std::string>& arguments,
-                             const ProbeSettings& settings) {
+                             const ProbeSettings& settings, std::stop_token stop) {
     ProcessRequest request;
     request.executable = command;
     request.arguments = arguments;
@@ -28,7 +28,7 @@ std::optional<int32_t> probe(const std::string& command, const std::vector<std::
     request.environment = settings.environment;
     request.timings = settings.timings;
     try {
-        return runProcess(request).exitCode.value_or(1);
+        return runProcess(request, stop).exitCode.value_or(1);
     } catch (const ProcessError& error) {
         if (error.kind() == ProcessError::Kind::notFound)
             return std::nullopt;
@@ -38,10 +38,12 @@ std::optional<int32_t> probe(const std::string& command, const std::vector<std::
     }
 }
 
-std::vector<ExecutorStatus> probeExecutors(const Probe& probe) {
+std::vector<ExecutorStatus> probeExecutors(const Probe& probe, std::stop_token stop) {
     std::vector<ExecutorStatus> statuses;
     for (const auto& row : executorTable()) {
-        auto code = probe(row.command, row.arguments);
+        std::optional<int32_t> code;
+        if (!stop.stop_requested())
+            code = probe(row.command, row.arguments, stop);
         ExecutorStatus status;
         status.executor = row.executor;
         status.installed = code.has_value();
@@ -53,27 +55,32 @@ std::vector<ExecutorStatus> probeExecutors(const Probe& probe) {
 
 }
 
-CachedExecutorChecks::CachedExecutorChecks(std::chrono::steady_clock::duration timeToLive, Read read, Now now)
-    : m_timeToLive(timeToLive), m_read(std::move(read)), m_now(std::move(now)) {}
+CachedExecutorChecks::CachedExecutorChecks(MonotonicClock::Duration timeToLive, Read read, MonotonicClock& clock)
+    : m_timeToLive(timeToLive), m_read(std::move(read)), m_clock(clock) {}
 
 CachedExecutorChecks::Read CachedExecutorChecks::probingRead() {
-    return [] {
-        return ExecutorChecks::probeExecutors([](const std::string& command, const std::vector<std::string>& arguments) {
-            return ExecutorChecks::probe(command, arguments);
-        });
+    return [](std::stop_token stop) {
+        return ExecutorChecks::probeExecutors(
+            [](const std::string& command, const std::vector<std::string>& arguments, std::stop_token probeStop) {
+                return ExecutorChecks::probe(command, arguments, ExecutorChecks::ProbeSettings::current(), probeStop);
+            },
+            stop);
     };
 }
 
-std::vector<ExecutorStatus> CachedExecutorChecks::statuses() {
+std::vector<ExecutorStatus> CachedExecutorChecks::statuses(std::stop_token stop) {
     {
         std::lock_guard lock(m_mutex);
-        if (m_last && m_now() - m_last->storedAt < m_timeToLive)
+        if (m_last && m_clock.now() - m_last->storedAt < m_timeToLive)
             return m_last->statuses;
     }
     // Probes take seconds: no lock while they run.
-    auto fresh = m_read();
+    auto fresh = m_read(stop);
+    // A stopped probe says nothing about the tool.
+    if (stop.stop_requested())
+        return fresh;
     std::lock_guard lock(m_mutex);
-    m_last = Entry{m_now(), fresh};
+    m_last = Entry{m_clock.now(), fresh};
     return fresh;
 }
 

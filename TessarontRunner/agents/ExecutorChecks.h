@@ -4,6 +4,7 @@
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "contracts/JobContextRecords.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,16 +41,20 @@ struct ProbeSettings {
     static ProbeSettings current();
 };
 
-// A status command's exit code; nothing when the command is not found.
-using Probe = std::function<std::optional<int32_t>(const std::string& command, const std::vector<std::string>& arguments)>;
+// A status command's exit code; nothing when the command is not found. A stop of the token
+// stops the command.
+using Probe = std::function<std::optional<int32_t>(const std::string& command, const std::vector<std::string>& arguments,
+                                                   std::stop_token stop)>;
 
 // Runs a status command with empty input. Its exit code, 1 when a signal ended it or it could
-// not be started, nothing when it is not found. Never throws ProcessError.
+// not be started, nothing when it is not found. Never throws ProcessError. A stop of the token
+// stops the command as the process runner does (SIGINT, SIGKILL after the kill delay).
 std::optional<int32_t> probe(const std::string& command, const std::vector<std::string>& arguments,
-                             const ProbeSettings& settings = ProbeSettings::current());
+                             const ProbeSettings& settings = ProbeSettings::current(), std::stop_token stop = {});
 
 // Probes each tool of the table in turn: installed when a code came back, signed in when it is 0.
-std::vector<ExecutorStatus> probeExecutors(const Probe& probe);
+// Once the token is stopped no further probe starts; those tools count as not installed.
+std::vector<ExecutorStatus> probeExecutors(const Probe& probe, std::stop_token stop = {});
 
 }
 
@@ -57,30 +63,29 @@ std::vector<ExecutorStatus> probeExecutors(const Probe& probe);
 // that finishes last is kept.
 class CachedExecutorChecks {
 public:
-    using Read = std::function<std::vector<ExecutorStatus>()>;
-    using Now = std::function<std::chrono::steady_clock::time_point()>;
+    using Read = std::function<std::vector<ExecutorStatus>(std::stop_token stop)>;
 
     // How long the host keeps an answer.
     static constexpr std::chrono::seconds hostTimeToLive{600};
 
-    CachedExecutorChecks(std::chrono::steady_clock::duration timeToLive, Read read,
-                         Now now = [] { return std::chrono::steady_clock::now(); });
+    CachedExecutorChecks(MonotonicClock::Duration timeToLive, Read read, MonotonicClock& clock = MonotonicClock::steady());
 
     // The host's read: probeExecutors with the real probe.
     static Read probingRead();
 
-    // The cached list while younger than the time to live, else a fresh one.
-    std::vector<ExecutorStatus> statuses();
+    // The cached list while younger than the time to live, else a fresh one. A read cut short by
+    // the token is returned but not kept.
+    std::vector<ExecutorStatus> statuses(std::stop_token stop = {});
 
 private:
     struct Entry {
-        std::chrono::steady_clock::time_point storedAt;
+        MonotonicClock::TimePoint storedAt;
         std::vector<ExecutorStatus> statuses;
     };
 
-    std::chrono::steady_clock::duration m_timeToLive;
+    MonotonicClock::Duration m_timeToLive;
     Read m_read;
-    Now m_now;
+    MonotonicClock& m_clock;
     std::mutex m_mutex;
     std::optional<Entry> m_last;
 };

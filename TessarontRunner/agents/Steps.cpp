@@ -184,13 +184,31 @@ bool matchesUTF8(const icu::RegexPattern& pattern, std::string_view text) {
     return found(pattern, icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
 }
 
+// Shells inside shells ("sh -c 'bash -c …'") are followed this deep; a deeper line gives no label.
+// Each level is one frame of recursion, so an agent's line cannot grow the stack without bound.
+constexpr int maxShellDepth = 8;
+// Only the start of a command line is looked at: the label comes from its first commands, and a
+// line may be 16 MiB long.
+constexpr std::size_t commandScanBytes = 16 * 1024;
+
+// The first commandScanBytes of command, cut back to the last blank before the limit so that no
+// word is cut in two (a cut program name would give a wrong label).
+std::string_view scannedPart(std::string_view command) {
+    if (command.size() <= commandScanBytes)
+        return command;
+    const auto blank = command.substr(0, commandScanBytes + 1).find_last_of(" \t\n\r");
+    return blank == std::string_view::npos ? std::string_view{} : command.substr(0, blank);
+}
+
+std::optional<std::string> summarizeAtDepth(std::string_view command, int depth);
+
 // What one simple command gives: go on to the next piece, or stop with this result.
 struct PieceResult {
     bool decided = false;
     std::optional<std::string> label;
 };
 
-PieceResult summarizePiece(std::string_view piece) {
+PieceResult summarizePiece(std::string_view piece, int depth) {
     std::vector<std::string> words = wordsOf(piece);
     std::size_t first = 0;
     while (first < words.size() && matchesUTF8(*patterns().assignment, words[first]))
@@ -207,7 +225,9 @@ PieceResult summarizePiece(std::string_view piece) {
                 inner.push_back(' ');
             inner += words[i];
         }
-        return {true, summarizeCommand(inner)};
+        if (depth >= maxShellDepth)
+            return {true, std::nullopt};
+        return {true, summarizeAtDepth(inner, depth + 1)};
     }
     if (program == "cd")
         return {};
@@ -218,13 +238,10 @@ PieceResult summarizePiece(std::string_view piece) {
     return {true, checkedLabel(label)};
 }
 
-}
-
-std::optional<std::string> summarizeCommand(std::optional<std::string_view> command) {
-    if (!command)
-        return std::nullopt;
+std::optional<std::string> summarizeAtDepth(std::string_view command, int depth) {
+    command = scannedPart(command);
     const icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(command->data(), static_cast<int32_t>(command->size())));
+        icu::UnicodeString::fromUTF8(icu::StringPiece(command.data(), static_cast<int32_t>(command.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> separators(patterns().separator->matcher(text, status));
     if (U_FAILURE(status) || !separators)
@@ -234,13 +251,21 @@ std::optional<std::string> summarizeCommand(std::optional<std::string_view> comm
     for (;;) {
         const bool more = separators->find(status) && U_SUCCESS(status);
         const int32_t pieceEnd = more ? separators->start(status) : text.length();
-        const PieceResult result = summarizePiece(utf8(text.tempSubStringBetween(pieceStart, pieceEnd)));
+        const PieceResult result = summarizePiece(utf8(text.tempSubStringBetween(pieceStart, pieceEnd)), depth);
         if (result.decided)
             return result.label;
         if (!more)
             return std::nullopt;
         pieceStart = separators->end(status);
     }
+}
+
+}
+
+std::optional<std::string> summarizeCommand(std::optional<std::string_view> command) {
+    if (!command)
+        return std::nullopt;
+    return summarizeAtDepth(*command, 0);
 }
 
 std::optional<JobStep> claudeStep(const JSON& event) {

@@ -19,7 +19,8 @@ std::optional<JobStep> codexStep(const JSON& event);
 
 // A label of one or two words for a shell command line ("npm test", "git push", "build.sh"):
 // the program of its first meaningful simple command. None when no part of the line gives a
-// plain, short label.
+// plain, short label. Only the first 16 KiB of the line and eight nested "sh -c" levels are
+// looked at.
 std::optional<std::string> summarizeCommand(std::optional<std::string_view> command);
 
 }

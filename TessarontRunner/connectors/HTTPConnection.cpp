@@ -94,7 +94,10 @@ HTTPRequest HTTPConnection::baseRequest(const JSON& message) const
     for (const auto& [name, value] : m_headers)
         request.headers.set(name, value);
     request.body = encodeJSON(message);
-    request.timeLimit = std::chrono::duration_cast<std::chrono::seconds>(m_timeout) + std::chrono::seconds(1);
+    // The time-out is time without data: a server that streams progress events keeps the call
+    // alive. The session's limit of the whole operation stays the hard cap.
+    request.timeLimit.reset();
+    request.idleLimit = std::chrono::duration_cast<std::chrono::seconds>(m_timeout) + std::chrono::seconds(1);
     // Never followed: the headers may hold the connection's key.
     request.redirects = Redirects::refuse;
     return request;

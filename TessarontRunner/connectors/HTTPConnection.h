@@ -21,7 +21,8 @@ namespace tessaront {
 // Several requests may be in flight at once; each takes its own id first.
 class HTTPConnection final : public MCPConnection {
 public:
-    // timeout bounds each POST (its whole seconds plus one).
+    // timeout bounds the time without data of each POST (its whole seconds plus one); the
+    // caller bounds the whole call (the session's time limits).
     HTTPConnection(std::string url, std::map<std::string, std::string> headers, std::chrono::milliseconds timeout);
 
     JSON request(const std::string& method, const JSON& params, std::stop_token stop) override;

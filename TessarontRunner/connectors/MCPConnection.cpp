@@ -28,7 +28,7 @@ std::optional<JSON> mcpResult(const JSON& message, std::int64_t id)
 }
 
 void runWithMCPTimeout(std::chrono::milliseconds limit, std::stop_token stop,
-                       const std::function<void(std::stop_token)>& operation)
+                       const std::function<void(std::stop_token)>& operation, MonotonicClock& clock)
 {
     std::stop_source inner;
     std::stop_callback forward(stop, [&] { inner.request_stop(); });
@@ -36,11 +36,11 @@ void runWithMCPTimeout(std::chrono::milliseconds limit, std::stop_token stop,
     std::condition_variable_any changed;
     bool finished = false;
     bool timedOut = false;
-    auto deadline = std::chrono::steady_clock::now() + limit;
+    auto deadline = deadlineAfter(clock, limit);
 
     std::jthread timer([&](std::stop_token timerStop) {
         std::unique_lock lock(mutex);
-        if (changed.wait_until(lock, timerStop, deadline, [&] { return finished; }) || timerStop.stop_requested())
+        if (clock.waitUntil(lock, changed, timerStop, deadline, [&] { return finished; }) || timerStop.stop_requested())
             return;
         timedOut = true;
         lock.unlock();

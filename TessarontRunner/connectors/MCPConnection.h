@@ -5,6 +5,7 @@
 #include "TessarontRunner/process/Environment.h"
 #include "foundation/Error.h"
 #include "foundation/json/JSON.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -78,18 +79,20 @@ inline constexpr std::string_view cancelledText = "Request cancelled";
 // answer throws MCPFailure "MCP error <code>".
 std::optional<JSON> mcpResult(const JSON& message, std::int64_t id);
 
-// Runs operation with a token that stops when limit passes or stop stops. Whichever ends first
-// decides: a limit that passes first fails with MCPFailure "Request timed out", even when the
-// operation then returns. Returns once the operation has ended.
+// Runs operation with a token that stops when limit passes on clock or stop stops. Whichever ends
+// first decides: a limit that passes first fails with MCPFailure "Request timed out", even when
+// the operation then returns. Returns once the operation has ended.
 void runWithMCPTimeout(std::chrono::milliseconds limit, std::stop_token stop,
-                       const std::function<void(std::stop_token)>& operation);
+                       const std::function<void(std::stop_token)>& operation,
+                       MonotonicClock& clock = MonotonicClock::steady());
 
 template <class Operation>
-auto withMCPTimeout(std::chrono::milliseconds limit, std::stop_token stop, Operation&& operation)
+auto withMCPTimeout(std::chrono::milliseconds limit, std::stop_token stop, Operation&& operation,
+                    MonotonicClock& clock = MonotonicClock::steady())
 {
     using Value = decltype(operation(std::stop_token()));
     std::optional<Value> value;
-    runWithMCPTimeout(limit, stop, [&](std::stop_token inner) { value.emplace(operation(inner)); });
+    runWithMCPTimeout(limit, stop, [&](std::stop_token inner) { value.emplace(operation(inner)); }, clock);
     return std::move(*value);
 }
 

@@ -39,7 +39,7 @@ Environment stdioEnvironment()
 }
 
 std::shared_ptr<StdioConnection> startStdioServer(const std::string& program, const std::vector<std::string>& arguments,
-                                                  const Environment& environment)
+                                                  const Environment& environment, MonotonicClock& clock)
 {
     Environment merged = stdioEnvironment();
     for (const auto& [name, value] : environment)
@@ -53,6 +53,7 @@ std::shared_ptr<StdioConnection> startStdioServer(const std::string& program, co
         throw MCPFailure("spawn " + program + " ENOENT");
 
     std::shared_ptr<StdioConnection> connection(new StdioConnection());
+    connection->m_clock = &clock;
     ChildSpec spec;
     spec.executable = *executable;
     spec.arguments = arguments;
@@ -85,7 +86,7 @@ void StdioConnection::close() noexcept
         return;
     m_child->closeInput();
     // Also when the child itself has ended: what it started in its group must not outlive it.
-    m_child->terminate(closeGrace);
+    m_child->terminate(closeGrace, *m_clock);
     // A grandchild may still hold the output pipe open; the reader must not wait for it.
     m_child->interruptRead(ChildProcess::Stream::output);
     end(closedFailure());

@@ -4,6 +4,7 @@
 
 #include "TessarontRunner/connectors/MCPConnection.h"
 #include "TessarontRunner/process/Environment.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <sys/types.h>
 
@@ -51,7 +52,7 @@ public:
 private:
     friend std::shared_ptr<StdioConnection> startStdioServer(const std::string& program,
                                                              const std::vector<std::string>& arguments,
-                                                             const Environment& environment);
+                                                             const Environment& environment, MonotonicClock& clock);
     struct Completion {
         bool settled = false;
         std::optional<JSON> value;
@@ -69,6 +70,7 @@ private:
     std::map<std::int64_t, std::shared_ptr<Completion>> m_waiting;
     bool m_ended = false;
 
+    MonotonicClock* m_clock = &MonotonicClock::steady(); // the close grace runs on it
     std::mutex m_closeMutex;
     std::unique_ptr<ChildProcess> m_child;
     std::jthread m_reader;
@@ -77,9 +79,10 @@ private:
 // Starts program with arguments and the reduced environment with environment merged over it
 // (its values win), in the home folder, standard error discarded. Throws MCPFailure
 // "spawn <program> ENOENT" when the program is not found on the merged PATH, ProcessError when
-// the system refuses to start it.
+// the system refuses to start it. The close grace is measured on clock.
 std::shared_ptr<StdioConnection> startStdioServer(const std::string& program, const std::vector<std::string>& arguments,
-                                                  const Environment& environment);
+                                                  const Environment& environment,
+                                                  MonotonicClock& clock = MonotonicClock::steady());
 
 // The only variables of the application's environment a server receives: HOME, LOGNAME, PATH,
 // SHELL, TERM and USER, when set and not an exported shell function.

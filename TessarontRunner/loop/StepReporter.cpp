@@ -59,22 +59,20 @@ void StepReporter::report(const JobStep& step) noexcept
         if (m_stopped)
             return;
         if (m_last && sameStep(*m_last, step)) {
-            // Nothing new to say; an armed wait stays and will find nothing.
+            // Nothing new to say; a step that waited is dropped.
             m_pending.reset();
             return;
         }
         auto now = m_clock.now();
-        auto due = m_lastAt ? *m_lastAt + m_gap : now;
-        if (due <= now && !m_due) {
+        bool due = !m_lastAt || *m_lastAt + m_gap <= now;
+        if (due && !m_sending && !m_handed) {
             handOver(step, now);
             return;
         }
+        // Waits for the gap or for the send under way; the worker hands it over then.
         m_pending = step;
-        if (!m_due) {
-            m_due = due;
-            m_dueChanged = true;
-            m_changed.notify_all();
-        }
+        ++m_changes;
+        m_changed.notify_all();
     } catch (...) {
         // Out of memory copying a step: that step is lost, like a failed send.
     }
@@ -85,21 +83,18 @@ void StepReporter::stop() noexcept
     std::lock_guard lock(m_mutex);
     m_stopped = true;
     m_pending.reset();
-    if (m_due) {
-        m_due.reset();
-        m_dueChanged = true;
-        m_changed.notify_all();
-    }
+    ++m_changes;
+    m_changed.notify_all();
 }
 
 void StepReporter::stopAndWait(std::stop_token giveUp) noexcept
 {
     stop();
     std::unique_lock lock(m_mutex);
-    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never,
-                      [this] { return m_outbox.empty() && !m_sending; });
-    if (!m_outbox.empty() || m_sending) {
-        m_outbox.clear();
+    auto idle = [this] { return !m_handed && !m_sending; };
+    m_clock.waitUntil(lock, m_changed, giveUp, MonotonicClock::never, idle);
+    if (!idle()) {
+        m_handed.reset();
         m_worker.request_stop();
         // A cancelled send ends promptly; it too must be over before the caller goes on.
         m_clock.waitUntil(lock, m_changed, {}, MonotonicClock::never, [this] { return !m_sending; });
@@ -108,9 +103,11 @@ void StepReporter::stopAndWait(std::stop_token giveUp) noexcept
 
 void StepReporter::handOver(const JobStep& step, MonotonicClock::TimePoint at)
 {
+    // The step becomes the last one whatever the send will answer.
     m_last = step;
     m_lastAt = at;
-    m_outbox.push_back(step);
+    m_handed = step;
+    ++m_changes;
     m_changed.notify_all();
 }
 
@@ -118,22 +115,19 @@ void StepReporter::work(std::stop_token stop)
 {
     std::unique_lock lock(m_mutex);
     while (!stop.stop_requested()) {
-        m_clock.waitUntil(lock, m_changed, stop, m_due.value_or(MonotonicClock::never),
-                          [this] { return !m_outbox.empty() || m_dueChanged; });
-        if (stop.stop_requested())
-            return;
-        m_dueChanged = false;
-        if (m_due && m_clock.now() >= *m_due) {
-            m_due.reset();
-            if (!m_stopped && m_pending) {
+        auto due = MonotonicClock::never;
+        if (!m_handed && m_pending && !m_stopped) {
+            auto now = m_clock.now();
+            due = *m_lastAt + m_gap;
+            if (due <= now) {
                 auto step = std::move(*m_pending);
                 m_pending.reset();
-                handOver(step, m_clock.now());
+                handOver(step, now);
             }
         }
-        while (!m_outbox.empty() && !stop.stop_requested()) {
-            auto step = std::move(m_outbox.front());
-            m_outbox.pop_front();
+        if (m_handed) {
+            auto step = std::move(*m_handed);
+            m_handed.reset();
             m_sending = true;
             lock.unlock();
             auto outcome = Outcome::ok;
@@ -144,13 +138,16 @@ void StepReporter::work(std::stop_token stop)
             }
             lock.lock();
             m_sending = false;
-            m_changed.notify_all();
             if (outcome == Outcome::gone) {
                 m_stopped = true;
                 m_pending.reset();
-                m_due.reset();
             }
+            m_changed.notify_all();
+            continue;
         }
+        // Woken by a change (a step, a stop) or the due instant.
+        auto seen = m_changes;
+        m_clock.waitUntil(lock, m_changed, stop, due, [&] { return m_changes != seen; });
     }
 }
 

@@ -6,7 +6,7 @@
 #include "contracts/ActivityRecords.h"
 
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -26,24 +26,27 @@ public:
     // The gap of every job.
     static constexpr auto defaultGap = std::chrono::seconds(10);
 
-    // Sends run on a thread of the reporter, one after another, outside its lock.
+    // Sends run on a thread of the reporter, one at a time, outside its lock. While one is under
+    // way the newest step waits in its place; there is never a queue of steps.
     StepReporter(MonotonicClock::Duration gap, Send send, MonotonicClock& clock = MonotonicClock::steady());
     // Drops a waiting step, stops a send under way through its token and joins the thread.
     ~StepReporter();
     StepReporter(const StepReporter&) = delete;
     StepReporter& operator=(const StepReporter&) = delete;
 
-    // Passes step on at once when a gap has passed since the last hand-over and no wait is armed;
-    // else keeps it as the one waiting step (replacing an earlier one) until the gap has passed.
+    // Passes step on at once when a gap has passed since the last hand-over and no send is under
+    // way; else keeps it as the one waiting step (replacing an earlier one) until the gap has
+    // passed and the send under way is done.
     // A step equal to the last one handed over is dropped and clears the waiting step. Never
     // blocks on the network and never throws; any thread.
     void report(const JobStep& step) noexcept;
     // Drops the waiting step and every later one. Hand-overs already made are still sent. Any
     // thread, any number of times.
     void stop() noexcept;
-    // Stops, then waits until the steps already handed over have been sent, so that nothing of
-    // this job reaches the cloud after what the caller sends next. When giveUp is (or becomes)
-    // requested, sends under way are cancelled and the rest dropped instead of waited for.
+    // Stops, then waits for the send under way, if any (it ends by its own time limit), so that
+    // nothing of this job reaches the cloud after what the caller sends next. A waiting step is
+    // dropped, never sent. When giveUp is (or becomes) requested, the send under way is
+    // cancelled instead of waited for.
     void stopAndWait(std::stop_token giveUp) noexcept;
 
     // Whether two steps count as the same: equal kinds, and both without a target or with
@@ -62,11 +65,10 @@ private:
     std::condition_variable_any m_changed;
     std::optional<JobStep> m_last;
     std::optional<MonotonicClock::TimePoint> m_lastAt;
-    std::optional<JobStep> m_pending;
-    std::optional<MonotonicClock::TimePoint> m_due; // the armed wait
-    bool m_dueChanged = false;
+    std::optional<JobStep> m_pending; // the one step waiting for the gap or the sender
+    std::optional<JobStep> m_handed;  // handed over, the worker is about to send it
+    std::uint64_t m_changes = 0;      // wakes the worker
     bool m_stopped = false;
-    std::deque<JobStep> m_outbox; // handed over, not yet sent
     bool m_sending = false;
 
     std::jthread m_worker;

@@ -294,10 +294,10 @@ void ChildProcess::signalGroup(int signal) {
     ::kill(m_pid, signal);
 }
 
-ExitStatus ChildProcess::terminate(std::chrono::milliseconds grace) {
-    auto deadline = std::chrono::steady_clock::now() + grace;
+ExitStatus ChildProcess::terminate(std::chrono::milliseconds grace, MonotonicClock& clock) {
+    auto deadline = deadlineAfter(clock, grace);
     signalGroup(SIGTERM);
-    if (!waitUntil(deadline) || !waitGroupGone(deadline))
+    if (!waitUntil(deadline, clock) || !waitGroupGone(deadline, clock))
         signalGroup(SIGKILL);
     return wait();
 }
@@ -312,16 +312,9 @@ std::optional<ExitStatus> ChildProcess::exitStatus() const {
     return m_status;
 }
 
-std::optional<ExitStatus> ChildProcess::waitUntil(std::chrono::steady_clock::time_point deadline) {
+std::optional<ExitStatus> ChildProcess::waitUntil(MonotonicClock::TimePoint deadline, MonotonicClock& clock) {
     std::unique_lock lock(m_mutex);
-    m_exited.wait_until(lock, deadline, [this] { return m_status.has_value(); });
-    return m_status;
-}
-
-std::optional<ExitStatus> ChildProcess::waitUntil(std::chrono::steady_clock::time_point deadline,
-                                                  std::stop_token stop) {
-    std::unique_lock lock(m_mutex);
-    m_exited.wait_until(lock, stop, deadline, [this] { return m_status.has_value(); });
+    clock.waitUntil(lock, m_exited, {}, deadline, [this] { return m_status.has_value(); });
     return m_status;
 }
 
@@ -342,16 +335,15 @@ bool ChildProcess::groupAlive() const {
     return processGroupAlive(m_pid);
 }
 
-bool ChildProcess::waitGroupGone(std::chrono::steady_clock::time_point deadline) {
+bool ChildProcess::waitGroupGone(MonotonicClock::TimePoint deadline, MonotonicClock& clock) {
     constexpr auto checkPeriod = std::chrono::milliseconds(20);
     for (;;) {
         if (!groupAlive())
             return true;
-        auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (clock.now() >= deadline)
             return false;
         std::unique_lock lock(m_mutex);
-        m_exited.wait_until(lock, std::min(deadline, now + checkPeriod), [] { return false; });
+        m_exited.wait_for(lock, checkPeriod, [] { return false; });
     }
 }
 

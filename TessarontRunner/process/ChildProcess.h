@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TessarontRunner/process/Environment.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <sys/types.h>
 
@@ -90,28 +91,26 @@ public:
     // known to be gone.
     void signalGroup(int signal);
 
-    // Stops the group: SIGTERM, then SIGKILL when the child has not ended within the grace;
-    // returns once the child is reaped. Blocks for at most about the grace.
-    ExitStatus terminate(std::chrono::milliseconds grace);
+    // Stops the group: SIGTERM, then SIGKILL when the child has not ended within the grace
+    // (measured on clock); returns once the child is reaped. Blocks for at most about the grace.
+    ExitStatus terminate(std::chrono::milliseconds grace, MonotonicClock& clock = MonotonicClock::steady());
 
     // Whether the child itself has been reaped.
     bool hasExited() const;
     // The exit status once the child has been reaped.
     std::optional<ExitStatus> exitStatus() const;
-    // Waits until the child has been reaped or the deadline passes.
-    std::optional<ExitStatus> waitUntil(std::chrono::steady_clock::time_point deadline);
-    // Like waitUntil, also ending early when the token is stopped.
-    std::optional<ExitStatus> waitUntil(std::chrono::steady_clock::time_point deadline,
-                                        std::stop_token stop);
+    // Waits until the child has been reaped or the deadline passes on clock.
+    std::optional<ExitStatus> waitUntil(MonotonicClock::TimePoint deadline,
+                                        MonotonicClock& clock = MonotonicClock::steady());
     // Waits until the child has been reaped.
     ExitStatus wait();
 
     // Whether any process of the child's group still runs (zombies don't count: an orphan's
     // zombie may wait a long time for a parent that reaps it).
     bool groupAlive() const;
-    // Waits until no process of the group runs, or the deadline passes; returns whether the
-    // group is gone. Checks a few times a second: the system offers no notification.
-    bool waitGroupGone(std::chrono::steady_clock::time_point deadline);
+    // Waits until no process of the group runs, or the deadline passes on clock; returns whether
+    // the group is gone. Looks a few times a second (real time): the system offers no notification.
+    bool waitGroupGone(MonotonicClock::TimePoint deadline, MonotonicClock& clock = MonotonicClock::steady());
 
 private:
     struct Pipes;

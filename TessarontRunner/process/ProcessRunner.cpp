@@ -16,8 +16,6 @@ namespace tessaront {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // After SIGKILL a process is gone as soon as its current system call returns.
 constexpr auto killedGroupWait = std::chrono::seconds(5);
 
@@ -87,9 +85,9 @@ public:
         m_doneChanged.notify_all();
     }
 
-    void waitDone(Clock::time_point deadline) {
+    void waitDone(MonotonicClock& clock, MonotonicClock::TimePoint deadline) {
         std::unique_lock lock(m_mutex);
-        m_doneChanged.wait_until(lock, deadline, [this] { return m_done; });
+        clock.waitUntil(lock, m_doneChanged, {}, deadline, [this] { return m_done; });
     }
 
     std::string text() {
@@ -130,7 +128,8 @@ void readPipe(ChildProcess& child, ChildProcess::Stream stream, Collector& colle
 // The one stop of a run, shared by the time limit, the caller's cancellation and the SIGKILL.
 class Stopper {
 public:
-    Stopper(ChildProcess& child, std::chrono::milliseconds killDelay) : m_child(child), m_killDelay(killDelay) {}
+    Stopper(ChildProcess& child, std::chrono::milliseconds killDelay, MonotonicClock& clock)
+        : m_child(child), m_killDelay(killDelay), m_clock(clock) {}
 
     void stop() {
         {
@@ -139,7 +138,7 @@ public:
             if (m_stopping || m_done || m_exited)
                 return;
             m_stopping = true;
-            m_killAt = Clock::now() + m_killDelay;
+            m_killAt = deadlineAfter(m_clock, m_killDelay);
         }
         m_child.signalGroup(SIGINT);
         m_changed.notify_all();
@@ -155,14 +154,14 @@ public:
 
     // Waits for the child's end, stopping it at the time limit and killing it at the kill time.
     // Returns whether the run was stopped.
-    bool waitForExit(std::optional<Clock::time_point> limitAt) {
+    bool waitForExit(std::optional<MonotonicClock::TimePoint> limitAt) {
         std::unique_lock lock(m_mutex);
         for (;;) {
             if (m_exited) {
                 m_done = true;
                 return m_stopping;
             }
-            auto now = Clock::now();
+            auto now = m_clock.now();
             if (!m_stopping && limitAt && now >= *limitAt) {
                 lock.unlock();
                 stop();
@@ -176,48 +175,44 @@ public:
                 lock.lock();
                 continue;
             }
-            std::optional<Clock::time_point> wakeAt;
+            auto wakeAt = MonotonicClock::never;
             if (!m_stopping && limitAt)
                 wakeAt = *limitAt;
             if (m_stopping && !m_killed)
                 wakeAt = *m_killAt;
             bool stoppingSeen = m_stopping;
-            auto changed = [&] { return m_exited || m_stopping != stoppingSeen; };
-            if (wakeAt)
-                m_changed.wait_until(lock, *wakeAt, changed);
-            else
-                m_changed.wait(lock, changed);
+            m_clock.waitUntil(lock, m_changed, {}, wakeAt, [&] { return m_exited || m_stopping != stoppingSeen; });
         }
     }
 
     // Once a stopped child has ended: what it started may not outlive the run. They had their
     // SIGINT; whatever still runs at the kill time gets SIGKILL.
     void endStoppedGroup() {
-        Clock::time_point killAt;
+        MonotonicClock::TimePoint killAt;
+        bool killed = false;
         {
             std::lock_guard lock(m_mutex);
             killAt = *m_killAt;
-            if (m_killed) {
-                m_child.waitGroupGone(Clock::now() + killedGroupWait);
-                return;
-            }
+            killed = m_killed;
         }
-        if (m_child.waitGroupGone(killAt))
+        if (!killed && m_child.waitGroupGone(killAt, m_clock))
             return;
-        m_child.signalGroup(SIGKILL);
-        m_child.waitGroupGone(Clock::now() + killedGroupWait);
+        if (!killed)
+            m_child.signalGroup(SIGKILL);
+        m_child.waitGroupGone(deadlineAfter(m_clock, killedGroupWait), m_clock);
     }
 
 private:
     ChildProcess& m_child;
     std::chrono::milliseconds m_killDelay;
+    MonotonicClock& m_clock;
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     bool m_stopping = false;
     bool m_done = false;
     bool m_exited = false;
     bool m_killed = false;
-    std::optional<Clock::time_point> m_killAt;
+    std::optional<MonotonicClock::TimePoint> m_killAt;
 };
 
 bool isExecutableFile(const std::filesystem::path& path) {
@@ -284,10 +279,13 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
         if (relay.stopper)
             relay.stopper->childExited();
     };
+    MonotonicClock& clock = *request.timings.clock;
     auto child = ChildProcess::spawn(spec);
-    auto started = Clock::now();
+    std::optional<MonotonicClock::TimePoint> limitAt;
+    if (request.timeLimit)
+        limitAt = deadlineAfter(clock, *request.timeLimit);
 
-    Stopper stopper(*child, request.timings.killDelay);
+    Stopper stopper(*child, request.timings.killDelay, clock);
     {
         std::lock_guard lock(relay.mutex);
         relay.stopper = &stopper;
@@ -305,10 +303,6 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
         child->closeInput();
     });
 
-    std::optional<Clock::time_point> limitAt;
-    if (request.timeLimit)
-        limitAt = started + *request.timeLimit;
-
     bool aborted = false;
     {
         std::stop_callback cancel(stop, [&stopper] { stopper.stop(); });
@@ -318,12 +312,10 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
     if (aborted)
         stopper.endStoppedGroup();
 
-    auto readersFrom = Clock::now();
-    output.waitDone(readersFrom + request.timings.readerWait);
+    output.waitDone(clock, deadlineAfter(clock, request.timings.readerWait));
     auto stdoutText = output.text();
     child->interruptRead(ChildProcess::Stream::output);
-    auto errorFrom = Clock::now();
-    error.waitDone(errorFrom + request.timings.readerWait);
+    error.waitDone(clock, deadlineAfter(clock, request.timings.readerWait));
     auto stderrText = error.text();
     child->interruptRead(ChildProcess::Stream::error);
     child->closeInput();

@@ -4,6 +4,7 @@
 
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessError.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
 #include <cstddef>
@@ -33,12 +34,14 @@ struct ProcessResult {
     bool operator==(const ProcessResult&) const = default;
 };
 
-// The waits of a run. Only tests change them.
+// The waits of a run and the clock they are measured on. Only tests change them.
 struct ProcessTimings {
     // From SIGINT to SIGKILL when a stopped child has not ended.
     std::chrono::milliseconds killDelay = std::chrono::seconds(10);
     // How long each output reader may still take once the child has ended.
     std::chrono::milliseconds readerWait = std::chrono::seconds(2);
+    // The time limit, the kill delay and the reader waits run on it.
+    MonotonicClock* clock = &MonotonicClock::steady();
 };
 
 // Output kept per stream.

@@ -249,6 +249,12 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     if (request.timeLimit)
         check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeLimit->count()))),
               "time limit");
+    if (request.idleLimit) {
+        // Less than one byte a second for that long: no data.
+        check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L), "idle limit");
+        check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<long long>(1, request.idleLimit->count()))),
+              "idle limit");
+    }
     constexpr auto largestOffset = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
     check(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(request.bodyCap, largestOffset))),
           "body cap");
@@ -333,6 +339,13 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
                         "The answer from " + host + " is larger than " + sizeText(request.bodyCap) + ".");
     if (result == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
         throw HTTPError(HTTPError::Kind::cancelled, "The request to " + host + " was cancelled.");
+    if (result == CURLE_OPERATION_TIMEDOUT && request.idleLimit) {
+        // Both limits give the same code; only libcurl's text tells its low-speed check apart.
+        if (!request.timeLimit || std::string_view(errorBuffer).starts_with("Operation too slow"))
+            throw HTTPError(HTTPError::Kind::timedOut, "The request to " + host + " timed out: no data for " +
+                                                           durationText(std::max(*request.idleLimit, std::chrono::seconds(1))) +
+                                                           ".");
+    }
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw HTTPError(HTTPError::Kind::timedOut,
                         "The request to " + host + " timed out" +

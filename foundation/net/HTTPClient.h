@@ -79,6 +79,10 @@ struct HTTPRequest {
     std::string body;
     // The whole exchange, connection included; none for no limit.
     std::optional<std::chrono::milliseconds> timeLimit = std::chrono::seconds(60);
+    // Time without data (either way) that ends the call with timedOut, in whole seconds (at
+    // least one); none for no such limit. libcurl tells silence by the average speed over its
+    // last five seconds, so a stall right after data is noticed up to five seconds late.
+    std::optional<std::chrono::seconds> idleLimit;
     Redirects redirects = Redirects::refuse;
     // Most body bytes accepted (streamed or not); past it the call fails with bodyTooLarge.
     std::size_t bodyCap = defaultBodyCap;

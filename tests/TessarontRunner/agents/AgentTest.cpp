@@ -1,7 +1,12 @@
 // Test label: runner-exec
 #include "TessarontRunner/agents/Agent.h"
 
+#include "TessarontRunner/agents/ClaudeCodeAgent.h"
+#include "TessarontRunner/agents/CodexAgent.h"
+#include "TessarontRunner/process/Environment.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/TextSamples.h"
+#include "tests/support/agents/AgentStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -33,41 +38,102 @@ TEST(AgentTest, ClipTextKeepsTheEnd) {
     }
 }
 
-TEST(AgentTest, ReadReportNeedsAnObjectWithAStringSummary) {
-    struct Case { const char* name; std::optional<JSON> report; } cases[] = {
-        {"no report", std::nullopt},
-        {"not an object", JSON::array({"summary"})},
-        {"no summary", JSON::object({{"title", "x"}})},
-        {"summary is a number", JSON::object({{"summary", 3}})},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(readReport(c.report, 0));
-    }
-}
-
-TEST(AgentTest, ReadReportTakesListsOnlyWhenArrays) {
-    JSON report = JSON::object({
+TEST(AgentTest, ReadReportNeedsAnObjectWithAStringSummaryAndTakesListsOnlyWhenArrays) {
+    const JSON withLists = JSON::object({
         {"summary", "  did it  "},
         {"escalations", "not a list"},
         {"replies", JSON::array({JSON::object({{"messageId", "m1"}})})},
     });
-    auto outcome = readReport(report, 0);
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->status, AgentOutcome::Status::succeeded);
-    EXPECT_EQ(outcome->summary, "did it");
-    EXPECT_TRUE(outcome->escalations.empty());
-    ASSERT_EQ(outcome->replies.size(), 1u);
-    EXPECT_EQ(outcome->report, report);
-    EXPECT_EQ(outcome->exitCode, 0);
+    const JSON longSummary = JSON::object({{"summary", repeat("a", 1000) + repeat("b", 4000)}});
+    auto succeeded = [](std::string summary, std::vector<JSON> replies, JSON report, std::optional<int32_t> exitCode) {
+        return AgentOutcome{AgentOutcome::Status::succeeded, std::move(summary), {}, std::move(replies), std::move(report), exitCode};
+    };
+    struct Case {
+        const char* name;
+        std::optional<JSON> report;
+        std::optional<int32_t> exitCode;
+        std::optional<AgentOutcome> expected;
+    } cases[] = {
+        {"no report", std::nullopt, 0, std::nullopt},
+        {"not an object", JSON::array({"summary"}), 0, std::nullopt},
+        {"no summary", JSON::object({{"title", "x"}}), 0, std::nullopt},
+        {"summary is a number", JSON::object({{"summary", 3}}), 0, std::nullopt},
+        {"lists only when arrays, the summary trimmed", withLists, 0,
+         succeeded("did it", {JSON::object({{"messageId", "m1"}})}, withLists, 0)},
+        {"a long summary keeps its last 4000 units", longSummary, std::nullopt,
+         succeeded(ellipsis + repeat("b", 4000), {}, longSummary, std::nullopt)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readReport(c.report, c.exitCode), c.expected);
+    }
 }
 
-TEST(AgentTest, ReadReportClipsALongSummaryToItsLast4000Units) {
-    std::string summary = repeat("a", 1000) + repeat("b", 4000);
-    auto outcome = readReport(JSON::object({{"summary", summary}}), std::nullopt);
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->summary, ellipsis + repeat("b", 4000));
-    EXPECT_EQ(outcome->exitCode, std::nullopt);
+// Both agents against their stand-ins replaying recorded streams: what each run ends as.
+TEST(AgentTest, OutcomesOfRecordedRuns) {
+    enum class Tool { claude, codex };
+    using Status = AgentOutcome::Status;
+    struct Case {
+        const char* name;
+        Tool tool;
+        std::string stream; // empty: the tool prints nothing
+        std::string exit;
+        std::string stderrText;
+        std::string signal;
+        Status status;
+        std::string summary;
+        std::optional<std::int32_t> exitCode;
+        bool report;
+    } cases[] = {
+        {"success with a report", Tool::claude, "claude-success.jsonl", "0", "", "", Status::succeeded,
+         "Wrote CHANGELOG.md and committed it.", 0, true},
+        {"an error reported as success", Tool::claude, "claude-is-error.jsonl", "0", "", "", Status::failed,
+         "Claude Code failed (success). API Error: 529 overloaded", 0, false},
+        {"a success event but a failing exit", Tool::claude, "claude-success.jsonl", "1", "", "", Status::failed,
+         "Claude Code failed (success). Done: the changelog is committed.", 1, false},
+        {"out of turns", Tool::claude, "claude-max-turns.jsonl", "1", "", "", Status::failed, "Stopped after 40 turns.", 1,
+         false},
+        {"no result and exit 127", Tool::claude, "", "127", "  node: not found\n", "", Status::failed,
+         "Claude Code exited with 127 without a result. node: not found", 127, false},
+        {"ended by a signal", Tool::claude, "claude-started.jsonl", "0", "", "TERM", Status::failed,
+         "Claude Code exited with null without a result.", std::nullopt, false},
+        {"two messages: the second is the report", Tool::codex, "codex-two-messages.jsonl", "0", "", "",
+         Status::succeeded, "Wrote CHANGELOG.md and committed it.", 0, true},
+        {"a failed turn wins over exit 0", Tool::codex, "codex-turn-failed.jsonl", "0", "", "", Status::failed,
+         "Codex failed: You've hit your usage limit.", 0, false},
+        {"an error without a message", Tool::codex, "codex-bare-error.jsonl", "0", "", "", Status::failed,
+         "Codex failed: error", 0, false},
+        {"a plain text message", Tool::codex, "codex-plain-message.jsonl", "0", "", "", Status::succeeded,
+         "All done, nothing to report.", 0, false},
+        {"a failing exit without a failure event", Tool::codex, "codex-two-messages.jsonl", "3", "bad flag\n", "",
+         Status::failed, "Codex failed: exit 3. bad flag", 3, false},
+        {"killed by a signal", Tool::codex, "codex-started.jsonl", "0", "killed here", "TERM", Status::failed,
+         "Codex failed: exit null. killed here", std::nullopt, false},
+    };
+    test::TemporaryFolder worktree;
+    test::AgentStandIn standIn;
+    ClaudeCodeAgent claude;
+    CodexAgent codex;
+    AgentTask task;
+    task.cwd = worktree.path();
+    task.role = Role{"developer", Role::Tools::write, "You are the developer."};
+    task.prompt = "You run as the developer role of project p.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stream.empty())
+            standIn.set("STREAM", "");
+        else
+            standIn.replay(c.stream);
+        standIn.set("EXIT", c.exit);
+        standIn.set("STDERR", c.stderrText);
+        standIn.set("SIGNAL", c.signal);
+        Agent& agent = c.tool == Tool::claude ? static_cast<Agent&>(claude) : codex;
+        AgentOutcome outcome = agent.run(task, {});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.summary, c.summary);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.report.has_value(), c.report);
+    }
 }
 
 TEST(AgentTest, StoppedOutcomeNamesTheCause) {
@@ -79,6 +145,27 @@ TEST(AgentTest, StoppedOutcomeNamesTheCause) {
     EXPECT_EQ(outcome.summary, "Stopped: the run took too long.");
     EXPECT_EQ(outcome.status, AgentOutcome::Status::failed);
     EXPECT_EQ(outcome.exitCode, std::nullopt);
+}
+
+// A $TMPDIR that does not exist would otherwise fail every job.
+TEST(AgentTest, RunFolderMakesAMissingTemporaryFolder) {
+    char pattern[] = "/tmp/tessaront-agent-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    const auto missing = root / "gone" / "deeper";
+    auto saved = processEnvironmentValue("TMPDIR");
+    setProcessEnvironmentValue("TMPDIR", missing.string());
+    {
+        RunFolder run("tessaront-test-");
+        EXPECT_EQ(run.path().parent_path(), missing);
+        for (const auto& folder : {root / "gone", missing, run.path()}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+            EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+        }
+    }
+    setProcessEnvironmentValue("TMPDIR", saved.value_or(""));
+    std::filesystem::remove_all(root);
 }
 
 TEST(AgentTest, RunFolderIsPrivateAndGoneAfterwards) {

@@ -18,13 +18,18 @@ namespace {
 
 using test::AgentStandIn;
 
-std::vector<std::string> expectedArguments(const std::optional<std::string>& mcpConfig, const std::string& turns = "40") {
+std::vector<std::string> expectedArguments(const std::optional<std::string>& mcpConfig, const std::string& turns = "40",
+                                           Role::Tools tools = Role::Tools::write) {
     std::vector<std::string> arguments{"-p", "--output-format", "stream-json", "--verbose", "--max-turns", turns,
                                        "--permission-mode", "bypassPermissions", "--permission-prompts", "none",
                                        "--strict-mcp-config"};
     if (mcpConfig) {
         arguments.push_back("--mcp-config");
         arguments.push_back(*mcpConfig);
+    }
+    if (tools == Role::Tools::readOnly) {
+        arguments.push_back("--disallowedTools");
+        arguments.push_back("Edit,Write,MultiEdit,NotebookEdit");
     }
     for (std::string rest : std::vector<std::string>{"--no-session-persistence", "--json-schema", std::string(ReportSchema::text),
                                                      "--append-system-prompt", "You are the developer.\nWork carefully."})
@@ -60,6 +65,22 @@ TEST_F(ClaudeCodeAgentTest, WithoutAGuardNoConfigurationIsMade) {
     EXPECT_EQ(outcome.status, AgentOutcome::Status::succeeded);
 }
 
+TEST_F(ClaudeCodeAgentTest, AReadOnlyRoleGetsTheEditingToolsDisallowed) {
+    for (bool guarded : {false, true}) {
+        SCOPED_TRACE(guarded ? "with a guard" : "without a guard");
+        m_standIn.replay("claude-success.jsonl");
+        AgentTask t = task();
+        t.role.tools = Role::Tools::readOnly;
+        if (guarded)
+            t.guardEndpoint = GuardEndpoint{"http://127.0.0.1:41234/mcp", "token"};
+        m_agent.run(t, {});
+        std::optional<std::string> configPath;
+        if (guarded)
+            configPath = m_standIn.recorded("config-path");
+        EXPECT_EQ(m_standIn.arguments(), expectedArguments(configPath, "40", Role::Tools::readOnly));
+    }
+}
+
 TEST_F(ClaudeCodeAgentTest, WithAGuardThePrivateConfigurationNamesOnlyTheGuard) {
     m_standIn.replay("claude-success.jsonl");
     AgentTask t = task();
@@ -80,46 +101,6 @@ TEST_F(ClaudeCodeAgentTest, WithAGuardThePrivateConfigurationNamesOnlyTheGuard) 
     EXPECT_EQ(m_standIn.recorded("config-folder-mode"), "700\n");
     // The token does not outlive the run.
     EXPECT_TRUE(m_standIn.temporaryEntries().empty());
-}
-
-TEST_F(ClaudeCodeAgentTest, OutcomesOfRecordedRuns) {
-    struct Case {
-        const char* name;
-        std::string stream;
-        std::string exit;
-        std::string stderrText;
-        std::string signal;
-        AgentOutcome::Status status;
-        std::string summary;
-        std::optional<std::int32_t> exitCode;
-    } cases[] = {
-        {"success with a report", "claude-success.jsonl", "0", "", "", AgentOutcome::Status::succeeded,
-         "Wrote CHANGELOG.md and committed it.", 0},
-        {"an error reported as success", "claude-is-error.jsonl", "0", "", "", AgentOutcome::Status::failed,
-         "Claude Code failed (success). API Error: 529 overloaded", 0},
-        {"a success event but a failing exit", "claude-success.jsonl", "1", "", "", AgentOutcome::Status::failed,
-         "Claude Code failed (success). Done: the changelog is committed.", 1},
-        {"out of turns", "claude-max-turns.jsonl", "1", "", "", AgentOutcome::Status::failed, "Stopped after 40 turns.", 1},
-        {"no result and exit 127", "", "127", "  node: not found\n", "", AgentOutcome::Status::failed,
-         "Claude Code exited with 127 without a result. node: not found", 127},
-        {"ended by a signal", "claude-started.jsonl", "0", "", "TERM", AgentOutcome::Status::failed,
-         "Claude Code exited with null without a result.", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.stream.empty())
-            m_standIn.set("STREAM", "");
-        else
-            m_standIn.replay(c.stream);
-        m_standIn.set("EXIT", c.exit);
-        m_standIn.set("STDERR", c.stderrText);
-        m_standIn.set("SIGNAL", c.signal);
-        AgentOutcome outcome = m_agent.run(task(), {});
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.summary, c.summary);
-        EXPECT_EQ(outcome.exitCode, c.exitCode);
-        EXPECT_EQ(outcome.report.has_value(), c.status == AgentOutcome::Status::succeeded);
-    }
 }
 
 TEST_F(ClaudeCodeAgentTest, StepsArriveInStreamOrder) {

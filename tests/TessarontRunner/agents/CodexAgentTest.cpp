@@ -53,7 +53,7 @@ TEST_F(CodexAgentTest, WithoutAGuardNoTokenReachesTheTool) {
     std::string schemaPath = m_standIn.recorded("config-path");
     EXPECT_EQ(m_standIn.arguments(),
               (std::vector<std::string>{"exec", "--json", "--ephemeral", "-c", "mcp_servers={}", "--sandbox",
-                                        "danger-full-access", "--output-schema", schemaPath, "-"}));
+                                        "read-only", "--output-schema", schemaPath, "-"}));
     EXPECT_EQ(m_standIn.recorded("stdin"), "You are the analyst.\n\n---\n\nYou run as the analyst role of project p.");
     EXPECT_EQ(m_standIn.recorded("cwd"), m_worktree.path().string() + "\n");
     EXPECT_FALSE(m_standIn.has("guard-token"));
@@ -63,6 +63,25 @@ TEST_F(CodexAgentTest, WithoutAGuardNoTokenReachesTheTool) {
     EXPECT_EQ(m_standIn.recorded("config-folder-mode"), "700\n");
     EXPECT_TRUE(m_standIn.temporaryEntries().empty());
     EXPECT_EQ(outcome.status, AgentOutcome::Status::succeeded);
+}
+
+TEST_F(CodexAgentTest, TheSandboxFollowsTheRolesTools) {
+    struct Case {
+        Role::Tools tools;
+        const char* sandbox;
+    };
+    for (const Case& c : {Case{Role::Tools::readOnly, "read-only"}, Case{Role::Tools::write, "danger-full-access"}}) {
+        SCOPED_TRACE(c.sandbox);
+        m_standIn.replay("codex-two-messages.jsonl");
+        AgentTask t = task();
+        t.role.tools = c.tools;
+        t.guardEndpoint = GuardEndpoint{"http://127.0.0.1:5050/mcp", "t"};
+        m_agent.run(t, {});
+        EXPECT_EQ(m_standIn.arguments(),
+                  (std::vector<std::string>{"exec", "--json", "--ephemeral", "-c", codexMCPOverride(t.guardEndpoint),
+                                            "--sandbox", c.sandbox, "--output-schema", m_standIn.recorded("config-path"),
+                                            "-"}));
+    }
 }
 
 TEST_F(CodexAgentTest, WithAGuardTheTokenTravelsOnlyInTheEnvironment) {
@@ -78,45 +97,6 @@ TEST_F(CodexAgentTest, WithAGuardTheTokenTravelsOnlyInTheEnvironment) {
     for (const auto& argument : arguments)
         EXPECT_EQ(argument.find(t.guardEndpoint->token), std::string::npos);
     EXPECT_TRUE(m_standIn.temporaryEntries().empty());
-}
-
-TEST_F(CodexAgentTest, OutcomesOfRecordedRuns) {
-    struct Case {
-        const char* name;
-        std::string stream;
-        std::string exit;
-        std::string stderrText;
-        std::string signal;
-        AgentOutcome::Status status;
-        std::string summary;
-        std::optional<std::int32_t> exitCode;
-        bool report;
-    } cases[] = {
-        {"two messages: the second is the report", "codex-two-messages.jsonl", "0", "", "", AgentOutcome::Status::succeeded,
-         "Wrote CHANGELOG.md and committed it.", 0, true},
-        {"a failed turn wins over exit 0", "codex-turn-failed.jsonl", "0", "", "", AgentOutcome::Status::failed,
-         "Codex failed: You've hit your usage limit.", 0, false},
-        {"an error without a message", "codex-bare-error.jsonl", "0", "", "", AgentOutcome::Status::failed,
-         "Codex failed: error", 0, false},
-        {"a plain text message", "codex-plain-message.jsonl", "0", "", "", AgentOutcome::Status::succeeded,
-         "All done, nothing to report.", 0, false},
-        {"a failing exit without a failure event", "codex-two-messages.jsonl", "3", "bad flag\n", "",
-         AgentOutcome::Status::failed, "Codex failed: exit 3. bad flag", 3, false},
-        {"killed by a signal", "codex-started.jsonl", "0", "killed here", "TERM", AgentOutcome::Status::failed,
-         "Codex failed: exit null. killed here", std::nullopt, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_standIn.replay(c.stream);
-        m_standIn.set("EXIT", c.exit);
-        m_standIn.set("STDERR", c.stderrText);
-        m_standIn.set("SIGNAL", c.signal);
-        AgentOutcome outcome = m_agent.run(task(), {});
-        EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.summary, c.summary);
-        EXPECT_EQ(outcome.exitCode, c.exitCode);
-        EXPECT_EQ(outcome.report.has_value(), c.report);
-    }
 }
 
 TEST_F(CodexAgentTest, StepsArriveInStreamOrder) {

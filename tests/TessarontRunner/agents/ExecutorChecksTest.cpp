@@ -1,11 +1,15 @@
 // Test label: runner-machinery
 #include "TessarontRunner/agents/ExecutorChecks.h"
 
+#include "tests/support/ManualClock.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -15,6 +19,7 @@ namespace tessaront {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ManualClock;
 using test::TemporaryFolder;
 
 void writeFile(const std::filesystem::path& path, const std::string& text, mode_t mode) {
@@ -79,6 +84,90 @@ TEST_F(FakeTools, ProbesGiveTheExitCodeOrNothingWhenMissing) {
     }
 }
 
+// Stopping the runner while a status command hangs: the command is stopped at once (no waiting
+// for its 15 s limit), SIGKILLed 10 s later when it ignores SIGINT (within the runner's 15 s stop
+// bound), the next tool is not probed, and the cut-short answer is not kept.
+TEST_F(FakeTools, AStopDuringAHungStatusCommandEndsTheRead) {
+    struct Case {
+        const char* name;
+        const char* body;
+        bool ignoresInterrupt;
+    };
+    const Case cases[] = {
+        {"ends at its SIGINT", "echo ready > \"$0.fifo\"\nexec sleep 1000\n", false},
+        {"ignores SIGINT", "trap '' INT\necho ready > \"$0.fifo\"\nwhile :; do sleep 1; done\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool("claude", c.body);
+        tool("codex", "touch \"$0.started\"\nexit 0\n");
+        auto fifo = folder.path() / "claude.fifo";
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        int ready = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(ready, 0);
+
+        ManualClock clock;
+        auto probeSettings = settings();
+        probeSettings.timeLimit = 15s;
+        probeSettings.timings = ProcessTimings{};
+        probeSettings.timings.clock = &clock;
+        CachedExecutorChecks checks(
+            600s,
+            [&](std::stop_token stop) {
+                return ExecutorChecks::probeExecutors(
+                    [&](const std::string& command, const std::vector<std::string>& arguments, std::stop_token probeStop) {
+                        return ExecutorChecks::probe(command, arguments, probeSettings, probeStop);
+                    },
+                    stop);
+            },
+            clock);
+
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        std::optional<std::vector<ExecutorStatus>> answer;
+        std::stop_source stop;
+        std::jthread heartbeat([&] {
+            auto statuses = checks.statuses(stop.get_token());
+            std::lock_guard lock(mutex);
+            answer = statuses;
+            changed.notify_all();
+        });
+        auto waitAnswer = [&] {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 10s, [&] { return answer.has_value(); });
+        };
+        // The command is under way (its trap set); the probe waits for a time limit that this
+        // clock never reaches by itself.
+        pollfd poll{ready, POLLIN, 0};
+        ASSERT_EQ(::poll(&poll, 1, 10000), 1);
+        ::close(ready);
+        ASSERT_TRUE(clock.settle(1));
+        stop.request_stop();
+        if (c.ignoresInterrupt) {
+            ASSERT_TRUE(clock.settle(1));
+            clock.advance(10s - 1ns);
+            ASSERT_TRUE(clock.settle(1));
+            {
+                std::lock_guard lock(mutex);
+                EXPECT_FALSE(answer.has_value());
+            }
+            clock.advance(1ns);
+        }
+        bool ended = waitAnswer();
+        if (!ended)
+            clock.advance(1h); // lets the hung probe run out, so the test ends
+        ASSERT_TRUE(ended) << "the stop did not end the probe";
+        EXPECT_EQ(*answer, (std::vector{status(Executor::claudeCode, true, false), status(Executor::codex, false, false)}));
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "codex.started"));
+
+        tool("claude", "exit 0\n");
+        EXPECT_EQ(checks.statuses(),
+                  (std::vector{status(Executor::claudeCode, true, true), status(Executor::codex, true, true)}));
+        std::filesystem::remove(folder.path() / "codex.started");
+    }
+}
+
 TEST_F(FakeTools, AToolThatCannotStartCountsAsInstalled) {
     writeFile(folder.path() / "codex", "\x7f" "ELF but nothing a loader takes", 0755);
     EXPECT_EQ(ExecutorChecks::probe("codex", {"login", "status"}, settings()), 1);
@@ -87,8 +176,8 @@ TEST_F(FakeTools, AToolThatCannotStartCountsAsInstalled) {
 TEST_F(FakeTools, ReportsBothToolsWithTheirOwnStatusCommands) {
     tool("claude", "[ \"$*\" = 'auth status' ] && exit 0\nexit 2\n");
     tool("codex", "[ \"$*\" = 'login status' ] && exit 1\nexit 0\n");
-    auto probe = [this](const std::string& command, const std::vector<std::string>& arguments) {
-        return ExecutorChecks::probe(command, arguments, settings());
+    auto probe = [this](const std::string& command, const std::vector<std::string>& arguments, std::stop_token stop) {
+        return ExecutorChecks::probe(command, arguments, settings(), stop);
     };
     EXPECT_EQ(ExecutorChecks::probeExecutors(probe),
               (std::vector{status(Executor::claudeCode, true, true), status(Executor::codex, true, false)}));
@@ -113,7 +202,7 @@ TEST(ExecutorChecks, MapsCodesToStatusesInTableOrder) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> calls;
         auto statuses = ExecutorChecks::probeExecutors(
-            [&](const std::string& command, const std::vector<std::string>& arguments) {
+            [&](const std::string& command, const std::vector<std::string>& arguments, std::stop_token) {
                 std::string call = command;
                 for (const auto& argument : arguments)
                     call += " " + argument;
@@ -133,21 +222,21 @@ TEST(ExecutorChecks, HostSettingsAreTheProductionOnes) {
     EXPECT_FALSE(current.environment.has_value());
 }
 
-// A read that counts its calls and lets a test move the clock while it runs.
+// A read that counts its calls and moves the clock while it runs.
 struct CountingRead {
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    ManualClock clock;
     int calls = 0;
     std::chrono::seconds readTakes{0};
 
     CachedExecutorChecks cache(std::chrono::seconds ttl) {
         return CachedExecutorChecks(
             ttl,
-            [this] {
+            [this](std::stop_token) {
                 ++calls;
-                now += readTakes;
+                clock.advance(readTakes);
                 return std::vector{status(Executor::codex, true, calls % 2 == 0)};
             },
-            [this] { return now; });
+            clock);
     }
 };
 
@@ -158,10 +247,10 @@ TEST(CachedExecutorChecks, ReadsAgainOnlyOnceTheAnswerIsAsOldAsTheTimeToLive) {
     auto first = checks.statuses();
     EXPECT_EQ(read.calls, 1);
     // The answer's age counts from the end of the read that made it.
-    read.now += 599s;
+    read.clock.advance(599s);
     EXPECT_EQ(checks.statuses(), first);
     EXPECT_EQ(read.calls, 1);
-    read.now += 1s;
+    read.clock.advance(1s);
     EXPECT_NE(checks.statuses(), first);
     EXPECT_EQ(read.calls, 2);
     EXPECT_EQ(checks.statuses(), checks.statuses());
@@ -174,7 +263,7 @@ TEST(CachedExecutorChecks, OfTwoStaleCallsTheLaterToFinishIsKept) {
     int started = 0;
     bool secondDone = false;
     auto deadline = std::chrono::steady_clock::now() + 10s;
-    CachedExecutorChecks checks(600s, [&] {
+    CachedExecutorChecks checks(600s, [&](std::stop_token) {
         std::unique_lock lock(mutex);
         int call = ++started;
         changed.notify_all();

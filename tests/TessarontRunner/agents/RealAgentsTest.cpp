@@ -165,10 +165,10 @@ protected:
         setProcessEnvironmentValue("PATH", test::pathWithPinnedNode(processEnvironmentValue("PATH").value_or("")));
     }
 
-    AgentTask task(const std::filesystem::path& cwd, const test::LoopbackHTTPServer& server) const {
+    AgentTask task(const std::filesystem::path& cwd, const test::LoopbackHTTPServer& server, Role::Tools tools) const {
         AgentTask t;
         t.cwd = cwd;
-        t.role = Role{"developer", Role::Tools::write, "You are the developer of this test."};
+        t.role = Role{"developer", tools, "You are the developer of this test."};
         t.prompt = "Say hello and end with the report.";
         t.maxTurns = 2;
         t.guardEndpoint = GuardEndpoint{server.url() + "/mcp", guardToken};
@@ -194,19 +194,23 @@ TEST_F(RealAgentsTest, ClaudeCodeReachesTheGuardWithOurTokenAndEndsForLackOfSign
     if (HasFatalFailure())
         return;
     setProcessEnvironmentValue("DISABLE_AUTOUPDATER", "1");
-    test::TemporaryGitRepository repository;
-    test::LoopbackHTTPServer server(answerMCP);
+    // A read-only role's list (editing tools disallowed) is taken as well as a writing role's.
+    for (Role::Tools tools : {Role::Tools::write, Role::Tools::readOnly}) {
+        SCOPED_TRACE(std::string(toolsText(tools)));
+        test::TemporaryGitRepository repository;
+        test::LoopbackHTTPServer server(answerMCP);
 
-    AgentTask t = task(repository.path(), server);
-    t.timeout = std::chrono::seconds(120);
-    AgentOutcome outcome = ClaudeCodeAgent((peers() / ".bin/claude").string()).run(t, {});
+        AgentTask t = task(repository.path(), server, tools);
+        t.timeout = std::chrono::seconds(120);
+        AgentOutcome outcome = ClaudeCodeAgent((peers() / ".bin/claude").string()).run(t, {});
 
-    auto methods = methodsWithOurToken(server);
-    EXPECT_TRUE(contains(methods, "initialize")) << testing::PrintToString(methods);
-    EXPECT_EQ(outcome.status, AgentOutcome::Status::failed);
-    // Every option was taken: the tool got as far as asking for an account.
-    EXPECT_TRUE(outcome.summary.starts_with("Claude Code failed (success). Not logged in")) << outcome.summary;
-    EXPECT_FALSE(leftBehind("tessaront-mcp-"));
+        auto methods = methodsWithOurToken(server);
+        EXPECT_TRUE(contains(methods, "initialize")) << testing::PrintToString(methods);
+        EXPECT_EQ(outcome.status, AgentOutcome::Status::failed);
+        // Every option was taken: the tool got as far as asking for an account.
+        EXPECT_TRUE(outcome.summary.starts_with("Claude Code failed (success). Not logged in")) << outcome.summary;
+        EXPECT_FALSE(leftBehind("tessaront-mcp-"));
+    }
 }
 
 TEST_F(RealAgentsTest, CodexReachesTheGuardWithOurTokenAndWaitsForANetwork) {
@@ -219,30 +223,34 @@ TEST_F(RealAgentsTest, CodexReachesTheGuardWithOurTokenAndWaitsForANetwork) {
     setProcessEnvironmentValue("CODEX_HOME", (m_home / "codex").string());
     // Without any key the tool stops before it starts its MCP clients; this one opens nothing.
     setProcessEnvironmentValue("CODEX_API_KEY", "sk-test-offline");
-    test::TemporaryGitRepository repository;
-    test::LoopbackHTTPServer server(answerMCP);
+    // A read-only role's sandbox is taken as well as a writing role's.
+    for (Role::Tools tools : {Role::Tools::write, Role::Tools::readOnly}) {
+        SCOPED_TRACE(std::string(toolsText(tools)));
+        test::TemporaryGitRepository repository;
+        test::LoopbackHTTPServer server(answerMCP);
 
-    // With a key and no network the tool waits for its model for ever; once it has listed the
-    // guard's tools the run is stopped as a closing application would stop it.
-    std::stop_source stop;
-    std::jthread watcher([&] {
-        server.waitFor([](const std::vector<test::ServerRequest>& requests) {
-            return std::any_of(requests.begin(), requests.end(),
-                               [](const test::ServerRequest& r) { return r.body.find("\"tools/list\"") != std::string::npos; });
-        }, std::chrono::seconds(90));
-        stop.request_stop();
-    });
-    AgentTask t = task(repository.path(), server);
-    t.timeout = std::chrono::seconds(120);
-    AgentOutcome outcome = CodexAgent((peers() / ".bin/codex").string()).run(t, stop.get_token());
-    watcher.join();
+        // With a key and no network the tool waits for its model for ever; once it has listed
+        // the guard's tools the run is stopped as a closing application would stop it.
+        std::stop_source stop;
+        std::jthread watcher([&] {
+            server.waitFor([](const std::vector<test::ServerRequest>& requests) {
+                return std::any_of(requests.begin(), requests.end(),
+                                   [](const test::ServerRequest& r) { return r.body.find("\"tools/list\"") != std::string::npos; });
+            }, std::chrono::seconds(90));
+            stop.request_stop();
+        });
+        AgentTask t = task(repository.path(), server, tools);
+        t.timeout = std::chrono::seconds(120);
+        AgentOutcome outcome = CodexAgent((peers() / ".bin/codex").string()).run(t, stop.get_token());
+        watcher.join();
 
-    auto methods = methodsWithOurToken(server);
-    EXPECT_TRUE(contains(methods, "initialize")) << testing::PrintToString(methods);
-    EXPECT_TRUE(contains(methods, "tools/list")) << testing::PrintToString(methods);
-    // The tool took every option and was still waiting when it was stopped.
-    EXPECT_EQ(outcome.summary, "Stopped: Tessaront was closed.");
-    EXPECT_FALSE(leftBehind("tessaront-schema-"));
+        auto methods = methodsWithOurToken(server);
+        EXPECT_TRUE(contains(methods, "initialize")) << testing::PrintToString(methods);
+        EXPECT_TRUE(contains(methods, "tools/list")) << testing::PrintToString(methods);
+        // The tool took every option and was still waiting when it was stopped.
+        EXPECT_EQ(outcome.summary, "Stopped: Tessaront was closed.");
+        EXPECT_FALSE(leftBehind("tessaront-schema-"));
+    }
 }
 
 }

@@ -113,6 +113,51 @@ TEST(SummarizeCommand, LabelsTheFirstMeaningfulCommand) {
     }
 }
 
+std::string nestedShells(std::size_t levels, const std::string& inner) {
+    std::string command;
+    command.reserve(levels * 6 + inner.size());
+    for (std::size_t i = 0; i < levels; ++i)
+        command += "sh -c ";
+    return command + inner;
+}
+
+// An agent's line may hold 16 MiB: nested shells must neither exhaust the stack nor take
+// quadratic time, and a word cut at the scanned length must not become a label.
+TEST(SummarizeCommand, StaysBoundedOnDeepShellsAndHugeLines) {
+    constexpr std::size_t scanned = 16 * 1024;
+    // A line whose first simple command is empty up to the limit, where a long program name
+    // begins: cut in two it would read as "gitl".
+    std::string cutWord = "cd " + std::string(scanned - 10, 'a') + " ; ";
+    cutWord += "gitlongname status";
+    struct Case {
+        const char* name;
+        std::string command;
+        std::optional<std::string> label;
+    };
+    const Case cases[] = {
+        {"eight nested shells are followed", nestedShells(8, "git status"), "git status"},
+        {"a ninth is not", nestedShells(9, "git status"), std::nullopt},
+        {"a million nested shells", nestedShells(1'000'000, "git status"), std::nullopt},
+        {"a label at the start of a huge line", "npm test " + std::string(16 * 1024 * 1024, 'x'), "npm test"},
+        {"a huge single word", std::string(16 * 1024 * 1024, 'x'), std::nullopt},
+        {"a word cut at the scanned length is dropped", cutWord, std::nullopt},
+        {"commands past the scanned length are not looked at",
+         std::string(scanned, ';') + " make", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Steps::summarizeCommand(c.command), c.label);
+    }
+
+    // The same through a stream event of 16 MiB, as the stream readers hand it over.
+    auto huge = JSON::object(
+        {{"type", "assistant"},
+         {"message", JSON::object({{"content", JSON::array({JSON::object(
+                                       {{"type", "tool_use"}, {"name", "Bash"},
+                                        {"input", JSON::object({{"command", nestedShells(2'700'000, "ls")}})}})})}})}});
+    EXPECT_EQ(describe(Steps::claudeStep(huge)), "running (no target)");
+}
+
 TEST(ClaudeStep, ReadsTheLastToolUse) {
     const auto toolUse = [](const std::string& name, const std::string& input) {
         return R"({"type":"assistant","message":{"content":[{"type":"text","text":"hi"},{"type":"tool_use","name":")" +

@@ -190,15 +190,15 @@ TEST(HTTPConnection, SendsTheSessionIdAndVersionTheServerGaveOnEveryLaterMessage
     EXPECT_EQ(connection.version(), "2025-03-26");
 }
 
-TEST(HTTPConnection, EachPostIsLimitedToTheWholeSecondsOfTheTimeoutAndOneMore)
+TEST(HTTPConnection, EachPostMayBeSilentForTheWholeSecondsOfTheTimeoutAndOneMore)
 {
     test::LoopbackHTTPServer server([](const test::ServerRequest&) { return test::ServerResponse::stalled(); });
     // 1999 ms keeps its one whole second: the limit is 2 seconds, not 1999 ms or 3 seconds.
     HTTPConnection connection(server.url() + "/mcp", {}, 1999ms);
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(outcomeOf([&] { return connection.request("tools/list", JSON::object(), {}); }),
-              "The request to 127.0.0.1 timed out after 2 seconds.");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+              "The request to 127.0.0.1 timed out: no data for 2 seconds.");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2s);
     server.releaseStalled();
 }
 

@@ -7,11 +7,13 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/Environment.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <algorithm>
+#include <condition_variable>
 #include <stdexcept>
 #include <thread>
 
@@ -25,9 +27,9 @@ bool processRuns(pid_t pid)
     return processGroupAlive(pid);
 }
 
-std::shared_ptr<StdioConnection> shellServer(const std::string& script)
+std::shared_ptr<StdioConnection> shellServer(const std::string& script, MonotonicClock& clock = MonotonicClock::steady())
 {
-    return startStdioServer("sh", {"-c", script}, {});
+    return startStdioServer("sh", {"-c", script}, {}, clock);
 }
 
 std::string failureText(const std::function<void()>& call)
@@ -140,24 +142,56 @@ TEST(StdioConnection, ClosingStopsAServerThatIgnoresTermAndReapsIt)
     };
     const std::vector<Case> cases = {
         {"ends with its input", "read line", false},
-        {"ignores its input", "trap '' TERM; while :; do sleep 1; done", true},
+        {"ignores its input", R"(trap '' TERM; read request; echo '{"id":1,"result":1}'; while :; do sleep 1; done)", true},
         {"leaves a child behind", "sleep 1000 & read line", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto connection = shellServer(c.script);
+        test::ManualClock clock;
+        auto connection = shellServer(c.script, clock);
         pid_t pid = connection->pid();
         ASSERT_TRUE(processRuns(pid));
-        auto started = std::chrono::steady_clock::now();
-        connection->close();
-        auto took = std::chrono::steady_clock::now() - started;
-        EXPECT_FALSE(processRuns(pid)) << "a process of the server's group still runs";
+        if (c.killed) // its answer tells that the trap is set
+            connection->request("ready", JSON::object(), {});
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool closed = false;
+        std::jthread closer([&] {
+            connection->close();
+            std::lock_guard lock(mutex);
+            closed = true;
+            changed.notify_all();
+        });
+        auto waitClosed = [&] {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, 10s, [&] { return closed; });
+        };
         if (c.killed) {
-            EXPECT_GE(took, StdioConnection::closeGrace);
+            // SIGKILL only once the grace has passed to the last nanosecond.
+            ASSERT_TRUE(clock.settle(1));
+            clock.advance(StdioConnection::closeGrace - 1ns);
+            ASSERT_TRUE(clock.settle(1));
+            EXPECT_TRUE(processRuns(pid));
+            clock.advance(1ns);
         }
-        EXPECT_LT(took, StdioConnection::closeGrace + 3s);
+        // The others end without the clock moving at all.
+        ASSERT_TRUE(waitClosed());
+        EXPECT_FALSE(processRuns(pid)) << "a process of the server's group still runs";
         EXPECT_EQ(failureText([&] { connection->request("after", JSON::object(), {}); }), "Connection closed");
     }
+}
+
+// The close grace on the real clock, once.
+TEST(StdioConnection, TheCloseGraceRunsOnTheRealClock)
+{
+    auto connection = shellServer(R"(trap '' TERM; read request; echo '{"id":1,"result":1}'; while :; do sleep 1; done)");
+    pid_t pid = connection->pid();
+    connection->request("ready", JSON::object(), {});
+    auto started = std::chrono::steady_clock::now();
+    connection->close();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, StdioConnection::closeGrace);
+    EXPECT_FALSE(processRuns(pid));
 }
 
 TEST(StdioConnection, ReleasingAConnectionStopsItsServer)

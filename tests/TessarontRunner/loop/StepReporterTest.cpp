@@ -146,7 +146,8 @@ TEST(StepReporterTest, HandsOverAtMostOncePerGapAndOnlyTheNewestStep)
         Sends sends(clock, c.answers);
         const auto start = clock.now();
         StepReporter reporter(10s, sends.function(), clock);
-        ASSERT_TRUE(clock.settle());
+        // Its worker waits on the clock before the first step, so settling covers it from now on.
+        ASSERT_TRUE(clock.settle(1));
 
         auto dueBy = [&](MonotonicClock::Duration elapsed) {
             return static_cast<std::size_t>(
@@ -175,12 +176,160 @@ TEST(StepReporterTest, HandsOverAtMostOncePerGapAndOnlyTheNewestStep)
     }
 }
 
+// Sends that each block until the test opens the gate (or their token stops), like a slow
+// HTTP call; each records the step and the clock's time when it began.
+class GatedSends {
+public:
+    explicit GatedSends(ManualClock& clock) : m_clock(clock) {}
+
+    StepReporter::Send function()
+    {
+        return [this](const JobStep& sent, std::stop_token stop) {
+            std::unique_lock lock(m_mutex);
+            m_sent.push_back({sent, m_clock.now()});
+            ++m_underWay;
+            m_changed.notify_all();
+            m_changed.wait(lock, stop, [&] { return m_open > 0; });
+            if (m_open > 0)
+                --m_open;
+            --m_underWay;
+            m_changed.notify_all();
+            return Outcome::ok;
+        };
+    }
+
+    // Lets one send (under way or next) finish.
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_open;
+        m_changed.notify_all();
+    }
+
+    bool waitForCount(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_sent.size() >= count; });
+    }
+
+    bool waitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_underWay == 0; });
+    }
+
+    std::vector<std::pair<JobStep, MonotonicClock::TimePoint>> sent()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sent;
+    }
+
+    int underWay()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_underWay;
+    }
+
+private:
+    ManualClock& m_clock;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::vector<std::pair<JobStep, MonotonicClock::TimePoint>> m_sent;
+    int m_open = 0;
+    int m_underWay = 0;
+};
+
+// A send may take longer than the gap (an HTTP call of up to 30 s): steps reported meanwhile do
+// not pile up behind it; the newest one alone goes once it is done.
+TEST(StepReporterTest, ASlowSendKeepsOnlyTheNewestStepWaiting)
+{
+    ManualClock clock;
+    GatedSends sends(clock);
+    const auto start = clock.now();
+    StepReporter reporter(10s, sends.function(), clock);
+    ASSERT_TRUE(clock.settle(1));
+    reporter.report(step("reading", "a"));
+    ASSERT_TRUE(sends.waitForCount(1));
+    // Each of these comes a whole gap after the one before, while the first send still runs.
+    for (const char* kind : {"editing", "running", "searching"}) {
+        clock.advance(11s);
+        reporter.report(step(kind, "x"));
+    }
+    EXPECT_EQ(sends.underWay(), 1);
+
+    sends.release();
+    ASSERT_TRUE(sends.waitForCount(2));
+    sends.release();
+    ASSERT_TRUE(sends.waitUntilIdle());
+    ASSERT_TRUE(clock.settle());
+    clock.advance(60s);
+    ASSERT_TRUE(clock.settle());
+
+    auto sent = sends.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(describe(sent[0].first), "reading(a)");
+    EXPECT_EQ(describe(sent[1].first), "searching(x)");
+    // Handed over when the slow send was done, the gap having long passed.
+    EXPECT_EQ(sent[1].second - start, 33s);
+}
+
+// The result post waits for the send under way only; a step still waiting is dropped, never
+// sent before the result.
+TEST(StepReporterTest, StopAndWaitNeverWaitsForAWaitingStep)
+{
+    struct Case {
+        const char* name;
+        bool sendUnderWay;
+    };
+    for (const Case& c : {Case{"behind a send under way", true}, Case{"waiting for the gap", false}}) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        GatedSends sends(clock);
+        StepReporter reporter(10s, sends.function(), clock);
+        ASSERT_TRUE(clock.settle(1));
+        reporter.report(step("reading", "a"));
+        ASSERT_TRUE(sends.waitForCount(1));
+        if (!c.sendUnderWay) {
+            sends.release();
+            ASSERT_TRUE(sends.waitUntilIdle());
+        }
+        if (c.sendUnderWay)
+            clock.advance(11s); // the next step is due at once; only the busy sender holds it
+        reporter.report(step("editing", "b"));
+
+        // Stopped before the send under way ends, as the job's end does; the finisher's own stop
+        // then changes nothing.
+        reporter.stop();
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        bool returned = false;
+        std::jthread finisher([&] {
+            reporter.stopAndWait({});
+            std::lock_guard lock(mutex);
+            returned = true;
+            changed.notify_all();
+        });
+        if (c.sendUnderWay)
+            sends.release();
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return returned; }));
+        }
+        clock.advance(60s);
+        ASSERT_TRUE(sends.waitUntilIdle());
+        ASSERT_TRUE(clock.settle());
+        ASSERT_EQ(sends.sent().size(), 1u);
+        EXPECT_EQ(describe(sends.sent()[0].first), "reading(a)");
+    }
+}
+
 TEST(StepReporterTest, DroppingTheReporterWhileAWaitIsArmedSendsNothing)
 {
     ManualClock clock;
     Sends sends(clock, {});
     {
         StepReporter reporter(10s, sends.function(), clock);
+        ASSERT_TRUE(clock.settle(1));
         reporter.report(step("reading", "a"));
         ASSERT_TRUE(sends.waitForCount(1));
         reporter.report(step("editing", "b"));

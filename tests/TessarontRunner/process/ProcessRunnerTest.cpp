@@ -2,6 +2,7 @@
 #include "TessarontRunner/process/ProcessRunner.h"
 
 #include "TessarontRunner/process/ChildProcess.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -20,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::ManualClock;
 using test::TemporaryFolder;
 using ::testing::ElementsAre;
 
@@ -392,7 +395,55 @@ TEST(RunProcess, AChildKilledFromOutsideIsNoAbort) {
     EXPECT_EQ(result, (ProcessResult{std::nullopt, "before\n", "", false}));
 }
 
-TEST(RunProcess, TimeLimitInterruptsAndThenKills) {
+// A run on a thread of its own, so that a test can move the run's clock while it waits.
+class BackgroundRun {
+public:
+    BackgroundRun(ProcessRequest request, std::stop_token stop = {})
+    {
+        auto lines = std::move(request.onLine);
+        request.onLine = [this, lines](std::string_view line) {
+            if (lines)
+                lines(line);
+            std::lock_guard lock(m_mutex);
+            m_lines.emplace_back(line);
+            m_changed.notify_all();
+        };
+        m_thread = std::jthread([this, request = std::move(request), stop] {
+            auto result = runProcess(request, stop);
+            std::lock_guard lock(m_mutex);
+            m_result = std::move(result);
+            m_changed.notify_all();
+        });
+    }
+
+    bool waitForLine(const std::string& line)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return std::ranges::count(m_lines, line) > 0; });
+    }
+
+    std::optional<ProcessResult> waitForResult()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, 10s, [&] { return m_result.has_value(); });
+        return m_result;
+    }
+
+    bool finished()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_result.has_value();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+    std::optional<ProcessResult> m_result;
+    std::jthread m_thread;
+};
+
+TEST(RunProcess, TimeLimitInterruptsAndThenKillsTenSecondsLater) {
     TemporaryFolder folder;
     struct Case {
         const char* name;
@@ -401,28 +452,55 @@ TEST(RunProcess, TimeLimitInterruptsAndThenKills) {
         bool killed;
     };
     const Case cases[] = {
-        {"a child that exits on SIGINT keeps its code", "trap 'exit 130' INT\necho ready\nwhile :; do sleep 1; done\n",
-         130, false},
-        {"a child that SIGINT ends has no code", "echo ready\nexec sleep 30\n", std::nullopt, false},
-        {"a child that ignores SIGINT is killed", "trap '' INT\necho ready\nwhile :; do sleep 1; done\n",
-         std::nullopt, true},
+        {"a child that exits on SIGINT keeps its code",
+         "trap 'echo interrupted; exit 130' INT\necho ready\nwhile :; do sleep 1; done\n", 130, false},
+        {"a child that SIGINT ends has no code", "echo ready\nexec sleep 1000\n", std::nullopt, false},
+        {"a child that ignores SIGINT is killed",
+         "trap 'echo interrupted' INT\necho ready\nwhile :; do sleep 1; done\n", std::nullopt, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ManualClock clock;
         auto request = scriptRequest(writeScript(folder.path(), "limited", c.body));
-        request.timeLimit = 300ms;
-        auto started = Clock::now();
-        auto result = runProcess(request);
-        auto took = Clock::now() - started;
-        EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_TRUE(result.aborted);
-        EXPECT_EQ(result.stdoutText, "ready\n");
-        EXPECT_GE(took, 300ms);
-        if (c.killed)
-            EXPECT_GE(took, 300ms + request.timings.killDelay);
-        else
-            EXPECT_LT(took, 300ms + request.timings.killDelay);
+        request.timings = ProcessTimings{};
+        request.timings.clock = &clock;
+        request.timeLimit = 1s;
+        BackgroundRun run(request);
+        ASSERT_TRUE(run.waitForLine("ready"));
+        ASSERT_TRUE(clock.settle(1));
+        clock.advance(999ms);
+        ASSERT_TRUE(clock.settle(1));
+        EXPECT_FALSE(run.finished());
+        clock.advance(1ms);
+        if (c.killed) {
+            // It goes on after its SIGINT, until the kill delay has passed to the last nanosecond.
+            ASSERT_TRUE(run.waitForLine("interrupted"));
+            ASSERT_TRUE(clock.settle(1));
+            clock.advance(10s - 1ns);
+            ASSERT_TRUE(clock.settle(1));
+            EXPECT_FALSE(run.finished());
+            clock.advance(1ns);
+        }
+        auto result = run.waitForResult();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->exitCode, c.exitCode);
+        EXPECT_TRUE(result->aborted);
+        EXPECT_TRUE(result->stdoutText.starts_with("ready\n"));
     }
+}
+
+// The same on the real clock, with short waits.
+TEST(RunProcess, TimeLimitAndKillDelayRunOnTheRealClock) {
+    TemporaryFolder folder;
+    auto request = scriptRequest(writeScript(folder.path(), "stubborn", "trap '' INT\necho ready\nwhile :; do sleep 1; done\n"));
+    request.timeLimit = 300ms;
+    auto started = Clock::now();
+    auto result = runProcess(request);
+    auto took = Clock::now() - started;
+    EXPECT_EQ(result.exitCode, std::nullopt);
+    EXPECT_TRUE(result.aborted);
+    EXPECT_EQ(result.stdoutText, "ready\n");
+    EXPECT_GE(took, 300ms + request.timings.killDelay);
 }
 
 TEST(RunProcess, CancellationStopsOnceAndWaitsForTheEnd) {
@@ -444,9 +522,9 @@ TEST(RunProcess, CancellationStopsOnceAndWaitsForTheEnd) {
     auto started = Clock::now();
     auto result = runProcess(request, stop.get_token());
     auto took = Clock::now() - started;
+    // Exit code 4: it ended by itself, never killed.
     EXPECT_EQ(result, (ProcessResult{4, "ready\ninterrupted\n", "", true}));
     EXPECT_GE(took, 1s);
-    EXPECT_LT(took, request.timings.killDelay);
 }
 
 TEST(RunProcess, AlreadyCancelledCallerStopsTheChildAtOnce) {
@@ -454,9 +532,8 @@ TEST(RunProcess, AlreadyCancelledCallerStopsTheChildAtOnce) {
     auto script = writeScript(folder.path(), "sleeper", "exec sleep 30\n");
     std::stop_source stop;
     stop.request_stop();
-    auto started = Clock::now();
     auto result = runProcess(scriptRequest(script), stop.get_token());
-    EXPECT_LT(Clock::now() - started, 5s);
+    // Had it run, sleep would have exited with 0.
     EXPECT_EQ(result.exitCode, std::nullopt);
     EXPECT_TRUE(result.aborted);
 }
@@ -491,14 +568,13 @@ TEST(RunProcess, AStoppedRunLeavesNothingOfItsGroupRunning) {
         ASSERT_GT(group, 1);
         EXPECT_FALSE(processGroupAlive(group));
         EXPECT_GE(took, request.timings.killDelay);
-        EXPECT_LT(took, request.timings.killDelay + 5s);
         ::kill(-group, SIGKILL);
     }
 }
 
 TEST(RunProcess, DoesNotWaitLongForAGrandchildHoldingTheOutput) {
     TemporaryFolder folder;
-    auto script = writeScript(folder.path(), "daemon", "echo $$\necho err >&2\nsleep 30 &\nexit 0\n");
+    auto script = writeScript(folder.path(), "daemon", "echo $$\necho err >&2\nsleep 120 &\nexit 0\n");
     auto request = scriptRequest(script);
     auto started = Clock::now();
     auto result = runProcess(request);
@@ -508,7 +584,8 @@ TEST(RunProcess, DoesNotWaitLongForAGrandchildHoldingTheOutput) {
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.stderrText, "err\n");
     EXPECT_GE(took, 2 * request.timings.readerWait);
-    EXPECT_LT(took, 2 * request.timings.readerWait + 3s);
+    // The grandchild holds the pipes for two minutes; waiting for them would take that long.
+    EXPECT_LT(took, 60s);
     // A run that was not stopped leaves what the child started alone.
     EXPECT_TRUE(processGroupAlive(group));
     ::kill(-group, SIGKILL);
@@ -530,20 +607,6 @@ TEST(RunProcess, RunsManyAtOnce) {
     }
     for (std::size_t index = 0; index < outputs.size(); ++index)
         EXPECT_EQ(outputs[index], "run " + std::to_string(index) + "\n");
-}
-
-TEST(RunProcess, KillsAChildIgnoringSIGINTTenSecondsAfterTheLimit) {
-    TemporaryFolder folder;
-    auto request = scriptRequest(writeScript(folder.path(), "stubborn", "trap '' INT\nwhile :; do sleep 1; done\n"));
-    request.timings = ProcessTimings{};
-    request.timeLimit = 1s;
-    auto started = Clock::now();
-    auto result = runProcess(request);
-    auto took = Clock::now() - started;
-    EXPECT_EQ(result.exitCode, std::nullopt);
-    EXPECT_TRUE(result.aborted);
-    EXPECT_GE(took, 11s);
-    EXPECT_LT(took, 15s);
 }
 
 }

@@ -11,6 +11,8 @@
 //   headers        the HTTP headers of its request
 //   env            the server's environment
 //   structured     a result with structuredContent and isError
+//   progress       a progress notification every 200 ms for "seconds" (default 3), then
+//                  "done after <seconds> s" (not listed, so the listing stays as it is)
 // --http serves /mcp on 127.0.0.1 with a free port and prints "listening <port>" on stdout;
 // --json answers with JSON bodies instead of event streams; --banner prints a line that is not
 // JSON before anything else; --silent reads its input and never answers; --ignore-term ignores
@@ -67,6 +69,15 @@ function makeServer() {
             return text(extra.requestInfo?.headers ?? {});
         case "env":
             return text(process.env);
+        case "progress": {
+            const seconds = request.params.arguments?.seconds ?? 3;
+            const progressToken = request.params._meta?.progressToken ?? "tessaront-test";
+            for (let progress = 0; progress < seconds * 1000; progress += 200) {
+                await extra.sendNotification({ method: "notifications/progress", params: { progressToken, progress } });
+                await new Promise((resolve) => setTimeout(resolve, 200));
+            }
+            return text(`done after ${seconds} s`);
+        }
         case "structured":
             return { content: [{ type: "text", text: "done" }], structuredContent: { answer: 42 }, isError: true };
         default:

@@ -177,7 +177,7 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
     // No connector discovery: this runner has no discoverer yet.
     CachedExecutorChecks checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead());
     RunnerLoop loop(api, executor, "dev", RunnerPlatform::linux.rawValue(), {},
-                    [&checks](std::stop_token) { return checks.statuses(); }, log);
+                    [&checks](std::stop_token stop) { return checks.statuses(stop); }, log);
     log.write("runner started for runner " + stored->runnerId);
     loop.start(RunnerLoop::defaultInterval, [&](RunnerLoop::End end) {
         if (end == RunnerLoop::End::refused) {
