@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -70,50 +71,53 @@ int hexValue(char c)
     return -1;
 }
 
-bool isBlank(std::string_view line)
+// Calls visit(index, line) for each line of text; a line ends at a line feed, a carriage return
+// or the two together.
+template <class Visit>
+void forEachLine(std::string_view text, Visit visit)
 {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// The block string value: line ends made line feeds, the common indentation of every line but
-// the first (blank lines aside) removed, leading and trailing blank lines dropped.
-std::string blockStringValue(std::string_view raw)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '\n' && raw[i] != '\r')
+    std::size_t start = 0, index = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
             continue;
-        lines.push_back(raw.substr(start, i - start));
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+        visit(index++, text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    lines.push_back(raw.substr(start));
+    visit(index, text.substr(start));
+}
 
-    std::optional<std::size_t> common;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::size_t indent = lines[i].find_first_not_of(" \t");
-        if (indent != std::string_view::npos && (!common || indent < *common))
+// The block string value: line ends made line feeds, the common indentation of every line but
+// the first (blank lines aside) removed, leading and trailing blank lines dropped. Two passes
+// over the raw text, nothing held per line.
+std::string blockStringValue(std::string_view raw)
+{
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t common = none, first = none, last = 0;
+    forEachLine(raw, [&](std::size_t index, std::string_view line) {
+        std::size_t indent = line.find_first_not_of(" \t");
+        if (indent == none)
+            return;
+        if (index > 0 && indent < common)
             common = indent;
-    }
-    if (common)
-        for (std::size_t i = 1; i < lines.size(); ++i)
-            lines[i].remove_prefix(std::min(*common, lines[i].size()));
-
-    std::size_t first = 0, last = lines.size();
-    while (first < last && isBlank(lines[first]))
-        ++first;
-    while (last > first && isBlank(lines[last - 1]))
-        --last;
-
+        if (first == none)
+            first = index;
+        last = index;
+    });
     std::string value;
+    if (first == none)
+        return value;
     value.reserve(raw.size());
-    for (std::size_t i = first; i < last; ++i) {
-        if (i > first)
+    forEachLine(raw, [&](std::size_t index, std::string_view line) {
+        if (index < first || index > last)
+            return;
+        if (index > first)
             value += '\n';
-        value.append(lines[i]);
-    }
+        if (index > 0 && common != none)
+            line.remove_prefix(std::min(common, line.size()));
+        value.append(line);
+    });
     return value;
 }
 
@@ -137,7 +141,7 @@ public:
                 lineBreak();
             } else if (c == '#') {
                 skipComment();
-            } else if (m_text.substr(m_at, 3) == "\xEF\xBB\xBF") { // U+FEFF
+            } else if (c == '\xEF' && m_text.substr(m_at, 3) == "\xEF\xBB\xBF") { // U+FEFF
                 m_at += 3;
                 ++m_column;
             } else if (isNameStart(c)) {
@@ -195,11 +199,39 @@ private:
         std::size_t length = 0;
         char32_t scalar = UTF8::decodeScalar(m_text, m_at, length);
         if (scalar == UTF8::replacement)
-            appendScalar(out, scalar);
+            out.append(UTF8::replacementText);
         else
             out.append(m_text.substr(m_at, length));
         m_at += length;
         ++m_column;
+    }
+
+    // Appends the characters up to the next double quote, backslash or line end (or the text's
+    // end) in one piece, an invalid UTF-8 sequence as U+FFFD.
+    void takeRun(std::string& out)
+    {
+        std::size_t start = m_at;
+        std::uint32_t scalars = 0;
+        while (m_at < m_text.size()) {
+            unsigned char byte = static_cast<unsigned char>(m_text[m_at]);
+            if (byte < 0x80) {
+                if (byte == '"' || byte == '\\' || byte == '\n' || byte == '\r')
+                    break;
+                ++m_at;
+                ++scalars;
+                continue;
+            }
+            std::size_t length = 0;
+            if (UTF8::decodeScalar(m_text, m_at, length) == UTF8::replacement) {
+                out.append(m_text.substr(start, m_at - start));
+                out.append(UTF8::replacementText);
+                start = m_at + length;
+            }
+            m_at += length;
+            ++scalars;
+        }
+        out.append(m_text.substr(start, m_at - start));
+        m_column += scalars;
     }
 
     void skipComment()
@@ -245,7 +277,7 @@ private:
                 return token;
             }
             if (c != '\\') {
-                takeScalar(token.text);
+                takeRun(token.text);
                 continue;
             }
             if (m_at + 1 >= m_text.size())
@@ -314,6 +346,8 @@ private:
     {
         Token token = here(Kind::string, {});
         advance(3);
+        if (fastBlockString(token.text))
+            return token;
         std::string raw;
         for (;;) {
             if (m_at >= m_text.size())
@@ -331,12 +365,86 @@ private:
                 if (c == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n')
                     raw += '\n';
                 lineBreak();
+            } else if (c == '"' || c == '\\') {
+                raw += c;
+                advance(1);
             } else {
-                takeScalar(raw);
+                takeRun(raw);
             }
         }
         token.text = blockStringValue(raw);
         return token;
+    }
+
+    // The usual block string, plain ASCII with line feeds alone and no escaped triple quote,
+    // read straight from the text in two passes over its lines. False, having moved nothing, for
+    // any other.
+    bool fastBlockString(std::string& value)
+    {
+        std::size_t end = m_text.find("\"\"\"", m_at);
+        if (end == std::string_view::npos || (end > m_at && m_text[end - 1] == '\\'))
+            return false;
+        std::string_view body = m_text.substr(m_at, end - m_at);
+        if (!isPlainASCII(body) || body.find('\r') != std::string_view::npos)
+            return false;
+
+        constexpr std::size_t none = std::string_view::npos;
+        std::size_t common = none, first = none, last = 0, index = 0, lastStart = 0;
+        for (std::size_t start = 0;; ++index) {
+            std::size_t stop = body.find('\n', start);
+            std::string_view line = body.substr(start, (stop == none ? body.size() : stop) - start);
+            std::size_t indent = 0;
+            while (indent < line.size() && (line[indent] == ' ' || line[indent] == '\t'))
+                ++indent;
+            if (indent < line.size()) {
+                if (index > 0 && indent < common)
+                    common = indent;
+                if (first == none)
+                    first = index;
+                last = index;
+            }
+            if (stop == none) {
+                lastStart = start;
+                break;
+            }
+            start = stop + 1;
+        }
+        if (first != none) {
+            value.reserve(body.size());
+            std::size_t start = 0;
+            for (std::size_t i = 0; i <= last; ++i) {
+                std::size_t stop = body.find('\n', start);
+                if (i >= first) {
+                    std::string_view line = body.substr(start, (stop == none ? body.size() : stop) - start);
+                    if (i > first)
+                        value += '\n';
+                    if (i > 0 && common != none)
+                        line.remove_prefix(std::min(common, line.size()));
+                    value.append(line);
+                }
+                start = stop + 1;
+            }
+        }
+        m_at = end + 3;
+        m_line += static_cast<std::uint32_t>(index);
+        m_column = index == 0 ? m_column + static_cast<std::uint32_t>(body.size() + 3)
+                              : static_cast<std::uint32_t>(body.size() - lastStart + 4);
+        return true;
+    }
+
+    static bool isPlainASCII(std::string_view text)
+    {
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if (word & 0x8080808080808080ull)
+                return false;
+        }
+        for (; i < text.size(); ++i)
+            if (static_cast<unsigned char>(text[i]) >= 0x80)
+                return false;
+        return true;
     }
 
     std::string_view m_text;
@@ -387,10 +495,16 @@ public:
         }
         GraphQLTools::RootFields roots;
         auto take = [this](const std::optional<std::string>& name) {
-            if (!name)
-                return std::vector<Field>{};
-            auto found = m_types.find(*name);
-            return found == m_types.end() ? std::vector<Field>{} : std::move(found->second);
+            std::vector<Field> fields;
+            auto found = name ? m_bodies.find(*name) : m_bodies.end();
+            if (found == m_bodies.end())
+                return fields;
+            for (std::size_t body : found->second) {
+                m_index = body;
+                fieldList(&fields);
+            }
+            m_index = m_tokens.size();
+            return fields;
         };
         // A schema definition names the roots; without one they are Query and Mutation.
         roots.query = take(m_sawSchema ? m_queryName : std::optional<std::string>("Query"));
@@ -415,7 +529,7 @@ private:
         return peekKind(Kind::punctuator) && m_tokens[m_index].text == text;
     }
 
-    std::string& takeName()
+    const std::string& takeName()
     {
         if (!peekKind(Kind::name))
             fail("a name is expected here.");
@@ -429,11 +543,15 @@ private:
         ++m_index;
     }
 
-    std::optional<std::string> takeDescription()
+    // Passes over a description, copying it into description when given (copies, not moves:
+    // one type may be both roots).
+    void takeDescription(std::optional<std::string>* description)
     {
         if (!peekKind(Kind::string))
-            return std::nullopt;
-        return std::move(m_tokens[m_index++].text);
+            return;
+        if (description)
+            *description = m_tokens[m_index].text;
+        ++m_index;
     }
 
     void typeDefinition()
@@ -452,60 +570,67 @@ private:
         directives();
         if (!peekPunctuator("{"))
             return;
+        // Checked now, built at the end for the roots alone: most types are no root, and a
+        // schema definition after them may name any type a root.
+        m_bodies[name].push_back(m_index);
+        fieldList(nullptr);
+    }
+
+    // The field definitions from "{" to "}", appended to fields when given, else only checked.
+    void fieldList(std::vector<Field>* fields)
+    {
         ++m_index;
-        std::vector<Field>& fields = m_types[name];
         while (!peekPunctuator("}")) {
             if (atEnd())
                 fail("a type's fields have no closing brace.");
-            fields.push_back(field());
+            Field field;
+            takeDescription(fields ? &field.description : nullptr);
+            const std::string& name = takeName();
+            if (fields)
+                field.name = name;
+            if (peekPunctuator("(")) {
+                ++m_index;
+                while (!peekPunctuator(")")) {
+                    if (atEnd())
+                        fail("a field's arguments have no closing parenthesis.");
+                    argument(fields ? &field.arguments : nullptr);
+                }
+                ++m_index;
+            }
+            expect(":", "a colon is expected here.");
+            typeReference(fields ? &field.type : nullptr);
+            directives();
+            if (fields)
+                fields->push_back(std::move(field));
         }
         ++m_index;
     }
 
-    Field field()
-    {
-        Field field;
-        field.description = takeDescription();
-        field.name = std::move(takeName());
-        if (peekPunctuator("(")) {
-            ++m_index;
-            while (!peekPunctuator(")")) {
-                if (atEnd())
-                    fail("a field's arguments have no closing parenthesis.");
-                // The introspection query asks for arguments without includeDeprecated, so an
-                // endpoint never lists a deprecated one; leaving it out here too keeps the tools of
-                // a schema the same whichever way it was read.
-                auto [argument, deprecated] = this->argument();
-                if (!deprecated)
-                    field.arguments.push_back(std::move(argument));
-            }
-            ++m_index;
-        }
-        expect(":", "a colon is expected here.");
-        field.type = typeReference();
-        directives();
-        return field;
-    }
-
-    // The argument, and whether it is deprecated.
-    std::pair<Argument, bool> argument()
+    // One argument definition, appended to arguments when given and not deprecated: the
+    // introspection query asks for arguments without includeDeprecated, so an endpoint never
+    // lists a deprecated one, and leaving it out here too keeps the tools of a schema the same
+    // whichever way it was read.
+    void argument(std::vector<Argument>* arguments)
     {
         Argument argument;
-        argument.description = takeDescription();
-        argument.name = std::move(takeName());
+        takeDescription(arguments ? &argument.description : nullptr);
+        const std::string& name = takeName();
+        if (arguments)
+            argument.name = name;
         expect(":", "a colon is expected here.");
-        argument.type = typeReference();
+        typeReference(arguments ? &argument.type : nullptr);
         if (peekPunctuator("=")) {
             ++m_index;
             defaultValue();
         }
         bool deprecated = directives();
-        return {std::move(argument), deprecated};
+        if (arguments && !deprecated)
+            arguments->push_back(std::move(argument));
     }
 
-    // Name, or [ reference ], each optionally followed by "!": the brackets are counted, not
-    // followed by recursion.
-    TypeRef typeReference()
+    // Name, or [ reference ], each optionally followed by "!", stored in type when given: the
+    // brackets are counted, not followed by recursion.
+    void typeReference(TypeRef* type)
     {
         std::size_t lists = 0;
         while (peekPunctuator("[")) {
@@ -513,22 +638,26 @@ private:
                 fail("a type is nested too deeply.");
             ++m_index;
         }
-        TypeRef type = TypeRef::named(std::move(takeName()));
+        const std::string& name = takeName();
+        std::vector<TypeRef::Wrapper> wrappers;
         // Collected innermost first, then turned around.
         if (peekPunctuator("!")) {
             ++m_index;
-            type.wrappers.push_back(TypeRef::Wrapper::nonNull);
+            wrappers.push_back(TypeRef::Wrapper::nonNull);
         }
         for (; lists > 0; --lists) {
             expect("]", "a closing bracket is expected here.");
-            type.wrappers.push_back(TypeRef::Wrapper::list);
+            wrappers.push_back(TypeRef::Wrapper::list);
             if (peekPunctuator("!")) {
                 ++m_index;
-                type.wrappers.push_back(TypeRef::Wrapper::nonNull);
+                wrappers.push_back(TypeRef::Wrapper::nonNull);
             }
         }
-        std::reverse(type.wrappers.begin(), type.wrappers.end());
-        return type;
+        if (!type)
+            return;
+        std::reverse(wrappers.begin(), wrappers.end());
+        type->name = name;
+        type->wrappers = std::move(wrappers);
     }
 
     // Whether one of them is @deprecated.
@@ -597,7 +726,7 @@ private:
                 fail("a schema definition has no closing brace.");
             std::string operation = takeName();
             expect(":", "a colon is expected here.");
-            std::string& root = takeName();
+            const std::string& root = takeName();
             if (operation == "query")
                 m_queryName = root;
             else if (operation == "mutation")
@@ -631,7 +760,8 @@ private:
 
     std::vector<Token>& m_tokens;
     std::size_t& m_index;
-    std::unordered_map<std::string, std::vector<Field>> m_types;
+    // Where the field lists of each type begin (the index of their "{"), in order.
+    std::unordered_map<std::string, std::vector<std::size_t>> m_bodies;
     std::optional<std::string> m_queryName;
     std::optional<std::string> m_mutationName;
     bool m_sawSchema = false;

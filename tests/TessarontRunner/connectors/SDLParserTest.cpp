@@ -93,6 +93,8 @@ TEST(SDLTokenizer, Tokens)
         {"block string: the first line keeps its blanks, line ends become line feeds", "\"\"\"  first\r\n  second\rthird\"\"\"", {"s:  first\n  second\nthird"}},
         {"block string: escaped triple quote, other escapes raw", R"("""a \""" b \n \u0041""")", {R"(s:a """ b \n \u0041)"}},
         {"block string: lines of blanks do not set the indentation", "\"\"\"\n      \n  x\n    y\n\"\"\"", {"s:x\n  y"}},
+        {"block string with non-ASCII text, bad bytes and lone carriage returns", "\"\"\"\xC3\xA9\r\n  caf\xC3\xA9\r  \xFF\n\"\"\"",
+         {"s:\xC3\xA9\ncaf\xC3\xA9\n\xEF\xBF\xBD"}},
         {"empty strings", R"("" """""")", {"s:", "s:"}},
     };
     for (const auto& c : cases) {
@@ -103,11 +105,11 @@ TEST(SDLTokenizer, Tokens)
 
 TEST(SDLTokenizer, PositionsCountLinesAndScalars)
 {
-    auto tokens = tokenizeSDL("a\r\n  \"\xC3\xA9\xC3\xA9\" b\r c\n\"\"\"x\n\n\"\"\" d # \xC3\xA9\n\te");
+    auto tokens = tokenizeSDL("a\r\n  \"\xC3\xA9\xC3\xA9\" b\r c\n\"\"\"x\n\n\"\"\" d # \xC3\xA9\n\te\n\"\"\"\xC3\xA9\r\n\xC3\xA9\"\"\" f");
     std::vector<Position> positions;
     for (const auto& token : tokens)
         positions.push_back({token.line, token.column});
-    EXPECT_EQ(positions, (std::vector<Position>{{1, 1}, {2, 3}, {2, 8}, {3, 2}, {4, 1}, {6, 5}, {7, 2}}));
+    EXPECT_EQ(positions, (std::vector<Position>{{1, 1}, {2, 3}, {2, 8}, {3, 2}, {4, 1}, {6, 5}, {7, 2}, {8, 1}, {9, 6}}));
 }
 
 TEST(SDLTokenizer, FaultsAndWhereTheyAre)
@@ -152,6 +154,7 @@ TEST(SDLParser, ReadsRootFields)
         {"one query field", "type Query { hello: String }", {"hello:String"}, {}},
         {"a schema definition names the roots", "schema { query: Root }\ntype Root { a: Int }\ntype Query { b: Int }\ntype Mutation { c: Int }", {"a:Int"}, {}},
         {"a schema definition after the types", "type M { c: Int }\ntype Q { a: Int }\nschema { mutation: M, query: Q, subscription: S }", {"a:Int"}, {"c:Int"}},
+        {"one type as both roots", "schema { query: Q, mutation: Q }\ntype Q { \"d\" a(\"e\" x: [Int]): Int }", {"a(x:[Int]):Int"}, {"a(x:[Int]):Int"}},
         {"extensions add fields in order", "type Query { a: Int }\nextend type Query { b: Int }\ntype Query { c: Int }", {"a:Int", "b:Int", "c:Int"}, {}},
         {"an extended schema", "extend schema @d\nschema { query: Q }\nextend schema { mutation: M }\ntype Q { a: Int } type M { b: Int }", {"a:Int"}, {"b:Int"}},
         {"other definitions are passed over",
