@@ -110,7 +110,7 @@ TEST(DiscoveryPassTest, APausedTickPostsTheToolsOfEveryKindOfConnection)
                                 {"p1", "c-rest", ConnectorKind::rest, documents.url() + "/petstore.yaml"},
                                 {"p2", "c-graphql", ConnectorKind::graphql, graphqlURL},
                                 {"p2", "c-big", ConnectorKind::rest, documents.url() + "/github.json"},
-                                {"p2", "c-shell", ConnectorKind::mcp, "rm -rf /tmp/nothing-here"}});
+                                {"p2", "c-shell", ConnectorKind::mcp, "touch " + (folder.path() / "ran").string()}});
     cloud.setPaused(true);
 
     EXPECT_EQ(loop.tick({}), RunnerLoop::Tick::paused);
@@ -137,6 +137,7 @@ TEST(DiscoveryPassTest, APausedTickPostsTheToolsOfEveryKindOfConnection)
     EXPECT_EQ(posted[3].second, JSON::object({{"error", "The schema is larger than 10 MB."}}));
     EXPECT_EQ(posted[4].second,
               JSON::object({{"error", "This computer has not allowed the command. Allow it in Tessaront on this computer."}}));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ran")) << "a command nobody allowed was run";
     EXPECT_EQ(test::runningPeerServers(), std::vector<std::string>{});
 
     // The next tick, no longer paused, lists them again and then claims.
