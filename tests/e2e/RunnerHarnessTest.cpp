@@ -37,6 +37,8 @@ using Call = FakeCloud::Call;
 
 const std::filesystem::path harnessPath = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests/support/runner-harness";
 const std::filesystem::path standInFolder = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
+// The harness and the servers it starts see only loopback.
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
 
 // The harness as a child process, with its standard error collected line by line.
 class Harness {
@@ -349,12 +351,16 @@ TEST(RunnerHarnessTest, APausedRunnerStillPostsTheToolsOfWaitingConnections)
     FakeCloud cloud;
     cloud.addRunner("runner-1", "token-1");
     cloud.setPaused(true);
+    // This computer allowed the reference server's command, as the keyring would say.
+    const std::string allowed = test::nodeExecutable().string() + " " + test::everythingServer.string() + " stdio";
+    std::ofstream(scratch.path() / "secrets.json") << R"({"mcp-2":{"allowedCommand":")" << sha256Hex(allowed) << R"("}})";
     cloud.setPendingConnectors({{"p1", "rest-1", ConnectorKind::rest, documents.url() + "/openapi.yaml"},
-                                {"p1", "mcp-1", ConnectorKind::mcp, "some-server --stdio"}});
+                                {"p1", "mcp-1", ConnectorKind::mcp, "some-server --stdio"},
+                                {"p1", "mcp-2", ConnectorKind::mcp, allowed}});
     Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
-                     (scratch.path() / "work").string()},
+                     (scratch.path() / "work").string(), "--connection-secrets", (scratch.path() / "secrets.json").string()},
                     scratch.path());
-    ASSERT_TRUE(cloud.waitUntil([](const auto& state) { return state.discoveries.size() >= 2; })) << harness.log();
+    ASSERT_TRUE(cloud.waitUntil([](const auto& state) { return state.discoveries.size() >= 3; })) << harness.log();
     auto posted = cloud.snapshot().discoveries;
     EXPECT_EQ(posted[0].first, "p1/rest-1");
     const JSON* tools = posted[0].second.find("tools");
@@ -366,6 +372,9 @@ TEST(RunnerHarnessTest, APausedRunnerStillPostsTheToolsOfWaitingConnections)
     EXPECT_EQ(posted[1].first, "p1/mcp-1");
     EXPECT_EQ(stringMember(posted[1].second, "error"),
               "This computer has not allowed the command. Allow it in Tessaront on this computer.");
+    EXPECT_EQ(posted[2].first, "p1/mcp-2");
+    const JSON* serverTools = posted[2].second.find("tools");
+    ASSERT_TRUE(serverTools && serverTools->arrayValue() && !serverTools->arrayValue()->empty()) << encodeJSON(posted[2].second);
     EXPECT_TRUE(cloud.requests(Call::claim).empty()) << "a paused runner claimed";
 
     ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
