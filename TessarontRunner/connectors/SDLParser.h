@@ -1,0 +1,69 @@
+// SDLParser: reads a GraphQL schema file far enough to list the fields, with their arguments,
+// descriptions and types, of the query root and the mutation root; every other definition is
+// passed over without being understood. The text is bounded in size and nesting, and nothing
+// recurses on it.
+#pragma once
+
+#include "TessarontRunner/connectors/GraphQLTools.h"
+#include "foundation/Error.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessaront {
+
+// The parser is a value over the token list, advanced one token at a time.
+class SDLParser {
+public:
+    // The largest schema text read, the cap of every schema document.
+    static constexpr std::size_t maxTextBytes = 10'485'760;
+    // The deepest nesting of brackets in a type reference, a default value or a directive's
+    // arguments.
+    static constexpr std::size_t maxNesting = 512;
+
+    struct Token {
+        enum class Kind : std::uint8_t { name, string, punctuator, number };
+        Kind kind;
+        // A name's text, a string's value, a punctuator's characters; empty for a number, whose
+        // value is not kept.
+        std::string text;
+        // Where the token starts: 1-based line and column (columns count Unicode scalars).
+        std::uint32_t line = 0;
+        std::uint32_t column = 0;
+    };
+
+    // The text is not a schema this parser reads. It says where and what went wrong, never
+    // quoting the text itself; users see only the fixed message of GraphQLTools::toolsFromSDL.
+    class SyntaxError : public Error {
+    public:
+        SyntaxError(std::uint32_t line, std::uint32_t column, std::string_view problem);
+
+        std::uint32_t line() const noexcept { return m_line; }
+        std::uint32_t column() const noexcept { return m_column; }
+        std::string_view typeName() const noexcept override { return "SDLParser.SyntaxError"; }
+
+    private:
+        std::uint32_t m_line;
+        std::uint32_t m_column;
+    };
+
+    explicit SDLParser(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
+
+    std::vector<Token> tokens;
+    // The position of the next token.
+    std::size_t index = 0;
+};
+
+// The tokens of a schema text. Throws SDLParser::SyntaxError (a character no token starts with,
+// an unterminated string, a bad escape, a text over maxTextBytes).
+std::vector<SDLParser::Token> tokenizeSDL(std::string_view text);
+
+// The query root's and the mutation root's fields, from the parser's index onwards. Throws
+// SDLParser::SyntaxError at the first token the grammar does not expect; no partial result.
+GraphQLTools::RootFields parseSDL(SDLParser& parser);
+
+}
