@@ -26,12 +26,14 @@ constexpr std::string_view signedInPage =
 // Polls at least this often, so a stop is seen even if the wake-up connection never arrives.
 constexpr int pollTick = 1000;
 
-void answer(int fd, std::string_view status, std::string_view contentType, std::string_view body) {
-    std::string text = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(contentType) +
-                       "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                       std::string(body);
-    std::string_view left = text;
-    // Failures to answer are not noticed: the outcome does not depend on the browser reading it.
+std::string answerText(std::string_view status, std::string_view contentType, std::string_view body) {
+    return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(contentType) +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+// Sends the whole text in one go; failures are not noticed, as the outcome does not depend on
+// the browser reading it.
+void sendAnswer(int fd, std::string_view left) {
     while (!left.empty()) {
         auto sent = ::send(fd, left.data(), left.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
@@ -191,27 +193,21 @@ void LoopbackListener::decide(Result result) {
     m_decided.notify_all();
 }
 
-std::optional<LoopbackListener::Result> LoopbackListener::handle(int fd, std::string_view request) {
-    std::string text = UTF8::sanitized(request);
+LoopbackListener::Reply LoopbackListener::readRequest(std::string_view request, std::string_view state) {
+    std::string text = UTF8::sanitized(request.substr(0, maxRequest));
     std::string_view target = requestTarget(text);
     auto question = target.find('?');
     auto hash = target.find('#');
-    auto path = URLQuery::percentDecoded(target.substr(0, std::min(question, hash)));
-    if (!isURLTarget(target) || path != callbackPath) {
-        answer(fd, "404 Not Found", "text/plain", "");
-        return std::nullopt;
-    }
+    if (!isURLTarget(target) || URLQuery::percentDecoded(target.substr(0, std::min(question, hash))) != callbackPath)
+        return {answerText("404 Not Found", "text/plain", ""), std::nullopt};
     std::string_view query;
     if (question != std::string_view::npos && question < hash)
         query = target.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1);
     auto items = URLQuery::queryItems(query);
-    auto state = URLQuery::queryItemValue("state", items);
+    auto given = URLQuery::queryItemValue("state", items);
     auto code = URLQuery::queryItemValue("code", items);
-    if (state && sameText(*state, m_state) && code && !code->empty()) {
-        answer(fd, "200 OK", "text/html; charset=utf-8", signedInPage);
-        return Result{Outcome::signedIn, *code};
-    }
-    answer(fd, "400 Bad Request", "text/plain", "Sign-in failed.");
+    if (given && sameText(*given, state) && code && !code->empty())
+        return {answerText("200 OK", "text/html; charset=utf-8", signedInPage), Result{Outcome::signedIn, *code}};
     // The first "error" item, not just any, as the authorization server sends one.
     std::optional<std::string> error;
     for (const auto& [name, value] : items)
@@ -219,7 +215,8 @@ std::optional<LoopbackListener::Result> LoopbackListener::handle(int fd, std::st
             error = value;
             break;
         }
-    return Result{error == "access_denied" ? Outcome::denied : Outcome::unfinished, {}};
+    return {answerText("400 Bad Request", "text/plain", "Sign-in failed."),
+            Result{error == "access_denied" ? Outcome::denied : Outcome::unfinished, {}}};
 }
 
 void LoopbackListener::serve(std::stop_token stop) {
@@ -258,7 +255,13 @@ void LoopbackListener::serve(std::stop_token stop) {
                     // or the browser stops sending (nothing read gives an empty request).
                     if (got <= 0 || peer.request.size() >= maxRequest ||
                         peer.request.find("\r\n\r\n") != std::string::npos) {
-                        outcome = handle(peer.fd, peer.request);
+                        auto reply = readRequest(peer.request, m_state);
+                        // Decided before the browser is answered, so a close that follows the
+                        // answer cannot turn a sign-in the browser saw finish into a cancel.
+                        if (reply.result)
+                            decide(*reply.result);
+                        sendAnswer(peer.fd, reply.answer);
+                        outcome = std::move(reply.result);
                         finish(peer.fd);
                         peer.fd = -1;
                         done = true;
@@ -289,11 +292,8 @@ void LoopbackListener::serve(std::stop_token stop) {
     }
     for (auto& peer : peers)
         ::close(peer.fd);
-    if (outcome) {
-        // The socket goes before the outcome is told, so the browser cannot come back twice.
-        closeSocket();
-        decide(std::move(*outcome));
-    }
+    if (outcome)
+        closeSocket(); // one shot: the browser cannot come back twice
 }
 
 }

@@ -59,6 +59,17 @@ public:
         std::string code;
     };
 
+    // What the listener makes of one request, and the answer it sends for it.
+    struct Reply {
+        // The whole HTTP answer: 200 with the signed-in page, 400 "Sign-in failed." or 404.
+        std::string answer;
+        // The outcome when the request was the callback; none for any other path.
+        std::optional<Result> result;
+    };
+    // Reads request (the first bytes a browser sent, at most maxRequest of them) as a listener
+    // waiting for state would.
+    static Reply readRequest(std::string_view request, std::string_view state);
+
     // Listens on 127.0.0.1 for the callback carrying state. Throws LoopbackListenerError when no
     // socket can be had.
     explicit LoopbackListener(std::string state);
@@ -84,8 +95,6 @@ public:
 
 private:
     void serve(std::stop_token stop);
-    // Answers one request and, for the callback, its outcome.
-    std::optional<Result> handle(int fd, std::string_view request);
     // Closes the listening socket unless that happened already.
     void closeSocket();
     // Records the outcome unless one was recorded already.
