@@ -240,21 +240,24 @@ MCPSignIn::AuthorizationServer MCPSignIn::authorizationServerMetadata(std::strin
     if (!where)
         throw SchemaError("The sign-in service has no address.");
     requireSecure(issuer);
+    std::optional<AuthorizationServer> server;
     for (std::string_view name : {"oauth-authorization-server", "openid-configuration"}) {
         try {
-            if (auto server = usableServer(fetchMetadata(*wellKnownURL(issuer, name), fetch, stop))) {
-                requireSecure(server->authorizationEndpoint);
-                requireSecure(server->tokenEndpoint);
-                if (server->registrationEndpoint)
-                    requireSecure(*server->registrationEndpoint);
-                return *server;
-            }
+            server = usableServer(fetchMetadata(*wellKnownURL(issuer, name), fetch, stop));
         } catch (const std::exception&) {
             if (stop.stop_requested())
                 throw;
         }
+        if (server)
+            break;
     }
-    throw SchemaError(*where + " does not describe its sign-in.");
+    if (!server)
+        throw SchemaError(*where + " does not describe its sign-in.");
+    requireSecure(server->authorizationEndpoint);
+    requireSecure(server->tokenEndpoint);
+    if (server->registrationEndpoint)
+        requireSecure(*server->registrationEndpoint);
+    return *server;
 }
 
 MCPSignIn::RegisteredClient MCPSignIn::registerClient(const std::optional<std::string>& registrationEndpoint,

@@ -382,14 +382,18 @@ TEST(MCPSignIn, EndpointsThatAreNotHttpsAreRefused) {
         const char* name;
         std::string resourceMetadata;
         std::string serverMetadata;
+        std::string message;
     };
     const std::string goodServer = R"({"authorization_endpoint":"https://as.test/auth","token_endpoint":"https://as.test/token","registration_endpoint":"https://as.test/register"})";
     const Case cases[] = {
-        {"issuer", R"({"authorization_servers":["http://as.test"]})", goodServer},
+        {"issuer", R"({"authorization_servers":["http://as.test"]})", goodServer,
+         "The sign-in service gave an address that is not https: http://as.test."},
         {"token endpoint", R"({"authorization_servers":["https://as.test"]})",
-         R"({"authorization_endpoint":"https://as.test/auth","token_endpoint":"http://as.test/token","registration_endpoint":"https://as.test/register"})"},
+         R"({"authorization_endpoint":"https://as.test/auth","token_endpoint":"http://as.test/token","registration_endpoint":"https://as.test/register"})",
+         "The sign-in service gave an address that is not https: http://as.test."},
         {"registration endpoint", R"({"authorization_servers":["https://as.test"]})",
-         R"({"authorization_endpoint":"https://as.test/auth","token_endpoint":"https://as.test/token","registration_endpoint":"http://as.test/register"})"},
+         R"({"authorization_endpoint":"https://as.test/auth","token_endpoint":"https://as.test/token","registration_endpoint":"http://as.test/register"})",
+         "The sign-in service gave an address that is not https: http://as.test."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,9 +405,12 @@ TEST(MCPSignIn, EndpointsThatAreNotHttpsAreRefused) {
         canned.answers["http://as.test/.well-known/oauth-authorization-server"] = answer(200, goodServer);
         MemorySecretStore store;
         StandInBrowser browser;
-        EXPECT_THROW(MCPSignIn::signIn("c1", "https://rs.test/mcp", store, canned.fetch(), browser,
-                                       MonotonicClock::steady(), 1s),
-                     SchemaError);
+        try {
+            MCPSignIn::signIn("c1", "https://rs.test/mcp", store, canned.fetch(), browser, MonotonicClock::steady(), 1s);
+            ADD_FAILURE();
+        } catch (const SchemaError& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
         EXPECT_TRUE(browser.opened.empty());
         for (const auto& url : canned.asked)
             EXPECT_TRUE(url.starts_with("https://")) << url;
