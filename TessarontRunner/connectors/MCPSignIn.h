@@ -4,6 +4,7 @@
 // tokens fresh. The tokens stay in the connection's secret record and never go to the cloud.
 #pragma once
 
+#include "TessarontRunner/connectors/ConnectorSecrets.h"
 #include "foundation/json/JSON.h"
 #include "foundation/net/HTTPClient.h"
 #include "foundation/time/MonotonicClock.h"
@@ -22,7 +23,6 @@ namespace tessaront {
 
 class BrowserOpener;
 class SecretStore;
-struct ConnectorSecret;
 
 namespace MCPSignIn {
 
