@@ -1,9 +1,9 @@
 #include "TessarontKit/account/AppleWebSignIn.h"
 
-#include "TessarontKit/account/RandomToken.h"
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/URLText.h"
+#include "foundation/crypto/RandomToken.h"
 #include "foundation/crypto/SHA256.h"
 
 namespace tessaront {

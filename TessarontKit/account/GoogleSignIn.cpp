@@ -1,10 +1,10 @@
 #include "TessarontKit/account/GoogleSignIn.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/RandomToken.h"
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/service/URLText.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/crypto/RandomToken.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/net/LoopbackListener.h"
 
@@ -41,9 +41,9 @@ std::string GoogleSignIn::challengeOf(const std::string& verifier) {
 ProviderCredential GoogleSignIn::run(const CancellationToken& cancel) {
     if (m_config.googleClientId.empty())
         fail();
-    LoopbackListener listener("/callback");
     auto state = randomToken();
     auto verifier = randomToken();
+    LoopbackListener listener(state);
     auto redirectURI = listener.redirectURI();
     auto url = m_config.googleAuthorizeEndpoint + "?" +
                URLText::encodeQuery({{"client_id", m_config.googleClientId},
@@ -63,21 +63,18 @@ ProviderCredential GoogleSignIn::run(const CancellationToken& cancel) {
     } catch (const std::exception&) {
         throw SignInError("Could not open Google sign-in.");
     }
-    auto query = listener.waitForCallback(m_clock, deadlineAfter(m_clock, m_wait), cancel.stopToken());
-    if (!query)
-        throw CancelledError(); // cancelled, or the user did not finish in time
-    auto items = URLText::queryItems(*query);
-    if (URLText::queryItemValue("state", items) != state)
-        fail();
-    if (auto error = URLText::queryItemValue("error", items)) {
-        if (*error == "access_denied")
-            throw CancelledError();
-        fail();
+    auto result = listener.waitForCode(m_clock, deadlineAfter(m_clock, m_wait), cancel.stopToken());
+    switch (result.outcome) {
+    case LoopbackListener::Outcome::signedIn:
+        break;
+    case LoopbackListener::Outcome::timedOut:
+    case LoopbackListener::Outcome::cancelled:
+    case LoopbackListener::Outcome::denied:
+        throw CancelledError(); // the user cancelled, denied consent or did not finish in time
+    case LoopbackListener::Outcome::unfinished:
+        fail(); // a wrong state or no code
     }
-    auto code = URLText::queryItemValue("code", items);
-    if (!code || code->empty())
-        fail();
-    return exchange(*code, verifier, redirectURI, cancel);
+    return exchange(result.code, verifier, redirectURI, cancel);
 }
 
 ProviderCredential GoogleSignIn::exchange(const std::string& code, const std::string& verifier,

@@ -5,6 +5,7 @@
 
 #include "TessarontKit/account/AccountServiceClient.h"
 #include "TessarontKit/app/Cancellation.h"
+#include "foundation/net/BrowserOpener.h"
 #include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
@@ -12,14 +13,6 @@
 #include <string>
 
 namespace tessaront {
-
-// Opens an http or https address in the user's browser (the desktop's URL handler). Throws when
-// it cannot.
-class BrowserOpener {
-public:
-    virtual ~BrowserOpener() = default;
-    virtual void open(const std::string& url) = 0;
-};
 
 class GoogleSignIn {
 public:

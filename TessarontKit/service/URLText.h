@@ -3,6 +3,8 @@
 // encoding. Over libcurl's URL parser, as the HTTP client reads URLs.
 #pragma once
 
+#include "foundation/net/URLQuery.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +20,6 @@ struct URLParts {
     std::string path;
     std::optional<std::string> query; // without "?", still encoded
 };
-
-// One query item; value none for an item written without "=".
-using QueryItem = std::pair<std::string, std::optional<std::string>>;
 
 namespace URLText {
 

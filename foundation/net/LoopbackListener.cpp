@@ -1,54 +1,128 @@
 #include "foundation/net/LoopbackListener.h"
 
-#include "foundation/Error.h"
+#include "foundation/net/URLQuery.h"
+#include "foundation/net/UnblockAccept.h"
+#include "foundation/text/UTF8.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <vector>
 
 namespace tessaront {
 
 namespace {
 
-constexpr std::string_view page =
-    "<!doctype html><html><head><meta charset=\"utf-8\"><title>Tessaront</title></head>"
-    "<body><p>You can close this window and go back to Tessaront.</p></body></html>";
+constexpr std::string_view signedInPage =
+    "<!doctype html><meta charset=\"utf-8\"><title>Tessaront</title>\n"
+    "<body style=\"font:16px system-ui;background:#121217;color:#F5F5F7;display:grid;place-items:center;height:90vh\">\n"
+    "<p>Signed in. You can close this tab and go back to Tessaront.</p></body>";
 
-void sendAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        auto sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+// Polls at least this often, so a stop is seen even if the wake-up connection never arrives.
+constexpr int pollTick = 1000;
+
+std::string answerText(std::string_view status, std::string_view contentType, std::string_view body) {
+    return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(contentType) +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+// Sends the whole text in one go; failures are not noticed, as the outcome does not depend on
+// the browser reading it.
+void sendAnswer(int fd, std::string_view left) {
+    while (!left.empty()) {
+        auto sent = ::send(fd, left.data(), left.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd writable{fd, POLLOUT, 0};
+            if (::poll(&writable, 1, pollTick) > 0)
+                continue;
+        }
         if (sent <= 0)
             return;
-        text.remove_prefix(std::size_t(sent));
+        left.remove_prefix(std::size_t(sent));
     }
 }
 
-void answer(int fd, int status, std::string_view reason, std::string_view body) {
-    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
-                       "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\nConnection: close\r\n"
-                       "Content-Length: " +
-                       std::to_string(body.size()) + "\r\n\r\n";
-    sendAll(fd, head);
-    sendAll(fd, body);
+// Ends an answered connection. What the browser sent past the part that was read is taken off
+// and dropped first, as closing with unread bytes resets the connection and the browser would
+// show the reset instead of the answer.
+void finish(int fd) {
+    ::shutdown(fd, SHUT_WR);
+    char buffer[4096];
+    for (std::size_t dropped = 0; dropped < 64 * 1024;) {
+        auto got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        dropped += std::size_t(got);
+    }
+    ::close(fd);
+}
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A request target that reads as the path and query of an http URL: it starts with "/", holds
+// only characters a URL may hold, and each "%" starts an escape.
+bool isURLTarget(std::string_view target) {
+    if (!target.starts_with('/'))
+        return false;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(target[i]);
+        if (c == '%') {
+            if (i + 2 >= target.size() || !isHex(target[i + 1]) || !isHex(target[i + 2]))
+                return false;
+            i += 2;
+            continue;
+        }
+        bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-._~!$&'()*+,;=:@/?#").find(char(c)) != std::string_view::npos;
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+// The second of at most three parts of text split at spaces, empty parts skipped; "/" when there
+// are fewer than two parts.
+std::string_view requestTarget(std::string_view text) {
+    std::vector<std::string_view> parts;
+    std::size_t at = 0;
+    while (at < text.size() && parts.size() < 3) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        auto end = parts.size() == 2 ? text.size() : std::min(text.find(' ', at), text.size());
+        parts.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return parts.size() < 2 ? std::string_view("/") : parts[1];
+}
+
+// Whether a and b are equal, in a time that does not depend on where they differ.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 struct Peer {
     int fd;
-    std::string head;
+    std::string request;
     std::chrono::steady_clock::time_point deadline;
 };
 
 }
 
-LoopbackListener::LoopbackListener(std::string path) : m_path(std::move(path)) {
+LoopbackListener::LoopbackListener(std::string state) : m_state(std::move(state)) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listener < 0)
         throw LoopbackListenerError("The sign-in listener could not be started.");
@@ -56,111 +130,159 @@ LoopbackListener::LoopbackListener(std::string path) : m_path(std::move(path)) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, backlog) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_port == 0) {
         ::close(m_listener);
         throw LoopbackListenerError("The sign-in listener could not be started.");
     }
     m_port = ntohs(address.sin_port);
-    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0) {
-        ::close(m_listener);
-        throw LoopbackListenerError("The sign-in listener could not be started.");
-    }
     m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
 }
 
-LoopbackListener::~LoopbackListener() {
-    m_thread.request_stop();
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(m_wake, &one, sizeof one);
-    if (m_thread.joinable())
-        m_thread.join();
-    ::close(m_listener);
-    ::close(m_wake);
+LoopbackListener::~LoopbackListener() { close(); }
+
+std::string LoopbackListener::redirectURI() const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(callbackPath);
 }
 
-std::string LoopbackListener::redirectURI() const { return "http://127.0.0.1:" + std::to_string(m_port) + m_path; }
+LoopbackListener::Result LoopbackListener::waitForCode(MonotonicClock& clock, MonotonicClock::TimePoint deadline,
+                                                       std::stop_token stop) {
+    {
+        std::unique_lock lock(m_mutex);
+        clock.waitUntil(lock, m_decided, stop, deadline, [this] { return m_result.has_value(); });
+        if (!m_result)
+            m_result = Result{stop.stop_requested() ? Outcome::cancelled : Outcome::timedOut, {}};
+    }
+    close();
+    std::lock_guard lock(m_mutex);
+    return *m_result;
+}
 
-std::optional<std::string> LoopbackListener::waitForCallback(MonotonicClock& clock, MonotonicClock::TimePoint deadline,
-                                                             std::stop_token stop) {
-    std::unique_lock lock(m_mutex);
-    // MonotonicClock waits take a std::mutex lock and a condition_variable_any.
-    clock.waitUntil(lock, m_arrived, stop, deadline, [this] { return m_query.has_value(); });
-    return m_query;
+void LoopbackListener::close() noexcept {
+    std::lock_guard closing(m_closing);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return;
+        m_closed = true;
+        if (!m_result)
+            m_result = Result{Outcome::cancelled, {}};
+        m_decided.notify_all();
+    }
+    // The serving thread may be waiting for a connection: one to our own port wakes it, and it
+    // finds the listener closed.
+    m_thread.request_stop();
+    unblockAccept(m_port);
+    if (m_thread.joinable())
+        m_thread.join();
+    closeSocket();
+}
+
+void LoopbackListener::closeSocket() {
+    std::lock_guard lock(m_mutex);
+    if (m_socketClosed)
+        return;
+    m_socketClosed = true;
+    ::close(m_listener);
+}
+
+void LoopbackListener::decide(Result result) {
+    std::lock_guard lock(m_mutex);
+    if (!m_result)
+        m_result = std::move(result);
+    m_decided.notify_all();
+}
+
+LoopbackListener::Reply LoopbackListener::readRequest(std::string_view request, std::string_view state) {
+    std::string text = UTF8::sanitized(request.substr(0, maxRequest));
+    std::string_view target = requestTarget(text);
+    auto question = target.find('?');
+    auto hash = target.find('#');
+    if (!isURLTarget(target) || URLQuery::percentDecoded(target.substr(0, std::min(question, hash))) != callbackPath)
+        return {answerText("404 Not Found", "text/plain", ""), std::nullopt};
+    std::string_view query;
+    if (question != std::string_view::npos && question < hash)
+        query = target.substr(question + 1, hash == std::string_view::npos ? std::string_view::npos : hash - question - 1);
+    auto items = URLQuery::queryItems(query);
+    auto given = URLQuery::queryItemValue("state", items);
+    auto code = URLQuery::queryItemValue("code", items);
+    if (given && sameText(*given, state) && code && !code->empty())
+        return {answerText("200 OK", "text/html; charset=utf-8", signedInPage), Result{Outcome::signedIn, *code}};
+    // The first "error" item, not just any, as the authorization server sends one.
+    std::optional<std::string> error;
+    for (const auto& [name, value] : items)
+        if (name == "error") {
+            error = value;
+            break;
+        }
+    return {answerText("400 Bad Request", "text/plain", "Sign-in failed."),
+            Result{error == "access_denied" ? Outcome::denied : Outcome::unfinished, {}}};
 }
 
 void LoopbackListener::serve(std::stop_token stop) {
     std::vector<Peer> peers;
-    while (!stop.stop_requested()) {
-        std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    std::optional<Result> outcome;
+    auto isClosed = [this] {
+        std::lock_guard lock(m_mutex);
+        return m_closed;
+    };
+    while (!outcome && !stop.stop_requested()) {
+        std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
         auto now = std::chrono::steady_clock::now();
-        int timeout = 1000;
+        int timeout = pollTick;
         for (const auto& peer : peers) {
             watched.push_back({peer.fd, POLLIN, 0});
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(peer.deadline - now).count();
-            timeout = int(std::max<long long>(0, std::min<long long>(timeout, left)));
+            timeout = int(std::clamp<long long>(left, 0, timeout));
         }
         if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
             break;
-        if (watched[1].revents)
-            break;
         now = std::chrono::steady_clock::now();
-        // Peers first: watched[2 + i] belongs to peers[i] as they were before any accept.
+        // watched[1 + i] belongs to peers[i] as they were before any accept below.
         std::vector<Peer> kept;
         for (std::size_t i = 0; i < peers.size(); ++i) {
             auto& peer = peers[i];
-            bool done = false;
-            if (watched[2 + i].revents) {
-                char buffer[4096];
-                auto got = ::recv(peer.fd, buffer, sizeof buffer, 0);
-                if (got <= 0) {
-                    done = true;
+            bool done = outcome.has_value();
+            if (!done && watched[1 + i].revents) {
+                char buffer[maxRequest];
+                auto got = ::recv(peer.fd, buffer, maxRequest - peer.request.size(), 0);
+                if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                    // nothing yet
                 } else {
-                    peer.head.append(buffer, std::size_t(got));
-                    auto end = peer.head.find("\r\n\r\n");
-                    if (end != std::string::npos) {
-                        // "GET /callback?code=...&state=... HTTP/1.1"
-                        auto line = std::string_view(peer.head).substr(0, peer.head.find("\r\n"));
-                        auto firstSpace = line.find(' ');
-                        auto secondSpace = line.find(' ', firstSpace + 1);
-                        std::string_view method = line.substr(0, firstSpace);
-                        std::string_view target = firstSpace == std::string_view::npos
-                                                      ? std::string_view()
-                                                      : line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-                        auto question = target.find('?');
-                        auto path = target.substr(0, question);
-                        if (method == "GET" && path == m_path) {
-                            answer(peer.fd, 200, "OK", page);
-                            std::lock_guard lock(m_mutex);
-                            if (!m_query)
-                                m_query = question == std::string_view::npos ? std::string()
-                                                                             : std::string(target.substr(question + 1));
-                            m_arrived.notify_all();
-                        } else {
-                            answer(peer.fd, 404, "Not Found", "");
-                        }
-                        done = true;
-                    } else if (peer.head.size() > maxHead) {
-                        answer(peer.fd, 431, "Request Header Fields Too Large", "");
+                    if (got > 0)
+                        peer.request.append(buffer, std::size_t(got));
+                    // The request is taken once its head is complete, its bytes reach the limit,
+                    // or the browser stops sending (nothing read gives an empty request).
+                    if (got <= 0 || peer.request.size() >= maxRequest ||
+                        peer.request.find("\r\n\r\n") != std::string::npos) {
+                        auto reply = readRequest(peer.request, m_state);
+                        // Decided before the browser is answered, so a close that follows the
+                        // answer cannot turn a sign-in the browser saw finish into a cancel.
+                        if (reply.result)
+                            decide(*reply.result);
+                        sendAnswer(peer.fd, reply.answer);
+                        outcome = std::move(reply.result);
+                        finish(peer.fd);
+                        peer.fd = -1;
                         done = true;
                     }
                 }
             }
             if (!done && now >= peer.deadline)
                 done = true;
-            if (done)
-                ::close(peer.fd);
-            else
+            if (!done)
                 kept.push_back(std::move(peer));
+            else if (peer.fd >= 0)
+                ::close(peer.fd);
         }
         peers = std::move(kept);
-        if (watched[0].revents) {
+        if (!outcome && watched[0].revents) {
             for (;;) {
                 int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0)
                     break;
-                if (int(peers.size()) >= maxConnections) {
+                // The wake-up connection of close, or anything after it, is no browser.
+                if (isClosed() || stop.stop_requested() || int(peers.size()) >= maxConnections) {
                     ::close(fd);
                     continue;
                 }
@@ -170,6 +292,8 @@ void LoopbackListener::serve(std::stop_token stop) {
     }
     for (auto& peer : peers)
         ::close(peer.fd);
+    if (outcome)
+        closeSocket(); // one shot: the browser cannot come back twice
 }
 
 }

@@ -112,7 +112,8 @@ public:
         HTTPRequest callback;
         callback.url = target;
         auto page = HTTPClient().send(callback);
-        EXPECT_EQ(page.status, 200);
+        // The listener refuses a callback without this attempt's state and a code.
+        EXPECT_EQ(page.status, behaviour == Behaviour::follow ? 200 : 400);
     }
 };
 

@@ -1,12 +1,20 @@
-#include "TessarontKit/account/RandomToken.h"
+#include "foundation/crypto/RandomToken.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <array>
+#include <climits>
 #include <vector>
 
 namespace tessaront {
+
+std::string secureRandomBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    if (count > std::size_t(INT_MAX) ||
+        (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), int(count)) != 1))
+        throw RandomSourceError("The secure random source failed.");
+    return bytes;
+}
 
 std::string base64URL(std::string_view bytes) {
     std::vector<unsigned char> out(4 * ((bytes.size() + 2) / 3) + 1);
@@ -23,11 +31,6 @@ std::string base64URL(std::string_view bytes) {
     return text;
 }
 
-std::string randomToken() {
-    std::array<unsigned char, 32> bytes{};
-    if (RAND_bytes(bytes.data(), int(bytes.size())) != 1)
-        throw RandomSourceError("The secure random source failed.");
-    return base64URL(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
+std::string randomToken(std::size_t count) { return base64URL(secureRandomBytes(count)); }
 
 }
