@@ -11,6 +11,7 @@
 #include "TessarontRunner/jobs/JobExecutor.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "TessarontRunner/loop/Pairing.h"
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/loop/RunnerLoop.h"
 #include "TessarontRunner/process/Environment.h"
 
@@ -27,7 +28,9 @@ class LoopRunnerStart final : public RunnerStart {
 public:
     LoopRunnerStart(const ThisComputer::StartPieces& pieces, const Credentials& credentials)
         : m_api(credentials.apiUrl, credentials.token, pieces.client), m_executor(executorSetup(pieces)),
-          m_loop(m_api, m_executor, pieces.version, RunnerPlatform::linux.rawValue(), {},
+          m_discoverer(ConnectorDiscoverer::standard(pieces.secrets)),
+          m_loop(m_api, m_executor, pieces.version, RunnerPlatform::linux.rawValue(),
+                 [this](const PendingConnector& connector, std::stop_token stop) { return m_discoverer.discover(connector, stop); },
                  [&checks = pieces.checks](std::stop_token stop) { return checks.statuses(stop); }, pieces.log) {}
 
     void start(std::function<void(End)> onEnd) override {
@@ -55,6 +58,7 @@ private:
 
     HTTPRunnerAPI m_api;
     JobExecutor m_executor;
+    ConnectorDiscoverer m_discoverer;
     RunnerLoop m_loop; // last: stopped before the pieces it borrows go
 };
 

@@ -1,6 +1,8 @@
 // Discovery of one connection's tools, by kind, and the report made of them.
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 
+#include "TessarontRunner/connectors/MCPSignIn.h"
+
 #include "TessarontRunner/connectors/GraphQLTools.h"
 #include "TessarontRunner/connectors/MCPSession.h"
 #include "TessarontRunner/connectors/OpenAPITools.h"
@@ -62,6 +64,15 @@ ConnectorDiscoverer::ConnectorDiscoverer(SecretStore& secrets, Fetch fetch, Read
 
 ConnectorDiscoverer ConnectorDiscoverer::standard(SecretStore& secrets, SignInOperations signIn)
 {
+    if (!signIn.refreshTokens)
+        signIn.refreshTokens = [](std::string_view connectionId, const WebURL& url, const std::optional<ConnectorSecret>& secret,
+                                  SecretStore& store, const Fetch& fetch, double nowMs, std::stop_token stop) {
+            MCPSignIn::refreshTokens(connectionId, url.text, secret, store, fetch, nowMs, stop);
+        };
+    if (!signIn.asksForSignIn)
+        signIn.asksForSignIn = [](const WebURL& url, const Fetch& fetch, std::stop_token stop) {
+            return MCPSignIn::asksForSignIn(url.text, fetch, stop);
+        };
     return ConnectorDiscoverer(
         secrets, {}, &ConnectorDiscoverer::readRegularFile,
         [](const MCPTools::Target& target, std::chrono::milliseconds timeout, std::stop_token stop) {

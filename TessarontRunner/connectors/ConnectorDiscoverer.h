@@ -62,8 +62,8 @@ public:
     ConnectorDiscoverer(SecretStore& secrets, Fetch fetch, ReadFile readFile, ListMCP listMCP,
                         std::chrono::milliseconds timeout, SignInOperations signIn = {});
 
-    // The discoverer of the runner: the default fetch, readRegularFile, listMCPServerTools and
-    // defaultTimeout.
+    // The discoverer of the runner: the default fetch, readRegularFile, listMCPServerTools,
+    // defaultTimeout, and the MCP sign-in for any operation signIn leaves empty.
     static ConnectorDiscoverer standard(SecretStore& secrets, SignInOperations signIn = {});
 
     // The tools of one connection, cut to the limits, grouped and fingerprinted, or why they

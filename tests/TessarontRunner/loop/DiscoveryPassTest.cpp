@@ -1,7 +1,8 @@
 // Test label: connectors-schema
 // The runner loop's discovery round with the real discoverer against the fake cloud: one tick,
 // paused, posts the tools of an MCP server started as an allowed command, of a REST API from its
-// OpenAPI document and of a live GraphQL endpoint, and why a too large document was not read.
+// OpenAPI document and of a live GraphQL endpoint, why a too large document was not read, and that
+// an OAuth-protected MCP server waits for a sign-in.
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/jobs/JobRunning.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
@@ -84,6 +85,11 @@ TEST(DiscoveryPassTest, APausedTickPostsTheToolsOfEveryKindOfConnection)
     auto line = graphql.waitForLine("listening ");
     auto graphqlURL = "http://127.0.0.1:" + line.substr(line.find("listening ") + 10) + "/graphql";
 
+    // An MCP server behind the SDK's OAuth support: it answers 401 with a resource-metadata challenge.
+    test::PeerServer oauth({(std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/mcp/oauth-server.mjs").string()});
+    auto oauthLine = oauth.waitForLine("listening ");
+    auto oauthURL = "http://127.0.0.1:" + oauthLine.substr(oauthLine.find("listening ") + 10) + "/mcp";
+
     const std::string petstore = fileText(peers / "@readme/oas-examples/3.0/yaml/petstore.yaml");
     const std::string github = fileText(peers / "@octokit/openapi/generated/api.github.com.json");
     test::LoopbackHTTPServer documents([&](const test::ServerRequest& request) {
@@ -110,14 +116,15 @@ TEST(DiscoveryPassTest, APausedTickPostsTheToolsOfEveryKindOfConnection)
                                 {"p1", "c-rest", ConnectorKind::rest, documents.url() + "/petstore.yaml"},
                                 {"p2", "c-graphql", ConnectorKind::graphql, graphqlURL},
                                 {"p2", "c-big", ConnectorKind::rest, documents.url() + "/github.json"},
-                                {"p2", "c-shell", ConnectorKind::mcp, "touch " + (folder.path() / "ran").string()}});
+                                {"p2", "c-shell", ConnectorKind::mcp, "touch " + (folder.path() / "ran").string()},
+                                {"p2", "c-oauth", ConnectorKind::mcp, oauthURL}});
     cloud.setPaused(true);
 
     EXPECT_EQ(loop.tick({}), RunnerLoop::Tick::paused);
     EXPECT_TRUE(cloud.requests(Call::claim).empty());
     EXPECT_EQ(log.lines(), std::vector<std::string>{});
     auto posted = cloud.snapshot().discoveries;
-    ASSERT_EQ(posted.size(), 5u);
+    ASSERT_EQ(posted.size(), 6u);
 
     EXPECT_EQ(posted[0].first, "p1/c-mcp");
     auto mcpNames = toolNames(posted[0].second);
@@ -138,12 +145,14 @@ TEST(DiscoveryPassTest, APausedTickPostsTheToolsOfEveryKindOfConnection)
     EXPECT_EQ(posted[4].second,
               JSON::object({{"error", "This computer has not allowed the command. Allow it in Tessaront on this computer."}}));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "ran")) << "a command nobody allowed was run";
+    EXPECT_EQ(posted[5].first, "p2/c-oauth");
+    EXPECT_EQ(posted[5].second, JSON::object({{"signIn", true}})) << posted[5].second.text();
     EXPECT_EQ(test::runningPeerServers(), std::vector<std::string>{});
 
     // The next tick, no longer paused, lists them again and then claims.
     cloud.setPaused(false);
     EXPECT_EQ(loop.tick({}), RunnerLoop::Tick::idle);
-    EXPECT_EQ(cloud.snapshot().discoveries.size(), 10u);
+    EXPECT_EQ(cloud.snapshot().discoveries.size(), 12u);
     EXPECT_EQ(cloud.requests(Call::claim).size(), 1u);
 }
 
