@@ -95,12 +95,16 @@ struct Transfer {
     bool overCap = false;
     bool stoppedByCallback = false;
     std::exception_ptr callbackFailure;
+    // When bytes last moved either way; the idle limit counts from it.
+    std::chrono::steady_clock::time_point lastData = std::chrono::steady_clock::now();
+    curl_off_t lastSent = 0;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* context)
 {
     auto& transfer = *static_cast<Transfer*>(context);
     std::string_view line(data, size * count);
+    transfer.lastData = std::chrono::steady_clock::now();
     try {
         if (line.starts_with("HTTP/")) {
             // A new answer begins (an interim 1xx or a followed redirect): keep only the last one's.
@@ -129,6 +133,7 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
         return CURL_WRITEFUNC_ERROR;
     }
     transfer.received += length;
+    transfer.lastData = std::chrono::steady_clock::now();
     try {
         if (!transfer.request->onBody) {
             transfer.response.body.append(data, length);
@@ -151,9 +156,13 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
     return length;
 }
 
-int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
 {
     auto& transfer = *static_cast<Transfer*>(context);
+    if (sent != transfer.lastSent) {
+        transfer.lastSent = sent;
+        transfer.lastData = std::chrono::steady_clock::now();
+    }
     return transfer.stop.stop_requested() ? 1 : 0;
 }
 
@@ -212,9 +221,42 @@ std::vector<std::string> HTTPHeaders::findAll(std::string_view name) const
     return values;
 }
 
-HTTPClient::HTTPClient()
+// Idle pairs of an easy handle and the multi handle that drives it; the multi handle keeps the
+// connections its transfers left open, the easy handle the TLS sessions.
+struct HTTPClient::Pool {
+    static constexpr std::size_t maxIdle = 8;
+    struct Pair {
+        std::unique_ptr<CURL, EasyDeleter> easy;
+        std::unique_ptr<CURLM, MultiDeleter> multi;
+    };
+    std::mutex mutex;
+    std::vector<Pair> idle;
+
+    Pair take()
+    {
+        std::lock_guard lock(mutex);
+        if (idle.empty())
+            return {};
+        auto pair = std::move(idle.back());
+        idle.pop_back();
+        return pair;
+    }
+    void give(Pair pair)
+    {
+        curl_easy_reset(pair.easy.get()); // keeps live connections and the TLS session cache
+        std::lock_guard lock(mutex);
+        if (idle.size() < maxIdle)
+            idle.push_back(std::move(pair));
+    }
+};
+
+HTTPClient::HTTPClient() : HTTPClient(Options{}) {}
+
+HTTPClient::HTTPClient(Options options) : m_options(std::move(options))
 {
     initializeCurlOnce();
+    if (m_options.connections == Connections::reused)
+        m_pool = std::make_shared<Pool>();
 }
 
 HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) const
@@ -224,10 +266,30 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
         throw HTTPError(HTTPError::Kind::refusedURL, std::string(onlyHTTPText));
     const std::string& host = parts->host;
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    Pool::Pair pair;
+    if (m_pool)
+        pair = m_pool->take();
+    if (!pair.easy)
+        pair = Pool::Pair{std::unique_ptr<CURL, EasyDeleter>(curl_easy_init()),
+                          std::unique_ptr<CURLM, MultiDeleter>(curl_multi_init())};
+    auto& easy = pair.easy;
+    auto& multi = pair.multi;
     if (!easy || !multi)
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
+    // Back to the pool once the transfer is over and its handle is out of the multi handle,
+    // whether it ended in an answer or an error.
+    struct GiveBack {
+        Pool* pool;
+        Pool::Pair& pair;
+        bool added = false;
+        ~GiveBack()
+        {
+            if (added)
+                curl_multi_remove_handle(pair.multi.get(), pair.easy.get());
+            if (pool)
+                pool->give(std::move(pair));
+        }
+    } giveBack{m_pool.get(), pair};
 
     Transfer transfer;
     transfer.easy = easy.get();
@@ -249,12 +311,6 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     if (request.timeLimit)
         check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeLimit->count()))),
               "time limit");
-    if (request.idleLimit) {
-        // Less than one byte a second for that long: no data.
-        check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L), "idle limit");
-        check(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<long long>(1, request.idleLimit->count()))),
-              "idle limit");
-    }
     constexpr auto largestOffset = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
     check(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(request.bodyCap, largestOffset))),
           "body cap");
@@ -296,11 +352,19 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "callbacks");
     check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "callbacks");
 
+    if (!m_options.caFile.empty())
+        check(curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.c_str()), "certificates");
+
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK)
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
+    giveBack.added = true;
 
     CURLcode result = CURLE_OK;
+    bool idleTimedOut = false;
     {
+        std::optional<std::chrono::seconds> idleLimit;
+        if (request.idleLimit)
+            idleLimit = std::max(*request.idleLimit, std::chrono::seconds(1));
         // Destroyed before the multi handle: its destructor waits for a wakeup in flight.
         std::stop_callback wake(stop, [&] { curl_multi_wakeup(multi.get()); });
         bool finished = false;
@@ -309,6 +373,7 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
             CURLMcode code = curl_multi_perform(multi.get(), &running);
             if (code != CURLM_OK) {
                 curl_multi_remove_handle(multi.get(), e);
+                giveBack.added = false;
                 throw HTTPError(HTTPError::Kind::transport,
                                 "The request to " + host + " failed: " + curl_multi_strerror(code) + ".");
             }
@@ -325,10 +390,22 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
                 result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+            // libcurl's own low-speed check averages over several seconds and notices a stall
+            // late, so silence is measured here from the last byte that moved.
+            auto wait = std::chrono::milliseconds(1000);
+            if (idleLimit) {
+                auto left = transfer.lastData + *idleLimit - std::chrono::steady_clock::now();
+                if (left <= std::chrono::steady_clock::duration::zero()) {
+                    idleTimedOut = true;
+                    break;
+                }
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(left));
+            }
+            curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait.count()), nullptr);
         }
     }
     curl_multi_remove_handle(multi.get(), e);
+    giveBack.added = false;
 
     if (transfer.callbackFailure)
         std::rethrow_exception(transfer.callbackFailure);
@@ -339,13 +416,10 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
                         "The answer from " + host + " is larger than " + sizeText(request.bodyCap) + ".");
     if (result == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested())
         throw HTTPError(HTTPError::Kind::cancelled, "The request to " + host + " was cancelled.");
-    if (result == CURLE_OPERATION_TIMEDOUT && request.idleLimit) {
-        // Both limits give the same code; only libcurl's text tells its low-speed check apart.
-        if (!request.timeLimit || std::string_view(errorBuffer).starts_with("Operation too slow"))
-            throw HTTPError(HTTPError::Kind::timedOut, "The request to " + host + " timed out: no data for " +
-                                                           durationText(std::max(*request.idleLimit, std::chrono::seconds(1))) +
-                                                           ".");
-    }
+    if (idleTimedOut)
+        throw HTTPError(HTTPError::Kind::timedOut, "The request to " + host + " timed out: no data for " +
+                                                       durationText(std::max(*request.idleLimit, std::chrono::seconds(1))) +
+                                                       ".");
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw HTTPError(HTTPError::Kind::timedOut,
                         "The request to " + host + " timed out" +

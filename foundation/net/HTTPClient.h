@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -80,8 +81,7 @@ struct HTTPRequest {
     // The whole exchange, connection included; none for no limit.
     std::optional<std::chrono::milliseconds> timeLimit = std::chrono::seconds(60);
     // Time without data (either way) that ends the call with timedOut, in whole seconds (at
-    // least one); none for no such limit. libcurl tells silence by the average speed over its
-    // last five seconds, so a stall right after data is noticed up to five seconds late.
+    // least one); none for no such limit.
     std::optional<std::chrono::seconds> idleLimit;
     Redirects redirects = Redirects::refuse;
     // Most body bytes accepted (streamed or not); past it the call fails with bodyTooLarge.
@@ -97,15 +97,36 @@ struct HTTPResponse {
     std::string body;
 };
 
+// Whether requests of one client may go over a connection an earlier request left open.
+enum class Connections { fresh, reused };
+
 // Sends requests, one libcurl easy handle each; safe to use from several threads at once.
 class HTTPClient {
 public:
+    struct Options {
+        // reused: finished requests leave their connections (and TLS sessions) in a small pool
+        // of handles that later requests of this client take up, so calls to one host do not
+        // each pay a new handshake. A handle is used by one request at a time, which keeps the
+        // reuse safe across threads. libcurl may repeat a request once on a fresh connection
+        // when a reused one turns out closed before any answer.
+        Connections connections = Connections::fresh;
+        // A certificate bundle to trust instead of the system's; empty for the system's.
+        std::string caFile;
+    };
+
     HTTPClient();
+    explicit HTTPClient(Options options);
 
     // Sends request and waits for its whole answer. A stop request ends the transfer promptly
     // with HTTPError::Kind::cancelled. Throws HTTPError when no complete answer came; an
     // exception thrown by onBody ends the transfer and passes through unchanged.
     HTTPResponse send(const HTTPRequest& request, std::stop_token stop = {}) const;
+
+    struct Pool;
+
+private:
+    Options m_options;
+    std::shared_ptr<Pool> m_pool; // none for fresh connections
 };
 
 }

@@ -114,6 +114,14 @@ void FakeCloud::failNext(Call call, Fault fault, int count)
 
 FakeCloud::Call FakeCloud::callOf(const ServerRequest& request)
 {
+    if (request.path == "/v1/account")
+        return Call::account;
+    if (request.path == "/v1/account/export")
+        return Call::accountExport;
+    if (request.path == "/v1/activity")
+        return Call::activity;
+    if (request.path == "/v1/auth/password-reset")
+        return Call::passwordReset;
     auto segments = runnerSegments(request.path);
     if (segments.size() == 1) {
         if (segments[0] == "pair")
@@ -185,9 +193,104 @@ ServerResponse FakeCloud::refuse(int status, std::string why)
     return ServerResponse::json(status, fmt::format("{{\"error\":\"{}\"}}", status == 401 ? "unauthorized" : "refused"));
 }
 
+void FakeCloud::setUserTokenCheck(std::function<bool(const std::string&)> check)
+{
+    std::lock_guard lock(m_mutex);
+    m_userTokenCheck = std::move(check);
+}
+
+void FakeCloud::setAccountSettings(std::optional<AccountSettings> settings)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.accountSettings = std::move(settings);
+}
+
+void FakeCloud::setAccountExport(std::string body)
+{
+    std::lock_guard lock(m_mutex);
+    m_accountExport = std::move(body);
+}
+
+void FakeCloud::setActivity(const Activity& activity)
+{
+    std::lock_guard lock(m_mutex);
+    m_activity = encode(activity);
+}
+
+ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call)
+{
+    auto authorization = request.header("Authorization");
+    std::function<bool(const std::string&)> check;
+    {
+        std::lock_guard lock(m_mutex);
+        check = m_userTokenCheck;
+    }
+    bool accepted = false;
+    if (call != Call::passwordReset && authorization && authorization->starts_with("Bearer ") && check)
+        accepted = check(authorization->substr(7)); // the check may ask the account service: no lock held
+
+    std::unique_lock lock(m_mutex);
+    struct Notify {
+        std::condition_variable& changed;
+        ~Notify() { changed.notify_all(); }
+    } notify{m_changed};
+    if (auto faults = m_faults.find(call); faults != m_faults.end() && !faults->second.empty()) {
+        auto fault = faults->second.front();
+        faults->second.erase(faults->second.begin());
+        if (fault.stall)
+            return ServerResponse::stalled();
+        if (fault.hangUp)
+            return ServerResponse::hungUp();
+        return ServerResponse::json(fault.status, fmt::format("{{\"error\":\"fault {}\"}}", fault.status));
+    }
+    if (call == Call::passwordReset) {
+        if (authorization)
+            return refuse(400, "the password reset carried an Authorization header");
+        if (request.method != "POST")
+            return refuse(405, "password reset: not a POST");
+        auto body = parseJSON(request.body);
+        if (!body || !body->objectValue() || body->objectValue()->size() != 1 || !isString(*body, "email"))
+            return refuse(400, "password reset body is not {email}");
+        m_state.passwordResets.push_back(*body->find("email")->stringValue());
+        return ServerResponse::json(204, "");
+    }
+    if (!accepted)
+        return refuse(401, fmt::format("{} {} without the user's current ID token", request.method, request.path));
+    if (call == Call::activity && request.method == "GET")
+        return ok(m_activity);
+    if (call == Call::accountExport && request.method == "GET")
+        return ok(m_accountExport);
+    if (call == Call::account && request.method == "GET") {
+        if (!m_state.accountSettings)
+            return refuse(404, "no account settings");
+        return ok(encode(*m_state.accountSettings));
+    }
+    if (call == Call::account && request.method == "PUT") {
+        if (request.header("Content-Type") != "application/json")
+            return refuse(400, "account settings without the JSON content type");
+        AccountSettings settings;
+        try {
+            settings = decode<AccountSettings>(request.body);
+        } catch (const std::exception&) {
+            return refuse(400, "account settings body does not decode");
+        }
+        if (encode(settings, KeyOrder::sorted) != request.body)
+            return refuse(400, "account settings body is not compact with sorted keys");
+        m_state.accountSettings = settings;
+        return ok(encode(settings));
+    }
+    if (call == Call::account && request.method == "DELETE") {
+        m_state.accountDeleted = true;
+        return ServerResponse::json(204, "");
+    }
+    return refuse(405, fmt::format("{} {}: not a call of the service", request.method, request.path));
+}
+
 ServerResponse FakeCloud::handle(const ServerRequest& request)
 {
     auto call = callOf(request);
+    if (call == Call::account || call == Call::accountExport || call == Call::activity || call == Call::passwordReset)
+        return handleUserCall(request, call);
     std::unique_lock lock(m_mutex);
     // Whatever this call changes, waiters look again once it is answered.
     struct Notify {

@@ -1,7 +1,8 @@
 // FakeCloud: the cloud service's runner calls on 127.0.0.1, for tests. It pairs runners, takes
 // heartbeats, hands out a queue of jobs and takes their progress and results, refusing calls out
 // of order as the real service does; it records every request and can be told to fail or stall
-// the next calls of a kind.
+// the next calls of a kind. It also answers the application's account and activity calls, each
+// only with a user's ID token that the test's check accepts, and the password reset without one.
 #pragma once
 
 #include "foundation/json/JSON.h"
@@ -22,7 +23,8 @@ namespace tessaront::test {
 
 class FakeCloud {
 public:
-    enum class Call { pair, heartbeat, claim, progress, result, connectors, tools, unknown };
+    enum class Call { pair, heartbeat, claim, progress, result, connectors, tools, account, accountExport, activity,
+                      passwordReset, unknown };
 
     // What the next call of a kind gets instead of its usual answer.
     struct Fault {
@@ -51,6 +53,12 @@ public:
     void queueJob(const Job& job);
     // The connections that wait for their tools.
     void setPendingConnectors(std::vector<PendingConnector> connectors);
+    // Which bearer tokens the user calls accept (none set: every call is refused with 401).
+    void setUserTokenCheck(std::function<bool(const std::string& idToken)> check);
+    // The account's settings (none: GET /v1/account answers 404), its export and its activity.
+    void setAccountSettings(std::optional<AccountSettings> settings);
+    void setAccountExport(std::string body);
+    void setActivity(const Activity& activity);
     // The next count calls of that kind get fault.
     void failNext(Call call, Fault fault, int count = 1);
     void failNext(Call call, int status, int count = 1) { failNext(call, Fault{status}, count); }
@@ -67,6 +75,9 @@ public:
         std::vector<std::pair<std::string, JSON>> discoveries; // "projectId/connectorId" and body, in order
         std::size_t mostJobsOut = 0; // the most jobs claimed and not answered at one time
         std::vector<std::string> refusals; // why each out-of-order or unauthorised call was refused
+        std::optional<AccountSettings> accountSettings;
+        bool accountDeleted = false;
+        std::vector<std::string> passwordResets; // the email of each accepted reset request
 
         std::optional<JobState> state(const std::string& jobId) const;
     };
@@ -84,6 +95,7 @@ private:
     };
 
     ServerResponse handle(const ServerRequest& request);
+    ServerResponse handleUserCall(const ServerRequest& request, Call call);
     Snapshot snapshotLocked() const;
     ServerResponse refuse(int status, std::string why);
 
@@ -96,6 +108,9 @@ private:
     std::map<std::string, JobRecord> m_jobs;
     std::vector<PendingConnector> m_pending;
     std::map<Call, std::vector<Fault>> m_faults;
+    std::function<bool(const std::string&)> m_userTokenCheck;
+    std::string m_accountExport = "{}";
+    std::string m_activity = R"({"roles":[]})";
     std::size_t m_out = 0;
     Snapshot m_state; // what snapshot() hands out, but for the job states kept in m_jobs
 

@@ -394,6 +394,13 @@ TEST(HTTPClient, AnIdleLimitEndsOnlyASilentTransfer)
             release.waitOpen(stop, 60s);
             return;
         }
+        if (request.target == "/stall") {
+            // Data at once, then silence: the limit counts from the last byte, not from the start.
+            for (int event = 0; event < 3; ++event)
+                connection.write("9\r\ndata: ok\n\r\n");
+            release.waitOpen(stop, 60s);
+            return;
+        }
         // An event every 200 ms for three seconds, longer than the idle limit.
         for (int event = 0; event < 15; ++event) {
             connection.write("9\r\ndata: ok\n\r\n");
@@ -414,6 +421,7 @@ TEST(HTTPClient, AnIdleLimitEndsOnlyASilentTransfer)
         {"a streaming answer is not cut", "/streaming", std::nullopt, 2s, "15 events"},
         {"a silent answer is", "/silent", std::nullopt, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
         {"also within a time limit", "/silent", 30s, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
+        {"silence after data", "/stall", 30s, 1s, "The request to 127.0.0.1 timed out: no data for 1 second."},
         {"the time limit still caps a streaming one", "/streaming", 1s, 5s,
          "The request to 127.0.0.1 timed out after 1 second."},
     };

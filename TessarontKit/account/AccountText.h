@@ -1,0 +1,83 @@
+// AccountText: the shared and computed texts of the account settings: provider ids, sheet
+// titles and notes, and pure functions from the account's state to the words the screens show.
+#pragma once
+
+#include "contracts/RunnerRecords.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaront {
+
+// One row of the agents list: one agent tool on one computer.
+struct ExecutorRow {
+    std::string title;
+    std::string detail;
+    bool ready = false;
+    std::string chip;
+
+    ExecutorRow() = default;
+    ExecutorRow(std::string title, std::string detail, bool ready, std::string chip)
+        : title(std::move(title)), detail(std::move(detail)), ready(ready), chip(std::move(chip)) {}
+    explicit ExecutorRow(const ExecutorStatus& status);
+    friend bool operator==(const ExecutorRow&, const ExecutorRow&) = default;
+};
+
+// One row of the sign-in-methods list.
+struct MethodRow {
+    std::string provider;
+    std::string title;
+    std::string detail;
+    std::string action;
+    bool enabled = false;
+    friend bool operator==(const MethodRow&, const MethodRow&) = default;
+};
+
+// Whether the methods list shows the Apple row even when it is not connected.
+enum class ListApple { no, yes };
+// Whether a status text is the compact one.
+enum class Compactness { full, compact };
+
+namespace AccountText {
+
+inline constexpr std::string_view passwordProvider = "password";
+inline constexpr std::string_view appleProvider = "apple.com";
+inline constexpr std::string_view googleProvider = "google.com";
+// The shortest password the settings accept (a new account needs fewer: see SignInForm).
+inline constexpr int minimumPasswordLength = 8;
+inline constexpr std::string_view changeEmailTitle = "Change email";
+inline constexpr std::string_view changeEmailNote = "We send a link to the new address. The email changes once you open it.";
+inline constexpr std::string_view linkSent = "Link sent. Open it to finish the change.";
+inline constexpr std::string_view methodsTitle = "Sign-in methods";
+inline constexpr std::string_view keepOneMethod = "Keep at least one way to sign in.";
+inline constexpr std::string_view setPasswordTitle = "Set password";
+inline constexpr std::string_view deleteTitle = "Delete account?";
+inline constexpr std::string_view deleteNote =
+    "Export data first if you want a copy. Your repositories and agent subscriptions stay as they are.";
+inline constexpr std::string_view zoneNote = "Schedules and the Monday summary use it";
+inline constexpr std::string_view exportFileName = "tessaront-export.json";
+
+std::string providerSummary(const std::vector<std::string>& providers);
+std::vector<MethodRow> methodRows(const std::vector<std::string>& providers, const std::optional<std::string>& email,
+                                  ListApple listApple);
+std::string passwordStatus(const std::vector<std::string>& providers, Compactness compactness);
+std::optional<std::string> passwordProblem(std::string_view password, std::string_view repeated);
+std::optional<std::string> emailProblem(std::string_view email, const std::optional<std::string>& current);
+ExecutorRow executorRow(const ExecutorStatus& status);
+std::string deleteWarning(std::int64_t projects, std::int64_t computers);
+// "UTC", "UTC+05:30", "UTC−05:00" (minus sign U+2212); empty for an identifier of no zone.
+std::string utcOffset(std::string_view identifier, std::chrono::system_clock::time_point moment);
+std::vector<std::string> zones(std::string_view search, std::string_view selected,
+                               const std::vector<std::string>& candidates, std::size_t limit);
+std::string zoneDetail(std::string_view identifier);
+std::string deviceZone();
+// The identifiers of the system's time-zone database.
+std::vector<std::string> knownZones();
+
+}
+
+}
