@@ -1,6 +1,7 @@
 #include "TessarontRunner/process/ChildProcess.h"
 
 #include "TessarontRunner/process/ProcessError.h"
+#include "foundation/files/ProcFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -347,32 +348,6 @@ bool ChildProcess::waitGroupGone(MonotonicClock::TimePoint deadline, MonotonicCl
     }
 }
 
-namespace {
-
-// The stat line of one process; empty when it is gone or cannot be read. Plain reads, since a
-// process that ends while its file is read makes read() fail with ESRCH, which a file stream
-// reports by throwing.
-std::string readProcStat(const char* pid) {
-    std::string path = std::string("/proc/") + pid + "/stat";
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return {};
-    std::string stat;
-    char buffer[1024];
-    while (true) {
-        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        stat.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(descriptor);
-    return stat;
-}
-
-}
-
 bool processGroupAlive(pid_t groupId) {
     if (groupId <= 0)
         return false;
@@ -388,7 +363,7 @@ bool processGroupAlive(pid_t groupId) {
         long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        std::string stat = readProcStat(entry->d_name);
+        std::string stat = readProcFile(std::string("/proc/") + entry->d_name + "/stat");
         // After the name in parentheses (which may itself hold parentheses): state ppid pgrp.
         auto close = stat.rfind(')');
         if (close == std::string::npos)

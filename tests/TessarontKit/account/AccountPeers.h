@@ -39,67 +39,16 @@ public:
         spec.arguments = arguments;
         spec.workingDirectory = folder;
         spec.environment = environment;
-        m_child = ChildProcess::spawn(spec);
-        m_readers[0] = std::jthread([this] { collect(ChildProcess::Stream::output); });
-        m_readers[1] = std::jthread([this] { collect(ChildProcess::Stream::error); });
-    }
-
-    ~NodePeer()
-    {
-        m_child->terminate(std::chrono::seconds(5));
-        m_child->interruptRead(ChildProcess::Stream::output);
-        m_child->interruptRead(ChildProcess::Stream::error);
+        m_process = std::make_unique<PeerProcess>(spec, std::chrono::seconds(5));
     }
 
     std::string waitForLine(std::string_view marker, std::chrono::seconds limit = std::chrono::seconds(60))
     {
-        std::unique_lock lock(m_mutex);
-        std::string line;
-        bool found = m_printed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] {
-            for (const std::string& text : {m_text[0], m_text[1]}) {
-                auto at = text.find(marker);
-                if (at == std::string::npos)
-                    continue;
-                auto start = text.rfind('\n', at);
-                start = start == std::string::npos ? 0 : start + 1;
-                auto end = text.find('\n', at);
-                if (end == std::string::npos)
-                    continue;
-                line = text.substr(start, end - start);
-                return true;
-            }
-            return m_ended == 2;
-        });
-        if (!found || line.empty())
-            throw std::runtime_error("the peer did not print \"" + std::string(marker) + "\": " + m_text[0] + m_text[1]);
-        return line;
+        return m_process->waitForLine(marker, limit);
     }
 
 private:
-    void collect(ChildProcess::Stream stream)
-    {
-        int index = stream == ChildProcess::Stream::output ? 0 : 1;
-        std::array<char, 4096> buffer;
-        for (;;) {
-            auto got = m_child->read(stream, std::span<char>(buffer));
-            std::lock_guard lock(m_mutex);
-            if (!got || *got == 0) {
-                ++m_ended;
-                m_printed.notify_all();
-                return;
-            }
-            if (m_text[index].size() < 65536)
-                m_text[index].append(buffer.data(), *got);
-            m_printed.notify_all();
-        }
-    }
-
-    std::unique_ptr<ChildProcess> m_child;
-    std::mutex m_mutex;
-    std::condition_variable m_printed;
-    std::string m_text[2];
-    int m_ended = 0;
-    std::jthread m_readers[2];
+    std::unique_ptr<PeerProcess> m_process;
 };
 
 // The account service emulator with a demo project, offline.

@@ -6,6 +6,8 @@
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
+#include "foundation/files/ProcFile.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/PinnedNode.h"
 
 #include <gtest/gtest.h>
@@ -99,69 +101,17 @@ public:
         spec.arguments = arguments;
         spec.workingDirectory = std::filesystem::temp_directory_path();
         spec.environment = environment;
-        m_child = ChildProcess::spawn(spec);
-        m_readers[0] = std::jthread([this] { collect(ChildProcess::Stream::output); });
-        m_readers[1] = std::jthread([this] { collect(ChildProcess::Stream::error); });
-    }
-
-    ~PeerServer()
-    {
-        m_child->terminate(std::chrono::seconds(2));
-        m_child->interruptRead(ChildProcess::Stream::output);
-        m_child->interruptRead(ChildProcess::Stream::error);
+        m_process = std::make_unique<PeerProcess>(spec, std::chrono::seconds(2));
     }
 
     // Waits until the server printed a line holding marker (on either stream); returns the line.
     std::string waitForLine(std::string_view marker, std::chrono::seconds limit = std::chrono::seconds(30))
     {
-        std::unique_lock lock(m_mutex);
-        std::string line;
-        bool found = m_printed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] {
-            for (const std::string& text : {m_text[0], m_text[1]}) {
-                auto at = text.find(marker);
-                if (at == std::string::npos)
-                    continue;
-                auto start = text.rfind('\n', at);
-                start = start == std::string::npos ? 0 : start + 1;
-                auto end = text.find('\n', at);
-                if (end == std::string::npos)
-                    continue;
-                line = text.substr(start, end - start);
-                return true;
-            }
-            return m_ended == 2;
-        });
-        if (!found || line.empty())
-            throw std::runtime_error("the server did not print \"" + std::string(marker) + "\": " + m_text[0] + m_text[1]);
-        return line;
+        return m_process->waitForLine(marker, limit);
     }
 
 private:
-    void collect(ChildProcess::Stream stream)
-    {
-        int index = stream == ChildProcess::Stream::output ? 0 : 1;
-        std::array<char, 4096> buffer;
-        for (;;) {
-            auto got = m_child->read(stream, std::span<char>(buffer));
-            std::lock_guard lock(m_mutex);
-            if (!got || *got == 0) {
-                ++m_ended;
-                m_printed.notify_all();
-                return;
-            }
-            // Only the start matters: the markers come first.
-            if (m_text[index].size() < 65536)
-                m_text[index].append(buffer.data(), *got);
-            m_printed.notify_all();
-        }
-    }
-
-    std::unique_ptr<ChildProcess> m_child;
-    std::mutex m_mutex;
-    std::condition_variable m_printed;
-    std::string m_text[2];
-    int m_ended = 0;
-    std::jthread m_readers[2];
+    std::unique_ptr<PeerProcess> m_process;
 };
 
 // Children of this program that are MCP servers and still run (not zombies), as their command
@@ -173,16 +123,14 @@ inline std::vector<std::string> runningPeerServers()
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream commandFile(entry.path() / "cmdline");
-        std::string command((std::istreambuf_iterator<char>(commandFile)), std::istreambuf_iterator<char>());
+        std::string command = readProcFile(entry.path() / "cmdline");
         for (char& c : command)
             if (c == '\0')
                 c = ' ';
         if (command.find("@modelcontextprotocol/server-") == std::string::npos &&
             command.find("tests/support/mcp/test-server.mjs") == std::string::npos)
             continue;
-        std::ifstream statusFile(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(statusFile)), std::istreambuf_iterator<char>());
+        std::string stat = readProcFile(entry.path() / "stat");
         // After the name in parentheses: the state, then the parent's id.
         auto afterName = stat.rfind(')');
         if (afterName == std::string::npos)

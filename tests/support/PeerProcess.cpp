@@ -1,0 +1,67 @@
+// Peer programs of the tests and their collected output.
+#include "tests/support/PeerProcess.h"
+
+#include <array>
+#include <span>
+#include <stdexcept>
+
+namespace tessaront::test {
+
+PeerProcess::PeerProcess(const ChildSpec& spec, std::chrono::seconds grace) : m_grace(grace)
+{
+    m_child = ChildProcess::spawn(spec);
+    m_readers[0] = std::jthread([this] { collect(ChildProcess::Stream::output); });
+    m_readers[1] = std::jthread([this] { collect(ChildProcess::Stream::error); });
+}
+
+PeerProcess::~PeerProcess()
+{
+    m_child->terminate(m_grace);
+    m_child->interruptRead(ChildProcess::Stream::output);
+    m_child->interruptRead(ChildProcess::Stream::error);
+}
+
+std::string PeerProcess::waitForLine(std::string_view marker, std::chrono::seconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    std::string line;
+    bool found = m_printed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] {
+        for (const std::string& text : {m_text[0], m_text[1]}) {
+            auto at = text.find(marker);
+            if (at == std::string::npos)
+                continue;
+            auto start = text.rfind('\n', at);
+            start = start == std::string::npos ? 0 : start + 1;
+            auto end = text.find('\n', at);
+            if (end == std::string::npos)
+                continue;
+            line = text.substr(start, end - start);
+            return true;
+        }
+        return m_ended == 2;
+    });
+    if (!found || line.empty())
+        throw std::runtime_error("the peer did not print \"" + std::string(marker) + "\": " + m_text[0] + m_text[1]);
+    return line;
+}
+
+void PeerProcess::collect(ChildProcess::Stream stream)
+{
+    int index = stream == ChildProcess::Stream::output ? 0 : 1;
+    std::array<char, 4096> buffer;
+    for (;;) {
+        auto got = m_child->read(stream, std::span<char>(buffer));
+        std::lock_guard lock(m_mutex);
+        if (!got || *got == 0) {
+            ++m_ended;
+            m_printed.notify_all();
+            return;
+        }
+        // Only the start matters: the markers come first.
+        if (m_text[index].size() < 65536)
+            m_text[index].append(buffer.data(), *got);
+        m_printed.notify_all();
+    }
+}
+
+}

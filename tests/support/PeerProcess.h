@@ -1,0 +1,42 @@
+// PeerProcess: a real program a test starts beside itself (a server, an emulator), whose output is
+// collected so the test can wait for a line it prints; stopped (SIGTERM, then SIGKILL after a
+// grace) and reaped when it dies.
+#pragma once
+
+#include "TessarontRunner/process/ChildProcess.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace tessaront::test {
+
+class PeerProcess {
+public:
+    PeerProcess(const ChildSpec& spec, std::chrono::seconds grace);
+    ~PeerProcess();
+
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // Waits until the program printed a line holding marker (on either stream) and returns that
+    // line; throws std::runtime_error naming what it printed when it ends or limit passes first.
+    std::string waitForLine(std::string_view marker, std::chrono::seconds limit);
+
+private:
+    void collect(ChildProcess::Stream stream);
+
+    std::chrono::seconds m_grace;
+    std::unique_ptr<ChildProcess> m_child;
+    std::mutex m_mutex;
+    std::condition_variable m_printed;
+    std::string m_text[2];
+    int m_ended = 0;
+    std::jthread m_readers[2];
+};
+
+}
