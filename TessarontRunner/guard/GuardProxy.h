@@ -6,6 +6,8 @@
 
 #include "foundation/json/JSON.h"
 #include "contracts/Enumerations.h"
+#include "contracts/RunnerRecords.h"
+#include "TessarontRunner/guard/GuardRules.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,45 +20,26 @@
 
 namespace tessaront {
 
-struct JobConnector;
-struct ApprovedToolCall;
 struct Upstream;
 class UsageCounter;
-
-// The guard's policy of one tool of a connection.
-struct ToolPolicy {
-    std::optional<ToolMode> mode;
-    std::optional<std::string> confirmedFingerprint;
-
-    friend bool operator==(const ToolPolicy&, const ToolPolicy&) = default;
-};
-
-// The guard's policy of one connection: the mode of each tool group and the policy of each
-// known tool by name.
-struct ServerPolicy {
-    std::map<ToolGroup, ToolMode> groups;
-    std::map<std::string, ToolPolicy, std::less<>> tools;
-
-    friend bool operator==(const ServerPolicy&, const ServerPolicy&) = default;
-};
 
 // Opens one job connection as an upstream of the guard; throws when it cannot.
 using UpstreamOpener = std::function<Upstream(const JobConnector&)>;
 
-// The tool guard of one job. Its operations run one at a time: start, then stop (also after a
-// failed start, and more than once).
+// The tool guard of one job. start, then stop (also after a failed start, and more than once);
+// stop must come before the last reference goes.
 class GuardProxy {
 public:
     // One call the guard held for the person's approval.
     struct Held {
-        std::string connectorId;
-        std::string connectorName;
+        // The connection of the call.
+        JobConnector connector;
         // The tool's name as the upstream lists it.
         std::string tool;
-        // The call's arguments, an object.
+        // The call's arguments, always an object.
         JSON arguments;
-        // Why it was held, in words ("the tool is new and the person has not confirmed it yet").
-        std::string holdReason;
+        // The verdict: escalate, with the effective mode, the reason and the risk.
+        CallDecision decision;
 
         // The escalation draft that asks the person to allow this call once, for the role that
         // made it. It is sent as it is, without the checks of reported escalations.
@@ -79,7 +62,7 @@ public:
 
     // Makes the guard of one job from its connections and approved calls; the usage counter
     // (may be null) and the opener are the runner's, shared by every job.
-    using Maker = std::function<std::unique_ptr<GuardProxy>(
+    using Maker = std::function<std::shared_ptr<GuardProxy>(
         const std::vector<JobConnector>& connectors, const std::vector<ApprovedToolCall>& approvedCalls,
         std::shared_ptr<UsageCounter> usage, const UpstreamOpener& openUpstream)>;
 

@@ -39,7 +39,7 @@ AgentOutcome failedOutcome(std::string summary) {
     return outcome;
 }
 
-std::optional<GuardProxy::Summary> stopGuard(std::unique_ptr<GuardProxy>& guard) {
+std::optional<GuardProxy::Summary> stopGuard(std::shared_ptr<GuardProxy>& guard) {
     if (!guard)
         return std::nullopt;
     std::optional<GuardProxy::Summary> summary;
@@ -115,7 +115,7 @@ JSON JobExecutor::runWithSteps(const Job& job, const StepHandler& onStep, std::s
     parts.worktree = worktree;
     parts.used = used;
     parts.startedAt = startedAt;
-    std::unique_ptr<GuardProxy> guard;
+    std::shared_ptr<GuardProxy> guard;
     try {
         std::optional<GuardEndpoint> endpoint;
         if (job.connectors && !job.connectors->empty()) {

@@ -1,7 +1,6 @@
 // The checks of an agent's report drafts and the runner's small contract helpers.
 #include "TessarontRunner/jobs/ReportContracts.h"
 
-#include "TessarontRunner/guard/GuardProxy.h"
 #include "foundation/text/TextUnits.h"
 #include "contracts/Records.h"
 
@@ -147,16 +146,6 @@ bool isHypothesisId(std::string_view text) {
             return false;
     }
     return true;
-}
-
-ServerPolicy serverPolicy(const JobConnector& connector) {
-    ServerPolicy policy;
-    policy.groups.emplace(ToolGroup::readOnly, connector.groups.readOnly);
-    policy.groups.emplace(ToolGroup::write, connector.groups.write);
-    // The first entry of a name counts.
-    for (const auto& tool : connector.tools)
-        policy.tools.emplace(tool.name, ToolPolicy{tool.mode, tool.confirmedFingerprint});
-    return policy;
 }
 
 std::string normalizePairingCode(std::string_view text) {

@@ -14,7 +14,6 @@
 namespace tessaront {
 
 struct JobConnector;
-struct ServerPolicy;
 
 namespace Contracts {
 
@@ -50,9 +49,6 @@ std::optional<std::string> cleanText(const JSON& value, std::size_t limit);
 bool isLink(std::string_view text);
 // Whether text can be a hypothesis id: 1 to 200 ASCII letters, digits, "_" or "-".
 bool isHypothesisId(std::string_view text);
-
-// The policy the tool guard applies to one job connection.
-ServerPolicy serverPolicy(const JobConnector& connector);
 
 // A pairing code in upper case without dashes and white space.
 std::string normalizePairingCode(std::string_view text);

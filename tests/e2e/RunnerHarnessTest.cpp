@@ -6,7 +6,12 @@
 #include "foundation/json/JSON.h"
 #include "TessarontRunner/loop/RunnerAPI.h"
 #include "contracts/Records.h"
+#include "TessarontRunner/connectors/MCPSession.h"
+#include "TessarontRunner/guard/GuardRules.h"
+#include "foundation/crypto/SHA256.h"
+#include "tests/TessarontRunner/connectors/MCPPeers.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/PinnedNode.h"
 #include "tests/support/TemporaryGitRepository.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +40,8 @@ const std::filesystem::path standInFolder = std::filesystem::path(TESSARONT_SOUR
 // The harness as a child process, with its standard error collected line by line.
 class Harness {
 public:
-    Harness(const std::vector<std::string>& arguments, const std::filesystem::path& scratch)
+    Harness(const std::vector<std::string>& arguments, const std::filesystem::path& scratch,
+            const std::filesystem::path& standIns = standInFolder, const Environment& extra = {})
     {
         std::filesystem::create_directories(scratch / "home");
         std::filesystem::create_directories(scratch / "record");
@@ -45,10 +51,12 @@ public:
         spec.arguments = arguments;
         spec.workingDirectory = scratch;
         spec.environment = processEnvironment();
-        spec.environment["PATH"] = standInFolder.string() + ":" + spec.environment["PATH"];
+        spec.environment["PATH"] = standIns.string() + ":" + test::pathWithPinnedNode(spec.environment["PATH"]);
         spec.environment["HOME"] = (scratch / "home").string();
         spec.environment["TMPDIR"] = (scratch / "tmp").string();
         spec.environment["TESSARONT_E2E_RECORD"] = (scratch / "record").string();
+        for (const auto& [name, value] : extra)
+            spec.environment[name] = value;
         m_child = ChildProcess::spawn(spec);
         m_readers[0] = std::jthread([this] { drain(ChildProcess::Stream::output, nullptr); });
         m_readers[1] = std::jthread([this] { drain(ChildProcess::Stream::error, &m_log); });
@@ -204,6 +212,92 @@ TEST(RunnerHarnessTest, PairsRunsAJobInARealRepositoryAndStopsOnSIGTERM)
             << "not a runner-log line at: " << std::string(at, log.cend());
         at = match[0].second;
     }
+}
+
+// A job with a connection, guarded for real: the stand-in agent is an MCP SDK client that reaches
+// the reference MCP server, started as an allowed command, only through the job's guard.
+TEST(RunnerHarnessTest, AJobWithAConnectionIsGuarded)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    std::string command = "\"" + test::nodeExecutable().string() + "\" \"" + test::everythingServer.string() + "\" stdio";
+    // The tools as the server lists them, so the job can carry the confirmed fingerprint of one.
+    auto tools = listMCPServerTools(MCPTools::CommandTarget{test::nodeExecutable().string(), {test::everythingServer, "stdio"}, {}},
+                                    30s);
+    auto echo = std::find_if(tools.begin(), tools.end(), [](const auto& t) { return t.name == "echo"; });
+    ASSERT_NE(echo, tools.end());
+
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    Job job;
+    job.id = "job-guarded";
+    job.projectId = "project-e2e";
+    job.repositoryPath = repository.path().string();
+    job.role = "developer";
+    job.trigger = JobTrigger("manual");
+    job.executor = Executor::claudeCode;
+    job.maxTurns = 5;
+    job.timeoutMinutes = 2;
+    JobConnector everything;
+    everything.id = "c-every";
+    everything.name = "Everything";
+    everything.kind = ConnectorKind::mcp;
+    everything.source = command;
+    everything.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
+    everything.tools = {{"echo", ToolMode::alwaysAllow, echo->fingerprint(), 5}};
+    JobConnector broken = everything;
+    broken.id = "c-broken";
+    broken.name = "Broken";
+    broken.source = command + " --other";
+    job.connectors = {{everything, broken}};
+    cloud.queueJob(job);
+
+    std::ofstream(scratch / "secrets.json")
+        << R"({"c-every":{"allowedCommand":")" << sha256Hex(command) << R"("},"c-broken":{"allowedCommand":")" << sha256Hex(command) << R"("}})";
+    JSON calls = JSON::array({
+        JSON::object({{"name", "everything__echo"}, {"arguments", JSON::object({{"message", "through the guard"}})}}),
+        JSON::object({{"name", "everything__get-sum"}, {"arguments", JSON::object({{"a", 1}, {"b", 2}})}}),
+    });
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch / "work").string(), "--connection-secrets", (scratch / "secrets.json").string()},
+                    scratch, std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin-guard",
+                    {{"TESSARONT_E2E_CALLS", calls.text()}});
+    ASSERT_TRUE(cloud.waitUntil([&](const auto& state) { return state.results.contains(job.id); }, 90s)) << harness.log();
+    const JSON result = cloud.snapshot().results.at(job.id);
+
+    // The agent was pointed at the guard with its token.
+    auto config = parseJSON(text(scratch / "record/mcp-config.json"));
+    ASSERT_TRUE(config);
+    const JSON& server = *config->find("mcpServers")->find("tessaront");
+    EXPECT_TRUE(stringMember(server, "url").starts_with("http://127.0.0.1:")) << server.text();
+    EXPECT_TRUE(stringMember(*server.find("headers"), "Authorization").starts_with("Bearer ")) << server.text();
+
+    // The allowed call reached the server; the unconfirmed one was held and comes back as an escalation.
+    std::string summary = text(scratch / "record/agent-summary");
+    EXPECT_NE(summary.find("everything__echo: ok: Echo: through the guard"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("everything__get-sum: error: Held for the person's approval"), std::string::npos) << summary;
+    EXPECT_EQ(stringMember(result, "status"), "escalated") << encodeJSON(result);
+    EXPECT_EQ(result.member("guardRefusals"), JSON(1)) << encodeJSON(result);
+    const auto* escalations = result.find("escalations");
+    ASSERT_TRUE(escalations && escalations->arrayValue() && escalations->arrayValue()->size() == 1) << encodeJSON(result);
+    const JSON& draft = escalations->arrayValue()->front();
+    EXPECT_EQ(stringMember(draft, "verdict"), "The developer role wants to call get-sum in Everything");
+    EXPECT_EQ(draft.find("toolCall")->text(),
+              R"({"arguments":"{\"a\":1,\"b\":2}","argumentsHash":")" + sha256Hex(R"({"a":1,"b":2})") +
+                  R"(","connectorId":"c-every","connectorName":"Everything","tool":"get-sum"})");
+    EXPECT_NE(stringMember(result, "summary").find("A connection was not available: Broken: This computer has not allowed the command of this connection."),
+              std::string::npos) << encodeJSON(result);
+
+    // The allowed call was counted in this runner start's usage file.
+    auto usage = parseJSON(text(scratch / "home/.tessaront/usage.json"));
+    ASSERT_TRUE(usage);
+    EXPECT_EQ(usage->find("calls")->text(), R"({"c-every/echo":1})");
+
+    ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
+    EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
 }
 
 TEST(RunnerHarnessTest, ARunnerTheCloudRefusesEndsByItselfAndForgetsItsCredentials)

@@ -97,7 +97,7 @@ GuardProxy::Maker fakeGuards(FakeGuard::Log& log, std::optional<std::string> sta
                              GuardProxy::Summary summary = {}) {
     return [&log, startFailure, summary](const std::vector<JobConnector>& connectors,
                                          const std::vector<ApprovedToolCall>& approved, std::shared_ptr<UsageCounter>,
-                                         const UpstreamOpener&) -> std::unique_ptr<GuardProxy> {
+                                         const UpstreamOpener&) -> std::shared_ptr<GuardProxy> {
         ++log.made;
         for (const auto& connector : connectors)
             log.connectorIds.push_back(connector.id);
@@ -335,7 +335,13 @@ TEST_F(JobExecutorTest, AFinishThatFailsStillGivesAFailedResult) {
 }
 
 TEST_F(JobExecutorTest, GuardCases) {
-    GuardProxy::Summary summary{2, {{"c1", "Tracker", "create_issue", JSON::object(), "a reason"}}, {"Billing: no key"}};
+    JobConnector tracker;
+    tracker.id = "c1";
+    tracker.name = "Tracker";
+    GuardProxy::Summary summary{
+        2,
+        {{tracker, "create_issue", JSON::object(), {CallDecision::Kind::escalate, ToolMode::needsApproval, "group", std::nullopt}}},
+        {"Billing: no key"}};
     struct Case {
         const char* name;
         std::string extra;

@@ -39,7 +39,11 @@ JSON reportEscalation(const std::string& verdict) {
 }
 
 GuardProxy::Held held(const std::string& tool) {
-    return {"c1", "Tracker", tool, JSON::object({{"title", "Bug"}}), "the tool's mode is \xC2\xABNeeds approval\xC2\xBB"};
+    JobConnector connector;
+    connector.id = "c1";
+    connector.name = "Tracker";
+    return {connector, tool, JSON::object({{"title", "Bug"}}),
+            {CallDecision::Kind::escalate, ToolMode::needsApproval, "group", std::nullopt}};
 }
 
 JobRunParts parts(AgentOutcome outcome) {
@@ -79,13 +83,13 @@ TEST(JobResultTest, HeldCallsComeFirstAndAtMostFiveEscalationsTravel) {
     } cases[] = {
         {"one valid report escalation", 0, {reportEscalation("R1")}, {"R1"}, "Done."},
         {"five held calls leave no room, without notes", 5, {reportEscalation("R1"), JSON("bad")},
-         {"The developer role wants to call t0 on Tracker", "The developer role wants to call t1 on Tracker",
-          "The developer role wants to call t2 on Tracker", "The developer role wants to call t3 on Tracker",
-          "The developer role wants to call t4 on Tracker"},
+         {"The developer role wants to call t0 in Tracker", "The developer role wants to call t1 in Tracker",
+          "The developer role wants to call t2 in Tracker", "The developer role wants to call t3 in Tracker",
+          "The developer role wants to call t4 in Tracker"},
          "Done."},
         {"two held, four reported, the first invalid", 2,
          {reportEscalation(""), reportEscalation("R2"), reportEscalation("R3"), reportEscalation("R4")},
-         {"The developer role wants to call t0 on Tracker", "The developer role wants to call t1 on Tracker", "R2", "R3"},
+         {"The developer role wants to call t0 in Tracker", "The developer role wants to call t1 in Tracker", "R2", "R3"},
          "Done.\n\nAn escalation was dropped: verdict is missing or too long."},
         {"six reported", 0,
          {reportEscalation("R1"), reportEscalation("R2"), reportEscalation("R3"), reportEscalation("R4"),
@@ -114,18 +118,18 @@ TEST(JobResultTest, HeldCallEscalationIsSentAsTheGuardBuiltIt) {
     const std::string expected =
         R"({"ifNoAnswer":"The call is not made.","options":[{"consequences":"The role makes exactly this call in its next run.",)"
         R"("label":"Allow once","reversible":false},{"consequences":"The call is not made; the role goes on without it.",)"
-        R"("label":"Do not allow","reversible":true}],"question":"Allow create_issue on Tracker once, with these arguments?",)"
+        R"("label":"Do not allow","reversible":true}],"question":"Allow create_issue in Tracker once, with these arguments?",)"
         R"("toolCall":{"arguments":"{\"title\":\"Bug\"}",)"
         R"("argumentsHash":"3f178b1abe3acd9f46c9f04672c2aa54f09f763d7907f20c9c81ca0c71419d26",)"
         R"("connectorId":"c1","connectorName":"Tracker","tool":"create_issue"},"urgent":false,)"
-        R"("verdict":"The pm role wants to call create_issue on Tracker",)"
+        R"("verdict":"The pm role wants to call create_issue in Tracker",)"
         R"("whatWasDone":"The guard held the call: the tool's mode is «Needs approval». Arguments: {\"title\":\"Bug\"}"})";
     EXPECT_EQ(body.find("escalations")->arrayValue()->at(0).text(), expected);
 }
 
 TEST(JobResultTest, HeldCallTextsAreCutByUnits) {
     GuardProxy::Held call = held(repeat("t", 300));
-    call.connectorName = repeat("n", 99) + grin;
+    call.connector.name = repeat("n", 99) + grin;
     std::string big = repeat("x", 2100);
     call.arguments = JSON::object({{"a", big}});
     JSON draft = call.escalation("developer");

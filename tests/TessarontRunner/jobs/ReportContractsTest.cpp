@@ -289,22 +289,6 @@ TEST(ReportContractsTest, ValidateVerdictsAndAudits) {
     EXPECT_TRUE(validateAudits(JSON(audits)).empty());
 }
 
-TEST(ReportContractsTest, ServerPolicyMapsGroupsAndTheFirstEntryOfEachTool) {
-    JobConnector connector;
-    connector.id = "c1";
-    connector.name = "Tracker";
-    connector.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
-    connector.tools = {
-        {"search", ToolMode::blocked, std::string("ab12"), 5},
-        {"create", std::nullopt, std::nullopt, std::nullopt},
-        {"search", ToolMode::alwaysAllow, std::nullopt, std::nullopt},
-    };
-    ServerPolicy expected;
-    expected.groups = {{ToolGroup::readOnly, ToolMode::alwaysAllow}, {ToolGroup::write, ToolMode::needsApproval}};
-    expected.tools = {{"search", {ToolMode::blocked, std::string("ab12")}}, {"create", {std::nullopt, std::nullopt}}};
-    EXPECT_EQ(serverPolicy(connector), expected);
-}
-
 TEST(ReportContractsTest, NormalizePairingCode) {
     struct Case { const char* name; std::string text; std::string expected; } cases[] = {
         {"lower case and dashes", "ab-c2-3d", "ABC23D"},

@@ -1,10 +1,14 @@
 // runner-harness: runs this runner against a cloud given on the command line, as the application
 // would, for end-to-end tests. It pairs with a code (or takes a runner id and token), keeps the
-// credentials in a memory secret store, runs the runner loop with the real job executor and both
-// agents, writes runner-log lines to standard error and stops cleanly on SIGTERM or SIGINT.
+// credentials in a memory secret store, runs the runner loop with the real job executor, both
+// agents and the tool guard (one usage counter on ~/.tessaront/usage.json for the whole run),
+// writes runner-log lines to standard error and stops cleanly on SIGTERM or SIGINT.
 //
 //   runner-harness --api URL (--pair CODE | --runner-id ID --token TOKEN) --work-root DIR
-//                  [--roles DIR] [--home DIR]
+//                  [--roles DIR] [--home DIR] [--connection-secrets FILE]
+//
+// --connection-secrets names a JSON file {connection id: secret record} put into the memory store
+// at the start, as the keyring of this computer would hold them (keys, allowed commands).
 //
 // Exit status: 0 after a clean stop, 1 on a failure, 2 on a usage error, 3 when the cloud
 // refused the runner.
@@ -13,6 +17,10 @@
 #include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
+#include "TessarontRunner/connectors/ConnectorSecrets.h"
+#include "TessarontRunner/guard/GuardUpstreams.h"
+#include "TessarontRunner/guard/LocalGuardProxy.h"
+#include "TessarontRunner/guard/UsageCounter.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/agents/ExecutorChecks.h"
@@ -33,6 +41,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -93,11 +103,12 @@ struct Options {
     std::filesystem::path workRoot;
     std::filesystem::path roles = std::filesystem::path(TESSARONT_SHARE_DIR) / "roles";
     std::optional<std::filesystem::path> home;
+    std::optional<std::filesystem::path> connectionSecrets;
 };
 
 constexpr std::string_view usage =
     "usage: runner-harness --api URL (--pair CODE | --runner-id ID --token TOKEN) --work-root DIR "
-    "[--roles DIR] [--home DIR]\n";
+    "[--roles DIR] [--home DIR] [--connection-secrets FILE]\n";
 
 std::optional<Options> parseOptions(int argc, char** argv)
 {
@@ -124,6 +135,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.roles = value;
         else if (name == "--home")
             options.home = value;
+        else if (name == "--connection-secrets")
+            options.connectionSecrets = value;
         else
             return std::nullopt;
     }
@@ -140,6 +153,18 @@ std::string machineName()
     if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
         return "this computer";
     return name;
+}
+
+// Puts every record of the file into the store under its connection id.
+void loadConnectionSecrets(const std::filesystem::path& file, SecretStore& secrets)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto records = parseJSON(text);
+    if (!in || !records || !records->objectValue())
+        throw HarnessError("The connection secrets file is not a JSON object.");
+    for (const auto& [id, record] : *records->objectValue())
+        secrets.write(ConnectorSecrets::service, id, encodeJSON(record));
 }
 
 int runHarness(const Options& options, int signals, RunnerLog& log)
@@ -167,6 +192,14 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
     setup.agents.emplace(Executor::codex.rawValue(), std::make_shared<CodexAgent>());
     setup.rolesDir = options.roles;
     setup.workRoot = options.workRoot;
+    if (options.connectionSecrets)
+        loadConnectionSecrets(*options.connectionSecrets, secrets);
+    // One usage counter for this runner start, shared by the guards of all its jobs.
+    const char* home = std::getenv("HOME");
+    setup.usage = std::make_shared<FileUsageCounter>(FileUsageCounter::defaultFile(home ? home : "/"),
+                                                     [] { return std::chrono::system_clock::now(); });
+    setup.makeGuard = LocalGuardProxy::maker();
+    setup.openUpstream = GuardUpstreams::opener(secrets);
     JobExecutor executor(std::move(setup));
 
     int ended = ::eventfd(0, EFD_CLOEXEC);

@@ -1,0 +1,111 @@
+// LocalHTTPServer: the small HTTP/1.1 server behind the guard's endpoint. It listens on
+// 127.0.0.1 only, answers one request per connection and closes it, and runs its socket work on
+// an accept thread and one thread per connection. It knows nothing of MCP: a request goes in, a
+// response comes out.
+#pragma once
+
+#include "TessarontRunner/guard/HTTPRequestParser.h"
+#include "foundation/time/MonotonicClock.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tessaront {
+
+// One answer of the handler. The writer sets Content-Length and "Connection: close" itself.
+struct LocalHTTPResponse {
+    int status = 500;
+    std::map<std::string, std::string> headers;
+    std::string body;
+
+    friend bool operator==(const LocalHTTPResponse&, const LocalHTTPResponse&) = default;
+};
+
+// The whole text of a response: status line with its reason phrase ("Status" for a status
+// outside the table), headers sorted by name, blank line, body.
+std::string httpResponseText(const LocalHTTPResponse& response);
+
+// What bounds the server's work for peers that misbehave.
+struct LocalHTTPLimits {
+    // The longest a peer may take to send its whole request, and to take the whole answer.
+    std::chrono::milliseconds requestTime = std::chrono::seconds(30);
+    // Connections served at once; more wait in the listen backlog.
+    std::size_t connections = 32;
+    // The pause after a failed accept (such as too many open files), so it does not spin.
+    std::chrono::milliseconds acceptPause = std::chrono::milliseconds(100);
+};
+
+class LocalHTTPServer {
+public:
+    // Answers one request; called on the connection's thread, several at once. It must not throw.
+    using Request = LocalHTTPRequest;
+    using Response = LocalHTTPResponse;
+    using Handler = std::function<Response(const Request&)>;
+
+    using Limits = LocalHTTPLimits;
+
+    static constexpr int backlog = 16;
+    static constexpr std::size_t receiveBufferBytes = 16384;
+
+    // Listens on 127.0.0.1 at a port the system picks. Throws SchemaError "The guard could not
+    // open a socket." or "The guard could not listen on 127.0.0.1.".
+    // Accepts one connection of the listening socket like accept4, setting errno on failure;
+    // tests replace it to make accept fail.
+    using AcceptCall = std::function<int(int listener)>;
+
+    LocalHTTPServer(Handler handler, Limits limits = {}, MonotonicClock& clock = MonotonicClock::steady(),
+                    AcceptCall accept = {});
+    // Stops and waits for the connections still being served.
+    ~LocalHTTPServer();
+    LocalHTTPServer(const LocalHTTPServer&) = delete;
+    LocalHTTPServer& operator=(const LocalHTTPServer&) = delete;
+
+    int port() const { return m_port; }
+    // Starts accepting; once only.
+    void start();
+    // Accepts no more connections: one accepted afterwards is closed without an answer; those
+    // accepted before are still answered. Returns at once; a second call does nothing.
+    void stop();
+
+    // Accepts that failed so far; tests watch it to see that failures do not spin.
+    std::size_t acceptFailures() const { return m_acceptFailures.load(); }
+    // Connections being served right now.
+    std::size_t activeConnections() const;
+
+private:
+    struct Connection {
+        std::jthread thread;
+        bool done = false;
+    };
+
+    void acceptLoop(std::stop_token stop);
+    void serve(int fd, std::list<Connection>::iterator self);
+    void reapFinished();
+
+    const Handler m_handler;
+    const Limits m_limits;
+    MonotonicClock& m_clock;
+    const AcceptCall m_accept;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<std::size_t> m_acceptFailures{0};
+
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_started = false;
+    bool m_stopped = false;
+    std::size_t m_active = 0;
+    std::list<Connection> m_connections;
+    // Declared last: stopped and joined before the state it uses goes.
+    std::jthread m_acceptThread;
+};
+
+}
