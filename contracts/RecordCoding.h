@@ -14,6 +14,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
@@ -91,9 +92,12 @@ constexpr bool isWireValue() {
 }
 
 // Counts the members of an aggregate, so that a field table that forgets one fails to build.
+// The conversion is only named in unevaluated checks and never runs; it has a body because
+// clang still instantiates the constexpr constructors the checks reach (std::optional's), and
+// refuses an undefined function used there for a type of an anonymous namespace.
 struct AnyMember {
     template <typename U>
-    operator U() const;
+    operator U() const { std::abort(); }
 };
 template <typename T, typename... Members>
 concept BraceInitializableFrom = requires { T{std::declval<Members>()...}; };

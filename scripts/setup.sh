@@ -24,6 +24,7 @@ packages=(
 # install the test peers.
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nlohmann-json3-dev
+  clang libclang-rt-dev llvm
   dbus dbus-x11 gnome-keyring libsecret-tools
   iproute2 util-linux procps psmisc
 )

@@ -3,6 +3,7 @@
 #include "TessarontRunner/connectors/StdioConnection.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/StdioFraming.h"
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "foundation/text/TextUnits.h"
@@ -131,7 +132,7 @@ void StdioConnection::notify(const std::string& method, std::stop_token)
 
 void StdioConnection::readLoop()
 {
-    std::string buffer;
+    StdioFraming framing(messageCap);
     std::array<char, 65536> chunk;
     for (;;) {
         auto got = m_child->read(ChildProcess::Stream::output, std::span<char>(chunk));
@@ -139,18 +140,12 @@ void StdioConnection::readLoop()
             return;
         if (*got == 0)
             break;
-        std::size_t scanned = buffer.size();
-        buffer.append(chunk.data(), *got);
-        std::size_t start = 0;
-        for (std::size_t end; (end = buffer.find('\n', scanned)) != std::string::npos; start = scanned = end + 1) {
-            if (end - start > messageCap)
-                break;
+        bool readable = framing.feed(std::string_view(chunk.data(), *got), [this](std::string_view line) {
             // A line that is not JSON (a log line, an empty line) is no message.
-            if (auto message = parseJSON(std::string_view(buffer).substr(start, end - start)))
+            if (auto message = parseJSON(line))
                 handle(*message);
-        }
-        buffer.erase(0, start);
-        if (buffer.size() > messageCap) {
+        });
+        if (!readable) {
             // The answer it belongs to cannot be known, so every waiting request fails.
             end(std::make_exception_ptr(MCPFailure("The MCP server sent a message larger than 16 MiB.")));
             return;

@@ -277,7 +277,7 @@ TEST(SplitCommandLine, SplitsAtBlanksAndGroupsQuotes)
     };
     for (const auto& [line, message] : failures) {
         SCOPED_TRACE(line);
-        EXPECT_EQ(failureText([&] { splitCommandLine(line); }), message);
+        EXPECT_EQ(failureText([&line = line] { splitCommandLine(line); }), message);
         EXPECT_THROW(splitCommandLine(line), SchemaError);
     }
 }

@@ -472,7 +472,7 @@ TEST(HTTPClient, AServerThatDoesNotSpeakHTTPIsATransportFailure)
     };
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
-        LoopbackServer server([reply](const ReceivedRequest&, Connection& connection, std::stop_token) { connection.write(reply); });
+        LoopbackServer server([reply = reply](const ReceivedRequest&, Connection& connection, std::stop_token) { connection.write(reply); });
         try {
             HTTPClient().send({.method = "POST", .url = server.url("/mcp"), .body = "{}"});
             FAIL() << "no error";
