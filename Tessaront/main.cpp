@@ -1,13 +1,38 @@
-// The tessaront executable. The screens and the runner hosting are not wired in yet: for now it
-// only reports its version and where it keeps its resources.
+// The tessaront executable: one instance per user; a later start hands its arguments (a URL of
+// the application's scheme) to the running one and exits.
+#ifndef TESSARONT_NO_SCREENS
+#include "Tessaront/Application.h"
+#include "Tessaront/platform/SingleInstance.h"
+
+#include <QApplication>
+
+#include <signal.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("tessaront 0.1.0");
+        std::puts("tessaront " TESSARONT_VERSION);
         return 0;
     }
-    std::puts("tessaront 0.1.0: the application is built; its screens and runner hosting are not part of this build yet.");
+#ifdef TESSARONT_NO_SCREENS
+    std::puts("tessaront " TESSARONT_VERSION ": this build has no screens.");
     return 0;
+#else
+    // Writing to a peer that went away must fail, not end the process.
+    ::signal(SIGPIPE, SIG_IGN);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Tessaront");
+    QApplication::setDesktopFileName("tessaront");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto arguments = QApplication::arguments().mid(1);
+    if (tessaront::SingleInstance::handOver(arguments))
+        return 0;
+    tessaront::Application app;
+    app.handleArguments(arguments);
+    return QApplication::exec();
+#endif
 }

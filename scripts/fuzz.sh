@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${TESSARONT_FUZZ_BUILD:-$here/build/fuzz}"
-targets=(json records sse stdio_framing role claude_stream codex_stream steps graphql_sdl graphql_introspection)
+targets=(json records sse stdio_framing role claude_stream codex_stream steps local_http guard_rpc yaml openapi graphql_sdl graphql_introspection)
 limits=("$@")
 [ ${#limits[@]} -gt 0 ] || limits=(-max_total_time=30)
 

@@ -26,7 +26,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nlohmann-json3-dev
   clang libclang-rt-dev llvm
   dbus dbus-x11 gnome-keyring libsecret-tools
-  iproute2 util-linux procps psmisc
+  iproute2 util-linux procps psmisc desktop-file-utils
 )
 if [ "$part" = all ]; then
   packages+=("${test_packages[@]}")

@@ -11,6 +11,7 @@
 #include "foundation/crypto/SHA256.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/PinnedNode.h"
 #include "tests/support/TemporaryGitRepository.h"
 
@@ -36,6 +37,8 @@ using Call = FakeCloud::Call;
 
 const std::filesystem::path harnessPath = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests/support/runner-harness";
 const std::filesystem::path standInFolder = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
+// The harness and the servers it starts see only loopback.
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
 
 // The harness as a child process, with its standard error collected line by line.
 class Harness {
@@ -334,6 +337,50 @@ TEST(RunnerHarnessTest, SIGINTStopsAnIdleRunnerPromptly)
     EXPECT_EQ(status->exitCode, 0) << harness.log();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
     EXPECT_NE(harness.log().find("stopping on SIGINT"), std::string::npos) << harness.log();
+}
+
+
+TEST(RunnerHarnessTest, APausedRunnerStillPostsTheToolsOfWaitingConnections)
+{
+    test::TemporaryFolder scratch;
+    test::LoopbackHTTPServer documents([](const test::ServerRequest&) {
+        test::ServerResponse response;
+        response.body = "openapi: 3.1.0\npaths:\n  /z/{id}: {get: {operationId: getZ}}\n  /a: {post: {}}\n";
+        return response;
+    });
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    cloud.setPaused(true);
+    // This computer allowed the reference server's command, as the keyring would say.
+    const std::string allowed = test::nodeExecutable().string() + " " + test::everythingServer.string() + " stdio";
+    std::ofstream(scratch.path() / "secrets.json") << R"({"mcp-2":{"allowedCommand":")" << sha256Hex(allowed) << R"("}})";
+    cloud.setPendingConnectors({{"p1", "rest-1", ConnectorKind::rest, documents.url() + "/openapi.yaml"},
+                                {"p1", "mcp-1", ConnectorKind::mcp, "some-server --stdio"},
+                                {"p1", "mcp-2", ConnectorKind::mcp, allowed}});
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch.path() / "work").string(), "--connection-secrets", (scratch.path() / "secrets.json").string()},
+                    scratch.path());
+    ASSERT_TRUE(cloud.waitUntil([](const auto& state) { return state.discoveries.size() >= 3; })) << harness.log();
+    auto posted = cloud.snapshot().discoveries;
+    EXPECT_EQ(posted[0].first, "p1/rest-1");
+    const JSON* tools = posted[0].second.find("tools");
+    ASSERT_TRUE(tools && tools->arrayValue()) << encodeJSON(posted[0].second);
+    ASSERT_EQ(tools->arrayValue()->size(), 2u);
+    EXPECT_EQ(stringMember(tools->arrayValue()->at(0), "name"), "getZ");
+    EXPECT_EQ(stringMember(tools->arrayValue()->at(0), "group"), "read_only");
+    EXPECT_EQ(stringMember(tools->arrayValue()->at(1), "name"), "post_a");
+    EXPECT_EQ(posted[1].first, "p1/mcp-1");
+    EXPECT_EQ(stringMember(posted[1].second, "error"),
+              "This computer has not allowed the command. Allow it in Tessaront on this computer.");
+    EXPECT_EQ(posted[2].first, "p1/mcp-2");
+    const JSON* serverTools = posted[2].second.find("tools");
+    ASSERT_TRUE(serverTools && serverTools->arrayValue() && !serverTools->arrayValue()->empty()) << encodeJSON(posted[2].second);
+    EXPECT_TRUE(cloud.requests(Call::claim).empty()) << "a paused runner claimed";
+
+    ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
 }
 
 }

@@ -1,8 +1,9 @@
 // runner-harness: runs this runner against a cloud given on the command line, as the application
 // would, for end-to-end tests. It pairs with a code (or takes a runner id and token), keeps the
 // credentials in a memory secret store, runs the runner loop with the real job executor, both
-// agents and the tool guard (one usage counter on ~/.tessaront/usage.json for the whole run),
-// writes runner-log lines to standard error and stops cleanly on SIGTERM or SIGINT.
+// agents, the tool guard (one usage counter on ~/.tessaront/usage.json for the whole run) and the
+// connector discoverer over that store, writes runner-log lines to standard error and stops
+// cleanly on SIGTERM or SIGINT.
 //
 //   runner-harness --api URL (--pair CODE | --runner-id ID --token TOKEN) --work-root DIR
 //                  [--roles DIR] [--home DIR] [--connection-secrets FILE]
@@ -17,6 +18,7 @@
 #include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
 #include "TessarontRunner/guard/GuardUpstreams.h"
 #include "TessarontRunner/guard/LocalGuardProxy.h"
@@ -207,10 +209,14 @@ int runHarness(const Options& options, int signals, RunnerLog& log)
         throw HarnessError("The harness could not make an event descriptor.");
     std::atomic<bool> refused = false;
 
-    // No connector discovery: this runner has no discoverer yet.
+    // Connection secrets live in the same memory store as the credentials, as both share the
+    // keyring in the application.
+    auto discoverer = ConnectorDiscoverer::standard(secrets);
     CachedExecutorChecks checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead());
-    RunnerLoop loop(api, executor, "dev", RunnerPlatform::linux.rawValue(), {},
-                    [&checks](std::stop_token stop) { return checks.statuses(stop); }, log);
+    RunnerLoop loop(
+        api, executor, "dev", RunnerPlatform::linux.rawValue(),
+        [&discoverer](const PendingConnector& connector, std::stop_token stop) { return discoverer.discover(connector, stop); },
+        [&checks](std::stop_token stop) { return checks.statuses(stop); }, log);
     log.write("runner started for runner " + stored->runnerId);
     loop.start(RunnerLoop::defaultInterval, [&](RunnerLoop::End end) {
         if (end == RunnerLoop::End::refused) {

@@ -1,0 +1,65 @@
+// Application: the application's delegate. It owns the service graph, the runner host and the
+// main window for the life of the process, keeps the runner host in step with the signed-in
+// user, takes URLs handed over by later starts, shows the badge, and runs the one quit path
+// (menu, SIGTERM, SIGINT, session end), which waits for the runner at most 15 seconds.
+#pragma once
+
+#include "TessarontKit/shell/AppServices.h"
+#include "TessarontKit/computers/RunnerHost.h"
+#include "Tessaront/platform/AppleCallbackBrowser.h"
+#include "Tessaront/platform/DesktopBrowser.h"
+#include "Tessaront/platform/QtMainQueue.h"
+#include "Tessaront/platform/XDGAutostart.h"
+#include "foundation/net/HTTPClient.h"
+#include "foundation/secrets/KeychainSecretStore.h"
+#include "TessarontRunner/agents/ExecutorChecks.h"
+#include "TessarontRunner/loop/RunnerLog.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tessaront {
+
+class MainWindow;
+class QuitSignals;
+class SingleInstance;
+
+class Application {
+public:
+    Application();
+    ~Application();
+
+    // Takes the arguments of this or a later start: a URL of the application's scheme goes to
+    // the waiting Sign in with Apple; any start shows the window.
+    void handleArguments(const QStringList& arguments);
+    // The one quit path; a second call while quitting does nothing.
+    void quit();
+
+private:
+    void follow();
+    void showBadge();
+
+    QObject m_context;
+    QtMainQueue m_queue{&m_context};
+    KeychainSecretStore m_secrets;
+    FileRunnerLog m_log{FileRunnerLog::defaultPath()};
+    HTTPClient m_client;
+    DesktopBrowser m_browser{&m_context};
+    AppleCallbackBrowser m_apple{m_browser};
+    XDGAutostart m_autostart = XDGAutostart::current();
+    CachedExecutorChecks m_checks;
+    std::unique_ptr<AppServices> m_services;
+    std::shared_ptr<RunnerHost> m_host;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<QuitSignals> m_signals;
+    std::vector<Subscription> m_subscriptions;
+    bool m_following = false;
+    std::optional<std::string> m_followed;
+    bool m_quitting = false;
+};
+
+}

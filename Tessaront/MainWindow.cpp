@@ -1,0 +1,79 @@
+#include "Tessaront/MainWindow.h"
+
+#include "TessarontKit/shell/AppServices.h"
+#include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontKit/computers/LoopRunnerStart.h"
+#include "TessarontKit/screens/account/SignInView.h"
+#include "TessarontKit/screens/app/MainView.h"
+#include "TessarontKit/screens/computers/ConnectThisComputerView.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QStackedWidget>
+
+namespace tessaront {
+
+MainWindow::MainWindow(AppServices& services, std::shared_ptr<RunnerHost> host, LoginItem& loginItem,
+                       std::function<void()> quit)
+    : m_services(services), m_host(std::move(host)), m_loginItem(loginItem) {
+    setWindowTitle("Tessaront");
+    setObjectName("main");
+    resize(1280, 800);
+    setMinimumSize(960, 600);
+    auto* menu = menuBar()->addMenu("&Tessaront");
+    auto* quitAction = menu->addAction("&Quit");
+    quitAction->setShortcut(QKeySequence::Quit);
+    connect(quitAction, &QAction::triggered, this, [quit] { quit(); });
+
+    m_stack = new QStackedWidget(this);
+    setCentralWidget(m_stack);
+    m_subscriptions.push_back(m_services.session().observeUser([this] { update(); }));
+    m_subscriptions.push_back(m_services.runners()->runners().observe([this] { update(); }));
+    update();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The application and its runner keep going; only Quit ends them.
+    hide();
+    event->ignore();
+}
+
+void MainWindow::update() {
+    auto user = m_services.session().user().get() ? SignedIn::yes : SignedIn::no;
+    const auto& listed = m_services.runners()->runners().get();
+    auto computers = !listed ? ComputersListed::notLoaded : listed->empty() ? ComputersListed::none : ComputersListed::some;
+    auto next = windowContent(user, computers);
+    if (next == m_content)
+        return;
+    m_content = next;
+
+    QWidget* page = nullptr;
+    switch (next) {
+    case WindowContent::signIn:
+        m_services.renewSignIn();
+        page = new SignInView(m_services.signIn(), m_stack);
+        break;
+    case WindowContent::connectThisComputer: {
+        auto model = ConnectModel::create(m_host, m_services.runners(), m_loginItem, [] {});
+        page = new ConnectThisComputerView(model, QString::fromStdString(ThisComputer::machineName()),
+                                           QString::fromStdString(ThisComputer::operatingSystem()), {}, m_stack);
+        break;
+    }
+    case WindowContent::mainView:
+        page = new MainView(m_services.sidebar(), m_stack);
+        break;
+    }
+    auto* old = m_stack->currentWidget();
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    if (m_changed)
+        m_changed(next);
+}
+
+}

@@ -1,0 +1,230 @@
+#include "TessarontKit/screens/account/SignInView.h"
+
+#include "TessarontKit/account/SignInModel.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/MarkView.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/TextLink.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+constexpr int columnWidth = 360;
+
+// A row of the column with its own space above, so each page can set the spacing it needs.
+QWidget* spacedRow(QWidget* content, QWidget* parent, Qt::Alignment alignment = {}) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content, 0, alignment);
+    return row;
+}
+
+void setSpaceAbove(QWidget* row, int above, int below = 0) { row->layout()->setContentsMargins(0, above, 0, below); }
+
+QWidget* rule(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Styling::fillBackground(*line, Palette::line());
+    return line;
+}
+
+QWidget* fieldGroup(const QString& title, QLineEdit* input, QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(Styling::label(title, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, group));
+    input->setParent(group);
+    input->setAccessibleName(title);
+    Styling::styleInput(*input);
+    layout->addWidget(input);
+    return group;
+}
+
+}
+
+SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QWidget(parent), m_model(std::move(model)) {
+    Styling::fillBackground(*this, Palette::background());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Styling::fillBackground(*scroll->viewport(), Palette::background());
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget(scroll);
+    Styling::fillBackground(*page, Palette::background());
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(0, 0, 0, 0);
+    m_column = new QWidget(page);
+    m_column->setMaximumWidth(columnWidth + 2 * 24);
+    m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    centring->addStretch(1);
+    centring->addWidget(m_column, 100);
+    centring->addStretch(1);
+    scroll->setWidget(page);
+
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(24, 48, 24, 48);
+    column->setSpacing(0);
+
+    column->addWidget(new MarkView(56, m_column), 0, Qt::AlignHCenter);
+    m_title = Styling::label({}, Fonts::system(26, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_column);
+    m_title->setAlignment(Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(m_title);
+    m_subtitle = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_column);
+    m_subtitle->setAlignment(Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(m_subtitle);
+
+    m_providers = new QWidget(m_column);
+    auto* providers = new QVBoxLayout(m_providers);
+    providers->setContentsMargins(0, 24, 0, 0);
+    providers->setSpacing(8);
+    auto* apple = new TessarontButton("Continue with Apple", ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
+    auto* google = new TessarontButton("Continue with Google", ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
+    providers->addWidget(apple);
+    providers->addWidget(google);
+    column->addWidget(m_providers);
+    connect(apple, &QAbstractButton::clicked, this, [this] { m_model->signInWithApple(); });
+    connect(google, &QAbstractButton::clicked, this, [this] { m_model->signInWithGoogle(); });
+
+    m_divider = new QWidget(m_column);
+    auto* divider = new QHBoxLayout(m_divider);
+    divider->setContentsMargins(0, 24, 0, 24);
+    divider->setSpacing(12);
+    divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
+    divider->addWidget(Styling::label("or", Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_divider));
+    divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
+    column->addWidget(m_divider);
+
+    m_email = new QLineEdit;
+    m_emailGroup = spacedRow(fieldGroup("Email", m_email, nullptr), m_column);
+    column->addWidget(m_emailGroup);
+    m_password = new QLineEdit;
+    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordGroup = spacedRow(fieldGroup("Password", m_password, nullptr), m_column);
+    setSpaceAbove(m_passwordGroup, 16);
+    column->addWidget(m_passwordGroup);
+    connect(m_email, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setEmail(text.toStdString()); });
+    connect(m_password, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setPassword(text.toStdString()); });
+
+    auto* forgot = new TextLink("Forgot password?", m_column);
+    m_forgotRow = spacedRow(forgot, m_column, Qt::AlignRight);
+    setSpaceAbove(m_forgotRow, 16);
+    column->addWidget(m_forgotRow);
+    connect(forgot, &QAbstractButton::clicked, this, [this] { m_model->openReset(); });
+
+    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_column);
+    m_messageRow = spacedRow(m_message, m_column);
+    setSpaceAbove(m_messageRow, 12);
+    column->addWidget(m_messageRow);
+
+    m_primary = new TessarontButton({}, ButtonKind::primary, ButtonSize::regular, ButtonWidth::fill, m_column);
+    m_primaryRow = spacedRow(m_primary, m_column);
+    column->addWidget(m_primaryRow);
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { pressPrimary(); });
+
+    m_link = new TextLink({}, m_column);
+    m_linkRow = spacedRow(m_link, m_column, Qt::AlignHCenter);
+    setSpaceAbove(m_linkRow, 24);
+    column->addWidget(m_linkRow);
+    connect(m_link, &QAbstractButton::clicked, this, [this] { pressLink(); });
+    column->addStretch(1);
+
+    m_subscription = m_model->observe([this] { render(); });
+    render();
+}
+
+SignInView::~SignInView() = default;
+
+void SignInView::focusEmail() { m_email->setFocus(); }
+
+void SignInView::render() {
+    using Page = SignInModel::Page;
+    const auto& form = m_model->form().get();
+    auto page = m_model->page();
+
+    Styling::setLabelText(*m_title, QString::fromStdString(m_model->title()));
+    Styling::setLabelText(*m_subtitle, QString::fromStdString(m_model->subtitle()));
+
+    m_providers->setVisible(page == Page::signIn);
+    m_divider->setVisible(page == Page::signIn);
+    m_emailGroup->setVisible(page != Page::checkEmail);
+    setSpaceAbove(m_emailGroup, page == Page::reset ? 24 : 0);
+    m_passwordGroup->setVisible(page == Page::signIn);
+    m_forgotRow->setVisible(page == Page::signIn && !form.creatingAccount);
+
+    if (m_email->text().toStdString() != form.email)
+        m_email->setText(QString::fromStdString(form.email));
+    if (m_password->text().toStdString() != form.password)
+        m_password->setText(QString::fromStdString(form.password));
+
+    auto message = m_model->message();
+    m_messageRow->setVisible(message.has_value());
+    Styling::setLabelText(*m_message, message ? QString::fromStdString(*message) : QString());
+
+    switch (page) {
+    case Page::signIn: m_primary->setLabel(QString::fromStdString(form.title())); break;
+    case Page::reset: m_primary->setLabel("Send link"); break;
+    case Page::checkEmail: m_primary->setLabel("Back to sign in"); break;
+    }
+    setSpaceAbove(m_primaryRow, page == Page::checkEmail ? 24 : 16);
+
+    switch (page) {
+    case Page::signIn: m_link->setLabel(QString::fromStdString(form.switchPrompt())); break;
+    case Page::reset: m_link->setLabel("Back to sign in"); break;
+    case Page::checkEmail: m_link->setLabel("Didn't get it? Send again"); break;
+    }
+
+    m_column->setEnabled(m_model->enabled());
+}
+
+void SignInView::pressPrimary() {
+    switch (m_model->page()) {
+    case SignInModel::Page::signIn: m_model->submit(); break;
+    case SignInModel::Page::reset: m_model->sendReset(); break;
+    case SignInModel::Page::checkEmail: m_model->leaveReset(); break;
+    }
+}
+
+void SignInView::pressLink() {
+    switch (m_model->page()) {
+    case SignInModel::Page::signIn: m_model->switchMode(); break;
+    case SignInModel::Page::reset: m_model->leaveReset(); break;
+    case SignInModel::Page::checkEmail: m_model->sendReset(); break;
+    }
+}
+
+void SignInView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Return in the email input of the sign-in page moves on to the password; anywhere else it
+    // is the primary button.
+    if (m_model->page() == SignInModel::Page::signIn && m_email->hasFocus()) {
+        m_password->setFocus();
+        return;
+    }
+    if (m_model->enabled())
+        pressPrimary();
+}
+
+}

@@ -1,0 +1,57 @@
+// SignInView: the sign-in screen over the SignInModel: sign in or create an account with email
+// and password, continue with Apple or Google, or get a link to set a new password.
+#pragma once
+
+#include "TessarontKit/app/Observable.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+
+namespace tessaront {
+
+class SignInModel;
+class TessarontButton;
+class TextLink;
+
+class SignInView : public QWidget {
+public:
+    SignInView(std::shared_ptr<SignInModel> model, QWidget* parent = nullptr);
+    ~SignInView() override;
+
+    // Moves the keyboard focus to the email input (the screen starts with none).
+    void focusEmail();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void render();
+    void pressPrimary();
+    void pressLink();
+
+    std::shared_ptr<SignInModel> m_model;
+    Subscription m_subscription;
+
+    QWidget* m_column = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QWidget* m_providers = nullptr;
+    QWidget* m_divider = nullptr;
+    QWidget* m_emailGroup = nullptr;
+    QWidget* m_passwordGroup = nullptr;
+    QWidget* m_forgotRow = nullptr;
+    QWidget* m_messageRow = nullptr;
+    QWidget* m_primaryRow = nullptr;
+    QWidget* m_linkRow = nullptr;
+    QLineEdit* m_email = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLabel* m_message = nullptr;
+    TessarontButton* m_primary = nullptr;
+    TextLink* m_link = nullptr;
+};
+
+}

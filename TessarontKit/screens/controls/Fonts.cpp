@@ -1,0 +1,17 @@
+#include "TessarontKit/screens/controls/Fonts.h"
+
+#include <QGuiApplication>
+
+namespace tessaront::Fonts {
+
+QFont system(double size, QFont::Weight weight, double letterSpacing) {
+    QFont font = QGuiApplication::font();
+    // The design's points are the screen's logical pixels.
+    font.setPixelSize(int(size + 0.5));
+    font.setWeight(weight);
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+}

@@ -1,0 +1,46 @@
+#include "TessarontKit/screens/controls/Styling.h"
+
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Palette.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tessaront::Styling {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, Wrap wrap, QWidget* parent) {
+    auto* shown = new QLabel(parent);
+    shown->setTextFormat(Qt::PlainText);
+    shown->setFont(font);
+    shown->setWordWrap(wrap == Wrap::yes);
+    QPalette colours = shown->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    shown->setPalette(colours);
+    setLabelText(*shown, text);
+    return shown;
+}
+
+void setLabelText(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.setAccessibleName(text);
+}
+
+void fillBackground(QWidget& widget, const QColor& colour) {
+    widget.setAutoFillBackground(true);
+    QPalette colours = widget.palette();
+    colours.setColor(QPalette::Window, colour);
+    widget.setPalette(colours);
+}
+
+void styleInput(QLineEdit& input) {
+    input.setFont(Fonts::system(14));
+    input.setMinimumHeight(36);
+    input.setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                       " padding: 0px 10px; selection-background-color: %4; selection-color: %5; }"
+                                       "QLineEdit:focus { border: 1.5px solid %4; }"
+                                       "QLineEdit:disabled { color: %6; }")
+                            .arg(Palette::sidebar().name(), Palette::text().name(), Palette::line().name(),
+                                 Palette::accent().name(), Palette::onAccent().name(), Palette::secondaryText().name()));
+}
+
+}

@@ -1,0 +1,13 @@
+#include "TessarontKit/shell/WindowContent.h"
+
+namespace tessaront {
+
+WindowContent windowContent(SignedIn user, ComputersListed computers) {
+    if (user == SignedIn::no)
+        return WindowContent::signIn;
+    if (computers == ComputersListed::none)
+        return WindowContent::connectThisComputer;
+    return WindowContent::mainView;
+}
+
+}

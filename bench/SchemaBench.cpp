@@ -1,0 +1,108 @@
+// REST documents to tools: GitHub's REST OpenAPI document (13 MB) read from its text as discovery
+// reads a downloaded document (UTF-8 repair, JSON parse, path order, one tool per operation),
+// bypassing the download cap, with each step on its own as well.
+//   schema_bench <document> [benchmark flags]   runs the benchmarks
+//   schema_bench <document> --peak-memory       builds the tools once and prints, as JSON, the
+//                                               tool count and the peak resident memory
+#include "TessarontRunner/connectors/OpenAPITools.h"
+#include "TessarontRunner/connectors/SchemaDocuments.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace tessaront;
+
+std::string g_bytes;
+
+std::vector<ToolDescriptor> documentToTools(std::string_view bytes)
+{
+    std::string text = repairedUTF8(bytes);
+    auto document = readSchemaDocument(text);
+    return OpenAPITools::openAPITools(document.value, document.pathOrder);
+}
+
+void documentToToolsBench(benchmark::State& state)
+{
+    std::size_t tools = 0;
+    for (auto _ : state) {
+        auto built = documentToTools(g_bytes);
+        tools = built.size();
+        benchmark::DoNotOptimize(built);
+    }
+    state.counters["tools"] = static_cast<double>(tools);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes.size()));
+}
+
+void parseBench(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseSchemaDocument(g_bytes));
+}
+
+void readBench(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readSchemaDocument(g_bytes));
+}
+
+void toolsBench(benchmark::State& state)
+{
+    auto document = readSchemaDocument(g_bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OpenAPITools::openAPITools(document.value, document.pathOrder));
+}
+
+long peakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: schema_bench <document> [--peak-memory | benchmark flags]\n");
+        return 2;
+    }
+    {
+        std::ifstream in(argv[1], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        g_bytes = text.str();
+    }
+    if (g_bytes.empty()) {
+        std::fprintf(stderr, "schema_bench: %s could not be read\n", argv[1]);
+        return 1;
+    }
+    if (argc > 2 && std::strcmp(argv[2], "--peak-memory") == 0) {
+        long before = peakKiB(); // the document's bytes are in memory already
+        auto tools = documentToTools(g_bytes);
+        long after = peakKiB();
+        std::cout << "{\"documentBytes\":" << g_bytes.size() << ",\"tools\":" << tools.size()
+                  << ",\"peakKiBBefore\":" << before << ",\"peakKiB\":" << after << "}\n";
+        return 0;
+    }
+    benchmark::RegisterBenchmark("documentToTools", documentToToolsBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parseSchemaDocument", parseBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("readSchemaDocument", readBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("openAPITools", toolsBench)->Unit(benchmark::kMillisecond);
+    int rest = argc - 1;
+    argv[1] = argv[0];
+    benchmark::Initialize(&rest, argv + 1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

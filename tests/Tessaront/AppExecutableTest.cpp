@@ -1,0 +1,132 @@
+// Test label: app-e2e
+// The real tessaront executable on the offscreen platform, with a home, folders and temporary
+// folder of its own: a second start hands its URL to the running one and exits, closing nothing;
+// SIGTERM ends the process within 15 seconds, cleanly.
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tessaront {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path executable = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
+
+class Process {
+public:
+    Process(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+        std::vector<char*> argv, envp;
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        m_pidfd = m_pid > 0 ? int(::syscall(SYS_pidfd_open, m_pid, 0)) : -1;
+    }
+    ~Process() {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            waitFor(10s);
+        }
+        if (m_pidfd >= 0)
+            ::close(m_pidfd);
+    }
+    bool started() const { return m_pid > 0 && m_pidfd >= 0; }
+    void signal(int number) { ::kill(m_pid, number); }
+    // The exit status once it ended within limit; none while it runs.
+    std::optional<int> waitFor(std::chrono::milliseconds limit) {
+        if (m_status)
+            return m_status;
+        pollfd ready{m_pidfd, POLLIN, 0};
+        if (::poll(&ready, 1, int(limit.count())) <= 0)
+            return std::nullopt;
+        int status = 0;
+        if (::waitpid(m_pid, &status, 0) != m_pid)
+            return std::nullopt;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_pidfd = -1;
+    std::optional<int> m_status;
+};
+
+// Waits (at most limit) until a file of that name appears in folder.
+bool waitForFile(const std::filesystem::path& folder, const std::string& name, std::chrono::milliseconds limit) {
+    int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    bool found = false;
+    while (!(found = std::filesystem::exists(folder / name))) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            break;
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, int(left.count())) > 0) {
+            char events[4096];
+            while (::read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    ::close(watch);
+    return found;
+}
+
+TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
+    ASSERT_TRUE(std::filesystem::exists(executable));
+    test::TemporaryFolder home;
+    auto temporary = home.path() / "tmp";
+    std::filesystem::create_directories(temporary);
+    std::vector<std::string> environment = {
+        "HOME=" + home.path().string(),
+        "TMPDIR=" + temporary.string(),
+        "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
+        "XDG_STATE_HOME=" + (home.path() / "state").string(),
+        "XDG_RUNTIME_DIR=" + temporary.string(),
+        "PATH=/usr/bin:/bin",
+        "QT_QPA_PLATFORM=offscreen",
+        "ASAN_OPTIONS=detect_leaks=0",
+    };
+    if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        environment.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+
+    Process first({executable.string()}, environment);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForFile(temporary, "tessaront-" + std::to_string(::getuid()), 30s));
+
+    Process second({executable.string(), "org.valdimor.tessaront:/apple-callback?state=x"}, environment);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.waitFor(15s), 0);
+    EXPECT_EQ(first.waitFor(0ms), std::nullopt); // still running
+
+    auto sent = std::chrono::steady_clock::now();
+    first.signal(SIGTERM);
+    auto status = first.waitFor(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 15s);
+}
+
+}
+}

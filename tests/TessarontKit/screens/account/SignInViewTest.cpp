@@ -1,0 +1,158 @@
+// Test label: screens
+// The sign-in screen's widget over its model: Return in each input, one press one operation,
+// the whole column disabled while busy or not set up, typing clearing the message, and an
+// accessible name on every control.
+#include "TessarontKit/account/SignInModel.h"
+#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/screens/account/SignInView.h"
+#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ScriptedAuth.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessaront {
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "SignInViewTest";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+template <typename Widget>
+Widget* named(QWidget& root, const QString& name) {
+    for (auto* widget : root.findChildren<Widget*>())
+        if (widget->accessibleName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+class SignInViewTest : public ::testing::Test {
+protected:
+    SignInViewTest() {
+        view.resize(1280, 800);
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QApplication::processEvents();
+    }
+    ~SignInViewTest() override {
+        auth.release();
+        worker.waitIdle(std::chrono::seconds(10));
+        queue.drain();
+    }
+
+    QLineEdit& email() { return *named<QLineEdit>(view, "Email"); }
+    QLineEdit& password() { return *named<QLineEdit>(view, "Password"); }
+    QAbstractButton* button(const QString& name) { return named<QAbstractButton>(view, name); }
+    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; })); }
+
+    QApplication& app = application(); // first: the widgets below need it
+    test::ManualMainQueue queue;
+    test::ScriptedAuth auth;
+    Worker worker{queue, 2};
+    std::shared_ptr<SignInModel> model = SignInModel::create(auth, worker);
+    SignInView view{model};
+};
+
+TEST_F(SignInViewTest, ReturnMovesOnThenSubmits) {
+    email().setFocus();
+    QTest::keyClicks(&email(), "ada@example.org");
+    QTest::keyClick(&email(), Qt::Key_Return);
+    EXPECT_TRUE(password().hasFocus());
+    EXPECT_EQ(model->form().get().email, "ada@example.org");
+    EXPECT_TRUE(auth.calls().empty());
+
+    QTest::keyClicks(&password(), "secret");
+    QTest::keyClick(&password(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(auth.calls(), (std::vector<std::string>{"signIn ada@example.org secret"}));
+}
+
+TEST_F(SignInViewTest, ReturnOnTheResetPageSendsTheLink) {
+    QTest::mouseClick(button("Forgot password?"), Qt::LeftButton);
+    ASSERT_EQ(model->page(), SignInModel::Page::reset);
+    email().setFocus();
+    QTest::keyClicks(&email(), "ada@example.org");
+    QTest::keyClick(&email(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(auth.calls(), (std::vector<std::string>{"reset ada@example.org"}));
+    EXPECT_NE(button("Back to sign in"), nullptr);
+    EXPECT_NE(button("Didn't get it? Send again"), nullptr);
+}
+
+TEST_F(SignInViewTest, DisabledWhileBusyAndOnePressOneOperation) {
+    model->setEmail("ada@example.org");
+    model->setPassword("secret");
+    auth.hold();
+    auto* signIn = button("Sign in");
+    ASSERT_NE(signIn, nullptr);
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    QTest::mouseClick(signIn, Qt::LeftButton);
+    ASSERT_TRUE(auth.waitForCalls(1));
+    for (auto* control : view.findChildren<QAbstractButton*>())
+        EXPECT_FALSE(control->isEnabled()) << control->accessibleName().toStdString();
+    EXPECT_FALSE(email().isEnabled());
+    EXPECT_FALSE(password().isEnabled());
+    QTest::keyClick(&view, Qt::Key_Return);
+
+    auth.release();
+    settle();
+    EXPECT_EQ(auth.calls().size(), 1u);
+    EXPECT_TRUE(signIn->isEnabled());
+    EXPECT_TRUE(email().isEnabled());
+}
+
+TEST_F(SignInViewTest, TypingClearsTheMessage) {
+    QTest::mouseClick(button("Sign in"), Qt::LeftButton);
+    settle();
+    auto* message = named<QLabel>(view, "Enter an email address.");
+    ASSERT_NE(message, nullptr);
+    email().setFocus();
+    QTest::keyClicks(&email(), "a");
+    EXPECT_FALSE(message->isVisible());
+}
+
+TEST_F(SignInViewTest, NotSetUpDisablesEverything) {
+    test::ScriptedAuth unconfigured;
+    unconfigured.configured = false;
+    auto other = SignInModel::create(unconfigured, worker);
+    SignInView screen(other);
+    screen.show();
+    QApplication::processEvents();
+    EXPECT_NE(named<QLabel>(screen, "Sign-in is not set up in this build."), nullptr);
+    for (auto* control : screen.findChildren<QAbstractButton*>())
+        EXPECT_FALSE(control->isEnabled()) << control->accessibleName().toStdString();
+    for (auto* input : screen.findChildren<QLineEdit*>())
+        EXPECT_FALSE(input->isEnabled());
+}
+
+TEST_F(SignInViewTest, EveryControlHasAnAccessibleName) {
+    for (auto page : {0, 1, 2}) {
+        SCOPED_TRACE(page);
+        if (page == 1)
+            model->openReset();
+        if (page == 2) {
+            model->setEmail("ada@example.org");
+            model->sendReset();
+            settle();
+        }
+        for (auto* control : view.findChildren<QAbstractButton*>())
+            EXPECT_FALSE(control->accessibleName().isEmpty());
+        for (auto* input : view.findChildren<QLineEdit*>())
+            EXPECT_FALSE(input->accessibleName().isEmpty());
+    }
+}
+
+}
+}

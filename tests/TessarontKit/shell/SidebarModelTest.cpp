@@ -1,0 +1,73 @@
+// Test label: screens
+// The sidebar's sections, its badge, and the cards' lines worked out again every 30 seconds on
+// the manual clock, so a computer whose heartbeat ages turns offline without new data.
+#include "TessarontKit/shell/SidebarModel.h"
+#include "tests/support/ManualMainQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaront {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SidebarSections, Titles) {
+    EXPECT_EQ(SidebarSections::fromTitle("Inbox"), SidebarSection::inbox);
+    EXPECT_EQ(SidebarSections::fromTitle("Settings"), SidebarSection::settings);
+    EXPECT_EQ(SidebarSections::fromTitle("inbox"), std::nullopt);
+    EXPECT_EQ(SidebarSections::fromTitle("Computers"), std::nullopt);
+    std::vector<std::string_view> titles;
+    for (auto section : SidebarSections::all())
+        titles.push_back(SidebarSections::title(section));
+    EXPECT_EQ(titles, (std::vector<std::string_view>{"Inbox", "Projects", "Journal", "Summary", "Settings"}));
+}
+
+TEST(SidebarModel, Badge) {
+    test::ManualMainQueue queue;
+    auto model = SidebarModel::create(queue, [] { return Instant{}; }, *date::locate_zone("UTC"));
+    struct Case {
+        std::int64_t count;
+        std::optional<std::string> badge;
+    } cases[] = {{0, std::nullopt}, {1, "1"}, {250, "250"}, {-1, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        model->setCount(c.count);
+        EXPECT_EQ(model->badge(), c.badge);
+    }
+}
+
+TEST(SidebarModel, RedrawsEveryThirtySecondsOnTheQueueClock) {
+    test::ManualMainQueue queue;
+    auto start = *parseTimestamp("2026-03-01T12:00:00Z");
+    auto now = [&] { return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(queue.now()); };
+    auto model = SidebarModel::create(queue, now, *date::locate_zone("UTC"));
+    Runner seen;
+    seen.id = "r1";
+    seen.machineName = "Desk";
+    seen.lastSeenAt = "2026-03-01T11:56:00Z"; // 240 s before the start: online for one more minute
+    Runner other = seen;
+    other.id = "r2";
+    other.machineName = "Laptop";
+    other.lastSeenAt.reset();
+    model->setRunners({seen, other});
+    model->start();
+    ASSERT_EQ(model->cards().get().size(), 2u);
+    EXPECT_EQ(model->cards().get()[0].line, "Runner online");
+    EXPECT_EQ(model->cards().get()[1].line, "Not connected yet");
+
+    queue.advance(29s);
+    EXPECT_EQ(model->redraws(), 0);
+    queue.advance(1s);
+    EXPECT_EQ(model->redraws(), 1);
+    EXPECT_EQ(model->cards().get()[0].line, "Runner online");
+    queue.advance(30s); // 300 s after the heartbeat
+    EXPECT_EQ(model->redraws(), 2);
+    EXPECT_EQ(model->cards().get()[0].line.rfind("Offline since ", 0), 0u) << model->cards().get()[0].line;
+    EXPECT_EQ(model->cards().get()[1].machineName, "Laptop");
+
+    model.reset(); // a gone sidebar schedules nothing more
+    EXPECT_EQ(queue.advance(60s), 0u);
+}
+
+}
+}

@@ -1,0 +1,51 @@
+// Fuzzes schema documents into OpenAPI tools, as discovery reads a REST connection's document.
+// Properties: only SchemaError is thrown; every tool has a name, a description, an input schema
+// and annotations; names are unique, and unique within 128 UTF-16 units once reported; a second
+// reading gives the same tools.
+#include "tests/fuzz/FuzzSupport.h"
+
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/connectors/OpenAPITools.h"
+#include "TessarontRunner/connectors/SchemaDocuments.h"
+#include "TessarontRunner/connectors/SchemaError.h"
+#include "foundation/text/TextUnits.h"
+
+#include <set>
+
+using namespace tessaront;
+
+namespace {
+
+std::optional<std::vector<ToolDescriptor>> toolsOf(std::string_view text)
+{
+    try {
+        auto document = readSchemaDocument(text);
+        return OpenAPITools::openAPITools(document.value, document.pathOrder);
+    } catch (const SchemaError&) {
+        return std::nullopt;
+    }
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto text = repairedUTF8(fuzz::inputText(data, size));
+    auto tools = toolsOf(text);
+    if (!tools)
+        return 0;
+    std::set<std::string> names;
+    for (const auto& tool : *tools) {
+        fuzz::require(!tool.name.empty(), "every tool has a name");
+        fuzz::require(tool.description && tool.inputSchema && tool.annotations, "every tool has a description, a schema and annotations");
+        names.insert(tool.name);
+    }
+    fuzz::require(names.size() == tools->size(), "tool names are unique");
+    auto reported = reportedToolNames(*tools);
+    std::set<std::string> unique(reported.begin(), reported.end());
+    fuzz::require(unique.size() == reported.size(), "reported names are unique");
+    for (const auto& name : reported)
+        fuzz::require(TextUnits::length(name) <= ConnectorDiscoverer::maxNameUnits, "reported names fit in 128 units");
+    fuzz::require(toolsOf(text) == tools, "a second reading gives the same tools");
+    return 0;
+}
