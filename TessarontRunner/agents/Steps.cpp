@@ -1,6 +1,8 @@
 // Progress steps from the Claude Code and Codex event streams.
 #include "TessarontRunner/agents/Steps.h"
 
+#include "foundation/text/FixedPattern.h"
+
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -26,13 +28,7 @@ struct Patterns {
 };
 
 std::unique_ptr<icu::RegexPattern> compile(const char* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError where;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, where, status));
-    if (U_FAILURE(status) || !compiled)
-        std::abort(); // the patterns are fixed texts; a failure here is a broken build
-    return compiled;
+    return compileFixedPattern(pattern);
 }
 
 const Patterns& patterns() {

@@ -1,6 +1,8 @@
 // OpenAPI operations to tools. References are never resolved: schemas are copied as they stand.
 #include "TessarontRunner/connectors/OpenAPITools.h"
 
+#include "foundation/text/FixedPattern.h"
+
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "foundation/text/TextUnits.h"
 
@@ -32,21 +34,13 @@ struct NamePatterns {
 private:
     NamePatterns()
     {
-        pathParameter = compile(u"\\{([^}]+)\\}");
-        disallowed = compile(u"[^A-Za-z0-9_-]+");
-        underscores = compile(u"_+");
-        edgeUnderscore = compile(u"^_|_$");
+        pathParameter = compile("\\{([^}]+)\\}");
+        disallowed = compile("[^A-Za-z0-9_-]+");
+        underscores = compile("_+");
+        edgeUnderscore = compile("^_|_$");
     }
 
-    static std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError where{};
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(icu::UnicodeString(pattern), where, status));
-        if (U_FAILURE(status))
-            std::abort(); // a fixed pattern that does not compile is a bug
-        return compiled;
-    }
+    static std::unique_ptr<icu::RegexPattern> compile(const char* pattern) { return compileFixedPattern(pattern); }
 };
 
 icu::UnicodeString replaceAll(const icu::RegexPattern& pattern, const icu::UnicodeString& text,

@@ -2,6 +2,8 @@
 // as JSON or YAML.
 #include "TessarontRunner/connectors/SchemaDocuments.h"
 
+#include "foundation/text/FixedPattern.h"
+
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/YAMLReader.h"
@@ -63,15 +65,7 @@ namespace {
 
 const icu::RegexPattern& lenientColonPattern()
 {
-    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError where{};
-        std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(icu::UnicodeString(u"(?<=[^\\s:]):(?=[,}\\]])"), where, status));
-        if (U_FAILURE(status))
-            std::abort(); // a fixed pattern that does not compile is a bug
-        return compiled;
-    }();
+    static const std::unique_ptr<icu::RegexPattern> pattern = compileFixedPattern("(?<=[^\\s:]):(?=[,}\\]])");
     return *pattern;
 }
 

@@ -2,6 +2,8 @@
 // neither deep nesting nor aliases cost more than the text itself.
 #include "TessarontRunner/connectors/YAMLReader.h"
 
+#include "foundation/text/FixedPattern.h"
+
 #include <yaml.h>
 
 #include <unicode/regex.h>
@@ -290,25 +292,17 @@ struct ScalarPatterns {
 private:
     ScalarPatterns()
     {
-        null = compile(u"^(~|null|Null|NULL)?$");
-        yes = compile(u"^(true|True|TRUE)$");
-        no = compile(u"^(false|False|FALSE)$");
-        octal = compile(u"^0o[0-7]+$");
-        hex = compile(u"^0x[0-9a-fA-F]+$");
-        infinity = compile(u"^[-+]?\\.(inf|Inf|INF)$");
-        notANumber = compile(u"^\\.(nan|NaN|NAN)$");
-        decimal = compile(u"^[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?$");
+        null = compile("^(~|null|Null|NULL)?$");
+        yes = compile("^(true|True|TRUE)$");
+        no = compile("^(false|False|FALSE)$");
+        octal = compile("^0o[0-7]+$");
+        hex = compile("^0x[0-9a-fA-F]+$");
+        infinity = compile("^[-+]?\\.(inf|Inf|INF)$");
+        notANumber = compile("^\\.(nan|NaN|NAN)$");
+        decimal = compile("^[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?$");
     }
 
-    static std::unique_ptr<icu::RegexPattern> compile(const char16_t* pattern)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        UParseError where{};
-        std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(icu::UnicodeString(pattern), where, status));
-        if (U_FAILURE(status))
-            std::abort(); // a fixed pattern that does not compile is a bug
-        return compiled;
-    }
+    static std::unique_ptr<icu::RegexPattern> compile(const char* pattern) { return compileFixedPattern(pattern); }
 };
 
 bool found(const icu::RegexPattern& pattern, const icu::UnicodeString& text)

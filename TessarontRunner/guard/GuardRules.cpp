@@ -2,6 +2,8 @@
 // decision and the hash that ties a held call to its later approval.
 #include "TessarontRunner/guard/GuardRules.h"
 
+#include "foundation/text/FixedPattern.h"
+
 #include "TessarontRunner/connectors/ToolDescriptor.h"
 #include "foundation/crypto/SHA256.h"
 #include "contracts/Records.h"
@@ -32,14 +34,7 @@ struct RiskPattern {
 };
 
 std::unique_ptr<icu::RegexPattern> compile(const char* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError where;
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, where, status));
-    // The patterns are fixed; one that does not compile is a bug.
-    if (U_FAILURE(status))
-        std::abort();
-    return compiled;
+    return compileFixedPattern(pattern);
 }
 
 // Compiled once; RegexPattern is immutable, each search makes its own matcher.
