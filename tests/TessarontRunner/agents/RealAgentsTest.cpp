@@ -9,6 +9,7 @@
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/LoopbackHTTPServer.h"
+#include "tests/support/IsolatedRun.h"
 #include "tests/support/PinnedNode.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/TemporaryGitRepository.h"
@@ -29,76 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* isolatedFlag = "TESSARONT_ISOLATED_NETWORK";
-constexpr const char* homeVariable = "TESSARONT_REAL_AGENT_HOME";
 constexpr uid_t unprivileged = 65534;
 const std::string guardToken = "5f0c2d9a7b1e4f3c8d6a0b2e4c6f8a1d3e5b7c9f0a2c4e6b";
-
 std::filesystem::path peers() { return TESSARONT_TEST_PEERS_DIR; }
 
-bool inIsolatedNetwork() {
-    const char* flag = std::getenv(isolatedFlag);
-    return flag && std::string(flag) == "1";
-}
-
-std::optional<std::filesystem::path> systemTool(const std::string& name) {
-    return resolveExecutable(name, processEnvironmentValue("PATH").value_or("") + ":/usr/sbin:/sbin:/usr/bin:/bin");
-}
-
-// Runs the current test again inside a fresh network namespace with only loopback up, as an
-// unprivileged user, and checks that it ran there and passed.
-void runIsolated() {
-    if (::geteuid() != 0)
-        return test::missingRequirement("a network namespace needs root");
-    auto unshare = systemTool("unshare");
-    auto setpriv = systemTool("setpriv");
-    auto ip = systemTool("ip");
-    if (!unshare || !setpriv || !ip)
-        return test::missingRequirement("unshare, setpriv or ip is missing");
-
-    // The home lies outside the system's temporary folder, where Codex refuses its own home.
-    std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
-    std::filesystem::create_directories(homes);
-    std::string pattern = (homes / "real-agent-home-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(pattern.data()));
-    std::filesystem::path home = pattern;
-    ASSERT_EQ(::chown(home.c_str(), unprivileged, unprivileged), 0);
-
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    Environment environment = processEnvironment();
-    environment[isolatedFlag] = "1";
-    environment[homeVariable] = home.string();
-
-    ProcessRequest request;
-    request.executable = unshare->string();
-    request.arguments = {"-n", "sh", "-c",
-                         "\"$0\" link set lo up && exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
-                         ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(), filter};
-    request.directory = home;
-    request.timeLimit = 240s;
-    request.environment = std::move(environment);
-    ProcessResult result = runProcess(request);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-
-    EXPECT_EQ(result.exitCode, 0) << result.stdoutText << result.stderrText;
-    EXPECT_NE(result.stdoutText.find("[  PASSED  ] 1 test"), std::string::npos) << result.stdoutText << result.stderrText;
-}
-
-// Checks that nothing but loopback can be reached and that the tools run without privileges.
-void expectIsolation() {
-    // Asked of the kernel for this process's own network namespace (the /sys view may be the
-    // host's).
-    std::vector<std::string> interfaces;
-    if (struct if_nameindex* all = ::if_nameindex()) {
-        for (auto* entry = all; entry->if_index != 0; ++entry)
-            interfaces.push_back(entry->if_name);
-        ::if_freenameindex(all);
-    }
-    ASSERT_EQ(interfaces, std::vector<std::string>{"lo"});
-    ASSERT_NE(::geteuid(), 0u);
-}
 
 // A recording MCP endpoint: it answers the handshake and an empty tool list.
 test::ServerResponse answerMCP(const test::ServerRequest& request) {
@@ -154,9 +89,9 @@ class RealAgentsTest : public testing::Test {
 protected:
     // Sets the throw-away home up inside the namespace.
     void SetUp() override {
-        if (!inIsolatedNetwork())
+        if (!test::inIsolatedNetwork())
             return;
-        m_home = std::getenv(homeVariable);
+        m_home = test::isolatedHome();
         std::filesystem::create_directories(m_home / "tmp");
         setProcessEnvironmentValue("HOME", m_home.string());
         setProcessEnvironmentValue("TMPDIR", (m_home / "tmp").string());
@@ -188,9 +123,9 @@ protected:
 };
 
 TEST_F(RealAgentsTest, ClaudeCodeReachesTheGuardWithOurTokenAndEndsForLackOfSignIn) {
-    if (!inIsolatedNetwork())
-        return runIsolated();
-    expectIsolation();
+    if (!test::inIsolatedNetwork())
+        return test::runIsolated("real-agent-home");
+    test::expectIsolation();
     if (HasFatalFailure())
         return;
     setProcessEnvironmentValue("DISABLE_AUTOUPDATER", "1");
@@ -214,9 +149,9 @@ TEST_F(RealAgentsTest, ClaudeCodeReachesTheGuardWithOurTokenAndEndsForLackOfSign
 }
 
 TEST_F(RealAgentsTest, CodexReachesTheGuardWithOurTokenAndWaitsForANetwork) {
-    if (!inIsolatedNetwork())
-        return runIsolated();
-    expectIsolation();
+    if (!test::inIsolatedNetwork())
+        return test::runIsolated("real-agent-home");
+    test::expectIsolation();
     if (HasFatalFailure())
         return;
     std::filesystem::create_directories(m_home / "codex");

@@ -11,6 +11,7 @@
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/TessarontRunner/guard/GuardRelay.h"
+#include "tests/support/IsolatedRun.h"
 #include "tests/support/PinnedNode.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/TemporaryGitRepository.h"
@@ -29,66 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* isolatedFlag = "TESSARONT_ISOLATED_NETWORK";
-constexpr const char* homeVariable = "TESSARONT_REAL_AGENT_HOME";
-
 std::filesystem::path peers() { return TESSARONT_TEST_PEERS_DIR; }
 
-bool inIsolatedNetwork() {
-    const char* flag = std::getenv(isolatedFlag);
-    return flag && std::string(flag) == "1";
-}
-
-std::optional<std::filesystem::path> systemTool(const std::string& name) {
-    return resolveExecutable(name, processEnvironmentValue("PATH").value_or("") + ":/usr/sbin:/sbin:/usr/bin:/bin");
-}
-
-// Runs the current test again in a fresh loopback-only network namespace as the user nobody.
-void runIsolated() {
-    if (::geteuid() != 0)
-        return test::missingRequirement("a network namespace needs root");
-    auto unshare = systemTool("unshare");
-    auto setpriv = systemTool("setpriv");
-    auto ip = systemTool("ip");
-    if (!unshare || !setpriv || !ip)
-        return test::missingRequirement("unshare, setpriv or ip is missing");
-    std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
-    std::filesystem::create_directories(homes);
-    std::string pattern = (homes / "guard-agent-home-XXXXXX").string();
-    ASSERT_TRUE(::mkdtemp(pattern.data()));
-    std::filesystem::path home = pattern;
-    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    Environment environment = processEnvironment();
-    environment[isolatedFlag] = "1";
-    environment[homeVariable] = home.string();
-    ProcessRequest request;
-    request.executable = unshare->string();
-    request.arguments = {"-n", "sh", "-c",
-                         "\"$0\" link set lo up && exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
-                         ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(),
-                         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
-    request.directory = home;
-    request.timeLimit = 240s;
-    request.environment = std::move(environment);
-    ProcessResult result = runProcess(request);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-    EXPECT_EQ(result.exitCode, 0) << result.stdoutText << result.stderrText;
-    EXPECT_NE(result.stdoutText.find("[  PASSED  ] 1 test"), std::string::npos) << result.stdoutText << result.stderrText;
-}
-
-void expectIsolation() {
-    std::vector<std::string> interfaces;
-    if (struct if_nameindex* all = ::if_nameindex()) {
-        for (auto* entry = all; entry->if_index != 0; ++entry)
-            interfaces.push_back(entry->if_name);
-        ::if_freenameindex(all);
-    }
-    ASSERT_EQ(interfaces, std::vector<std::string>{"lo"});
-    ASSERT_NE(::geteuid(), 0u);
-}
 
 // A guard with one connection behind a relay that keeps every exchange.
 class RecordedGuard {
@@ -128,9 +71,9 @@ private:
 class GuardRealAgentsTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!inIsolatedNetwork())
+        if (!test::inIsolatedNetwork())
             return;
-        m_home = std::getenv(homeVariable);
+        m_home = test::isolatedHome();
         std::filesystem::create_directories(m_home / "tmp");
         setProcessEnvironmentValue("HOME", m_home.string());
         setProcessEnvironmentValue("TMPDIR", (m_home / "tmp").string());
@@ -169,9 +112,9 @@ protected:
 };
 
 TEST_F(GuardRealAgentsTest, ClaudeCodeProbesInitializesAndListsTools) {
-    if (!inIsolatedNetwork())
-        return runIsolated();
-    expectIsolation();
+    if (!test::inIsolatedNetwork())
+        return test::runIsolated("guard-agent-home");
+    test::expectIsolation();
     if (HasFatalFailure())
         return;
     setProcessEnvironmentValue("DISABLE_AUTOUPDATER", "1");
@@ -188,9 +131,9 @@ TEST_F(GuardRealAgentsTest, ClaudeCodeProbesInitializesAndListsTools) {
 }
 
 TEST_F(GuardRealAgentsTest, CodexInitializesAndListsTools) {
-    if (!inIsolatedNetwork())
-        return runIsolated();
-    expectIsolation();
+    if (!test::inIsolatedNetwork())
+        return test::runIsolated("guard-agent-home");
+    test::expectIsolation();
     if (HasFatalFailure())
         return;
     std::filesystem::create_directories(m_home / "codex");

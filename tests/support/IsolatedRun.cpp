@@ -1,0 +1,99 @@
+// Test re-runs in a loopback-only network namespace as nobody.
+#include "tests/support/IsolatedRun.h"
+
+#include "TessarontRunner/process/Environment.h"
+#include "TessarontRunner/process/ProcessRunner.h"
+#include "tests/support/Requirements.h"
+
+#include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace tessaront::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* isolatedFlag = "TESSARONT_ISOLATED_NETWORK";
+constexpr const char* homeVariable = "TESSARONT_REAL_AGENT_HOME";
+constexpr uid_t nobody = 65534;
+
+std::optional<std::filesystem::path> systemTool(const std::string& name)
+{
+    return resolveExecutable(name, processEnvironmentValue("PATH").value_or("") + ":/usr/sbin:/sbin:/usr/bin:/bin");
+}
+
+}
+
+bool inIsolatedNetwork()
+{
+    const char* flag = std::getenv(isolatedFlag);
+    return flag && std::string(flag) == "1";
+}
+
+std::filesystem::path isolatedHome()
+{
+    const char* home = std::getenv(homeVariable);
+    return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+void runIsolated(const std::string& homePrefix)
+{
+    if (::geteuid() != 0)
+        return missingRequirement("a network namespace needs root");
+    auto unshare = systemTool("unshare");
+    auto setpriv = systemTool("setpriv");
+    auto ip = systemTool("ip");
+    if (!unshare || !setpriv || !ip)
+        return missingRequirement("unshare, setpriv or ip is missing");
+
+    // The home lies outside the system's temporary folder, where Codex refuses its own home.
+    std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
+    std::filesystem::create_directories(homes);
+    std::string pattern = (homes / (homePrefix + "-XXXXXX")).string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    std::filesystem::path home = pattern;
+    ASSERT_EQ(::chown(home.c_str(), nobody, nobody), 0);
+
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    Environment environment = processEnvironment();
+    environment[isolatedFlag] = "1";
+    environment[homeVariable] = home.string();
+    ProcessRequest request;
+    request.executable = unshare->string();
+    request.arguments = {"-n", "sh", "-c",
+                         "\"$0\" link set lo up && exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
+                         ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(),
+                         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+    request.directory = home;
+    request.timeLimit = 240s;
+    request.environment = std::move(environment);
+    ProcessResult result = runProcess(request);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+
+    EXPECT_EQ(result.exitCode, 0) << result.stdoutText << result.stderrText;
+    EXPECT_NE(result.stdoutText.find("[  PASSED  ] 1 test"), std::string::npos) << result.stdoutText << result.stderrText;
+}
+
+void expectIsolation()
+{
+    // Asked of the kernel for this process's own network namespace (the /sys view may be the
+    // host's).
+    std::vector<std::string> interfaces;
+    if (struct if_nameindex* all = ::if_nameindex()) {
+        for (auto* entry = all; entry->if_index != 0; ++entry)
+            interfaces.push_back(entry->if_name);
+        ::if_freenameindex(all);
+    }
+    ASSERT_EQ(interfaces, std::vector<std::string>{"lo"});
+    ASSERT_NE(::geteuid(), 0u);
+}
+
+}
