@@ -9,8 +9,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${TESSARONT_FUZZ_BUILD:-$here/build/fuzz}"
-targets=(json records sse stdio_framing role claude_stream codex_stream steps local_http guard_rpc yaml openapi
-         loopback_request)
 limits=("$@")
 [ ${#limits[@]} -gt 0 ] || limits=(-max_total_time=30)
 
@@ -24,6 +22,8 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DTESSARONT_BUILD_FUZZ=ON -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF -DTESSARONT_WERROR=ON
 cmake --build "$build" --parallel "$(nproc)"
+# The targets are listed once, in tests/fuzz/CMakeLists.txt, which writes their names here.
+read -r -a targets < "$build/fuzz/targets.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
