@@ -89,6 +89,12 @@ public:
                                                   const std::optional<ConnectorSecret>& secret,
                                                   std::stop_token stop = {}) const;
 
+    // What the tool guard's upstreams reuse: the store of connection secrets, the HTTP exchange
+    // and the time limit of openings.
+    SecretStore& secrets() const { return m_secrets; }
+    const Fetch& fetch() const { return m_fetch; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
     // Sends through the one HTTP client; redirects are followed only when the request carries no
     // body and no header but Accept and Content-Type, so keys and secrets never follow one.
     static HTTPResponse defaultFetch(const HTTPRequest& request, std::stop_token stop);

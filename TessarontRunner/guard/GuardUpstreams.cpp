@@ -1,50 +1,80 @@
 // Choosing how a job connection is opened: its kind, and whether its source is an address.
 #include "TessarontRunner/guard/GuardUpstreams.h"
 
+#include "TessarontRunner/connectors/GraphQLTools.h"
+#include "TessarontRunner/connectors/OpenAPITools.h"
+#include "TessarontRunner/connectors/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/MCPUpstream.h"
+#include "TessarontRunner/guard/RestCalls.h"
 #include "TessarontRunner/guard/Upstream.h"
 #include "contracts/Records.h"
-#include "foundation/net/URLRules.h"
 
 namespace tessaront::GuardUpstreams {
 
-std::map<std::string, std::string> boundKeyHeaders(const std::string&, const std::string& url,
-                                                   const std::optional<ConnectorSecret>& secret) {
-    if (!secret)
-        return {};
-    std::string target = URLRules::origin(url).value_or(url);
-    if (secret->oauth && !secret->oauth->accessToken.empty()) {
-        if (secret->oauth->resource != target)
-            throw SchemaError("The key of this connection was set for " + secret->oauth->resource + ", not " + target +
-                              ". Set it again in Tessaront on this computer.");
-        return {{"Authorization", "Bearer " + secret->oauth->accessToken}};
-    }
-    if (!secret->header || !secret->value)
-        return {};
-    if (!secret->origin || *secret->origin != target)
-        throw SchemaError("The key of this connection was set for " + secret->origin.value_or("another address") +
-                          ", not " + target + ". Set it again in Tessaront on this computer.");
-    return {{*secret->header, *secret->value}};
+namespace {
+
+Upstream openRest(const ConnectorDiscoverer& discoverer, const JobConnector& connector, const std::optional<WebURL>& url,
+                  const std::optional<ConnectorSecret>& secret) {
+    std::string text = url ? discoverer.downloadSchema(*url, discoverer.keyHeaders(connector.id, *url, secret), std::nullopt)
+                           : discoverer.readSchemaFile(connector.source);
+    SchemaDocument document = readSchemaDocument(text);
+    auto tools = OpenAPITools::openAPITools(document.value, document.pathOrder);
+    auto baseURL = RestCalls::openAPIBaseURL(document.value, url ? std::optional(url->text) : std::nullopt);
+    // The secret is read again for every call: a key set or moved since the guard started is
+    // checked against its origin as it stands now.
+    auto keyHeaders = [discoverer, id = connector.id](const std::string& base) {
+        auto web = connectionWebURL(base);
+        if (!web)
+            throw SchemaError("The schema's server address " + base + " is not a whole http or https address.");
+        return discoverer.keyHeaders(id, *web, ConnectorSecrets(discoverer.secrets()).read(id));
+    };
+    auto fetch = [discoverer](const HTTPRequest& request) { return discoverer.fetch()(request, {}); };
+    return RestCalls::restUpstream(std::move(tools), std::move(baseURL), std::move(keyHeaders), std::move(fetch));
 }
 
-UpstreamOpener opener(SecretStore& secrets, std::chrono::milliseconds timeout, KeyHeaders keyHeaders) {
-    return [&secrets, timeout, keyHeaders](const JobConnector& connector) -> Upstream {
-        std::optional<ConnectorSecret> secret = ConnectorSecrets(secrets).read(connector.id);
+Upstream openGraphQL(const ConnectorDiscoverer& discoverer, const JobConnector& connector,
+                     const std::optional<WebURL>& url, const std::optional<ConnectorSecret>& secret) {
+    auto parsed = [](const std::string& text) {
+        auto value = parseJSON(text);
+        if (!value)
+            throw SchemaError("The answer is not JSON.");
+        return std::move(*value);
+    };
+    if (url) {
+        auto headers = discoverer.keyHeaders(connector.id, *url, secret);
+        std::string query = encodeJSON(JSON::object({{"query", std::string(GraphQLTools::introspectionQuery)}}));
+        return MCPUpstream::graphQL(
+            GraphQLTools::toolsFromIntrospectionAnswer(parsed(discoverer.downloadSchema(*url, headers, query))));
+    }
+    std::string text = discoverer.readSchemaFile(connector.source);
+    if (beginsWithBrace(text))
+        return MCPUpstream::graphQL(GraphQLTools::toolsFromIntrospectionAnswer(parsed(text)));
+    return MCPUpstream::graphQL(GraphQLTools::toolsFromSDL(text));
+}
+
+}
+
+UpstreamOpener opener(ConnectorDiscoverer discoverer) {
+    return [discoverer](const JobConnector& connector) -> Upstream {
+        std::optional<ConnectorSecret> secret = ConnectorSecrets(discoverer.secrets()).read(connector.id);
         // An address only when the source, as it stands, is an http or https URL with a host.
-        bool address = URLRules::origin(connector.source).has_value();
+        std::optional<WebURL> url = connectionWebURL(connector.source);
         const std::string& kind = connector.kind.rawValue();
         if (kind == ConnectorKind::mcp.rawValue()) {
-            if (address)
-                return MCPUpstream::openAddress(connector.source, keyHeaders(connector.id, connector.source, secret), timeout);
-            return MCPUpstream::openCommand(connector, secret, timeout);
+            if (url)
+                return MCPUpstream::openAddress(url->text, discoverer.keyHeaders(connector.id, *url, secret),
+                                                discoverer.timeout());
+            return MCPUpstream::openCommand(connector, secret, discoverer.timeout());
         }
         if (kind == ConnectorKind::rest.rawValue())
-            throw SchemaError("REST connections cannot be opened by this runner yet.");
+            return openRest(discoverer, connector, url, secret);
         if (kind == ConnectorKind::graphql.rawValue())
-            throw SchemaError("GraphQL connections cannot be opened by this runner yet.");
+            return openGraphQL(discoverer, connector, url, secret);
         throw SchemaError("The kind " + kind + " is unknown.");
     };
 }
+
+UpstreamOpener opener(SecretStore& secrets) { return opener(ConnectorDiscoverer::standard(secrets)); }
 
 }

@@ -1,14 +1,8 @@
 // GuardUpstreams: the runner's opener of job connections for the guard, by connection kind.
 #pragma once
 
-#include "TessarontRunner/connectors/ConnectorSecrets.h"
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/guard/GuardProxy.h"
-
-#include <chrono>
-#include <functional>
-#include <map>
-#include <optional>
-#include <string>
 
 namespace tessaront {
 
@@ -16,21 +10,16 @@ class SecretStore;
 
 namespace GuardUpstreams {
 
-// The headers that carry a connection's key to url; throws when the key may not go there.
-using KeyHeaders = std::function<std::map<std::string, std::string>(
-    const std::string& connectionId, const std::string& url, const std::optional<ConnectorSecret>& secret)>;
+// Opens a job connection through the discoverer (its secrets, fetch, file reading and time
+// limit): an "mcp" command this computer allowed or server at an http or https address; a
+// "rest" API from its OpenAPI document (downloaded or a local file), each call sent to the API
+// with the key headers read afresh; a "graphql" API whose tools are listed and whose calls are
+// answered as not available. Keys go only to the origin they are bound to. Another kind fails
+// with SchemaError "The kind <kind> is unknown.". The discoverer's store must outlive the opener.
+UpstreamOpener opener(ConnectorDiscoverer discoverer);
 
-// The stored key header, sent only to the origin it is bound to (never binding it, never
-// refreshing a sign-in): throws SchemaError "The key of this connection was set for <origin>,
-// not <origin>. Set it again in Tessaront on this computer." otherwise.
-std::map<std::string, std::string> boundKeyHeaders(const std::string& connectionId, const std::string& url,
-                                                   const std::optional<ConnectorSecret>& secret);
-
-// Opens "mcp" connections: a command this computer allowed, or a server at an http or https
-// address with its key headers. Other kinds fail with SchemaError: "The kind <kind> is unknown."
-// for a kind outside the three. secrets is borrowed and must outlive the opener.
-UpstreamOpener opener(SecretStore& secrets, std::chrono::milliseconds timeout = std::chrono::seconds(20),
-                      KeyHeaders keyHeaders = boundKeyHeaders);
+// The same with the runner's discoverer over secrets.
+UpstreamOpener opener(SecretStore& secrets);
 
 }
 

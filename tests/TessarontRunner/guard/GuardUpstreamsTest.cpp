@@ -1,18 +1,25 @@
 // Test label: guard
-// Job connections opened for the guard against real MCP servers: the reference server over
-// standard I/O and over HTTP, and the connector tests' own server.
+// Job connections opened for the guard against real MCP servers (the reference server over
+// standard I/O and over HTTP, and the connector tests' own server), a REST API that records
+// every request, and a GraphQL schema file.
 #include "TessarontRunner/guard/GuardUpstreams.h"
 
+#include "TessarontRunner/connectors/GraphQLTools.h"
+#include "TessarontRunner/connectors/OpenAPITools.h"
+#include "TessarontRunner/connectors/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 #include "TessarontRunner/guard/MCPUpstream.h"
 #include "foundation/crypto/SHA256.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/Requirements.h"
 #include "foundation/net/URLRules.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace tessaront {
 namespace {
@@ -153,31 +160,20 @@ TEST_F(GuardUpstreamsTest, ServerWhoseListingFailsIsStoppedFirst) {
 }
 
 TEST_F(GuardUpstreamsTest, ServerAtAnAddressWithItsKey) {
-    std::string line;
     auto& server = m_servers.emplace_back(std::make_unique<test::PeerServer>(std::vector<std::string>{test::testServer.string(), "--http", "--json"}));
-    (void)server;
-    line = m_servers.back()->waitForLine("listening ");
+    std::string line = server->waitForLine("listening ");
     std::string url = "http://127.0.0.1:" + line.substr(line.find(' ') + 1) + "/mcp";
-    // The test server's listing never ends, so the session is opened straight, as the opener does.
     ConnectorSecret secret;
     secret.header = "X-Key";
     secret.value = "abc";
-    secret.origin = *URLRules::origin(url);
-    auto headers = GuardUpstreams::boundKeyHeaders("c1", url, secret);
-    EXPECT_EQ(headers, (std::map<std::string, std::string>{{"X-Key", "abc"}}));
-    MCPSession session = openMCPSession(MCPTools::HTTPTarget{url, headers}, 30s);
-    JSON seen = session.callTool("headers", JSON::object());
-    EXPECT_NE(seen.text().find("abc"), std::string::npos) << seen.text();
-    session.connection->close();
-
     secret.origin = "https://elsewhere.example";
-    try {
-        GuardUpstreams::boundKeyHeaders("c1", url, secret);
-        ADD_FAILURE() << "a key bound elsewhere was sent";
-    } catch (const SchemaError& error) {
-        EXPECT_EQ(error.message(), "The key of this connection was set for https://elsewhere.example, not " +
-                                       *URLRules::origin(url) + ". Set it again in Tessaront on this computer.");
-    }
+    ConnectorSecrets(m_store).write("c1", secret);
+    auto guard = LocalGuardProxy::make({connection("c1", url)}, {}, nullptr, GuardUpstreams::opener(m_store));
+    guard->start();
+    EXPECT_EQ(guard->stop().unavailable,
+              std::vector<std::string>{"Everything: The key of this connection was set for https://elsewhere.example, not " +
+                                       *URLRules::origin(url) + ". Set it again in Tessaront on this computer."})
+        << "refused before any session is opened";
 }
 
 TEST_F(GuardUpstreamsTest, ReferenceServerOverHTTP) {
@@ -193,6 +189,120 @@ TEST_F(GuardUpstreamsTest, ReferenceServerOverHTTP) {
                                        GuardUpstreams::opener(m_store));
     guard->start();
     EXPECT_EQ(resultText(guard->call("everything__echo", arguments)), "Echo: over http");
+    EXPECT_TRUE(guard->stop().unavailable.empty());
+}
+
+// A job connection whose tools are all confirmed as the document gives them, so calls pass.
+JobConnector confirmed(std::string id, std::string name, ConnectorKind kind, std::string source,
+                       const std::vector<ToolDescriptor>& tools) {
+    JobConnector c = connection(std::move(id), std::move(source), std::move(kind));
+    c.name = std::move(name);
+    for (const auto& t : tools)
+        c.tools.push_back({t.name, ToolMode::alwaysAllow, t.fingerprint(), std::nullopt});
+    return c;
+}
+
+std::vector<std::string> listedNames(LocalGuardProxy& guard) {
+    std::vector<std::string> names;
+    for (const auto& tool : guard.listTools())
+        names.push_back(*tool.find("name")->stringValue());
+    return names;
+}
+
+const char* const shopDocument = R"({"openapi":"3.0.0","paths":{
+  "/items/{id}":{"get":{"operationId":"get_item","parameters":[{"name":"id","in":"path"},{"name":"q","in":"query"}]}},
+  "/items":{"post":{"operationId":"create_item","requestBody":{"content":{"application/json":{"schema":{"type":"object"}}}}}}}})";
+
+// The OpenAPI document is downloaded from the API itself, which records every request.
+TEST_F(GuardUpstreamsTest, RestConnectionThroughTheGuard) {
+    test::LoopbackHTTPServer api([](const test::ServerRequest& request) {
+        if (request.path == "/docs/openapi.json")
+            return test::ServerResponse::json(200, shopDocument);
+        return test::ServerResponse::json(200, R"({"ok":true})");
+    });
+    ConnectorSecret secret;
+    secret.header = "X-Key";
+    secret.value = "k-1";
+    ConnectorSecrets(m_store).write("r1", secret);
+    auto tools = OpenAPITools::openAPITools(*parseJSON(shopDocument), std::nullopt);
+    JobConnector shop = confirmed("r1", "Shop", ConnectorKind::rest, api.url() + "/docs/openapi.json", tools);
+
+    auto guard = LocalGuardProxy::make({shop}, {}, nullptr, GuardUpstreams::opener(m_store));
+    guard->start();
+    auto names = listedNames(*guard);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"shop__create_item", "shop__get_item"}));
+    EXPECT_EQ(guard->call("shop__get_item", JSON::object({{"id", "a/b"}, {"q", "x&y"}})).text(),
+              R"({"content":[{"text":"HTTP 200\n\n{\"ok\":true}","type":"text"}]})");
+    EXPECT_FALSE(guard->call("shop__create_item", JSON::object({{"body", JSON::object({{"n", 1}})}})).find("isError"));
+
+    // The key moved to another server after the guard started: the next call is refused before
+    // anything is sent.
+    secret.origin = "https://elsewhere.example";
+    ConnectorSecrets(m_store).write("r1", secret);
+    JSON refused = guard->call("shop__get_item", JSON::object({{"id", "1"}}));
+    EXPECT_EQ(refused.member("isError"), JSON(true));
+    EXPECT_NE(refused.text().find("The key of this connection was set for https://elsewhere.example"), std::string::npos)
+        << refused.text();
+    EXPECT_TRUE(guard->stop().unavailable.empty());
+
+    auto requests = api.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].target, "/docs/openapi.json");
+    EXPECT_EQ(requests[0].header("X-Key"), "k-1") << "the key is bound to the document's origin on first use";
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].target, "/items/a%2Fb?q=x%26y");
+    EXPECT_EQ(requests[1].header("X-Key"), "k-1");
+    EXPECT_EQ(requests[2].method, "POST");
+    EXPECT_EQ(requests[2].target, "/items");
+    EXPECT_EQ(requests[2].body, R"({"n":1})");
+    EXPECT_EQ(requests[2].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[2].header("X-Key"), "k-1");
+}
+
+// A document on this computer names the API; a key bound to another origin is never sent to it.
+TEST_F(GuardUpstreamsTest, RestDocumentFromAFileWithAKeyBoundElsewhere) {
+    test::LoopbackHTTPServer api([](const test::ServerRequest&) { return test::ServerResponse::json(200, "{}"); });
+    std::string text = R"({"openapi":"3.1.0","servers":[{"url":")" + api.url() +
+                       R"(/v1"}],"paths":{"/ping":{"get":{"operationId":"ping"}}}})";
+    auto file = std::filesystem::path(testing::TempDir()) / "guard-rest-openapi.JSON";
+    std::ofstream(file) << text;
+    for (bool boundElsewhere : {false, true}) {
+        SCOPED_TRACE(boundElsewhere ? "bound elsewhere" : "bound to the API");
+        ConnectorSecret secret;
+        secret.header = "Authorization";
+        secret.value = "Bearer t";
+        secret.origin = boundElsewhere ? "http://127.0.0.1:1" : *URLRules::origin(api.url());
+        ConnectorSecrets(m_store).write("f1", secret);
+        auto tools = OpenAPITools::openAPITools(*parseJSON(text), std::nullopt);
+        auto guard = LocalGuardProxy::make({confirmed("f1", "Pinger", ConnectorKind::rest, file.string(), tools)}, {},
+                                           nullptr, GuardUpstreams::opener(m_store));
+        guard->start();
+        EXPECT_EQ(listedNames(*guard), std::vector<std::string>{"pinger__ping"});
+        JSON result = guard->call("pinger__ping", std::nullopt);
+        EXPECT_EQ(result.member("isError") == JSON(true), boundElsewhere) << result.text();
+        guard->stop();
+    }
+    auto requests = api.requests();
+    ASSERT_EQ(requests.size(), 1u) << "nothing reaches the API with a key bound elsewhere";
+    EXPECT_EQ(requests[0].target, "/v1/ping");
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer t");
+}
+
+TEST_F(GuardUpstreamsTest, GraphQLConnectionsListButRefuseCalls) {
+    const std::string sdl = "type Query { viewer: String }\ntype Mutation { like(id: ID!): Boolean }\n";
+    auto file = std::filesystem::path(testing::TempDir()) / "guard-schema.graphql";
+    std::ofstream(file) << "\n  " << sdl;
+    auto tools = GraphQLTools::toolsFromSDL(sdl);
+    ASSERT_EQ(tools.size(), 2u);
+    auto guard = LocalGuardProxy::make({confirmed("g1", "Graph", ConnectorKind::graphql, file.string(), tools)}, {},
+                                       nullptr, GuardUpstreams::opener(m_store));
+    guard->start();
+    auto names = listedNames(*guard);
+    ASSERT_EQ(names.size(), 2u);
+    for (const auto& name : names)
+        EXPECT_EQ(guard->call(name, JSON::object()).text(),
+                  R"({"content":[{"text":"GraphQL calls are not available in this runner yet.","type":"text"}],"isError":true})");
     EXPECT_TRUE(guard->stop().unavailable.empty());
 }
 
