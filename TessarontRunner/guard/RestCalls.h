@@ -56,8 +56,9 @@ RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const To
 // with "isError": true outside 2xx; a body past 100,000 UTF-16 code units is cut and marked.
 JSON restCallResult(long status, std::string_view body);
 
-// Sends the request with "Accept", the JSON content type when it has a body, and the key headers;
-// redirects are never followed, so neither the key nor the call leaves the API.
+// Sends the request with "Accept", the JSON content type when it has a body, and the key headers.
+// The request refuses redirects; the discoverer's fetch follows one only for a request that carries
+// neither a key header nor a body, so a key or a call's data never leaves the API.
 JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch);
 
 // The upstream of a REST connection: its tools, each call built, given its key headers and sent.
