@@ -230,26 +230,32 @@ void RunnerHost::launch(std::int64_t generation, const Credentials& credentials)
 }
 
 void RunnerHost::finished(std::int64_t generation, std::string runnerId, RunnerStart::End end) {
-    if (end == RunnerStart::End::refused) {
-        m_services.log.write("the cloud refused this runner; forgetting its token");
-        // Only when the stored credentials still name this loop's runner: a newer pairing's
-        // credentials stay.
-        auto store = m_credentials;
-        m_services.worker.run(
-            weak_from_this(),
-            [store, runnerId](const CancellationToken&) {
-                auto stored = store.load();
-                if (stored && stored->runnerId == runnerId)
-                    store.clear();
-            },
-            [](RunnerHost&, Outcome<void>) {});
+    bool current = generation == m_generation;
+    if (current) {
+        if (m_start)
+            windDown(std::move(m_start), stopLimit, {});
+        m_running.set(false);
     }
-    if (generation != m_generation)
+    if (end != RunnerStart::End::refused) {
+        if (current)
+            refreshStatus();
         return;
-    if (m_start)
-        windDown(std::move(m_start), stopLimit, {});
-    m_running.set(false);
-    refreshStatus();
+    }
+    m_services.log.write("the cloud refused this runner; forgetting its token");
+    // Only when the stored credentials still name this loop's runner: a newer pairing's
+    // credentials stay. The status is read again once they are gone, never before.
+    auto store = m_credentials;
+    m_services.worker.run(
+        weak_from_this(),
+        [store, runnerId](const CancellationToken&) {
+            auto stored = store.load();
+            if (stored && stored->runnerId == runnerId)
+                store.clear();
+        },
+        [generation](RunnerHost& host, Outcome<void>) {
+            if (generation == host.m_generation)
+                host.refreshStatus();
+        });
 }
 
 void RunnerHost::windDown(std::unique_ptr<RunnerStart> start, std::chrono::milliseconds limit,

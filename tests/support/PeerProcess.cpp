@@ -1,7 +1,11 @@
 // Peer programs of the tests and their collected output.
 #include "tests/support/PeerProcess.h"
 
+#include "foundation/files/ProcFile.h"
+
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <span>
 #include <stdexcept>
 
@@ -62,6 +66,31 @@ void PeerProcess::collect(ChildProcess::Stream stream)
             m_text[index].append(buffer.data(), *got);
         m_printed.notify_all();
     }
+}
+
+std::vector<RunningProcess> runningProcesses()
+{
+    std::vector<RunningProcess> running;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string command = readProcFile(entry.path() / "cmdline");
+        for (char& c : command)
+            if (c == '\0')
+                c = ' ';
+        std::string stat = readProcFile(entry.path() / "stat");
+        // After the name in parentheses: the state, then the parent's id.
+        auto afterName = stat.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (afterName == std::string::npos || std::sscanf(stat.c_str() + afterName + 1, " %c %d", &state, &parent) != 2 ||
+            state == 'Z')
+            continue;
+        running.push_back({std::move(command), parent});
+    }
+    return running;
 }
 
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace tessaront::test {
 
@@ -38,5 +39,16 @@ private:
     int m_ended = 0;
     std::jthread m_readers[2];
 };
+
+// A process of this computer that still runs (not a zombie).
+struct RunningProcess {
+    // Its command line, NULs as spaces.
+    std::string command;
+    int parent = 0;
+};
+
+// Every process that still runs, read from /proc with plain reads (a process may end while it is
+// read).
+std::vector<RunningProcess> runningProcesses();
 
 }

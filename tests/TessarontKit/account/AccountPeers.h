@@ -165,26 +165,10 @@ inline std::vector<std::string> runningAccountPeers()
 {
     std::string pid = std::to_string(::getpid());
     std::vector<std::string> running;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream commandFile(entry.path() / "cmdline");
-        std::string command((std::istreambuf_iterator<char>(commandFile)), std::istreambuf_iterator<char>());
-        for (char& c : command)
-            if (c == '\0')
-                c = ' ';
-        if (command.find("demo-tessaront-" + pid + " ") == std::string::npos &&
-            command.find("google-standin.mjs --owner " + pid + " ") == std::string::npos)
-            continue;
-        std::ifstream statusFile(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(statusFile)), std::istreambuf_iterator<char>());
-        auto afterName = stat.rfind(')');
-        char state = 0;
-        if (afterName == std::string::npos || std::sscanf(stat.c_str() + afterName + 1, " %c", &state) != 1 || state == 'Z')
-            continue;
-        running.push_back(command);
-    }
+    for (const auto& process : runningProcesses())
+        if (process.command.find("demo-tessaront-" + pid + " ") != std::string::npos ||
+            process.command.find("google-standin.mjs --owner " + pid + " ") != std::string::npos)
+            running.push_back(process.command);
     return running;
 }
 

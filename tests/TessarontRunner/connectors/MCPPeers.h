@@ -6,7 +6,6 @@
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
-#include "foundation/files/ProcFile.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/PinnedNode.h"
 
@@ -119,29 +118,11 @@ private:
 inline std::vector<std::string> runningPeerServers()
 {
     std::vector<std::string> running;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string command = readProcFile(entry.path() / "cmdline");
-        for (char& c : command)
-            if (c == '\0')
-                c = ' ';
-        if (command.find("@modelcontextprotocol/server-") == std::string::npos &&
-            command.find("tests/support/mcp/test-server.mjs") == std::string::npos)
-            continue;
-        std::string stat = readProcFile(entry.path() / "stat");
-        // After the name in parentheses: the state, then the parent's id.
-        auto afterName = stat.rfind(')');
-        if (afterName == std::string::npos)
-            continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + afterName + 1, " %c %d", &state, &parent) != 2 || state == 'Z' ||
-            parent != ::getpid())
-            continue;
-        running.push_back(command);
-    }
+    for (const auto& process : runningProcesses())
+        if ((process.command.find("@modelcontextprotocol/server-") != std::string::npos ||
+             process.command.find("tests/support/mcp/test-server.mjs") != std::string::npos) &&
+            process.parent == ::getpid())
+            running.push_back(process.command);
     return running;
 }
 

@@ -12,6 +12,7 @@
 #include "TessarontRunner/guard/MCPUpstream.h"
 #include "foundation/crypto/SHA256.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/Requirements.h"
@@ -145,17 +146,8 @@ TEST_F(GuardUpstreamsTest, ServerWhoseListingFailsIsStoppedFirst) {
     EXPECT_TRUE(summary.unavailable[0].starts_with("Everything: ")) << summary.unavailable[0];
     // Its process was ended when the listing failed, before the guard went on.
     bool running = false;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream file(entry.path() / "cmdline");
-        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::ifstream statFile(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-        auto afterName = stat.rfind(')');
-        bool zombie = afterName != std::string::npos && stat.size() > afterName + 2 && stat[afterName + 2] == 'Z';
-        running = running || (line.find("list-fails-server.mjs") != std::string::npos && !zombie);
-    }
+    for (const auto& process : test::runningProcesses())
+        running = running || process.command.find("list-fails-server.mjs") != std::string::npos;
     EXPECT_FALSE(running);
 }
 
