@@ -12,6 +12,9 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="$source_dir/build/bench"
 peers_dir="$source_dir/tests/node_modules"
+# The pinned node 22 of the test peers, else the system's.
+node="$peers_dir/.bin/node"
+[ -x "$node" ] || node=node
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_BENCH=ON \
   -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF >/dev/null
@@ -24,9 +27,9 @@ bench="$build_dir/bench/json_bench"
 
 "$bench" --benchmark_min_time=2 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$work/ours.json" --benchmark_out_format=json "$@"
-node "$source_dir/bench/node-timing.js" "$work/document.json" "$peers_dir" >"$work/node.json"
+"$node" "$source_dir/bench/node-timing.js" "$work/document.json" "$peers_dir" >"$work/node.json"
 
-node - "$work/ours.json" "$work/node.json" "$work/document.json" <<'JS'
+"$node" - "$work/ours.json" "$work/node.json" "$work/document.json" <<'JS'
 const fs = require('fs');
 const [oursPath, nodePath, documentPath] = process.argv.slice(2);
 const ours = JSON.parse(fs.readFileSync(oursPath, 'utf8'));
