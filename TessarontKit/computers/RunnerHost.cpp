@@ -3,6 +3,7 @@
 #include "TessarontKit/app/Worker.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "foundation/Error.h"
+#include "foundation/ErrorText.h"
 #include "foundation/secrets/SecretStore.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 
@@ -11,18 +12,6 @@
 namespace tessaront {
 
 namespace {
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& failure) {
-        return std::string(failure.message());
-    } catch (const std::exception& failure) {
-        return failure.what();
-    } catch (...) {
-        return "an unknown failure";
-    }
-}
 
 // What a worker reads for the status: the credentials (or why they could not be read).
 struct StoredCredentials {
@@ -34,7 +23,7 @@ StoredCredentials readCredentials(const CredentialStore& store) {
     try {
         return {store.load(), std::nullopt};
     } catch (const std::exception&) {
-        return {std::nullopt, describe(std::current_exception())};
+        return {std::nullopt, errorText(std::current_exception())};
     }
 }
 
@@ -205,7 +194,7 @@ void RunnerHost::launch(std::int64_t generation, const Credentials& credentials)
     try {
         made = m_services.makeStart(credentials);
     } catch (const std::exception&) {
-        m_services.log.write("runner not started: " + describe(std::current_exception()));
+        m_services.log.write("runner not started: " + errorText(std::current_exception()));
         return;
     }
     if (!made)

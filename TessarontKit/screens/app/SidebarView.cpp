@@ -102,12 +102,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(shape, Palette::surface());
-        painter.setPen(QPen(Palette::line(), 1));
-        painter.drawPath(shape);
+        Styling::paintCard(painter, rect());
         painter.save();
         painter.translate(12, (height() - 18) / 2.0);
         painter.setPen(Palette::secondaryText());

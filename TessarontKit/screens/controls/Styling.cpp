@@ -4,6 +4,8 @@
 #include "TessarontKit/screens/controls/Palette.h"
 
 #include <QLabel>
+#include <QPainterPath>
+#include <QPainter>
 #include <QLineEdit>
 
 namespace tessaront::Styling {
@@ -41,6 +43,16 @@ void styleInput(QLineEdit& input) {
                                        "QLineEdit:disabled { color: %6; }")
                             .arg(Palette::sidebar().name(), Palette::text().name(), Palette::line().name(),
                                  Palette::accent().name(), Palette::onAccent().name(), Palette::secondaryText().name()));
+}
+
+void paintCard(QPainter& painter, const QRect& bounds)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(shape, Palette::surface());
+    painter.setPen(QPen(Palette::line(), 1));
+    painter.drawPath(shape);
 }
 
 }

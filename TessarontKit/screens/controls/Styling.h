@@ -6,6 +6,8 @@
 #include <QString>
 
 class QLabel;
+class QPainter;
+class QRect;
 class QLineEdit;
 class QWidget;
 
@@ -20,5 +22,7 @@ void setLabelText(QLabel& label, const QString& text);
 void fillBackground(QWidget& widget, const QColor& colour);
 // The input look: sidebar fill, a line border (accent while focused), radius 8, 36 high.
 void styleInput(QLineEdit& input);
+// The card look inside bounds: surface fill and a one-pixel line border, radius 10.
+void paintCard(QPainter& painter, const QRect& bounds);
 
 }
