@@ -60,12 +60,13 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 
-    // The kept session is read from the keyring off the GUI thread; the user arrives observed.
+    m_window->show();
+    // The kept session is read from the keyring off the GUI thread, once the window is up: the
+    // keyring library is loaded then, not on the way to the first frame. The user arrives observed.
     auto* session = &m_services->session();
     m_services->worker().run(
         std::weak_ptr<RunnerHost>(m_host), [session](const CancellationToken&) { session->restore(); },
         [](RunnerHost&, Outcome<void>) {});
-    m_window->show();
     follow();
 }
 
