@@ -4,8 +4,10 @@
 # with the sign-in screen shown, the application's resident memory and its CPU time over an idle
 # minute (bench/idle-main-view.sh measures the main view).
 #
-# Both run as on a desktop: in a D-Bus session of their own with an unlocked throw-away keyring,
-# on the same X server, the same Qt and platform plugin (xcb) and the same Release build. The
+# Both run on the same X server, with the same Qt and platform plugin (xcb), from the same Release
+# build, twice over: without a session bus (what the application then starts, it starts for
+# both), and as on a desktop, in a D-Bus session of their own with an unlocked throw-away keyring,
+# where the idle figures are taken. The
 # application runs from a private copy whose account service settings name an emulator on a
 # loopback port where nothing listens, so sign-in counts as set up and the kept session is looked
 # for in the keyring, as in an installed build; it sends no request before a user signs in.
@@ -19,14 +21,16 @@ build="${BENCH_BUILD:-$here/build/bench}"
 if [ -z "${TESSARONT_BENCH_SESSION:-}" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" --target tessaront bare_window -j"${TESSARONT_BENCH_JOBS:-6}" >/dev/null
-  TESSARONT_BENCH_SESSION=1 exec bash "$here/scripts/with-keyring.sh" bash "$0" "$runs" "$idle"
+  TESSARONT_BENCH_SESSION="no session bus" env -u DBUS_SESSION_BUS_ADDRESS bash "$0" "$runs" 0
+  TESSARONT_BENCH_SESSION="D-Bus session with a keyring" exec bash "$here/scripts/with-keyring.sh" bash "$0" "$runs" "$idle"
 fi
+echo "$TESSARONT_BENCH_SESSION:"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
 display=:97
 Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 app="$work/app"
 mkdir -p "$app/bin" "$app/share/tessaront"
 cp "$build/bin/tessaront" "$app/bin/tessaront"
@@ -48,12 +52,14 @@ mapped_after() {
   end=$(date +%s%N)
   echo $(( (end - start) / 1000000 ))
 }
-# Ends the program started last and waits until it is gone.
+# Ends the program started last and waits until it is gone (a zombie of this shell's counts as
+# gone, and is reaped).
 stop_it() {
   local pid
   pid=$(cat "$work/pid")
   kill -TERM "$pid"
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  while [ -e "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; do sleep 0.01; done
+  wait "$pid" 2>/dev/null || true
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -67,9 +73,9 @@ for _ in $(seq "$runs"); do
 done
 bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 ours_ms=$(printf '%s\n' "${ours[@]}" | median)
-echo "tessaront runs (ms):   ${ours[*]}"
-echo "bare window runs (ms): ${bare[*]}"
-echo "start-up, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
+echo "  tessaront runs (ms):   ${ours[*]}"
+echo "  bare window runs (ms): ${bare[*]}"
+echo "  start-up, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
 
 [ "$idle" -gt 0 ] || exit 0
 mapped_after Tessaront "$app/bin/tessaront" >/dev/null
@@ -82,4 +88,4 @@ sleep "$idle"
 after=$(cpu)
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 stop_it
-echo "sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.3f\", ($after - $before) / $ticks}") s, resident memory $((rss / 1024)) MiB"
+echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.3f\", ($after - $before) / $ticks}") s, resident memory $((rss / 1024)) MiB"
