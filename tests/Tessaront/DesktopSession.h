@@ -254,7 +254,8 @@ public:
     {
         try {
             std::string text;
-            for (const auto& entry : call({{"op", "names"}})["names"]) {
+            auto answer = call({{"op", "names"}});
+            for (const auto& entry : answer["names"]) {
                 text += entry.value("role", "") + ": " + entry.value("name", "");
                 if (entry.contains("text"))
                     text += " [" + entry.value("text", "") + "]";
