@@ -1,5 +1,8 @@
 #include "tests/support/FakeCloud.h"
 
+#include "foundation/time/ISO8601.h"
+#include "TessarontRunner/jobs/ReportContracts.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -67,6 +70,21 @@ ServerResponse ok(std::string body = "{}")
     return ServerResponse::json(200, std::move(body));
 }
 
+std::string now()
+{
+    return ISO8601::format(std::chrono::system_clock::now());
+}
+
+// The n-th pairing code: distinct for every n, in the codes' own alphabet.
+std::string pairingCode(std::size_t n)
+{
+    const auto& alphabet = Contracts::pairingCodeAlphabet;
+    std::string code(Contracts::pairingCodeLength, alphabet[0]);
+    for (std::size_t i = code.size(); i-- > 0 && n > 0; n /= alphabet.size())
+        code[i] = alphabet[n % alphabet.size()];
+    return code;
+}
+
 }
 
 FakeCloud::FakeCloud() : m_server([this](const ServerRequest& request) { return handle(request); }) {}
@@ -81,6 +99,12 @@ void FakeCloud::addRunner(std::string runnerId, std::string token)
 {
     std::lock_guard lock(m_mutex);
     m_tokens[std::move(token)] = std::move(runnerId);
+}
+
+void FakeCloud::addComputer(const Runner& computer)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.computers[computer.id] = computer;
 }
 
 void FakeCloud::setPaused(bool paused)
@@ -122,6 +146,10 @@ FakeCloud::Call FakeCloud::callOf(const ServerRequest& request)
         return Call::activity;
     if (request.path == "/v1/auth/password-reset")
         return Call::passwordReset;
+    if (request.path == "/v1/runner/pairing-codes")
+        return Call::pairingCodes;
+    if (request.path == "/v1/runners" || request.path.starts_with("/v1/runners/"))
+        return Call::runners;
     auto segments = runnerSegments(request.path);
     if (segments.size() == 1) {
         if (segments[0] == "pair")
@@ -256,6 +284,8 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
     }
     if (!accepted)
         return refuse(401, fmt::format("{} {} without the user's current ID token", request.method, request.path));
+    if (call == Call::pairingCodes || call == Call::runners)
+        return handleComputers(request, call);
     if (call == Call::activity && request.method == "GET")
         return ok(m_activity);
     if (call == Call::accountExport && request.method == "GET")
@@ -286,10 +316,44 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
     return refuse(405, fmt::format("{} {}: not a call of the service", request.method, request.path));
 }
 
+// Called with the lock held, for a user whose token was accepted.
+ServerResponse FakeCloud::handleComputers(const ServerRequest& request, Call call)
+{
+    if (call == Call::pairingCodes) {
+        if (request.method != "POST")
+            return refuse(405, "pairing codes: not a POST");
+        auto code = pairingCode(++m_minted);
+        auto number = m_minted;
+        m_codes[code] = {fmt::format("runner-{}", number), fmt::format("runner-token-{}", number)};
+        m_state.pairingCodes.push_back(code);
+        auto expires = ISO8601::format(std::chrono::system_clock::now() + std::chrono::minutes(10));
+        return ok(encode(PairingCode{code, expires, PairingCodeStatus::waiting, std::nullopt}));
+    }
+    if (request.path == "/v1/runners") {
+        if (request.method != "GET")
+            return refuse(405, "runners: not a GET");
+        ListRunnersResponse list;
+        for (const auto& [id, computer] : m_state.computers)
+            list.runners.push_back(computer);
+        return ok(encode(list));
+    }
+    std::string_view rest = request.path;
+    rest.remove_prefix(std::string_view("/v1/runners/").size());
+    if (request.method != "DELETE" || rest.empty() || rest.find('/') != std::string_view::npos)
+        return refuse(405, fmt::format("{} {}: not a call of the service", request.method, request.path));
+    auto id = percentDecoded(rest);
+    if (m_state.computers.erase(id) == 0)
+        return refuse(404, fmt::format("no computer {}", id));
+    // A removed computer's runner is refused from now on.
+    std::erase_if(m_tokens, [&](const auto& entry) { return entry.second == id; });
+    return ServerResponse::json(204, "");
+}
+
 ServerResponse FakeCloud::handle(const ServerRequest& request)
 {
     auto call = callOf(request);
-    if (call == Call::account || call == Call::accountExport || call == Call::activity || call == Call::passwordReset)
+    if (call == Call::account || call == Call::accountExport || call == Call::activity || call == Call::passwordReset
+        || call == Call::pairingCodes || call == Call::runners)
         return handleUserCall(request, call);
     std::unique_lock lock(m_mutex);
     // Whatever this call changes, waiters look again once it is answered.
@@ -325,6 +389,12 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
         auto [runnerId, token] = found->second;
         m_codes.erase(found);
         m_tokens[token] = runnerId;
+        Runner computer;
+        computer.id = runnerId;
+        computer.machineName = *body->find("machineName")->stringValue();
+        computer.platform = RunnerPlatform(*body->find("platform")->stringValue());
+        computer.pairedAt = now();
+        m_state.computers[runnerId] = std::move(computer);
         return ok(encode(PairRunnerResponse{runnerId, token}));
     }
 
@@ -333,11 +403,28 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
         return refuse(401, fmt::format("{}: no known runner token", request.path));
 
     switch (call) {
-    case Call::heartbeat:
+    case Call::heartbeat: {
         if (!body || !isString(*body, "runnerVersion") || !isString(*body, "platform") || !body->find("busy")
             || !body->find("busy")->boolValue())
             return refuse(400, "heartbeat body is not a Heartbeat");
+        Heartbeat heartbeat;
+        try {
+            heartbeat = decode<Heartbeat>(request.body);
+        } catch (const std::exception&) {
+            return refuse(400, "heartbeat body does not decode");
+        }
+        {
+            const auto& runnerId = m_tokens.at(authorization->substr(7));
+            ++m_state.heartbeats[runnerId];
+            if (auto computer = m_state.computers.find(runnerId); computer != m_state.computers.end()) {
+                computer->second.lastSeenAt = now();
+                computer->second.runnerVersion = heartbeat.runnerVersion;
+                if (heartbeat.executors)
+                    computer->second.executors = heartbeat.executors;
+            }
+        }
         return ok(encode(PauseState{m_paused}));
+    }
 
     case Call::claim: {
         if (m_queue.empty())

@@ -1,8 +1,9 @@
 // FakeCloud: the cloud service's runner calls on 127.0.0.1, for tests. It pairs runners, takes
 // heartbeats, hands out a queue of jobs and takes their progress and results, refusing calls out
 // of order as the real service does; it records every request and can be told to fail or stall
-// the next calls of a kind. It also answers the application's account and activity calls, each
-// only with a user's ID token that the test's check accepts, and the password reset without one.
+// the next calls of a kind. It also answers the application's calls (the account, its activity and
+// its computers, a pairing code for this computer), each only with a user's ID token that the test's
+// check accepts, and the password reset without one. It holds one account: every computer is its own.
 #pragma once
 
 #include "foundation/json/JSON.h"
@@ -24,7 +25,7 @@ namespace tessaront::test {
 class FakeCloud {
 public:
     enum class Call { pair, heartbeat, claim, progress, result, connectors, tools, account, accountExport, activity,
-                      passwordReset, unknown };
+                      passwordReset, pairingCodes, runners, unknown };
 
     // What the next call of a kind gets instead of its usual answer.
     struct Fault {
@@ -47,6 +48,8 @@ public:
     void addPairingCode(std::string code, std::string runnerId, std::string token);
     // A runner that is paired already.
     void addRunner(std::string runnerId, std::string token);
+    // A computer of the account, listed by GET /v1/runners (one with a token is added by addRunner).
+    void addComputer(const Runner& computer);
     // What heartbeats answer from now on.
     void setPaused(bool paused);
     // Appends a job to the queue that claims take from.
@@ -78,6 +81,9 @@ public:
         std::optional<AccountSettings> accountSettings;
         bool accountDeleted = false;
         std::vector<std::string> passwordResets; // the email of each accepted reset request
+        std::map<std::string, Runner> computers;    // the account's computers by runner id
+        std::map<std::string, std::size_t> heartbeats; // accepted heartbeats by runner id
+        std::vector<std::string> pairingCodes;      // each code handed to the application, in order
 
         std::optional<JobState> state(const std::string& jobId) const;
     };
@@ -96,6 +102,7 @@ private:
 
     ServerResponse handle(const ServerRequest& request);
     ServerResponse handleUserCall(const ServerRequest& request, Call call);
+    ServerResponse handleComputers(const ServerRequest& request, Call call);
     Snapshot snapshotLocked() const;
     ServerResponse refuse(int status, std::string why);
 
@@ -112,6 +119,7 @@ private:
     std::string m_accountExport = "{}";
     std::string m_activity = R"({"roles":[]})";
     std::size_t m_out = 0;
+    std::size_t m_minted = 0; // pairing codes handed out so far
     Snapshot m_state; // what snapshot() hands out, but for the job states kept in m_jobs
 
     LoopbackHTTPServer m_server; // last: its threads call handle()

@@ -122,8 +122,16 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     m_passwordGroup = spacedRow(fieldGroup("Password", m_password, nullptr), m_column);
     setSpaceAbove(m_passwordGroup, 16);
     column->addWidget(m_passwordGroup);
-    connect(m_email, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setEmail(text.toStdString()); });
-    connect(m_password, &QLineEdit::textEdited, this, [this](const QString& text) { m_model->setPassword(text.toStdString()); });
+    // Every change of the text counts, typed or set through the accessibility interface (which
+    // edits without key presses); the form's own value coming back from render() is no edit.
+    connect(m_email, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (auto value = text.toStdString(); value != m_model->form().get().email)
+            m_model->setEmail(std::move(value));
+    });
+    connect(m_password, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (auto value = text.toStdString(); value != m_model->form().get().password)
+            m_model->setPassword(std::move(value));
+    });
 
     auto* forgot = new TextLink("Forgot password?", m_column);
     m_forgotRow = spacedRow(forgot, m_column, Qt::AlignRight);

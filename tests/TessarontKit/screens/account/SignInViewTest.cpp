@@ -1,7 +1,7 @@
 // Test label: screens
 // The sign-in screen's widget over its model: Return in each input, one press one operation,
-// the whole column disabled while busy or not set up, typing clearing the message, and an
-// accessible name on every control.
+// the whole column disabled while busy or not set up, typing clearing the message, text set
+// through the accessibility interface reaching the form, and an accessible name on every control.
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/Worker.h"
 #include "TessarontKit/screens/account/SignInView.h"
@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedAuth.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,28 @@ TEST_F(SignInViewTest, TypingClearsTheMessage) {
     email().setFocus();
     QTest::keyClicks(&email(), "a");
     EXPECT_FALSE(message->isVisible());
+}
+
+// Assistive technology sets an input's text through its accessible interface, as a whole, not
+// key by key; the form sees it like typing, and the message goes as it would.
+TEST_F(SignInViewTest, TextSetThroughAccessibilityReachesTheForm) {
+    QTest::mouseClick(button("Sign in"), Qt::LeftButton);
+    settle();
+    ASSERT_NE(named<QLabel>(view, "Enter an email address."), nullptr);
+    for (auto* input : {&email(), &password()}) {
+        auto* accessible = QAccessible::queryAccessibleInterface(input);
+        ASSERT_NE(accessible, nullptr);
+        ASSERT_NE(accessible->editableTextInterface(), nullptr);
+        auto text = input == &email() ? QString("ada@example.org") : QString("secret");
+        accessible->editableTextInterface()->replaceText(0, accessible->textInterface()->characterCount(), text);
+    }
+    EXPECT_EQ(model->form().get().email, "ada@example.org");
+    EXPECT_EQ(model->form().get().password, "secret");
+    EXPECT_FALSE(model->message().has_value());
+
+    QTest::mouseClick(button("Sign in"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(auth.calls(), (std::vector<std::string>{"signIn ada@example.org secret"}));
 }
 
 TEST_F(SignInViewTest, NotSetUpDisablesEverything) {

@@ -1,0 +1,275 @@
+// A desktop session of the test's own for the real application: an X server (Xvfb), a private
+// D-Bus session bus that D-Bus-activates the accessibility bus, a throw-away unlocked keyring on
+// it, and the AT-SPI agent (tests/support/atspi/driver.py) that drives the application the way
+// assistive technology does. Nothing of it touches the user's own session or keyring.
+#pragma once
+
+#include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/Environment.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace tessaront::test {
+
+// A program the session runs, with its standard output split into lines and its standard error
+// kept for the report. Stopped (SIGTERM to its group, then SIGKILL) and reaped when it dies, and
+// killed when this process dies first. The program replaces setpriv, so pid() is its own.
+class SessionProgram {
+public:
+    SessionProgram(const std::filesystem::path& executable, std::vector<std::string> arguments, Environment environment,
+                   const std::filesystem::path& folder)
+    {
+        ChildSpec spec;
+        // A test that crashes takes its programs with it: each dies with this process.
+        spec.executable = "/usr/bin/setpriv";
+        spec.arguments = {"--pdeathsig", "KILL", "--", executable.string()};
+        spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+        spec.workingDirectory = folder;
+        spec.environment = std::move(environment);
+        m_child = ChildProcess::spawn(spec);
+        m_readers[0] = std::jthread([this] { collect(ChildProcess::Stream::output); });
+        m_readers[1] = std::jthread([this] { collect(ChildProcess::Stream::error); });
+    }
+    ~SessionProgram()
+    {
+        if (!m_child->hasExited())
+            m_child->terminate(std::chrono::seconds(5));
+        m_child->interruptRead(ChildProcess::Stream::output);
+        m_child->interruptRead(ChildProcess::Stream::error);
+    }
+    SessionProgram(const SessionProgram&) = delete;
+    SessionProgram& operator=(const SessionProgram&) = delete;
+
+    ChildProcess& child() { return *m_child; }
+    pid_t pid() const { return m_child->pid(); }
+
+    // The next line of standard output not taken yet, waiting at most limit; none when the
+    // program ends or the limit passes first.
+    std::optional<std::string> nextLine(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit,
+                             [&] { return m_output.find('\n') != std::string::npos || m_ended[0]; });
+        auto end = m_output.find('\n');
+        if (end == std::string::npos)
+            return std::nullopt;
+        std::string line = m_output.substr(0, end);
+        m_output.erase(0, end + 1);
+        return line;
+    }
+    // Waits at most limit until the program's standard error holds text.
+    bool waitForError(const std::string& text, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit,
+                                    [&] { return m_error.find(text) != std::string::npos; });
+    }
+    std::string errorText() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+    void write(std::string_view bytes) { (void)m_child->writeInput(bytes); }
+    void closeInput() { m_child->closeInput(); }
+
+private:
+    void collect(ChildProcess::Stream stream)
+    {
+        int index = stream == ChildProcess::Stream::output ? 0 : 1;
+        std::array<char, 4096> buffer;
+        for (;;) {
+            auto got = m_child->read(stream, std::span<char>(buffer));
+            std::lock_guard lock(m_mutex);
+            if (!got || *got == 0) {
+                m_ended[index] = true;
+                m_changed.notify_all();
+                return;
+            }
+            std::string& into = index == 0 ? m_output : m_error;
+            // Standard error is for the report: its last part is what matters.
+            if (index == 1 && into.size() > (1u << 20))
+                into.erase(0, into.size() / 2);
+            into.append(buffer.data(), *got);
+            m_changed.notify_all();
+        }
+    }
+
+    std::unique_ptr<ChildProcess> m_child;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_output;
+    std::string m_error;
+    bool m_ended[2] = {false, false};
+    std::jthread m_readers[2];
+};
+
+// The X server, the session bus with its keyring, and what a program of the session needs in
+// its environment to reach them. folder holds the bus socket and the runtime folder (0700).
+class DesktopSession {
+public:
+    explicit DesktopSession(const std::filesystem::path& folder) : m_runtime(folder / "runtime")
+    {
+        std::filesystem::create_directories(m_runtime);
+        std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(folder / "session-home");
+        Environment base;
+        base["PATH"] = "/usr/bin:/bin";
+        base["HOME"] = (folder / "session-home").string();
+        base["XDG_RUNTIME_DIR"] = m_runtime.string();
+        base["XDG_DATA_HOME"] = (folder / "session-home/data").string();
+        base["XDG_CONFIG_HOME"] = (folder / "session-home/config").string();
+        base["XDG_CACHE_HOME"] = (folder / "session-home/cache").string();
+        if (const char* language = std::getenv("LANG"))
+            base["LANG"] = language;
+
+        // The X server picks a free display and names it on the descriptor given.
+        m_xserver = std::make_unique<SessionProgram>(
+            "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+            base, folder);
+        auto number = m_xserver->nextLine(std::chrono::seconds(30));
+        if (!number || number->empty())
+            throw std::runtime_error("Xvfb named no display: " + m_xserver->errorText());
+        m_display = ":" + *number;
+        base["DISPLAY"] = m_display;
+
+        // The bus activates the accessibility bus (at-spi-bus-launcher) when first asked for it;
+        // its socket lies in the runtime folder, so sessions running at once never meet.
+        m_bus = std::make_unique<SessionProgram>(
+            "/usr/bin/dbus-daemon",
+            std::vector<std::string>{"--session", "--nofork", "--print-address=1",
+                                     "--address=unix:path=" + (m_runtime / "bus").string()},
+            base, folder);
+        auto address = m_bus->nextLine(std::chrono::seconds(30));
+        if (!address || address->empty())
+            throw std::runtime_error("dbus-daemon named no address: " + m_bus->errorText());
+        m_address = *address;
+        base["DBUS_SESSION_BUS_ADDRESS"] = m_address;
+
+        // The keyring reads its password from standard input, then serves the Secret Service on
+        // the bus until it is stopped.
+        m_keyring = std::make_unique<SessionProgram>(
+            "/usr/bin/gnome-keyring-daemon", std::vector<std::string>{"--foreground", "--unlock", "--components=secrets"},
+            base, folder);
+        m_keyring->write("tessaront-e2e-keyring");
+        m_keyring->closeInput();
+        m_environment = base;
+        waitForBusName("org.freedesktop.secrets");
+    }
+
+    ~DesktopSession()
+    {
+        // The keyring before the bus it serves on; the X server last.
+        m_keyring.reset();
+        m_bus.reset();
+        m_xserver.reset();
+    }
+
+    const std::string& display() const { return m_display; }
+    const std::string& busAddress() const { return m_address; }
+    // PATH, HOME and the XDG folders of the session, DISPLAY and DBUS_SESSION_BUS_ADDRESS.
+    const Environment& environment() const { return m_environment; }
+    std::string report() const
+    {
+        return "Xvfb: " + m_xserver->errorText() + "\ndbus-daemon: " + m_bus->errorText() +
+               "\ngnome-keyring-daemon: " + m_keyring->errorText();
+    }
+
+private:
+    // Waits until a name is owned on the bus (gdbus waits for the bus to announce it).
+    void waitForBusName(const std::string& name)
+    {
+        SessionProgram wait("/usr/bin/gdbus", {"wait", "--session", "--timeout", "30", name}, m_environment, m_runtime);
+        auto status = wait.child().waitUntil(MonotonicClock::steady().now() + std::chrono::seconds(40));
+        if (!status || status->exitCode != 0)
+            throw std::runtime_error(name + " never appeared on the session bus: " + report());
+    }
+
+    std::filesystem::path m_runtime;
+    std::unique_ptr<SessionProgram> m_xserver;
+    std::unique_ptr<SessionProgram> m_bus;
+    std::unique_ptr<SessionProgram> m_keyring;
+    std::string m_display;
+    std::string m_address;
+    Environment m_environment;
+};
+
+// The AT-SPI agent: one request, one answer, each a JSON line. A failed request throws with the
+// agent's reason.
+class AccessibilityDriver {
+public:
+    AccessibilityDriver(const DesktopSession& session, const std::filesystem::path& folder)
+        : m_program("/usr/bin/python3",
+                    {(std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/atspi/driver.py").string()},
+                    session.environment(), folder)
+    {
+    }
+
+    nlohmann::json call(nlohmann::json request)
+    {
+        double timeout = request.value("timeout", 20.0);
+        m_program.write(request.dump() + "\n");
+        auto line = m_program.nextLine(std::chrono::milliseconds(int((timeout + 30) * 1000)));
+        if (!line)
+            throw std::runtime_error("the AT-SPI agent did not answer " + request.dump() + ": " + m_program.errorText());
+        auto answer = nlohmann::json::parse(*line);
+        if (!answer.value("ok", false))
+            throw std::runtime_error(request.dump() + ": " + answer.value("error", std::string("failed")));
+        return answer;
+    }
+
+    void attach(pid_t pid) { call({{"op", "attach"}, {"pid", pid}, {"timeout", 60}}); }
+    void press(const std::string& role, const std::string& name, double timeout = 20)
+    {
+        call({{"op", "press"}, {"role", role}, {"name", name}, {"timeout", timeout}});
+    }
+    void setText(const std::string& role, const std::string& name, const std::string& text)
+    {
+        call({{"op", "setText"}, {"role", role}, {"name", name}, {"text", text}});
+    }
+    void waitName(const std::string& name, double timeout = 20)
+    {
+        call({{"op", "waitName"}, {"name", name}, {"timeout", timeout}});
+    }
+    // The name of the first showing element with that role whose name starts with prefix.
+    std::string findStarting(const std::string& role, const std::string& prefix, double timeout = 20)
+    {
+        return call({{"op", "find"}, {"role", role}, {"nameStarts", prefix}, {"timeout", timeout}}).value("name", "");
+    }
+    // Everything showing, one "role: name" per line, for a failure's report.
+    std::string shown()
+    {
+        try {
+            std::string text;
+            auto answer = call({{"op", "names"}});
+            for (const auto& entry : answer["names"]) {
+                text += entry.value("role", "") + ": " + entry.value("name", "");
+                if (entry.contains("text"))
+                    text += " [" + entry.value("text", "") + "]";
+                text += "\n";
+            }
+            return text;
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+    }
+    std::string errorText() const { return m_program.errorText(); }
+
+private:
+    SessionProgram m_program;
+};
+
+}

@@ -1,0 +1,331 @@
+#!/usr/bin/python3
+# A small AT-SPI agent for the end-to-end tests: it drives one application, found by its process
+# id, the way assistive technology does, and speaks JSON lines on standard input and output.
+#
+# Every request is one object with "op"; every answer is one object with "ok" (and "error" when
+# false). Every wait has a deadline ("timeout", seconds); while it waits the agent handles the
+# accessibility events, so a change is seen as soon as the application announces it.
+#
+#   {"op": "attach", "pid": 123, "timeout": 30}             the application appears on the bus
+#   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role
+#   {"op": "press", "role": "push button", "name": "Sign in"} ... and do its first action
+#   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
+#   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
+#   {"op": "names"}                                          names and texts of everything showing
+#   {"op": "close"}                                          the window manager's close request
+#   {"op": "waitUnmapped"}                                   no window of the application is mapped
+#   {"op": "waitMapped"}                                     a window of the application is mapped
+#
+# "name" matches an element's accessible name exactly, or "nameStarts" its beginning.
+# Run with the system's python3 (/usr/bin/python3), which has the GObject bindings.
+import ctypes
+import json
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+Atspi.init()
+context = GLib.MainContext.default()
+application = None
+application_pid = None
+
+# Events that may change what a lookup finds; the handler only wakes the waiting loop.
+changes = 0
+
+
+def on_event(event):
+    global changes
+    changes += 1
+
+
+listener = Atspi.EventListener.new(on_event)
+for kind in ("object:children-changed", "object:state-changed", "object:property-change",
+             "object:text-changed", "window:"):
+    listener.register(kind)
+
+
+def pump(until):
+    """Handles pending events, then waits for the next one (or a short while) before until."""
+    while context.pending():
+        context.iteration(False)
+    left = until - time.monotonic()
+    if left <= 0:
+        return
+    seen = changes
+    fired = []
+    source = GLib.timeout_add(int(min(left, 0.25) * 1000) + 1, lambda: fired.append(True) or False)
+    while not fired and changes == seen:
+        context.iteration(True)
+    if not fired:
+        GLib.source_remove(source)
+
+
+def wait_for(probe, timeout, what):
+    until = time.monotonic() + timeout
+    while True:
+        try:
+            found = probe()
+        except GLib.Error:
+            found = None  # an element went away while it was read
+        if found is not None:
+            return found
+        if time.monotonic() >= until:
+            raise LookupError("timed out after %gs waiting for %s" % (timeout, what))
+        pump(until)
+
+
+def showing(element):
+    states = element.get_state_set()
+    return states.contains(Atspi.StateType.SHOWING) and states.contains(Atspi.StateType.VISIBLE)
+
+
+def walk(element, depth=0):
+    """Every showing element below element (element included), depth first."""
+    if depth > 60 or element is None:
+        return
+    if depth > 0 and not showing(element):
+        return
+    yield element
+    for index in range(element.get_child_count()):
+        yield from walk(element.get_child_at_index(index), depth + 1)
+
+
+def text_of(element):
+    try:
+        if "Text" in element.get_interfaces():
+            return Atspi.Text.get_text(element, 0, -1)
+    except GLib.Error:
+        pass
+    return ""
+
+
+def matches(element, request):
+    if "role" in request and element.get_role_name() != request["role"]:
+        return False
+    name = element.get_name() or ""
+    if "name" in request and name != request["name"]:
+        return False
+    if "nameStarts" in request and not name.startswith(request["nameStarts"]):
+        return False
+    return True
+
+
+def find(request):
+    if application is None:
+        raise LookupError("no application attached")
+
+    def probe():
+        for element in walk(application):
+            if matches(element, request):
+                return element
+        return None
+
+    return wait_for(probe, request.get("timeout", 20), json.dumps({k: v for k, v in request.items() if k != "op"}))
+
+
+def attach(request):
+    global application, application_pid
+    pid = int(request["pid"])
+
+    def probe():
+        desktop = Atspi.get_desktop(0)
+        for index in range(desktop.get_child_count()):
+            candidate = desktop.get_child_at_index(index)
+            if candidate is not None and candidate.get_process_id() == pid:
+                return candidate
+        return None
+
+    application = wait_for(probe, request.get("timeout", 30), "the application of process %d" % pid)
+    application_pid = pid
+    # Read everything afresh: the application's tree changes under the tests.
+    application.set_cache_mask(Atspi.Cache.NONE)
+    return {"name": application.get_name()}
+
+
+def press(request):
+    element = find(request)
+    if not element.get_state_set().contains(Atspi.StateType.ENABLED):
+        wait_for(lambda: True if element.get_state_set().contains(Atspi.StateType.ENABLED) else None,
+                 request.get("timeout", 20), "%s to be enabled" % element.get_name())
+    if element.get_n_actions() < 1:
+        raise LookupError("%s has no action" % element.get_name())
+    element.do_action(0)
+    return {}
+
+
+def set_text(request):
+    element = find(request)
+    if "EditableText" not in element.get_interfaces():
+        raise LookupError("%s takes no text" % element.get_name())
+    if not Atspi.EditableText.set_text_contents(element, request["text"]):
+        raise LookupError("%s refused the text" % element.get_name())
+    return {}
+
+
+def wait_name(request):
+    wanted = request["name"]
+
+    def probe():
+        for element in walk(application):
+            if (element.get_name() or "") == wanted or wanted in text_of(element):
+                return element
+        return None
+
+    wait_for(probe, request.get("timeout", 20), repr(wanted))
+    return {}
+
+
+def names(request):
+    found = []
+    for element in walk(application):
+        entry = {"role": element.get_role_name(), "name": element.get_name() or ""}
+        text = text_of(element)
+        if text and text != entry["name"]:
+            entry["text"] = text
+        found.append(entry)
+    return {"names": found}
+
+
+# The window side, through Xlib: what a window manager does when the user closes a window.
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+xlib = None
+display = None
+
+
+def x11():
+    global xlib, display
+    if display is None:
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                    ctypes.POINTER(ctypes.c_uint)]
+        xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                            ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                            ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+        xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.POINTER(XEvent)]
+        xlib.XFlush.argtypes = [ctypes.c_void_p]
+        xlib.XFree.argtypes = [ctypes.c_void_p]
+        display = xlib.XOpenDisplay(None)
+        if not display:
+            raise LookupError("cannot open the X display")
+    return xlib, display
+
+
+def application_windows():
+    """The top-level windows of the attached process that are mapped (viewable)."""
+    lib, dpy = x11()
+    root = lib.XDefaultRootWindow(dpy)
+    pid_atom = lib.XInternAtom(dpy, b"_NET_WM_PID", 0)
+    parent, root_return = ctypes.c_ulong(), ctypes.c_ulong()
+    children = ctypes.POINTER(ctypes.c_ulong)()
+    count = ctypes.c_uint()
+    if not lib.XQueryTree(dpy, root, ctypes.byref(root_return), ctypes.byref(parent), ctypes.byref(children),
+                          ctypes.byref(count)):
+        return []
+    found = []
+    for index in range(count.value):
+        window = children[index]
+        kind, form = ctypes.c_ulong(), ctypes.c_int()
+        items, rest = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if lib.XGetWindowProperty(dpy, window, pid_atom, 0, 1, 0, 6, ctypes.byref(kind), ctypes.byref(form),
+                                  ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data)) != 0:
+            continue
+        owner = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value == 1 and form.value == 32 else None
+        if data:
+            lib.XFree(data)
+        if owner != application_pid:
+            continue
+        attributes = XWindowAttributes()
+        if lib.XGetWindowAttributes(dpy, window, ctypes.byref(attributes)) and attributes.map_state == 2:
+            found.append(window)
+    if children:
+        lib.XFree(children)
+    return found
+
+
+def close(request):
+    lib, dpy = x11()
+    windows = wait_for(lambda: application_windows() or None, request.get("timeout", 20), "a mapped window")
+    protocols = lib.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    delete = lib.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    for window in windows:
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = protocols
+        event.xclient.format = 32
+        event.xclient.data[0] = delete
+        event.xclient.data[1] = 0  # CurrentTime
+        lib.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+    lib.XFlush(dpy)
+    return {"windows": len(windows)}
+
+
+def wait_unmapped(request):
+    wait_for(lambda: True if not application_windows() else None, request.get("timeout", 20),
+             "every window to be unmapped")
+    return {}
+
+
+def wait_mapped(request):
+    wait_for(lambda: True if application_windows() else None, request.get("timeout", 20), "a mapped window")
+    return {}
+
+
+operations = {"attach": attach, "find": lambda r: {"name": find(r).get_name()}, "press": press, "setText": set_text,
+              "waitName": wait_name, "names": names, "close": close, "waitUnmapped": wait_unmapped,
+              "waitMapped": wait_mapped}
+
+
+def main():
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            request = json.loads(line)
+            answer = operations[request["op"]](request)
+            answer["ok"] = True
+        except Exception as error:  # every failure goes back to the test as data
+            answer = {"ok": False, "error": "%s: %s" % (type(error).__name__, error)}
+        sys.stdout.write(json.dumps(answer) + "\n")
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
