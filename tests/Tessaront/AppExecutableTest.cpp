@@ -2,6 +2,7 @@
 // The real tessaront executable on the offscreen platform, with a home, folders and temporary
 // folder of its own: a second start hands its URL to the running one and exits, closing nothing;
 // SIGTERM ends the process within 15 seconds, cleanly.
+#include "tests/support/FileWait.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,27 +72,6 @@ private:
     std::optional<int> m_status;
 };
 
-// Waits (at most limit) until a file of that name appears in folder.
-bool waitForFile(const std::filesystem::path& folder, const std::string& name, std::chrono::milliseconds limit) {
-    int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO);
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    bool found = false;
-    while (!(found = std::filesystem::exists(folder / name))) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms)
-            break;
-        pollfd ready{watch, POLLIN, 0};
-        if (::poll(&ready, 1, int(left.count())) > 0) {
-            char events[4096];
-            while (::read(watch, events, sizeof events) > 0) {
-            }
-        }
-    }
-    ::close(watch);
-    return found;
-}
-
 TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
     ASSERT_TRUE(std::filesystem::exists(executable));
     test::TemporaryFolder home;
@@ -113,7 +92,7 @@ TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
 
     Process first({executable.string()}, environment);
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(waitForFile(temporary, "tessaront-" + std::to_string(::getuid()), 30s));
+    ASSERT_TRUE(test::waitForFile(temporary, "tessaront-" + std::to_string(::getuid()), 30s));
 
     Process second({executable.string(), "org.valdimor.tessaront:/apple-callback?state=x"}, environment);
     ASSERT_TRUE(second.started());

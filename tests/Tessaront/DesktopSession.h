@@ -6,32 +6,39 @@
 
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/Environment.h"
+#include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace tessaront::test {
 
-// A program the session runs, with its standard output split into lines and its standard error
-// kept for the report. Stopped (SIGTERM to its group, then SIGKILL) and reaped when it dies, and
-// killed when this process dies first. The program replaces setpriv, so pid() is its own.
-class SessionProgram {
+// A program the session runs, its output collected (PeerProcess). Stopped (SIGTERM to its group,
+// then SIGKILL) and reaped when it dies, and killed when this process dies first. The program
+// replaces setpriv, so pid() is its own.
+class SessionProgram : public PeerProcess {
 public:
     SessionProgram(const std::filesystem::path& executable, std::vector<std::string> arguments, Environment environment,
                    const std::filesystem::path& folder)
+        : PeerProcess(spec(executable, std::move(arguments), std::move(environment), folder), std::chrono::seconds(5))
+    {
+    }
+
+    pid_t pid() { return child().pid(); }
+    void write(std::string_view bytes) { (void)child().writeInput(bytes); }
+    void closeInput() { child().closeInput(); }
+
+private:
+    static ChildSpec spec(const std::filesystem::path& executable, std::vector<std::string> arguments,
+                          Environment environment, const std::filesystem::path& folder)
     {
         ChildSpec spec;
         // A test that crashes takes its programs with it: each dies with this process.
@@ -40,81 +47,8 @@ public:
         spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
         spec.workingDirectory = folder;
         spec.environment = std::move(environment);
-        m_child = ChildProcess::spawn(spec);
-        m_readers[0] = std::jthread([this] { collect(ChildProcess::Stream::output); });
-        m_readers[1] = std::jthread([this] { collect(ChildProcess::Stream::error); });
+        return spec;
     }
-    ~SessionProgram()
-    {
-        if (!m_child->hasExited())
-            m_child->terminate(std::chrono::seconds(5));
-        m_child->interruptRead(ChildProcess::Stream::output);
-        m_child->interruptRead(ChildProcess::Stream::error);
-    }
-    SessionProgram(const SessionProgram&) = delete;
-    SessionProgram& operator=(const SessionProgram&) = delete;
-
-    ChildProcess& child() { return *m_child; }
-    pid_t pid() const { return m_child->pid(); }
-
-    // The next line of standard output not taken yet, waiting at most limit; none when the
-    // program ends or the limit passes first.
-    std::optional<std::string> nextLine(std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit,
-                             [&] { return m_output.find('\n') != std::string::npos || m_ended[0]; });
-        auto end = m_output.find('\n');
-        if (end == std::string::npos)
-            return std::nullopt;
-        std::string line = m_output.substr(0, end);
-        m_output.erase(0, end + 1);
-        return line;
-    }
-    // Waits at most limit until the program's standard error holds text.
-    bool waitForError(const std::string& text, std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit,
-                                    [&] { return m_error.find(text) != std::string::npos; });
-    }
-    std::string errorText() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_error;
-    }
-    void write(std::string_view bytes) { (void)m_child->writeInput(bytes); }
-    void closeInput() { m_child->closeInput(); }
-
-private:
-    void collect(ChildProcess::Stream stream)
-    {
-        int index = stream == ChildProcess::Stream::output ? 0 : 1;
-        std::array<char, 4096> buffer;
-        for (;;) {
-            auto got = m_child->read(stream, std::span<char>(buffer));
-            std::lock_guard lock(m_mutex);
-            if (!got || *got == 0) {
-                m_ended[index] = true;
-                m_changed.notify_all();
-                return;
-            }
-            std::string& into = index == 0 ? m_output : m_error;
-            // Standard error is for the report: its last part is what matters.
-            if (index == 1 && into.size() > (1u << 20))
-                into.erase(0, into.size() / 2);
-            into.append(buffer.data(), *got);
-            m_changed.notify_all();
-        }
-    }
-
-    std::unique_ptr<ChildProcess> m_child;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::string m_output;
-    std::string m_error;
-    bool m_ended[2] = {false, false};
-    std::jthread m_readers[2];
 };
 
 // The X server, the session bus with its keyring, and what a program of the session needs in

@@ -14,20 +14,18 @@
 #include "TessarontKit/service/Transport.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 #include "TessarontRunner/loop/Pairing.h"
+#include "foundation/files/ProcFile.h"
 #include "foundation/time/ISO8601.h"
+#include "tests/support/FileWait.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 namespace tessaront {
@@ -40,69 +38,20 @@ const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackO
 const std::filesystem::path fakeCloudProgram = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests/support/tessaront-fake-cloud";
 const std::filesystem::path runScript = std::filesystem::path(TESSARONT_SOURCE_DIR) / "scripts/run.sh";
 
-// A started program whose two streams are collected, for waiting on what it prints.
-class Started {
-public:
-    Started(const std::filesystem::path& executable, std::vector<std::string> arguments, Environment environment) {
-        ChildSpec spec;
-        spec.executable = executable;
-        spec.arguments = std::move(arguments);
-        spec.workingDirectory = std::filesystem::temp_directory_path();
-        spec.environment = std::move(environment);
-        m_child = ChildProcess::spawn(spec);
-        for (auto stream : {ChildProcess::Stream::output, ChildProcess::Stream::error})
-            m_readers.emplace_back([this, stream] { collect(stream); });
-    }
-    ~Started() {
-        if (!m_child->hasExited())
-            m_child->terminate(5s);
-        for (auto& reader : m_readers)
-            reader.join();
-    }
+// A program started in the temporary folder, its output collected.
+std::unique_ptr<test::PeerProcess> start(const std::filesystem::path& executable, std::vector<std::string> arguments,
+                                         Environment environment) {
+    ChildSpec spec;
+    spec.executable = executable;
+    spec.arguments = std::move(arguments);
+    spec.workingDirectory = std::filesystem::temp_directory_path();
+    spec.environment = std::move(environment);
+    return std::make_unique<test::PeerProcess>(spec, 5s);
+}
 
-    ChildProcess& child() { return *m_child; }
-    // The first match of pattern in what it printed on standard output, once there is one.
-    std::optional<std::smatch> waitFor(const std::regex& pattern, std::chrono::seconds limit = 120s) {
-        std::unique_lock lock(m_mutex);
-        std::optional<std::smatch> found;
-        m_printed.wait_for(lock, limit, [&] {
-            std::smatch match;
-            if (std::regex_search(m_text[0], match, pattern))
-                found = match;
-            return found || m_ended == 2;
-        });
-        return found;
-    }
-    std::string printed() {
-        std::lock_guard lock(m_mutex);
-        return m_text[0] + m_text[1];
-    }
-    std::optional<ExitStatus> waitForExit(std::chrono::seconds limit) {
-        return m_child->waitUntil(MonotonicClock::steady().now() + limit);
-    }
-
-private:
-    void collect(ChildProcess::Stream stream) {
-        char buffer[4096];
-        while (auto count = m_child->read(stream, buffer)) {
-            if (*count == 0)
-                break;
-            std::lock_guard lock(m_mutex);
-            m_text[stream == ChildProcess::Stream::output ? 0 : 1].append(buffer, *count);
-            m_printed.notify_all();
-        }
-        std::lock_guard lock(m_mutex);
-        ++m_ended;
-        m_printed.notify_all();
-    }
-
-    std::unique_ptr<ChildProcess> m_child;
-    std::mutex m_mutex;
-    std::condition_variable m_printed;
-    std::string m_text[2];
-    int m_ended = 0;
-    std::vector<std::thread> m_readers;
-};
+std::optional<ExitStatus> waitForExit(test::PeerProcess& program, std::chrono::seconds limit) {
+    return program.child().waitUntil(MonotonicClock::steady().now() + limit);
+}
 
 class LocalTryOut : public testing::Test {
 protected:
@@ -127,10 +76,9 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     auto idToken = nlohmann::json::parse(signUp.body)["idToken"].get<std::string>();
 
     Environment environment{{"PATH", "/usr/bin:/bin"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    Started cloud(fakeCloudProgram, {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key"}, environment);
-    auto url = cloud.waitFor(std::regex("^(http://127\\.0\\.0\\.1:[0-9]+)\n"), 30s);
-    ASSERT_TRUE(url) << cloud.printed();
-    auto base = (*url)[1].str();
+    auto cloud = start(fakeCloudProgram, {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key"}, environment);
+    auto base = cloud->waitForLine("http://127.0.0.1:", 30s);
+    ASSERT_TRUE(std::regex_match(base, std::regex("http://127\\.0\\.0\\.1:[0-9]+"))) << cloud->printed();
 
     auto api = client(base, idToken);
     auto computers = RunnerRepository(api).list();
@@ -182,31 +130,10 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
         EXPECT_EQ(error.kind(), ApiError::Kind::signedOut);
     }
 
-    cloud.child().signalGroup(SIGTERM);
-    auto status = cloud.waitForExit(10s);
+    cloud->child().signalGroup(SIGTERM);
+    auto status = waitForExit(*cloud, 10s);
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->exitCode, 0) << cloud.printed();
-}
-
-// Waits (at most limit) until a file of that name appears in folder.
-bool waitForFile(const std::filesystem::path& folder, const std::string& name, std::chrono::milliseconds limit) {
-    int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO);
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    bool found = false;
-    while (!(found = std::filesystem::exists(folder / name))) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms)
-            break;
-        pollfd ready{watch, POLLIN, 0};
-        if (::poll(&ready, 1, int(left.count())) > 0) {
-            char events[4096];
-            while (::read(watch, events, sizeof events) > 0) {
-            }
-        }
-    }
-    ::close(watch);
-    return found;
+    EXPECT_EQ(status->exitCode, 0) << cloud->printed();
 }
 
 // Processes that still run and name the folder in their command line or environment.
@@ -216,15 +143,9 @@ std::vector<std::string> processesNaming(const std::string& folder) {
         auto name = entry.path().filename().string();
         if (!std::all_of(name.begin(), name.end(), ::isdigit))
             continue;
-        std::string text;
-        for (const char* file : {"cmdline", "environ"}) {
-            std::ifstream in(entry.path() / file, std::ios::binary);
-            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string statLine;
-        std::getline(stat, statLine);
-        auto state = statLine.find(") ");
+        std::string text = readProcFile(entry.path() / "cmdline") + readProcFile(entry.path() / "environ");
+        std::string statLine = readProcFile(entry.path() / "stat");
+        auto state = statLine.rfind(") ");
         bool zombie = state != std::string::npos && statLine.compare(state + 2, 1, "Z") == 0;
         if (!zombie && text.find(folder) != std::string::npos)
             found.push_back(name + " " + text.substr(0, text.find('\0')));
@@ -240,10 +161,11 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
                             {"TESSARONT_BUILD", TESSARONT_BINARY_DIR},
                             {"QT_QPA_PLATFORM", "offscreen"},
                             {"ASAN_OPTIONS", "detect_leaks=0"}};
-    Started script("/bin/bash", {runScript.string(), "--local", "--built"}, environment);
-    auto started = script.waitFor(std::regex("application started from (/[^ ;]+)/app;"));
-    ASSERT_TRUE(started) << script.printed();
-    std::filesystem::path folder = (*started)[1].str();
+    auto script = start("/bin/bash", {runScript.string(), "--local", "--built"}, environment);
+    auto line = script->waitForLine("application started from ", 120s);
+    std::smatch started;
+    ASSERT_TRUE(std::regex_search(line, started, std::regex("application started from (/[^ ;]+)/app;"))) << line;
+    std::filesystem::path folder = started[1].str();
     auto share = folder / "app/share/tessaront";
 
     // The copy finds its resources beside its bin/: the fake cloud and the emulator, where the
@@ -251,7 +173,7 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
     auto cloudURL = apiBaseURL(share / "Info.json");
     auto account = AccountServiceConfig::load(share / "account-service.json");
     ASSERT_TRUE(account) << "sign-in would be \"not set up in this build\"";
-    auto printed = script.printed();
+    auto printed = script->printed();
     std::smatch credentials;
     ASSERT_TRUE(std::regex_search(printed, credentials, std::regex("sign in with ([^ ]+) and the password ([^ \n]+)")));
     HTTPRequest signIn;
@@ -266,23 +188,22 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
 
     // The application runs from the private copy with a home of its own, and its event loop is up
     // (the single-instance socket it listens on once its window is made).
-    ASSERT_TRUE(waitForFile(folder / "tmp", "tessaront-" + std::to_string(::getuid()), 60s)) << script.printed();
+    ASSERT_TRUE(test::waitForFile(folder / "tmp", "tessaront-" + std::to_string(::getuid()), 60s)) << script->printed();
     std::optional<std::string> app;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::error_code error;
         if (std::filesystem::read_symlink(entry.path() / "exe", error) == folder / "app/bin/tessaront" && !error)
             app = entry.path().filename().string();
     }
-    ASSERT_TRUE(app) << script.printed();
-    std::ifstream environ("/proc/" + *app + "/environ", std::ios::binary);
-    std::string appEnvironment((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(app) << script->printed();
+    std::string appEnvironment = readProcFile("/proc/" + *app + "/environ");
     EXPECT_NE(appEnvironment.find(std::string("HOME=") + (folder / "home").string() + '\0'), std::string::npos);
     EXPECT_EQ(appEnvironment.find("HOME=" + temporary.path().string() + '\0'), std::string::npos);
 
     // Ctrl-C stops the application, the fake cloud and the emulator, and removes the folder.
-    script.child().signalGroup(SIGINT);
-    auto status = script.waitForExit(60s);
-    ASSERT_TRUE(status) << script.printed();
+    script->child().signalGroup(SIGINT);
+    auto status = waitForExit(*script, 60s);
+    ASSERT_TRUE(status) << script->printed();
     EXPECT_EQ(status->exitCode, 130);
     EXPECT_EQ(processesNaming(folder.string()), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(folder));

@@ -42,28 +42,60 @@ std::string PeerProcess::waitForLine(std::string_view marker, std::chrono::secon
             line = text.substr(start, end - start);
             return true;
         }
-        return m_ended == 2;
+        return m_ended[0] && m_ended[1];
     });
     if (!found || line.empty())
         throw std::runtime_error("the peer did not print \"" + std::string(marker) + "\": " + m_text[0] + m_text[1]);
     return line;
 }
 
+std::optional<std::string> PeerProcess::nextLine(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    auto end = std::string::npos;
+    m_printed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] {
+        end = m_text[0].find('\n', m_taken);
+        return end != std::string::npos || m_ended[0];
+    });
+    if (end == std::string::npos)
+        return std::nullopt;
+    std::string line = m_text[0].substr(m_taken, end - m_taken);
+    m_taken = end + 1;
+    return line;
+}
+
+std::string PeerProcess::printed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_text[0] + m_text[1];
+}
+
+std::string PeerProcess::errorText() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_text[1];
+}
+
 void PeerProcess::collect(ChildProcess::Stream stream)
 {
+    // Enough for any test's conversation with its peer; beyond it standard output stops growing
+    // and standard error keeps its newer half, which is what a failure report wants.
+    constexpr std::size_t kept = std::size_t(1) << 22;
     int index = stream == ChildProcess::Stream::output ? 0 : 1;
     std::array<char, 4096> buffer;
     for (;;) {
         auto got = m_child->read(stream, std::span<char>(buffer));
         std::lock_guard lock(m_mutex);
         if (!got || *got == 0) {
-            ++m_ended;
+            m_ended[index] = true;
             m_printed.notify_all();
             return;
         }
-        // Only the start matters: the markers come first.
-        if (m_text[index].size() < 65536)
-            m_text[index].append(buffer.data(), *got);
+        std::string& text = m_text[index];
+        if (index == 1 && text.size() > kept)
+            text.erase(0, text.size() / 2);
+        if (text.size() <= kept)
+            text.append(buffer.data(), *got);
         m_printed.notify_all();
     }
 }

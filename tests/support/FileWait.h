@@ -1,0 +1,13 @@
+// Waiting for a file that another process makes, with inotify rather than polling.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace tessaront::test {
+
+// Waits (at most limit) until a file of that name appears in folder; whether it did.
+bool waitForFile(const std::filesystem::path& folder, const std::string& name, std::chrono::milliseconds limit);
+
+}
