@@ -40,16 +40,11 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
         {m_client, m_checks, m_log, m_secrets, TESSARONT_VERSION, rolesFolder(), ThisComputer::workRoot()});
     m_host = RunnerHost::create(std::move(host));
 
-    m_window = std::make_unique<MainWindow>(*m_services, m_host, m_autostart, [this] { quit(); });
-    m_window->setContentChanged([this](WindowContent content) {
-        // The badge follows the count from the moment the main view is shown, its first value too.
-        if (content == WindowContent::mainView)
-            showBadge();
-    });
-    m_subscriptions.push_back(m_services->openCount().observe([this] {
-        m_services->sidebar()->setCount(m_services->openCount().get());
-        showBadge();
-    }));
+    m_window = std::make_unique<MainWindow>(
+        *m_services, m_host, m_autostart, [this] { quit(); },
+        MainWindow::Badge{m_services->openCount(), [](std::int64_t count) { LauncherBadge::show(count); }});
+    m_subscriptions.push_back(m_services->openCount().observe(
+        [this] { m_services->sidebar()->setCount(m_services->openCount().get()); }));
     m_subscriptions.push_back(m_services->runners()->runners().observe([this] {
         m_services->sidebar()->setRunners(m_services->runners()->runners().get().value_or(std::vector<Runner>{}));
     }));
@@ -60,12 +55,13 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 
-    // The kept session is read from the keyring off the GUI thread; the user arrives observed.
+    m_window->show();
+    // The kept session is read from the keyring off the GUI thread, once the window is up: the
+    // keyring library is loaded then, not on the way to the first frame. The user arrives observed.
     auto* session = &m_services->session();
     m_services->worker().run(
         std::weak_ptr<RunnerHost>(m_host), [session](const CancellationToken&) { session->restore(); },
         [](RunnerHost&, Outcome<void>) {});
-    m_window->show();
     follow();
 }
 
@@ -85,8 +81,6 @@ void Application::follow() {
     if (id)
         m_services->runners()->refresh();
 }
-
-void Application::showBadge() { LauncherBadge::show(m_services->openCount().get()); }
 
 void Application::handleArguments(const QStringList& arguments) {
     for (const auto& argument : arguments) {

@@ -1,6 +1,6 @@
 // Application: the application's delegate. It owns the service graph, the runner host and the
 // main window for the life of the process, keeps the runner host in step with the signed-in
-// user, takes URLs handed over by later starts, shows the badge, and runs the one quit path
+// user, takes URLs handed over by later starts, and runs the one quit path
 // (menu, SIGTERM, SIGINT, session end), which waits for the runner at most 15 seconds.
 #pragma once
 
@@ -40,7 +40,6 @@ public:
 
 private:
     void follow();
-    void showBadge();
 
     QObject m_context;
     QtMainQueue m_queue{&m_context};

@@ -14,8 +14,8 @@
 namespace tessaront {
 
 MainWindow::MainWindow(AppServices& services, std::shared_ptr<RunnerHost> host, LoginItem& loginItem,
-                       std::function<void()> quit)
-    : m_services(services), m_host(std::move(host)), m_loginItem(loginItem) {
+                       std::function<void()> quit, Badge badge)
+    : m_services(services), m_host(std::move(host)), m_loginItem(loginItem), m_badge(std::move(badge)) {
     setWindowTitle("Tessaront");
     setObjectName("main");
     resize(1280, 800);
@@ -29,6 +29,9 @@ MainWindow::MainWindow(AppServices& services, std::shared_ptr<RunnerHost> host, 
     setCentralWidget(m_stack);
     m_subscriptions.push_back(m_services.session().observeUser([this] { update(); }));
     m_subscriptions.push_back(m_services.runners()->runners().observe([this] { update(); }));
+    // Every change of the count reaches the badge, a reset to 0 after a sign-out too, so the next
+    // account never sees the last one's count.
+    m_subscriptions.push_back(m_badge.count.observe([this] { m_badge.show(m_badge.count.get()); }));
     update();
 }
 
@@ -72,8 +75,10 @@ void MainWindow::update() {
         m_stack->removeWidget(old);
         old->deleteLater();
     }
-    if (m_changed)
-        m_changed(next);
+    // The count present when the main view comes on screen is shown at once, not only its
+    // next change.
+    if (next == WindowContent::mainView)
+        m_badge.show(m_badge.count.get());
 }
 
 }

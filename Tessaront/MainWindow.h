@@ -1,6 +1,6 @@
 // MainWindow: the application's one window. Its content is the sign-in screen, the
 // connect-this-computer screen or the main view, as the signed-in user and the computers list
-// say; closing it only hides it.
+// say; closing it only hides it. It keeps the launcher badge on the open count.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,13 +24,18 @@ class RunnerHost;
 
 class MainWindow : public QMainWindow {
 public:
+    // The launcher badge: the count it follows and what shows a count on it.
+    struct Badge {
+        const Observable<std::int64_t>& count;
+        std::function<void(std::int64_t)> show;
+    };
+
     // quit runs the application's one quit path (the menu's Quit).
-    MainWindow(AppServices& services, std::shared_ptr<RunnerHost> host, LoginItem& loginItem, std::function<void()> quit);
+    MainWindow(AppServices& services, std::shared_ptr<RunnerHost> host, LoginItem& loginItem, std::function<void()> quit,
+               Badge badge);
     ~MainWindow() override;
 
     std::optional<WindowContent> content() const { return m_content; }
-    // Runs after the content changed (the main view came on screen, for one).
-    void setContentChanged(std::function<void(WindowContent)> changed) { m_changed = std::move(changed); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -42,7 +48,7 @@ private:
     LoginItem& m_loginItem;
     QStackedWidget* m_stack = nullptr;
     std::optional<WindowContent> m_content;
-    std::function<void(WindowContent)> m_changed;
+    Badge m_badge;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
 # Start-up and idle of the application under Xvfb, side by side with a bare Qt Widgets window:
-# the time from exec until the window is mapped (median of runs), then, with the main window
-# shown and no jobs, the application's resident memory and its CPU time over an idle minute.
+# the time from exec until the window is mapped (median of runs, the two taking turns), then,
+# with the sign-in screen shown, the application's resident memory and its CPU time over an idle
+# minute (bench/idle-main-view.sh measures the main view).
+#
+# Both run on the same X server, with the same Qt and platform plugin (xcb), from the same Release
+# build, twice over: without a session bus (what the application then starts, it starts for
+# both), and as on a desktop, in a D-Bus session of their own with an unlocked throw-away keyring,
+# where the idle figures are taken. The
+# application runs from a private copy whose account service settings name an emulator on a
+# loopback port where nothing listens, so sign-in counts as set up and the kept session is looked
+# for in the keyring, as in an installed build; it sends no request before a user signs in.
 # Usage: bench/startup-vs-bare-window.sh [runs] [idle seconds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-9}
+runs=${1:-15}
 idle=${2:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target tessaront bare_window >/dev/null
 
-work=$(mktemp -d)
+if [ -z "${TESSARONT_BENCH_SESSION:-}" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target tessaront bare_window -j"${TESSARONT_BENCH_JOBS:-6}" >/dev/null
+  TESSARONT_BENCH_SESSION="no session bus" env -u DBUS_SESSION_BUS_ADDRESS bash "$0" "$runs" 0
+  TESSARONT_BENCH_SESSION="D-Bus session with a keyring" exec bash "$here/scripts/with-keyring.sh" bash "$0" "$runs" "$idle"
+fi
+echo "$TESSARONT_BENCH_SESSION:"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
 display=:97
 Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+app="$work/app"
+mkdir -p "$app/bin" "$app/share/tessaront"
+cp "$build/bin/tessaront" "$app/bin/tessaront"
+cp -R "$here/resources/roles" "$app/share/tessaront/roles"
+printf '{"apiKey":"bench-key","projectId":"demo-tessaront-bench","emulatorHost":"127.0.0.1:9"}\n' \
+  >"$app/share/tessaront/account-service.json"
 export DISPLAY=$display HOME=$work/home TMPDIR=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$HOME"
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
@@ -31,25 +52,33 @@ mapped_after() {
   end=$(date +%s%N)
   echo $(( (end - start) / 1000000 ))
 }
-# Ends the program started last and waits until it is gone.
+# Ends the program started last and waits until it is gone (a zombie of this shell's counts as
+# gone, and is reaped).
 stop_it() {
   local pid
   pid=$(cat "$work/pid")
   kill -TERM "$pid"
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  while [ -e "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; do sleep 0.01; done
+  wait "$pid" 2>/dev/null || true
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# One start of each first, so that neither pays for a cold file cache.
+mapped_after BareWindow "$build/bench/bare_window" >/dev/null; stop_it
+mapped_after Tessaront "$app/bin/tessaront" >/dev/null; stop_it
 ours=(); bare=()
 for _ in $(seq "$runs"); do
   bare+=("$(mapped_after BareWindow "$build/bench/bare_window")"); stop_it
-  ours+=("$(mapped_after Tessaront "$build/bin/tessaront")"); stop_it
+  ours+=("$(mapped_after Tessaront "$app/bin/tessaront")"); stop_it
 done
 bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 ours_ms=$(printf '%s\n' "${ours[@]}" | median)
-echo "start-up, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}")"
+echo "  tessaront runs (ms):   ${ours[*]}"
+echo "  bare window runs (ms): ${bare[*]}"
+echo "  start-up, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
 
-mapped_after Tessaront "$build/bin/tessaront" >/dev/null
+[ "$idle" -gt 0 ] || exit 0
+mapped_after Tessaront "$app/bin/tessaront" >/dev/null
 pid=$(cat "$work/pid")
 sleep 2
 ticks=$(getconf CLK_TCK)
@@ -59,4 +88,4 @@ sleep "$idle"
 after=$(cpu)
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 stop_it
-echo "idle ${idle} s: CPU $(awk "BEGIN {printf \"%.3f\", ($after - $before) / $ticks}") s, resident memory $((rss / 1024)) MiB"
+echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.3f\", ($after - $before) / $ticks}") s, resident memory $((rss / 1024)) MiB"

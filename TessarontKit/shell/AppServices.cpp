@@ -15,7 +15,8 @@ AppServices::AppServices(Platform platform)
     m_runners = RunnersModel::create(RunnerRepository(m_api), m_worker, signedOutAction);
     m_settings = SettingsModel::create(AccountRepository(m_api), m_worker, signedOutAction);
     m_sidebar = SidebarModel::create(
-        m_queue, [] { return std::chrono::system_clock::now(); }, currentTimeZone());
+        m_queue, [] { return std::chrono::system_clock::now(); },
+        []() -> const date::time_zone& { return currentTimeZone(); });
     m_signIn = SignInModel::create(*m_session, m_worker);
 }
 

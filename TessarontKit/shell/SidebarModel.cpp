@@ -35,7 +35,12 @@ std::optional<SidebarSection> fromTitle(std::string_view text) {
 
 std::shared_ptr<SidebarModel> SidebarModel::create(MainQueue& queue, std::function<Instant()> now,
                                                    const date::time_zone& zone) {
-    return std::shared_ptr<SidebarModel>(new SidebarModel(queue, std::move(now), zone));
+    return create(queue, std::move(now), [&zone]() -> const date::time_zone& { return zone; });
+}
+
+std::shared_ptr<SidebarModel> SidebarModel::create(MainQueue& queue, std::function<Instant()> now,
+                                                   std::function<const date::time_zone&()> zone) {
+    return std::shared_ptr<SidebarModel>(new SidebarModel(queue, std::move(now), std::move(zone)));
 }
 
 SidebarModel::~SidebarModel() { m_next.cancel(); }
@@ -60,8 +65,14 @@ void SidebarModel::redraw() {
     auto now = m_now();
     std::vector<Card> cards;
     for (const auto& runner : m_runners)
-        cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, m_zone)});
+        cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, zone())});
     m_cards.set(std::move(cards));
+}
+
+const date::time_zone& SidebarModel::zone() {
+    if (!m_zone)
+        m_zone = &m_findZone();
+    return *m_zone;
 }
 
 void SidebarModel::start() {

@@ -46,6 +46,10 @@ public:
     // now gives the wall-clock time of each redraw; zone the time zone of its times.
     static std::shared_ptr<SidebarModel> create(MainQueue& queue, std::function<Instant()> now,
                                                 const date::time_zone& zone);
+    // The same with the zone looked up at the first card's line: finding the current zone reads
+    // the time zone database, which nothing needs before a computer is listed.
+    static std::shared_ptr<SidebarModel> create(MainQueue& queue, std::function<Instant()> now,
+                                                std::function<const date::time_zone&()> zone);
     ~SidebarModel();
 
     const Observable<SidebarSection>& section() const { return m_section; }
@@ -65,15 +69,17 @@ public:
     void start();
 
 private:
-    SidebarModel(MainQueue& queue, std::function<Instant()> now, const date::time_zone& zone)
-        : m_queue(queue), m_now(std::move(now)), m_zone(zone) {}
+    SidebarModel(MainQueue& queue, std::function<Instant()> now, std::function<const date::time_zone&()> zone)
+        : m_queue(queue), m_now(std::move(now)), m_findZone(std::move(zone)) {}
 
     void redraw();
+    const date::time_zone& zone();
     void schedule();
 
     MainQueue& m_queue;
     std::function<Instant()> m_now;
-    const date::time_zone& m_zone;
+    std::function<const date::time_zone&()> m_findZone;
+    const date::time_zone* m_zone = nullptr; // found once, at the first use
     Observable<SidebarSection> m_section{SidebarSection::inbox};
     Observable<std::int64_t> m_count{0};
     Observable<std::vector<Card>> m_cards;

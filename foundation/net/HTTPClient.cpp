@@ -254,13 +254,14 @@ HTTPClient::HTTPClient() : HTTPClient(Options{}) {}
 
 HTTPClient::HTTPClient(Options options) : m_options(std::move(options))
 {
-    initializeCurlOnce();
     if (m_options.connections == Connections::reused)
         m_pool = std::make_shared<Pool>();
 }
 
 HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) const
 {
+    // At the first request, not at construction: a client made at start-up loads no library yet.
+    initializeCurlOnce();
     auto parts = parseURL(request.url);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
         throw HTTPError(HTTPError::Kind::refusedURL, std::string(onlyHTTPText));

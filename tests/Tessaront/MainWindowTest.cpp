@@ -1,7 +1,9 @@
 // Test label: screens
 // The main window: its size and minimum, the sign-in screen while nobody is signed in, closing
-// that only hides it, and Quit from its menu running the one quit path.
+// that only hides it, Quit from its menu running the one quit path, and the launcher badge
+// showing the count already there when the main view appears.
 #include "Tessaront/MainWindow.h"
+#include "TessarontKit/account/AccountServiceConfig.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/computers/RunnerHost.h"
@@ -41,6 +43,11 @@ struct NoLoginItem final : LoginItem {
     void disable() override {}
 };
 
+MainWindow::Badge noBadge() {
+    static const Observable<std::int64_t> none{0};
+    return {none, [](std::int64_t) {}};
+}
+
 TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
     application();
     test::ManualMainQueue queue;
@@ -52,7 +59,7 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
     auto host = RunnerHost::create(RunnerHost::Services{queue, services.worker(), secrets, log});
     int quits = 0;
     {
-        MainWindow window(services, host, item, [&] { ++quits; });
+        MainWindow window(services, host, item, [&] { ++quits; }, noBadge());
         EXPECT_EQ(window.size(), QSize(1280, 800));
         EXPECT_EQ(window.minimumSize(), QSize(960, 600));
         EXPECT_EQ(window.windowTitle(), "Tessaront");
@@ -75,6 +82,41 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
         ASSERT_NE(quit, nullptr);
         quit->trigger();
         EXPECT_EQ(quits, 1);
+    }
+    host.reset();
+    services.worker().waitIdle(std::chrono::seconds(10));
+    queue.drain();
+}
+
+TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
+    application();
+    test::ManualMainQueue queue;
+    MemorySecretStore secrets;
+    QuietLog log;
+    NoLoginItem item;
+    auto config = AccountServiceConfig::fromText(R"({"apiKey":"test-key","projectId":"tessaront-test"})");
+    ASSERT_TRUE(config);
+    // A session kept from an earlier run: restoring it signs the user in without a request.
+    secrets.write(FirebaseSession::secretService, "tessaront-test",
+                  R"({"refreshToken":"kept","uid":"user-1","email":"ada@example.com","providers":["password"]})");
+    auto transport = std::make_shared<test::RouteTransport>();
+    AppServices services(AppServices::Platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"});
+    auto host = RunnerHost::create(RunnerHost::Services{queue, services.worker(), secrets, log});
+    Observable<std::int64_t> count{3};
+    std::vector<std::int64_t> shown;
+    {
+        MainWindow window(services, host, item, [] {}, {count, [&](std::int64_t value) { shown.push_back(value); }});
+        EXPECT_EQ(window.content(), WindowContent::signIn);
+        EXPECT_TRUE(shown.empty()) << "the sign-in screen touched the badge";
+
+        ASSERT_TRUE(services.session().restore());
+        queue.drain();
+        ASSERT_EQ(window.content(), WindowContent::mainView);
+        // The 3 that was there before is on the badge now, with no change of the count since.
+        EXPECT_EQ(shown, std::vector<std::int64_t>{3});
+
+        count.set(0);
+        EXPECT_EQ(shown, (std::vector<std::int64_t>{3, 0}));
     }
     host.reset();
     services.worker().waitIdle(std::chrono::seconds(10));

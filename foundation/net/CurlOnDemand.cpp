@@ -1,0 +1,141 @@
+// The libcurl functions this program calls, loading libcurl.so.4 on the first call. libcurl and
+// the libraries it pulls in (TLS, Kerberos, LDAP, SSH, …) are a large part of the cost of
+// starting a program linked to them, and the application needs none of them before its window
+// is on screen; so no target links libcurl, and these forward to the library once it is open.
+// Variadic calls are forwarded with the one argument of the type libcurl reads for the option.
+#define CURL_DISABLE_TYPECHECK
+#include <curl/curl.h>
+
+#include "foundation/LibraryOnDemand.h"
+
+#include <cstdarg>
+
+namespace {
+
+constexpr const char* soname = "libcurl.so.4";
+
+struct Curl {
+    decltype(&::curl_global_init) globalInit;
+    decltype(&::curl_free) free;
+    decltype(&::curl_slist_append) slistAppend;
+    decltype(&::curl_slist_free_all) slistFreeAll;
+    decltype(&::curl_easy_strerror) easyStrerror;
+    decltype(&::curl_easy_init) easyInit;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+    decltype(&::curl_easy_reset) easyReset;
+    decltype(&::curl_easy_cleanup) easyCleanup;
+    decltype(&::curl_multi_init) multiInit;
+    decltype(&::curl_multi_add_handle) multiAddHandle;
+    decltype(&::curl_multi_remove_handle) multiRemoveHandle;
+    decltype(&::curl_multi_poll) multiPoll;
+    decltype(&::curl_multi_wakeup) multiWakeup;
+    decltype(&::curl_multi_perform) multiPerform;
+    decltype(&::curl_multi_info_read) multiInfoRead;
+    decltype(&::curl_multi_strerror) multiStrerror;
+    decltype(&::curl_multi_cleanup) multiCleanup;
+    decltype(&::curl_url) url;
+    decltype(&::curl_url_cleanup) urlCleanup;
+    decltype(&::curl_url_set) urlSet;
+    decltype(&::curl_url_get) urlGet;
+};
+
+template <typename Function>
+void bind(Function& function, void* library, const char* name) {
+    function = reinterpret_cast<Function>(tessaront::LibraryOnDemand::function(library, soname, name));
+}
+
+// Opened on the first call from any thread (a function-local static starts once).
+const Curl& curl() {
+    static const Curl loaded = [] {
+        void* library = tessaront::LibraryOnDemand::open(soname);
+        Curl c{};
+        bind(c.globalInit, library, "curl_global_init");
+        bind(c.free, library, "curl_free");
+        bind(c.slistAppend, library, "curl_slist_append");
+        bind(c.slistFreeAll, library, "curl_slist_free_all");
+        bind(c.easyStrerror, library, "curl_easy_strerror");
+        bind(c.easyInit, library, "curl_easy_init");
+        bind(c.easySetopt, library, "curl_easy_setopt");
+        bind(c.easyGetinfo, library, "curl_easy_getinfo");
+        bind(c.easyReset, library, "curl_easy_reset");
+        bind(c.easyCleanup, library, "curl_easy_cleanup");
+        bind(c.multiInit, library, "curl_multi_init");
+        bind(c.multiAddHandle, library, "curl_multi_add_handle");
+        bind(c.multiRemoveHandle, library, "curl_multi_remove_handle");
+        bind(c.multiPoll, library, "curl_multi_poll");
+        bind(c.multiWakeup, library, "curl_multi_wakeup");
+        bind(c.multiPerform, library, "curl_multi_perform");
+        bind(c.multiInfoRead, library, "curl_multi_info_read");
+        bind(c.multiStrerror, library, "curl_multi_strerror");
+        bind(c.multiCleanup, library, "curl_multi_cleanup");
+        bind(c.url, library, "curl_url");
+        bind(c.urlCleanup, library, "curl_url_cleanup");
+        bind(c.urlSet, library, "curl_url_set");
+        bind(c.urlGet, library, "curl_url_get");
+        return c;
+    }();
+    return loaded;
+}
+
+}
+
+extern "C" {
+
+CURLcode curl_global_init(long flags) { return curl().globalInit(flags); }
+void curl_free(void* p) { curl().free(p); }
+curl_slist* curl_slist_append(curl_slist* list, const char* data) { return curl().slistAppend(list, data); }
+void curl_slist_free_all(curl_slist* list) { curl().slistFreeAll(list); }
+const char* curl_easy_strerror(CURLcode code) { return curl().easyStrerror(code); }
+CURL* curl_easy_init(void) { return curl().easyInit(); }
+
+CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
+    va_list arguments;
+    va_start(arguments, option);
+    CURLcode result;
+    if (option < CURLOPTTYPE_OBJECTPOINT)
+        result = curl().easySetopt(handle, option, va_arg(arguments, long));
+    else if (option < CURLOPTTYPE_FUNCTIONPOINT)
+        result = curl().easySetopt(handle, option, va_arg(arguments, void*));
+    else if (option < CURLOPTTYPE_OFF_T)
+        result = curl().easySetopt(handle, option, va_arg(arguments, void (*)()));
+    else if (option < CURLOPTTYPE_BLOB)
+        result = curl().easySetopt(handle, option, va_arg(arguments, curl_off_t));
+    else
+        result = curl().easySetopt(handle, option, va_arg(arguments, void*));
+    va_end(arguments);
+    return result;
+}
+
+CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
+    // Every kind of information is written through a pointer.
+    va_list arguments;
+    va_start(arguments, info);
+    auto result = curl().easyGetinfo(handle, info, va_arg(arguments, void*));
+    va_end(arguments);
+    return result;
+}
+
+void curl_easy_reset(CURL* handle) { curl().easyReset(handle); }
+void curl_easy_cleanup(CURL* handle) { curl().easyCleanup(handle); }
+CURLM* curl_multi_init(void) { return curl().multiInit(); }
+CURLMcode curl_multi_add_handle(CURLM* multi, CURL* easy) { return curl().multiAddHandle(multi, easy); }
+CURLMcode curl_multi_remove_handle(CURLM* multi, CURL* easy) { return curl().multiRemoveHandle(multi, easy); }
+CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd extra[], unsigned int count, int timeout, int* ready) {
+    return curl().multiPoll(multi, extra, count, timeout, ready);
+}
+CURLMcode curl_multi_wakeup(CURLM* multi) { return curl().multiWakeup(multi); }
+CURLMcode curl_multi_perform(CURLM* multi, int* running) { return curl().multiPerform(multi, running); }
+CURLMsg* curl_multi_info_read(CURLM* multi, int* left) { return curl().multiInfoRead(multi, left); }
+const char* curl_multi_strerror(CURLMcode code) { return curl().multiStrerror(code); }
+CURLMcode curl_multi_cleanup(CURLM* multi) { return curl().multiCleanup(multi); }
+CURLU* curl_url(void) { return curl().url(); }
+void curl_url_cleanup(CURLU* url) { curl().urlCleanup(url); }
+CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* text, unsigned int flags) {
+    return curl().urlSet(url, part, text, flags);
+}
+CURLUcode curl_url_get(CURLU* url, CURLUPart part, char** text, unsigned int flags) {
+    return curl().urlGet(url, part, text, flags);
+}
+
+}
