@@ -23,10 +23,6 @@ int main(int argc, char** argv) {
 #else
     // Writing to a peer that went away must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
-    // The menu bar stays in the window on every desktop. Offering it to a desktop's global menu
-    // means asking the session bus for one while the window is built, a round trip before the
-    // first frame (and, with no session bus, starting a bus daemon first).
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");
