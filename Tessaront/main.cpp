@@ -10,6 +10,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
 #else
     // Writing to a peer that went away must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
+    // Without a session bus there is no global menu to offer the menu bar to; asking for one
+    // would start a bus daemon on the way to the first frame.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");

@@ -19,7 +19,7 @@ idle=${2:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
 
 if [ -z "${TESSARONT_BENCH_SESSION:-}" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=ON -DTESSARONT_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" --target tessaront bare_window -j"${TESSARONT_BENCH_JOBS:-6}" >/dev/null
   TESSARONT_BENCH_SESSION="no session bus" env -u DBUS_SESSION_BUS_ADDRESS bash "$0" "$runs" 0
   TESSARONT_BENCH_SESSION="D-Bus session with a keyring" exec bash "$here/scripts/with-keyring.sh" bash "$0" "$runs" "$idle"
