@@ -40,39 +40,35 @@ struct Curl {
     decltype(&::curl_url_get) urlGet;
 };
 
-template <typename Function>
-void bind(Function& function, void* library, const char* name) {
-    function = reinterpret_cast<Function>(tessaront::LibraryOnDemand::function(library, soname, name));
-}
-
 // Opened on the first call from any thread (a function-local static starts once).
 const Curl& curl() {
     static const Curl loaded = [] {
+        using tessaront::LibraryOnDemand::bind;
         void* library = tessaront::LibraryOnDemand::open(soname);
         Curl c{};
-        bind(c.globalInit, library, "curl_global_init");
-        bind(c.free, library, "curl_free");
-        bind(c.slistAppend, library, "curl_slist_append");
-        bind(c.slistFreeAll, library, "curl_slist_free_all");
-        bind(c.easyStrerror, library, "curl_easy_strerror");
-        bind(c.easyInit, library, "curl_easy_init");
-        bind(c.easySetopt, library, "curl_easy_setopt");
-        bind(c.easyGetinfo, library, "curl_easy_getinfo");
-        bind(c.easyReset, library, "curl_easy_reset");
-        bind(c.easyCleanup, library, "curl_easy_cleanup");
-        bind(c.multiInit, library, "curl_multi_init");
-        bind(c.multiAddHandle, library, "curl_multi_add_handle");
-        bind(c.multiRemoveHandle, library, "curl_multi_remove_handle");
-        bind(c.multiPoll, library, "curl_multi_poll");
-        bind(c.multiWakeup, library, "curl_multi_wakeup");
-        bind(c.multiPerform, library, "curl_multi_perform");
-        bind(c.multiInfoRead, library, "curl_multi_info_read");
-        bind(c.multiStrerror, library, "curl_multi_strerror");
-        bind(c.multiCleanup, library, "curl_multi_cleanup");
-        bind(c.url, library, "curl_url");
-        bind(c.urlCleanup, library, "curl_url_cleanup");
-        bind(c.urlSet, library, "curl_url_set");
-        bind(c.urlGet, library, "curl_url_get");
+        bind(c.globalInit, library, soname, "curl_global_init");
+        bind(c.free, library, soname, "curl_free");
+        bind(c.slistAppend, library, soname, "curl_slist_append");
+        bind(c.slistFreeAll, library, soname, "curl_slist_free_all");
+        bind(c.easyStrerror, library, soname, "curl_easy_strerror");
+        bind(c.easyInit, library, soname, "curl_easy_init");
+        bind(c.easySetopt, library, soname, "curl_easy_setopt");
+        bind(c.easyGetinfo, library, soname, "curl_easy_getinfo");
+        bind(c.easyReset, library, soname, "curl_easy_reset");
+        bind(c.easyCleanup, library, soname, "curl_easy_cleanup");
+        bind(c.multiInit, library, soname, "curl_multi_init");
+        bind(c.multiAddHandle, library, soname, "curl_multi_add_handle");
+        bind(c.multiRemoveHandle, library, soname, "curl_multi_remove_handle");
+        bind(c.multiPoll, library, soname, "curl_multi_poll");
+        bind(c.multiWakeup, library, soname, "curl_multi_wakeup");
+        bind(c.multiPerform, library, soname, "curl_multi_perform");
+        bind(c.multiInfoRead, library, soname, "curl_multi_info_read");
+        bind(c.multiStrerror, library, soname, "curl_multi_strerror");
+        bind(c.multiCleanup, library, soname, "curl_multi_cleanup");
+        bind(c.url, library, soname, "curl_url");
+        bind(c.urlCleanup, library, soname, "curl_url_cleanup");
+        bind(c.urlSet, library, soname, "curl_url_set");
+        bind(c.urlGet, library, soname, "curl_url_get");
         return c;
     }();
     return loaded;
