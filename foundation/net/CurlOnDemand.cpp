@@ -2,13 +2,11 @@
 // the libraries it pulls in (TLS, Kerberos, LDAP, SSH, …) are a large part of the cost of
 // starting a program linked to them, and the application needs none of them before its window
 // is on screen; so no target links libcurl, and these forward to the library once it is open.
-// Variadic calls are forwarded with the one argument of the type libcurl reads for the option.
+// The two variadic calls cannot be forwarded so; their callers take them from CurlOnDemand.h.
 #define CURL_DISABLE_TYPECHECK
-#include <curl/curl.h>
+#include "foundation/net/CurlOnDemand.h"
 
 #include "foundation/LibraryOnDemand.h"
-
-#include <cstdarg>
 
 namespace {
 
@@ -21,8 +19,8 @@ struct Curl {
     decltype(&::curl_slist_free_all) slistFreeAll;
     decltype(&::curl_easy_strerror) easyStrerror;
     decltype(&::curl_easy_init) easyInit;
-    CURLcode (*easySetopt)(CURL*, CURLoption, ...);
-    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+    tessaront::CurlOnDemand::SetOption easySetopt;
+    tessaront::CurlOnDemand::GetInfo easyGetinfo;
     decltype(&::curl_easy_reset) easyReset;
     decltype(&::curl_easy_cleanup) easyCleanup;
     decltype(&::curl_multi_init) multiInit;
@@ -76,6 +74,9 @@ const Curl& curl() {
 
 }
 
+tessaront::CurlOnDemand::SetOption tessaront::CurlOnDemand::easySetopt() { return curl().easySetopt; }
+tessaront::CurlOnDemand::GetInfo tessaront::CurlOnDemand::easyGetinfo() { return curl().easyGetinfo; }
+
 extern "C" {
 
 CURLcode curl_global_init(long flags) { return curl().globalInit(flags); }
@@ -84,33 +85,6 @@ curl_slist* curl_slist_append(curl_slist* list, const char* data) { return curl(
 void curl_slist_free_all(curl_slist* list) { curl().slistFreeAll(list); }
 const char* curl_easy_strerror(CURLcode code) { return curl().easyStrerror(code); }
 CURL* curl_easy_init(void) { return curl().easyInit(); }
-
-CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
-    va_list arguments;
-    va_start(arguments, option);
-    CURLcode result;
-    if (option < CURLOPTTYPE_OBJECTPOINT)
-        result = curl().easySetopt(handle, option, va_arg(arguments, long));
-    else if (option < CURLOPTTYPE_FUNCTIONPOINT)
-        result = curl().easySetopt(handle, option, va_arg(arguments, void*));
-    else if (option < CURLOPTTYPE_OFF_T)
-        result = curl().easySetopt(handle, option, va_arg(arguments, void (*)()));
-    else if (option < CURLOPTTYPE_BLOB)
-        result = curl().easySetopt(handle, option, va_arg(arguments, curl_off_t));
-    else
-        result = curl().easySetopt(handle, option, va_arg(arguments, void*));
-    va_end(arguments);
-    return result;
-}
-
-CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
-    // Every kind of information is written through a pointer.
-    va_list arguments;
-    va_start(arguments, info);
-    auto result = curl().easyGetinfo(handle, info, va_arg(arguments, void*));
-    va_end(arguments);
-    return result;
-}
 
 void curl_easy_reset(CURL* handle) { curl().easyReset(handle); }
 void curl_easy_cleanup(CURL* handle) { curl().easyCleanup(handle); }
