@@ -11,4 +11,10 @@ void* open(const char* soname);
 // The function of that name in an opened library; ends the process with a message when absent.
 void* function(void* library, const char* soname, const char* name);
 
+// Sets pointer to the function of that name, typed as the pointer is.
+template <typename Function>
+void bind(Function& pointer, void* library, const char* soname, const char* name) {
+    pointer = reinterpret_cast<Function>(function(library, soname, name));
+}
+
 }

@@ -2,13 +2,11 @@
 // the libraries it pulls in (TLS, Kerberos, LDAP, SSH, …) are a large part of the cost of
 // starting a program linked to them, and the application needs none of them before its window
 // is on screen; so no target links libcurl, and these forward to the library once it is open.
-// Variadic calls are forwarded with the one argument of the type libcurl reads for the option.
+// The two variadic calls cannot be forwarded so; their callers take them from CurlOnDemand.h.
 #define CURL_DISABLE_TYPECHECK
-#include <curl/curl.h>
+#include "foundation/net/CurlOnDemand.h"
 
 #include "foundation/LibraryOnDemand.h"
-
-#include <cstdarg>
 
 namespace {
 
@@ -21,8 +19,8 @@ struct Curl {
     decltype(&::curl_slist_free_all) slistFreeAll;
     decltype(&::curl_easy_strerror) easyStrerror;
     decltype(&::curl_easy_init) easyInit;
-    CURLcode (*easySetopt)(CURL*, CURLoption, ...);
-    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+    tessaront::CurlOnDemand::SetOption easySetopt;
+    tessaront::CurlOnDemand::GetInfo easyGetinfo;
     decltype(&::curl_easy_reset) easyReset;
     decltype(&::curl_easy_cleanup) easyCleanup;
     decltype(&::curl_multi_init) multiInit;
@@ -40,45 +38,44 @@ struct Curl {
     decltype(&::curl_url_get) urlGet;
 };
 
-template <typename Function>
-void bind(Function& function, void* library, const char* name) {
-    function = reinterpret_cast<Function>(tessaront::LibraryOnDemand::function(library, soname, name));
-}
-
 // Opened on the first call from any thread (a function-local static starts once).
 const Curl& curl() {
     static const Curl loaded = [] {
+        using tessaront::LibraryOnDemand::bind;
         void* library = tessaront::LibraryOnDemand::open(soname);
         Curl c{};
-        bind(c.globalInit, library, "curl_global_init");
-        bind(c.free, library, "curl_free");
-        bind(c.slistAppend, library, "curl_slist_append");
-        bind(c.slistFreeAll, library, "curl_slist_free_all");
-        bind(c.easyStrerror, library, "curl_easy_strerror");
-        bind(c.easyInit, library, "curl_easy_init");
-        bind(c.easySetopt, library, "curl_easy_setopt");
-        bind(c.easyGetinfo, library, "curl_easy_getinfo");
-        bind(c.easyReset, library, "curl_easy_reset");
-        bind(c.easyCleanup, library, "curl_easy_cleanup");
-        bind(c.multiInit, library, "curl_multi_init");
-        bind(c.multiAddHandle, library, "curl_multi_add_handle");
-        bind(c.multiRemoveHandle, library, "curl_multi_remove_handle");
-        bind(c.multiPoll, library, "curl_multi_poll");
-        bind(c.multiWakeup, library, "curl_multi_wakeup");
-        bind(c.multiPerform, library, "curl_multi_perform");
-        bind(c.multiInfoRead, library, "curl_multi_info_read");
-        bind(c.multiStrerror, library, "curl_multi_strerror");
-        bind(c.multiCleanup, library, "curl_multi_cleanup");
-        bind(c.url, library, "curl_url");
-        bind(c.urlCleanup, library, "curl_url_cleanup");
-        bind(c.urlSet, library, "curl_url_set");
-        bind(c.urlGet, library, "curl_url_get");
+        bind(c.globalInit, library, soname, "curl_global_init");
+        bind(c.free, library, soname, "curl_free");
+        bind(c.slistAppend, library, soname, "curl_slist_append");
+        bind(c.slistFreeAll, library, soname, "curl_slist_free_all");
+        bind(c.easyStrerror, library, soname, "curl_easy_strerror");
+        bind(c.easyInit, library, soname, "curl_easy_init");
+        bind(c.easySetopt, library, soname, "curl_easy_setopt");
+        bind(c.easyGetinfo, library, soname, "curl_easy_getinfo");
+        bind(c.easyReset, library, soname, "curl_easy_reset");
+        bind(c.easyCleanup, library, soname, "curl_easy_cleanup");
+        bind(c.multiInit, library, soname, "curl_multi_init");
+        bind(c.multiAddHandle, library, soname, "curl_multi_add_handle");
+        bind(c.multiRemoveHandle, library, soname, "curl_multi_remove_handle");
+        bind(c.multiPoll, library, soname, "curl_multi_poll");
+        bind(c.multiWakeup, library, soname, "curl_multi_wakeup");
+        bind(c.multiPerform, library, soname, "curl_multi_perform");
+        bind(c.multiInfoRead, library, soname, "curl_multi_info_read");
+        bind(c.multiStrerror, library, soname, "curl_multi_strerror");
+        bind(c.multiCleanup, library, soname, "curl_multi_cleanup");
+        bind(c.url, library, soname, "curl_url");
+        bind(c.urlCleanup, library, soname, "curl_url_cleanup");
+        bind(c.urlSet, library, soname, "curl_url_set");
+        bind(c.urlGet, library, soname, "curl_url_get");
         return c;
     }();
     return loaded;
 }
 
 }
+
+tessaront::CurlOnDemand::SetOption tessaront::CurlOnDemand::easySetopt() { return curl().easySetopt; }
+tessaront::CurlOnDemand::GetInfo tessaront::CurlOnDemand::easyGetinfo() { return curl().easyGetinfo; }
 
 extern "C" {
 
@@ -88,33 +85,6 @@ curl_slist* curl_slist_append(curl_slist* list, const char* data) { return curl(
 void curl_slist_free_all(curl_slist* list) { curl().slistFreeAll(list); }
 const char* curl_easy_strerror(CURLcode code) { return curl().easyStrerror(code); }
 CURL* curl_easy_init(void) { return curl().easyInit(); }
-
-CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
-    va_list arguments;
-    va_start(arguments, option);
-    CURLcode result;
-    if (option < CURLOPTTYPE_OBJECTPOINT)
-        result = curl().easySetopt(handle, option, va_arg(arguments, long));
-    else if (option < CURLOPTTYPE_FUNCTIONPOINT)
-        result = curl().easySetopt(handle, option, va_arg(arguments, void*));
-    else if (option < CURLOPTTYPE_OFF_T)
-        result = curl().easySetopt(handle, option, va_arg(arguments, void (*)()));
-    else if (option < CURLOPTTYPE_BLOB)
-        result = curl().easySetopt(handle, option, va_arg(arguments, curl_off_t));
-    else
-        result = curl().easySetopt(handle, option, va_arg(arguments, void*));
-    va_end(arguments);
-    return result;
-}
-
-CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
-    // Every kind of information is written through a pointer.
-    va_list arguments;
-    va_start(arguments, info);
-    auto result = curl().easyGetinfo(handle, info, va_arg(arguments, void*));
-    va_end(arguments);
-    return result;
-}
 
 void curl_easy_reset(CURL* handle) { curl().easyReset(handle); }
 void curl_easy_cleanup(CURL* handle) { curl().easyCleanup(handle); }

@@ -2,7 +2,7 @@
 // request wakes the transfer at once instead of at the next progress tick.
 #include "foundation/net/HTTPClient.h"
 
-#include <curl/curl.h>
+#include "foundation/net/CurlOnDemand.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +30,19 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
+}
+
+// libcurl's option and information calls, each argument passed on as the caller gave it.
+template <typename Value>
+CURLcode setOption(CURL* easy, CURLoption option, Value value)
+{
+    return CurlOnDemand::easySetopt()(easy, option, value);
+}
+
+template <typename Value>
+CURLcode getInfo(CURL* easy, CURLINFO info, Value* into)
+{
+    return CurlOnDemand::easyGetinfo()(easy, info, into);
 }
 
 void initializeCurlOnce()
@@ -141,7 +154,7 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
         }
         if (!transfer.headPublished) {
             long status = 0;
-            curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+            getInfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
             transfer.response.status = status;
             transfer.headPublished = true;
         }
@@ -299,32 +312,32 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     CURL* e = easy.get();
-    check(curl_easy_setopt(e, CURLOPT_URL, request.url.c_str()), "address");
-    check(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
-    check(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "protocols");
-    check(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "signals");
+    check(setOption(e, CURLOPT_URL, request.url.c_str()), "address");
+    check(setOption(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
+    check(setOption(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "protocols");
+    check(setOption(e, CURLOPT_NOSIGNAL, 1L), "signals");
     // A proxy from the environment may serve outside hosts, never this computer's own endpoints.
-    check(curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"), "proxy");
-    check(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer), "errors");
-    check(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::follow ? 1L : 0L), "redirects");
-    check(curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L), "redirects");
-    check(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""), "encodings");
+    check(setOption(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"), "proxy");
+    check(setOption(e, CURLOPT_ERRORBUFFER, errorBuffer), "errors");
+    check(setOption(e, CURLOPT_FOLLOWLOCATION, request.redirects == Redirects::follow ? 1L : 0L), "redirects");
+    check(setOption(e, CURLOPT_MAXREDIRS, 10L), "redirects");
+    check(setOption(e, CURLOPT_ACCEPT_ENCODING, ""), "encodings");
     if (request.timeLimit)
-        check(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeLimit->count()))),
+        check(setOption(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, request.timeLimit->count()))),
               "time limit");
     constexpr auto largestOffset = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
-    check(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(request.bodyCap, largestOffset))),
+    check(setOption(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(request.bodyCap, largestOffset))),
           "body cap");
 
     if (request.method == "GET") {
-        check(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L), "method");
+        check(setOption(e, CURLOPT_HTTPGET, 1L), "method");
     } else if (request.method == "HEAD") {
-        check(curl_easy_setopt(e, CURLOPT_NOBODY, 1L), "method");
+        check(setOption(e, CURLOPT_NOBODY, 1L), "method");
     } else {
-        check(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())), "body");
-        check(curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data()), "body");
+        check(setOption(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())), "body");
+        check(setOption(e, CURLOPT_POSTFIELDS, request.body.data()), "body");
         if (request.method != "POST")
-            check(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str()), "method");
+            check(setOption(e, CURLOPT_CUSTOMREQUEST, request.method.c_str()), "method");
     }
 
     std::unique_ptr<curl_slist, ListDeleter> headerList;
@@ -343,18 +356,18 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     }
     if (!request.headers.find("Expect"))
         appendHeader("Expect:");
-    check(curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get()), "headers");
+    check(setOption(e, CURLOPT_HTTPHEADER, headerList.get()), "headers");
 
-    check(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader), "callbacks");
-    check(curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer), "callbacks");
-    check(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody), "callbacks");
-    check(curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer), "callbacks");
-    check(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress), "callbacks");
-    check(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer), "callbacks");
-    check(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L), "callbacks");
+    check(setOption(e, CURLOPT_HEADERFUNCTION, onHeader), "callbacks");
+    check(setOption(e, CURLOPT_HEADERDATA, &transfer), "callbacks");
+    check(setOption(e, CURLOPT_WRITEFUNCTION, onBody), "callbacks");
+    check(setOption(e, CURLOPT_WRITEDATA, &transfer), "callbacks");
+    check(setOption(e, CURLOPT_XFERINFOFUNCTION, onProgress), "callbacks");
+    check(setOption(e, CURLOPT_XFERINFODATA, &transfer), "callbacks");
+    check(setOption(e, CURLOPT_NOPROGRESS, 0L), "callbacks");
 
     if (!m_options.caFile.empty())
-        check(curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.c_str()), "certificates");
+        check(setOption(e, CURLOPT_CAINFO, m_options.caFile.c_str()), "certificates");
 
     if (curl_multi_add_handle(multi.get(), e) != CURLM_OK)
         throw HTTPError(HTTPError::Kind::transport, "The HTTP library could not start a request.");
@@ -434,7 +447,7 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
                         "The request to " + host + " failed: " + reasonText(result, errorBuffer) + ".");
 
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    getInfo(e, CURLINFO_RESPONSE_CODE, &status);
     transfer.response.status = status;
     return std::move(transfer.response);
 }

@@ -18,22 +18,18 @@ struct Secret {
     decltype(&::secret_value_unref) valueUnref;
 };
 
-template <typename Function>
-void bind(Function& function, void* library, const char* name) {
-    function = reinterpret_cast<Function>(tessaront::LibraryOnDemand::function(library, soname, name));
-}
-
 // Opened on the first call from any thread (a function-local static starts once).
 const Secret& secret() {
     static const Secret loaded = [] {
+        using tessaront::LibraryOnDemand::bind;
         void* library = tessaront::LibraryOnDemand::open(soname);
         Secret s{};
-        bind(s.lookup, library, "secret_password_lookupv_binary_sync");
-        bind(s.store, library, "secret_password_storev_binary_sync");
-        bind(s.clear, library, "secret_password_clearv_sync");
-        bind(s.valueNew, library, "secret_value_new");
-        bind(s.valueGet, library, "secret_value_get");
-        bind(s.valueUnref, library, "secret_value_unref");
+        bind(s.lookup, library, soname, "secret_password_lookupv_binary_sync");
+        bind(s.store, library, soname, "secret_password_storev_binary_sync");
+        bind(s.clear, library, soname, "secret_password_clearv_sync");
+        bind(s.valueNew, library, soname, "secret_value_new");
+        bind(s.valueGet, library, soname, "secret_value_get");
+        bind(s.valueUnref, library, soname, "secret_value_unref");
         return s;
     }();
     return loaded;
