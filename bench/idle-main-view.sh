@@ -16,6 +16,7 @@
 # with the tests' support code in build/bench-cloud.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/local-peers.sh"
 idle=${1:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
 cloud_build="$here/build/bench-cloud"
@@ -51,12 +52,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# Waits (at most 90 s) until the file holds a line matching the pattern.
-wait_for_line() {
-  for _ in $(seq 900); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
-  echo "bench/idle-main-view.sh: no \"$2\" in $1:" >&2; cat "$1" >&2; return 1
-}
-free_port() { "$node" -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
 # A JSON POST with node's fetch; prints the answer's body, fails on a status other than 2xx.
 post() {
   "$node" -e '
@@ -79,32 +74,22 @@ pids+=($!)
 project=demo-tessaront-bench
 api_key=fake-api-key
 emulator_home="$work/emulator"
-mkdir -p "$emulator_home/config/configstore"
-printf '{"usage":false}\n' >"$emulator_home/config/configstore/firebase-tools.json"
-auth_port=$(free_port)
-cat >"$emulator_home/firebase.json" <<EOF
-{"emulators":{"auth":{"host":"127.0.0.1","port":$auth_port},
- "hub":{"host":"127.0.0.1","port":$(free_port)},"logging":{"host":"127.0.0.1","port":$(free_port)},
- "ui":{"enabled":false}}}
-EOF
-(cd "$emulator_home" && exec env -i PATH="$(dirname "$node"):/usr/bin:/bin" HOME="$emulator_home" \
-   XDG_CONFIG_HOME="$emulator_home/config" CI=true NO_UPDATE_NOTIFIER=1 \
-   "$node" "$firebase" emulators:start --only auth --project "$project" --config "$emulator_home/firebase.json" \
-   >"$work/emulator.log" 2>&1) &
+auth_port=$(free_port "$node")
+write_emulator_config "$emulator_home" "$node" "$auth_port"
+run_emulator "$emulator_home" "$node" "$firebase" "$project" >"$work/emulator.log" 2>&1 &
 pids+=($!)
-wait_for_line "$work/emulator.log" "All emulators ready"
+wait_for_line bench/idle-main-view.sh "$work/emulator.log" "All emulators ready"
 account_service="127.0.0.1:$auth_port"
 
 "$TESSARONT_FAKE_CLOUD" --account-service "$account_service" --api-key "$api_key" </dev/null >"$work/cloud.log" 2>&1 &
 pids+=($!)
-wait_for_line "$work/cloud.log" "^http://127.0.0.1:"
+wait_for_line bench/idle-main-view.sh "$work/cloud.log" "^http://127.0.0.1:"
 cloud=$(head -n 1 "$work/cloud.log")
 
 # The user, signed up; then this computer paired to that user's account, as the connect screen
 # does it: a code asked for with the user's token, exchanged for the runner's credentials.
 email=bench@example.test
-signed_up=$(post "http://$account_service/identitytoolkit.googleapis.com/v1/accounts:signUp?key=$api_key" \
-  "{\"email\":\"$email\",\"password\":\"tessaront-bench\",\"returnSecureToken\":true}")
+signed_up=$(sign_up "$node" "$account_service" "$api_key" "$email" tessaront-bench)
 id_token=$(field "$signed_up" idToken)
 code=$(field "$(post "$cloud/v1/runner/pairing-codes" '{}' "$id_token")" code)
 paired=$(post "$cloud/v1/runner/pair" "{\"code\":\"$code\",\"machineName\":\"$(hostname)\",\"platform\":\"linux\"}")
@@ -117,12 +102,8 @@ printf '{"apiUrl":"%s","runnerId":"%s","token":"%s"}' "$cloud" "$(field "$paired
 
 # The application's own copy, whose resources name the fake cloud and the emulator.
 app="$work/app"
-mkdir -p "$app/bin" "$app/share/tessaront" "$work/home" "$work/tmp"
-cp "$build/bin/tessaront" "$app/bin/tessaront"
-cp -R "$here/resources/roles" "$app/share/tessaront/roles"
-printf '{"TessarontAPIURL":"%s"}\n' "$cloud" >"$app/share/tessaront/Info.json"
-printf '{"apiKey":"%s","projectId":"%s","emulatorHost":"%s"}\n' "$api_key" "$project" "$account_service" \
-  >"$app/share/tessaront/account-service.json"
+copy_app "$here" "$build/bin/tessaront" "$app" "$cloud" "$api_key" "$project" "$account_service"
+mkdir -p "$work/home" "$work/tmp"
 for _ in $(seq 100); do DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 DISPLAY=$display HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_STATE_HOME="$work/home/.local/state" \
   XDG_CACHE_HOME="$work/home/.cache" TMPDIR="$work/tmp" "$app/bin/tessaront" >"$work/app.log" 2>&1 &
@@ -130,7 +111,7 @@ app_pid=$!
 pids=("$app_pid" "${pids[@]}")
 
 # Settled once the runner has logged its start and the start-up loads are over.
-wait_for_line "$work/home/.local/state/Tessaront/runner.log" .
+wait_for_line bench/idle-main-view.sh "$work/home/.local/state/Tessaront/runner.log" .
 sleep "${TESSARONT_BENCH_SETTLE:-15}"
 kill -0 "$app_pid" || { echo "the application ended:" >&2; cat "$work/app.log" >&2; exit 1; }
 

@@ -14,6 +14,7 @@
 # Usage: bench/startup-vs-bare-window.sh [runs] [idle seconds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/local-peers.sh"
 runs=${1:-15}
 idle=${2:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
@@ -32,11 +33,7 @@ Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 app="$work/app"
-mkdir -p "$app/bin" "$app/share/tessaront"
-cp "$build/bin/tessaront" "$app/bin/tessaront"
-cp -R "$here/resources/roles" "$app/share/tessaront/roles"
-printf '{"apiKey":"bench-key","projectId":"demo-tessaront-bench","emulatorHost":"127.0.0.1:9"}\n' \
-  >"$app/share/tessaront/account-service.json"
+copy_app "$here" "$build/bin/tessaront" "$app" "" bench-key demo-tessaront-bench 127.0.0.1:9
 export DISPLAY=$display HOME=$work/home TMPDIR=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$HOME"
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done

@@ -12,6 +12,7 @@
 #        scripts/run.sh --local [--built]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/local-peers.sh"
 
 if [ "${1:-}" != --local ]; then
   build="${TESSARONT_BUILD:-$here/build/app}"
@@ -76,74 +77,40 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-free_port() { "$node" -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'; }
-# Waits (at most 90 s) until the file holds a line matching the pattern, or the process ends.
-wait_for_line() {
-  local file=$1 pattern=$2 pid=$3
-  for _ in $(seq 1 900); do
-    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "scripts/run.sh: no \"$pattern\" from $(basename "$file" .log); its output:" >&2
-  cat "$file" >&2 || true
-  return 1
-}
-
 # The account service emulator, offline: a demo project (no project lookup), no update check, no
 # message of the day, no usage statistics, no emulator UI; its home and settings are its own.
 project=demo-tessaront-local
 api_key=fake-api-key
 emulator_home="$folder/emulator"
-mkdir -p "$emulator_home/config/configstore"
-printf '{"usage":false}\n' > "$emulator_home/config/configstore/firebase-tools.json"
-auth_port=$(free_port)
-cat > "$emulator_home/firebase.json" <<EOF
-{"emulators":{"auth":{"host":"127.0.0.1","port":$auth_port},
- "hub":{"host":"127.0.0.1","port":$(free_port)},"logging":{"host":"127.0.0.1","port":$(free_port)},
- "ui":{"enabled":false}}}
-EOF
+auth_port=$(free_port "$node")
+write_emulator_config "$emulator_home" "$node" "$auth_port"
 # The guard ends the emulator when its standard input closes: this script holds the other end, so
 # even a killed script leaves no emulator behind.
 mkfifo "$folder/emulator.stdin"
-(cd "$emulator_home" && exec setsid env -i PATH="$(dirname "$node"):/usr/bin:/bin" HOME="$emulator_home" \
-   XDG_CONFIG_HOME="$emulator_home/config" CI=true NO_UPDATE_NOTIFIER=1 \
-   "$node" "$here/tests/support/account/emulator.mjs" "$firebase" emulators:start --only auth \
-   --project "$project" --config "$emulator_home/firebase.json" \
-   <"$folder/emulator.stdin" >"$folder/emulator.log" 2>&1) &
+run_emulator --own-group --guard "$here/tests/support/account/emulator.mjs" "$emulator_home" "$node" "$firebase" "$project" \
+  <"$folder/emulator.stdin" >"$folder/emulator.log" 2>&1 &
 emulator_group=$!
 exec 7>"$folder/emulator.stdin"
-wait_for_line "$folder/emulator.log" "All emulators ready" "$emulator_group"
+wait_for_line scripts/run.sh "$folder/emulator.log" "All emulators ready" "$emulator_group"
 account_service="127.0.0.1:$auth_port"
 say "account service emulator on $account_service (log: $folder/emulator.log)"
 
 # The sample user.
 email=try@example.test
 password=tessaront-try
-"$node" -e '
-  const [base, key, email, password] = process.argv.slice(1);
-  fetch(`${base}/identitytoolkit.googleapis.com/v1/accounts:signUp?key=${key}`, {
-    method: "POST", headers: {"Content-Type": "application/json"},
-    body: JSON.stringify({email, password, displayName: "Sam Rivera", returnSecureToken: true}),
-  }).then(async (answer) => { if (!answer.ok) { console.error(await answer.text()); process.exit(1); } });
-' "http://$account_service" "$api_key" "$email" "$password"
+sign_up "$node" "$account_service" "$api_key" "$email" "$password" "Sam Rivera" >/dev/null
 
 # The fake cloud with the sample account; its first line is its URL.
 setsid "$build/tests/support/tessaront-fake-cloud" --account-service "$account_service" --api-key "$api_key" \
   </dev/null >"$folder/fake-cloud.log" 2>&1 7>&- &
 cloud_group=$!
-wait_for_line "$folder/fake-cloud.log" "^http://127.0.0.1:" "$cloud_group"
+wait_for_line scripts/run.sh "$folder/fake-cloud.log" "^http://127.0.0.1:" "$cloud_group"
 cloud=$(head -n 1 "$folder/fake-cloud.log")
 say "fake cloud on $cloud (log: $folder/fake-cloud.log)"
 
 # The application's own copy, so that its resources (found beside its bin/) point at the two.
 app="$folder/app"
-mkdir -p "$app/bin" "$app/share/tessaront"
-cp "$build/bin/tessaront" "$app/bin/tessaront"
-cp -R "$here/resources/roles" "$app/share/tessaront/roles"
-printf '{"TessarontAPIURL":"%s"}\n' "$cloud" > "$app/share/tessaront/Info.json"
-printf '{"apiKey":"%s","projectId":"%s","emulatorHost":"%s"}\n' "$api_key" "$project" "$account_service" \
-  > "$app/share/tessaront/account-service.json"
+copy_app "$here" "$build/bin/tessaront" "$app" "$cloud" "$api_key" "$project" "$account_service"
 
 # A home and folders of its own; the keyring is a private one in a D-Bus session of its own, whose
 # runtime folder is another: a Wayland display is named by its full path.

@@ -1,0 +1,102 @@
+# shellcheck shell=bash
+# Pieces shared by the scripts that run the application against local peers (scripts/run.sh
+# --local and the benchmarks under bench/): the account service emulator, offline, a user signed up
+# with it, and a private copy of the application whose resources name the peers.
+# Source it; it only defines functions. Programs are passed in (the pinned node, the firebase CLI),
+# so nothing here depends on what the sourcing script named its variables.
+
+# free_port NODE
+# Prints a loopback port that is free now: the kernel picks it for a listener on port 0, which is
+# closed again at once. node rather than another tool, since every caller has it already.
+free_port() {
+  "$1" -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})'
+}
+
+# wait_for_line WHO FILE PATTERN [PID]
+# Waits (at most 90 s) until FILE holds a line matching PATTERN; with PID, gives up as soon as that
+# process ends, so a peer that failed to start is reported at once. On failure it prints, under the
+# name WHO, what the peer wrote, and returns 1.
+wait_for_line() {
+  local who=$1 file=$2 pattern=$3 pid=${4:-}
+  for _ in $(seq 1 900); do
+    grep -q -- "$pattern" "$file" 2>/dev/null && return 0
+    if [ -n "$pid" ]; then kill -0 "$pid" 2>/dev/null || break; fi
+    sleep 0.1
+  done
+  echo "$who: no \"$pattern\" from $(basename "$file" .log); its output:" >&2
+  cat "$file" >&2 || true
+  return 1
+}
+
+# write_emulator_config HOME NODE AUTH_PORT
+# Writes the emulator's settings into its own HOME: auth on AUTH_PORT, hub and logging each on a
+# free loopback port, no emulator UI, and no usage statistics (the firebase CLI would otherwise ask,
+# or report them). It runs in the calling shell, so a failure stops a script under set -e.
+write_emulator_config() {
+  local home=$1 node=$2 auth_port=$3
+  mkdir -p "$home/config/configstore"
+  printf '{"usage":false}\n' >"$home/config/configstore/firebase-tools.json"
+  cat >"$home/firebase.json" <<EOF
+{"emulators":{"auth":{"host":"127.0.0.1","port":$auth_port},
+ "hub":{"host":"127.0.0.1","port":$(free_port "$node")},"logging":{"host":"127.0.0.1","port":$(free_port "$node")},
+ "ui":{"enabled":false}}}
+EOF
+}
+
+# run_emulator [--own-group] [--guard SCRIPT] HOME NODE FIREBASE PROJECT
+# Becomes the account service emulator (auth only) with the settings write_emulator_config put in
+# HOME: it replaces the shell it runs in, so start it with & and redirect its output. Offline: a
+# demo PROJECT needs no project lookup, CI=true and NO_UPDATE_NOTIFIER=1 keep the CLI from asking
+# or checking for updates, and a clean environment keeps the user's own settings out.
+# --own-group starts it in a process group of its own (setsid), to be stopped as a whole;
+# --guard runs it under a node SCRIPT that ends it when its standard input closes.
+run_emulator() {
+  local launcher=() guard=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --own-group) launcher=(setsid); shift ;;
+      --guard) guard=("$2"); shift 2 ;;
+      *) break ;;
+    esac
+  done
+  local home=$1 node=$2 firebase=$3 project=$4
+  cd "$home" && exec "${launcher[@]}" env -i PATH="$(dirname "$node"):/usr/bin:/bin" HOME="$home" \
+    XDG_CONFIG_HOME="$home/config" CI=true NO_UPDATE_NOTIFIER=1 \
+    "$node" "${guard[@]}" "$firebase" emulators:start --only auth --project "$project" --config "$home/firebase.json"
+}
+
+# sign_up NODE ACCOUNT_SERVICE API_KEY EMAIL PASSWORD [DISPLAY_NAME]
+# Signs a user up with the emulator at ACCOUNT_SERVICE (host:port), with node's fetch as nothing
+# else is sure to be there, and prints the answer (its tokens and the user's id); on a status other
+# than 2xx it prints the answer to standard error and fails.
+sign_up() {
+  "$1" -e '
+    const [base, key, email, password, displayName] = process.argv.slice(1);
+    const url = `${base}/identitytoolkit.googleapis.com/v1/accounts:signUp?key=${key}`;
+    const user = {email, password, returnSecureToken: true};
+    if (displayName) user.displayName = displayName;
+    fetch(url, {method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(user)})
+      .then(async (answer) => {
+        const text = await answer.text();
+        if (!answer.ok) { console.error(url, answer.status, text); process.exit(1); }
+        console.log(text);
+      });
+  ' "http://$2" "$3" "$4" "$5" "${6:-}"
+}
+
+# copy_app SOURCE BINARY APP CLOUD API_KEY PROJECT EMULATOR_HOST
+# Makes a private copy of the application in APP whose resources (found beside its bin/) name the
+# peers: the roles from the SOURCE tree, Info.json naming the CLOUD URL (none when CLOUD is empty),
+# account-service.json naming the emulator. The binary is copied, not linked: the application finds
+# its folder through /proc/self/exe, which resolves links.
+copy_app() {
+  local source=$1 binary=$2 app=$3 cloud=$4 api_key=$5 project=$6 emulator_host=$7
+  mkdir -p "$app/bin" "$app/share/tessaront"
+  cp "$binary" "$app/bin/tessaront"
+  cp -R "$source/resources/roles" "$app/share/tessaront/roles"
+  if [ -n "$cloud" ]; then
+    printf '{"TessarontAPIURL":"%s"}\n' "$cloud" >"$app/share/tessaront/Info.json"
+  fi
+  printf '{"apiKey":"%s","projectId":"%s","emulatorHost":"%s"}\n' "$api_key" "$project" "$emulator_host" \
+    >"$app/share/tessaront/account-service.json"
+}
