@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QMenuBar>
 #include <QStackedWidget>
 
@@ -43,6 +44,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || m_content != WindowContent::mainView)
+        return;
+    // Coming back to the window shows the computers as they are now; the state the window had
+    // when the main view appeared is no change.
+    bool active = isActiveWindow();
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (active)
+        m_services.runners()->refresh();
+}
+
 void MainWindow::update() {
     auto user = m_services.session().user().get() ? SignedIn::yes : SignedIn::no;
     const auto& listed = m_services.runners()->runners().get();
@@ -75,10 +90,14 @@ void MainWindow::update() {
         m_stack->removeWidget(old);
         old->deleteLater();
     }
-    // The count present when the main view comes on screen is shown at once, not only its
-    // next change.
-    if (next == WindowContent::mainView)
+    if (next == WindowContent::mainView) {
+        // The main view's first load: the computers as they are now.
+        m_active = isActiveWindow();
+        m_services.runners()->refresh();
+        // The count present when the main view comes on screen is shown at once, not only its
+        // next change.
         m_badge.show(m_badge.count.get());
+    }
 }
 
 }

@@ -39,6 +39,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void update();
@@ -48,6 +49,7 @@ private:
     LoginItem& m_loginItem;
     QStackedWidget* m_stack = nullptr;
     std::optional<WindowContent> m_content;
+    bool m_active = false; // whether the window was active, as of the main view's last look
     Badge m_badge;
     std::vector<Subscription> m_subscriptions;
 };

@@ -1,7 +1,8 @@
 // Test label: screens
 // The main window: its size and minimum, the sign-in screen while nobody is signed in, closing
-// that only hides it, Quit from its menu running the one quit path, and the launcher badge
-// showing the count already there when the main view appears.
+// that only hides it, Quit from its menu running the one quit path, the launcher badge showing
+// the count already there when the main view appears, and the computers loaded when the main
+// view appears and whenever the window becomes active again.
 #include "Tessaront/MainWindow.h"
 #include "TessarontKit/account/AccountServiceConfig.h"
 #include "TessarontKit/shell/AppServices.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,56 @@ TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
 
         count.set(0);
         EXPECT_EQ(shown, (std::vector<std::int64_t>{3, 0}));
+    }
+    host.reset();
+    services.worker().waitIdle(std::chrono::seconds(10));
+    queue.drain();
+}
+
+TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveAgain) {
+    application();
+    test::ManualMainQueue queue;
+    MemorySecretStore secrets;
+    QuietLog log;
+    NoLoginItem item;
+    auto config = AccountServiceConfig::fromText(R"({"apiKey":"test-key","projectId":"tessaront-test"})");
+    ASSERT_TRUE(config);
+    secrets.write(FirebaseSession::secretService, "tessaront-test",
+                  R"({"refreshToken":"kept","uid":"user-1","email":"ada@example.com","providers":["password"]})");
+    auto transport = std::make_shared<test::RouteTransport>();
+    transport->answer("POST /v1/token?key=test-key", 200,
+                      R"({"id_token":"id-1","refresh_token":"kept","expires_in":"3600","user_id":"user-1"})");
+    transport->answer("GET /v1/runners", 200,
+                      R"({"runners":[{"id":"r1","machineName":"desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})");
+    AppServices services(AppServices::Platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"});
+    auto host = RunnerHost::create(RunnerHost::Services{queue, services.worker(), secrets, log});
+    auto loads = [&] {
+        auto routes = transport->routes();
+        return std::count(routes.begin(), routes.end(), "GET /v1/runners");
+    };
+    {
+        MainWindow window(services, host, item, [] {}, noBadge());
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(loads(), 0) << "the sign-in screen loaded computers";
+
+        ASSERT_TRUE(services.session().restore());
+        queue.drain();
+        ASSERT_EQ(window.content(), WindowContent::mainView);
+        ASSERT_TRUE(queue.runUntil([&] { return services.runners()->runners().get().has_value(); }));
+        EXPECT_EQ(services.runners()->runners().get()->size(), 1u);
+        EXPECT_EQ(loads(), 1);
+
+        // Away to another window (no load), then back: one more load.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(loads(), 1);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(queue.runUntil([&] { return loads() == 2; }));
     }
     host.reset();
     services.worker().waitIdle(std::chrono::seconds(10));
