@@ -6,6 +6,7 @@
 #include "Tessaront/platform/SingleInstance.h"
 #include "TessarontKit/computers/LoopRunnerStart.h"
 #include "TessarontKit/service/Transport.h"
+#include "TessarontKit/shell/QuietStart.h"
 #include "foundation/files/Resources.h"
 #include "TessarontRunner/process/LoginPath.h"
 
@@ -25,6 +26,8 @@ std::filesystem::path rolesFolder() {
 }
 
 Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
+    UserDefaults defaults(UserDefaults::standardFile());
+    bool quiet = takeQuietStart(defaults);
     auto transport = std::make_shared<HTTPClientTransport>();
     auto apiURL = apiBaseURL();
     m_services = std::make_unique<AppServices>(AppServices::Platform{m_queue, m_secrets, transport, &m_browser, &m_apple,
@@ -55,7 +58,10 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 
-    m_window->show();
+    // After an automatic update the application comes back without its window; a second start
+    // (or a URL handed over) shows it.
+    if (!quiet)
+        m_window->show();
     // The kept session is read from the keyring off the GUI thread, once the window is up: the
     // keyring library is loaded then, not on the way to the first frame. The user arrives observed.
     auto* session = &m_services->session();

@@ -33,7 +33,7 @@ public:
     ~Application();
 
     // Takes the arguments of this or a later start: a URL of the application's scheme goes to
-    // the waiting Sign in with Apple; any start shows the window.
+    // the waiting Sign in with Apple; a later start, or one with arguments, shows the window.
     void handleArguments(const QStringList& arguments);
     // The one quit path; a second call while quitting does nothing.
     void quit();

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     if (tessaront::SingleInstance::handOver(arguments))
         return 0;
     tessaront::Application app;
-    app.handleArguments(arguments);
+    if (!arguments.isEmpty())
+        app.handleArguments(arguments);
     return QApplication::exec();
 #endif
 }
