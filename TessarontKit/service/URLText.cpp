@@ -55,22 +55,7 @@ std::optional<std::string> URLText::queryItemValue(std::string_view name, const 
     return URLQuery::queryItemValue(name, items);
 }
 
-std::string URLText::encodeQueryComponent(std::string_view text) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
-}
+std::string URLText::encodeQueryComponent(std::string_view text) { return URLQuery::percentEncoded(text); }
 
 std::string URLText::encodeQuery(const std::vector<std::pair<std::string, std::string>>& items) {
     std::string out;

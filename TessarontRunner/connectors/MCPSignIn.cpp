@@ -8,6 +8,7 @@
 #include "foundation/crypto/RandomToken.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/net/BrowserOpener.h"
+#include "foundation/net/URLQuery.h"
 #include "foundation/net/URLRules.h"
 #include "foundation/text/UTF8.h"
 
@@ -84,28 +85,12 @@ void requireSecure(std::string_view url) {
                           ".");
 }
 
-std::string percentEncoded(std::string_view text) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 15]);
-        }
-    }
-    return out;
-}
-
 std::string encodedForm(const Form& form) {
     std::string out;
     for (const auto& [name, value] : form) {
         if (!out.empty())
             out.push_back('&');
-        out += percentEncoded(name) + "=" + percentEncoded(value);
+        out += URLQuery::percentEncoded(name) + "=" + URLQuery::percentEncoded(value);
     }
     return out;
 }

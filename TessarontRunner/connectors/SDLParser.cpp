@@ -2,6 +2,7 @@
 // the tokens: nesting is counted (and bounded), never followed by recursion.
 #include "TessarontRunner/connectors/SDLParser.h"
 
+#include "foundation/text/HexDigits.h"
 #include "foundation/text/UTF8.h"
 
 #include <fmt/format.h>
@@ -58,17 +59,6 @@ bool isNameContinue(char c)
 bool isNumberPart(char c)
 {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Calls visit(index, line) for each line of text; a line ends at a line feed, a carriage return
@@ -308,7 +298,7 @@ private:
             for (int k = 0; k < 4; ++k) {
                 if (m_at >= m_text.size() || m_text[m_at] == '\n' || m_text[m_at] == '\r')
                     fail("a string runs to the end of its line.");
-                int digit = hexValue(m_text[m_at]);
+                int digit = hexDigitValue(m_text[m_at]);
                 hex = hex && digit >= 0;
                 value = value * 16 + (digit >= 0 ? digit : 0);
                 if (static_cast<unsigned char>(m_text[m_at]) < 0x80) {

@@ -1,4 +1,5 @@
-// URLQuery: the items of a URL's query, as a sign-in's redirect carries them.
+// URLQuery: the items of a URL's query, as a sign-in's redirect carries them, and the percent
+// encoding of URL parts.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,9 @@ std::vector<QueryItem> queryItems(std::string_view query);
 std::optional<std::string> queryItemValue(std::string_view name, const std::vector<QueryItem>& items);
 // text with each "%" and two hex digits turned into that byte; other text as it is.
 std::string percentDecoded(std::string_view text);
+// text with every byte but ASCII letters, digits and "-._~" written as "%" and two upper-case
+// hex digits: safe as one query component or one path segment.
+std::string percentEncoded(std::string_view text);
 
 }
 

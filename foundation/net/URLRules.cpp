@@ -1,7 +1,8 @@
 #include "foundation/net/URLRules.h"
 
+#include "foundation/net/URLQuery.h"
+
 #include <curl/curl.h>
-#include <fmt/format.h>
 
 #include <memory>
 
@@ -29,12 +30,6 @@ std::string lowered(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
 }
 
 // The scheme (http or https), host and port of a URL, lower case.
@@ -100,15 +95,7 @@ std::optional<std::string> pathSegment(std::string_view id)
 {
     if (id.empty() || id == "." || id == "..")
         return std::nullopt;
-    std::string out;
-    out.reserve(id.size());
-    for (unsigned char c : id) {
-        if (isUnreserved(c))
-            out.push_back(static_cast<char>(c));
-        else
-            out += fmt::format("%{:02X}", c);
-    }
-    return out;
+    return URLQuery::percentEncoded(id);
 }
 
 }

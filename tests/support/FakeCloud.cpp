@@ -1,5 +1,6 @@
 #include "tests/support/FakeCloud.h"
 
+#include "foundation/net/URLQuery.h"
 #include "foundation/time/ISO8601.h"
 #include "TessarontRunner/jobs/ReportContracts.h"
 
@@ -11,35 +12,6 @@
 namespace tessaront::test {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hexValue(text[i + 1]);
-            int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
 
 // The path's segments after "/v1/runner/", still encoded.
 std::vector<std::string_view> runnerSegments(std::string_view path)
@@ -341,7 +313,7 @@ ServerResponse FakeCloud::handleComputers(const ServerRequest& request, Call cal
     rest.remove_prefix(std::string_view("/v1/runners/").size());
     if (request.method != "DELETE" || rest.empty() || rest.find('/') != std::string_view::npos)
         return refuse(405, fmt::format("{} {}: not a call of the service", request.method, request.path));
-    auto id = percentDecoded(rest);
+    auto id = URLQuery::percentDecoded(rest);
     if (m_state.computers.erase(id) == 0)
         return refuse(404, fmt::format("no computer {}", id));
     // A removed computer's runner is refused from now on.
@@ -438,7 +410,7 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
     }
 
     case Call::progress: {
-        auto id = percentDecoded(segments[1]);
+        auto id = URLQuery::percentDecoded(segments[1]);
         auto found = m_jobs.find(id);
         if (found == m_jobs.end())
             return refuse(404, fmt::format("progress for unknown job {}", id));
@@ -453,7 +425,7 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
     }
 
     case Call::result: {
-        auto id = percentDecoded(segments[1]);
+        auto id = URLQuery::percentDecoded(segments[1]);
         auto found = m_jobs.find(id);
         if (found == m_jobs.end())
             return refuse(404, fmt::format("result for unknown job {}", id));
@@ -475,7 +447,8 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
     case Call::tools: {
         if (!body || !body->objectValue())
             return refuse(400, "tools body is not a ConnectorDiscovery");
-        m_state.discoveries.emplace_back(percentDecoded(segments[1]) + "/" + percentDecoded(segments[3]), *body);
+        m_state.discoveries.emplace_back(
+            URLQuery::percentDecoded(segments[1]) + "/" + URLQuery::percentDecoded(segments[3]), *body);
         return ok();
     }
 
