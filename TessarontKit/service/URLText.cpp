@@ -1,51 +1,28 @@
 #include "TessarontKit/service/URLText.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "foundation/net/URLReader.h"
 
 namespace tessaront {
 
-namespace {
-
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, flags) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string value(text);
-    curl_free(text);
-    return value;
-}
-
-}
-
 std::optional<URLParts> URLText::parse(std::string_view url) {
-    std::unique_ptr<CURLU, URLDeleter> handle(curl_url());
-    std::string text(url);
     // A URL with a control character or blank is no URL, whatever curl would make of it.
-    for (unsigned char c : text)
+    for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f)
             return std::nullopt;
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    auto read = readURL(url, {.anyScheme = true});
+    if (!read)
         return std::nullopt;
     URLParts parts;
-    auto scheme = part(handle.get(), CURLUPART_SCHEME);
-    if (!scheme)
-        return std::nullopt;
-    parts.scheme = *scheme;
-    if (auto host = part(handle.get(), CURLUPART_HOST)) {
-        parts.host = *host;
+    parts.scheme = std::move(read->scheme);
+    if (read->host) {
+        parts.host = std::move(*read->host);
         if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']')
             parts.host = parts.host.substr(1, parts.host.size() - 2);
     }
-    if (auto port = part(handle.get(), CURLUPART_PORT))
-        parts.port = std::stoi(*port);
-    parts.path = part(handle.get(), CURLUPART_PATH).value_or("");
-    parts.query = part(handle.get(), CURLUPART_QUERY);
+    if (read->port)
+        parts.port = std::stoi(*read->port);
+    parts.path = read->path.value_or("");
+    parts.query = std::move(read->query);
     return parts;
 }
 

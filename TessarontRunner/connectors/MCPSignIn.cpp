@@ -9,10 +9,9 @@
 #include "foundation/crypto/SHA256.h"
 #include "foundation/net/BrowserOpener.h"
 #include "foundation/net/URLQuery.h"
+#include "foundation/net/URLReader.h"
 #include "foundation/net/URLRules.h"
 #include "foundation/text/UTF8.h"
-
-#include <curl/curl.h>
 
 #include <memory>
 
@@ -23,10 +22,6 @@ using namespace MCPSignIn;
 namespace {
 
 using Form = std::vector<std::pair<std::string, std::string>>;
-
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
 // Scheme, host, port (none when it is absent or the scheme's default) and path of an http or
 // https URL with a host.
@@ -39,37 +34,16 @@ struct URLPieces {
     bool hasFragment = false;
 };
 
-std::optional<std::string> urlPart(CURLU* url, CURLUPart which, unsigned flags = 0) {
-    char* part = nullptr;
-    if (curl_url_get(url, which, &part, flags) != CURLUE_OK || part == nullptr)
-        return std::nullopt;
-    std::string text(part);
-    curl_free(part);
-    return text;
-}
-
-std::string lowered(std::string text) {
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
-
 std::optional<URLPieces> pieces(std::string_view url) {
     std::string text(url);
     for (unsigned char c : text)
         if (c <= 0x20 || c >= 0x7f)
             return std::nullopt;
-    std::unique_ptr<CURLU, URLDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    auto read = readURL(text, {.dropDefaultPort = true});
+    if (!read || !read->host || read->host->empty())
         return std::nullopt;
-    auto scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
-    auto host = urlPart(parsed.get(), CURLUPART_HOST);
-    if (!scheme || !host || host->empty())
-        return std::nullopt;
-    URLPieces result{lowered(*scheme), lowered(*host), urlPart(parsed.get(), CURLUPART_PORT, CURLU_NO_DEFAULT_PORT),
-                     urlPart(parsed.get(), CURLUPART_PATH).value_or("/"), urlPart(parsed.get(), CURLUPART_QUERY),
-                     urlPart(parsed.get(), CURLUPART_FRAGMENT).has_value()};
+    URLPieces result{asciiLowered(read->scheme), asciiLowered(*read->host), read->port, read->path.value_or("/"),
+                     read->query, read->hasFragment};
     if (result.scheme != "http" && result.scheme != "https")
         return std::nullopt;
     return result;
@@ -157,8 +131,8 @@ std::optional<std::string> MCPSignIn::wellKnownURL(std::string_view url, std::st
 }
 
 std::optional<std::string> MCPSignIn::challengeParameter(std::string_view header, std::string_view name) {
-    std::string lower = lowered(std::string(header));
-    std::string wanted = lowered(std::string(name)) + "=";
+    std::string lower = asciiLowered(std::string(header));
+    std::string wanted = asciiLowered(std::string(name)) + "=";
     for (auto at = lower.find(wanted); at != std::string::npos; at = lower.find(wanted, at + 1)) {
         auto value = header.substr(at + wanted.size());
         if (value.starts_with('"')) {
@@ -200,7 +174,7 @@ bool MCPSignIn::asksForSignIn(std::string_view serverURL, const Fetch& fetch, st
     auto answer = probeSignIn(serverURL, fetch, stop);
     if (answer.status != 401)
         return false;
-    return lowered(answer.headers.find("WWW-Authenticate").value_or("")).find("bearer") != std::string::npos;
+    return asciiLowered(answer.headers.find("WWW-Authenticate").value_or("")).find("bearer") != std::string::npos;
 }
 
 JSON MCPSignIn::fetchMetadata(std::string_view url, const Fetch& fetch, std::stop_token stop) {

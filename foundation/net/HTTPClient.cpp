@@ -3,6 +3,7 @@
 #include "foundation/net/HTTPClient.h"
 
 #include "foundation/net/CurlOnDemand.h"
+#include "foundation/net/URLReader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -64,9 +65,6 @@ struct MultiDeleter {
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
 constexpr std::string_view onlyHTTPText = "Only http and https addresses can be fetched.";
 
@@ -78,21 +76,10 @@ struct URLParts {
 
 std::optional<URLParts> parseURL(const std::string& url)
 {
-    std::unique_ptr<CURLU, URLDeleter> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    auto read = readURL(url);
+    if (!read || !read->host)
         return std::nullopt;
-    URLParts parts;
-    char* part = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK)
-        return std::nullopt;
-    parts.scheme = part;
-    curl_free(part);
-    part = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK)
-        return std::nullopt;
-    parts.host = part;
-    curl_free(part);
-    return parts;
+    return URLParts{std::move(read->scheme), std::move(*read->host)};
 }
 
 // State shared with libcurl's callbacks. No exception leaves a callback: failures are kept here.

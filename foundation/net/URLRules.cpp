@@ -1,36 +1,11 @@
 #include "foundation/net/URLRules.h"
 
 #include "foundation/net/URLQuery.h"
-
-#include <curl/curl.h>
-
-#include <memory>
+#include "foundation/net/URLReader.h"
 
 namespace tessaront::URLRules {
 
 namespace {
-
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-std::optional<std::string> urlPart(CURLU* url, CURLUPart which)
-{
-    char* part = nullptr;
-    if (curl_url_get(url, which, &part, 0) != CURLUE_OK || part == nullptr)
-        return std::nullopt;
-    std::string text(part);
-    curl_free(part);
-    return text;
-}
-
-std::string lowered(std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // The scheme (http or https), host and port of a URL, lower case.
 struct OriginParts {
@@ -43,15 +18,10 @@ struct OriginParts {
 
 std::optional<OriginParts> originParts(std::string_view url)
 {
-    std::unique_ptr<CURLU, URLDeleter> parsed(curl_url());
-    std::string text(url);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    auto read = readURL(url);
+    if (!read || !read->host || read->host->empty())
         return std::nullopt;
-    auto scheme = urlPart(parsed.get(), CURLUPART_SCHEME);
-    auto host = urlPart(parsed.get(), CURLUPART_HOST);
-    if (!scheme || !host || host->empty())
-        return std::nullopt;
-    OriginParts parts{lowered(*scheme), lowered(*host), urlPart(parsed.get(), CURLUPART_PORT)};
+    OriginParts parts{asciiLowered(read->scheme), asciiLowered(*read->host), read->port};
     if (parts.scheme != "http" && parts.scheme != "https")
         return std::nullopt;
     return parts;
