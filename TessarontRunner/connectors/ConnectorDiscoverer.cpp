@@ -97,27 +97,26 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConn
 {
     auto secret = ConnectorSecrets(m_secrets).read(connector.id);
     auto url = connectionWebURL(connector.source);
-    if (connector.kind == ConnectorKind::rest)
-        return restTools(connector, url, secret, stop);
+    if (connector.kind == ConnectorKind::rest) {
+        auto document = readSchemaDocument(restSchemaText(connector.id, connector.source, url, secret, stop));
+        return OpenAPITools::openAPITools(document.value, document.pathOrder);
+    }
     if (connector.kind == ConnectorKind::graphql)
-        return graphQLTools(connector, url, secret, stop);
+        return graphQLTools(connector.id, connector.source, url, secret, stop);
     if (connector.kind == ConnectorKind::mcp)
         return mcpTools(connector, url, secret, stop);
     throw SchemaError("The kind " + connector.kind.rawValue() + " is unknown.");
 }
 
-std::vector<ToolDescriptor> ConnectorDiscoverer::restTools(const PendingConnector& connector,
-                                                           const std::optional<WebURL>& url,
-                                                           const std::optional<ConnectorSecret>& secret,
-                                                           std::stop_token stop) const
+std::string ConnectorDiscoverer::restSchemaText(std::string_view connectionId, const std::string& source,
+                                                const std::optional<WebURL>& url,
+                                                const std::optional<ConnectorSecret>& secret, std::stop_token stop) const
 {
-    std::string text = url ? downloadSchema(*url, keyHeaders(connector.id, *url, secret, stop), std::nullopt, stop)
-                           : readSchemaFile(connector.source);
-    auto document = readSchemaDocument(text);
-    return OpenAPITools::openAPITools(document.value, document.pathOrder);
+    return url ? downloadSchema(*url, keyHeaders(connectionId, *url, secret, stop), std::nullopt, stop)
+               : readSchemaFile(source);
 }
 
-std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(const PendingConnector& connector,
+std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(std::string_view connectionId, const std::string& source,
                                                               const std::optional<WebURL>& url,
                                                               const std::optional<ConnectorSecret>& secret,
                                                               std::stop_token stop) const
@@ -129,11 +128,11 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(const PendingConne
         return std::move(*value);
     };
     if (url) {
-        auto headers = keyHeaders(connector.id, *url, secret, stop);
+        auto headers = keyHeaders(connectionId, *url, secret, stop);
         std::string query = encodeJSON(JSON::object({{"query", std::string(GraphQLTools::introspectionQuery)}}));
         return GraphQLTools::toolsFromIntrospectionAnswer(parsed(downloadSchema(*url, headers, query, stop)));
     }
-    std::string text = readSchemaFile(connector.source);
+    std::string text = readSchemaFile(source);
     if (beginsWithBrace(text))
         return GraphQLTools::toolsFromIntrospectionAnswer(parsed(text));
     return GraphQLTools::toolsFromSDL(text);

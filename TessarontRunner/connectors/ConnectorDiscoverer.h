@@ -89,6 +89,18 @@ public:
                                                   const std::optional<ConnectorSecret>& secret,
                                                   std::stop_token stop = {}) const;
 
+    // The schema text of a REST connection (source an OpenAPI document's address or file), and the
+    // tools of a GraphQL connection (introspected at its address, or read from a file of the
+    // introspection answer or SDL), as discovery reads them and the tool guard opens them.
+    // url is the source as an address, none for a file. Throws SchemaError, SignInNeeded or what
+    // the transport throws.
+    std::string restSchemaText(std::string_view connectionId, const std::string& source, const std::optional<WebURL>& url,
+                               const std::optional<ConnectorSecret>& secret, std::stop_token stop = {}) const;
+    std::vector<ToolDescriptor> graphQLTools(std::string_view connectionId, const std::string& source,
+                                             const std::optional<WebURL>& url,
+                                             const std::optional<ConnectorSecret>& secret,
+                                             std::stop_token stop = {}) const;
+
     // What the tool guard's upstreams reuse: the store of connection secrets, the HTTP exchange
     // and the time limit of openings.
     SecretStore& secrets() const { return m_secrets; }
@@ -103,10 +115,6 @@ public:
     static std::string readRegularFile(const std::string& path);
 
 private:
-    std::vector<ToolDescriptor> restTools(const PendingConnector& connector, const std::optional<WebURL>& url,
-                                          const std::optional<ConnectorSecret>& secret, std::stop_token stop) const;
-    std::vector<ToolDescriptor> graphQLTools(const PendingConnector& connector, const std::optional<WebURL>& url,
-                                             const std::optional<ConnectorSecret>& secret, std::stop_token stop) const;
     std::vector<ToolDescriptor> mcpTools(const PendingConnector& connector, const std::optional<WebURL>& url,
                                          const std::optional<ConnectorSecret>& secret, std::stop_token stop) const;
 

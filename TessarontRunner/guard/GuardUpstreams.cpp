@@ -1,7 +1,6 @@
 // Choosing how a job connection is opened: its kind, and whether its source is an address.
 #include "TessarontRunner/guard/GuardUpstreams.h"
 
-#include "TessarontRunner/connectors/GraphQLTools.h"
 #include "TessarontRunner/connectors/OpenAPITools.h"
 #include "TessarontRunner/connectors/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
@@ -16,9 +15,7 @@ namespace {
 
 Upstream openRest(const ConnectorDiscoverer& discoverer, const JobConnector& connector, const std::optional<WebURL>& url,
                   const std::optional<ConnectorSecret>& secret) {
-    std::string text = url ? discoverer.downloadSchema(*url, discoverer.keyHeaders(connector.id, *url, secret), std::nullopt)
-                           : discoverer.readSchemaFile(connector.source);
-    SchemaDocument document = readSchemaDocument(text);
+    SchemaDocument document = readSchemaDocument(discoverer.restSchemaText(connector.id, connector.source, url, secret));
     auto tools = OpenAPITools::openAPITools(document.value, document.pathOrder);
     auto baseURL = RestCalls::openAPIBaseURL(document.value, url ? std::optional(url->text) : std::nullopt);
     // The secret is read again for every call: a key set or moved since the guard started is
@@ -35,22 +32,7 @@ Upstream openRest(const ConnectorDiscoverer& discoverer, const JobConnector& con
 
 Upstream openGraphQL(const ConnectorDiscoverer& discoverer, const JobConnector& connector,
                      const std::optional<WebURL>& url, const std::optional<ConnectorSecret>& secret) {
-    auto parsed = [](const std::string& text) {
-        auto value = parseJSON(text);
-        if (!value)
-            throw SchemaError("The answer is not JSON.");
-        return std::move(*value);
-    };
-    if (url) {
-        auto headers = discoverer.keyHeaders(connector.id, *url, secret);
-        std::string query = encodeJSON(JSON::object({{"query", std::string(GraphQLTools::introspectionQuery)}}));
-        return MCPUpstream::graphQL(
-            GraphQLTools::toolsFromIntrospectionAnswer(parsed(discoverer.downloadSchema(*url, headers, query))));
-    }
-    std::string text = discoverer.readSchemaFile(connector.source);
-    if (beginsWithBrace(text))
-        return MCPUpstream::graphQL(GraphQLTools::toolsFromIntrospectionAnswer(parsed(text)));
-    return MCPUpstream::graphQL(GraphQLTools::toolsFromSDL(text));
+    return MCPUpstream::graphQL(discoverer.graphQLTools(connector.id, connector.source, url, secret));
 }
 
 }
