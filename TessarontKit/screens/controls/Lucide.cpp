@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPen>
 
-#include <cmath>
 
 namespace tessaront::LucideIcons {
 
@@ -153,15 +152,7 @@ void drawIcon(Lucide icon, QPainter& painter, double size) {
 }
 
 QPixmap image(Lucide icon, double size, const QColor& color, double devicePixelRatio) {
-    int pixels = int(std::ceil(size * devicePixelRatio));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(color);
-    drawIcon(icon, painter, size);
-    return pixmap;
+    return pathImage(size, color, devicePixelRatio, [icon, size](QPainter& painter) { drawIcon(icon, painter, size); });
 }
 
 QIcon icon(Lucide which, double size, const QColor& color) {

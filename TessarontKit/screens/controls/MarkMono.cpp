@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPen>
 
-#include <cmath>
 
 namespace tessaront::MarkMono {
 
@@ -35,15 +34,7 @@ void drawMark(QPainter& painter, double size) {
 }
 
 QPixmap image(double size, const QColor& color, double devicePixelRatio) {
-    int pixels = int(std::ceil(size * devicePixelRatio));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(color);
-    drawMark(painter, size);
-    return pixmap;
+    return pathImage(size, color, devicePixelRatio, [size](QPainter& painter) { drawMark(painter, size); });
 }
 
 }

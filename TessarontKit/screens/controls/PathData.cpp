@@ -1,6 +1,7 @@
 #include "TessarontKit/screens/controls/PathData.h"
 
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <string>
 
@@ -71,6 +72,18 @@ QPainterPath parsePathData(std::string_view text) {
     }
     applyPathCommand(command, numbers, path);
     return path;
+}
+
+QPixmap pathImage(double size, const QColor& color, double devicePixelRatio, const std::function<void(QPainter&)>& draw) {
+    int pixels = int(std::ceil(size * devicePixelRatio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color);
+    draw(painter);
+    return pixmap;
 }
 
 }

@@ -3,8 +3,12 @@
 // spaces; anything else is skipped, so a broken text draws what valid segments it holds.
 #pragma once
 
+#include <QColor>
+#include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,5 +19,9 @@ namespace tessaront {
 QPainterPath parsePathData(std::string_view text);
 // Adds one finished command (its letter, none before the first letter) with its numbers to path.
 void applyPathCommand(std::optional<char> command, const std::vector<double>& numbers, QPainterPath& path);
+
+// A transparent square image size points wide at devicePixelRatio, with what draw paints on it
+// (antialiased, the pen in color).
+QPixmap pathImage(double size, const QColor& color, double devicePixelRatio, const std::function<void(QPainter&)>& draw);
 
 }
