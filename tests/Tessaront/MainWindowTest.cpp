@@ -50,18 +50,43 @@ MainWindow::Badge noBadge() {
     return {none, [](std::int64_t) {}};
 }
 
-TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
-    application();
+// The service graph and runner host a main window is built on: signed out and without sign-in
+// set up, or with sign-in set up and a session kept from an earlier run, which restoring signs
+// in without a request.
+struct Graph {
+    explicit Graph(bool keptSession) {
+        std::optional<AccountServiceConfig> config;
+        if (keptSession) {
+            config = AccountServiceConfig::fromText(R"({"apiKey":"test-key","projectId":"tessaront-test"})");
+            EXPECT_TRUE(config);
+            secrets.write(FirebaseSession::secretService, "tessaront-test",
+                          R"({"refreshToken":"kept","uid":"user-1","email":"ada@example.com","providers":["password"]})");
+        }
+        services = std::make_unique<AppServices>(
+            AppServices::Platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"});
+        host = RunnerHost::create(RunnerHost::Services{queue, services->worker(), secrets, log});
+    }
+    ~Graph() {
+        host.reset();
+        services->worker().waitIdle(std::chrono::seconds(10));
+        queue.drain();
+    }
+
     test::ManualMainQueue queue;
     MemorySecretStore secrets;
     QuietLog log;
     NoLoginItem item;
-    auto transport = std::make_shared<test::RouteTransport>();
-    AppServices services(AppServices::Platform{queue, secrets, transport, nullptr, nullptr, std::nullopt, "http://127.0.0.1:9"});
-    auto host = RunnerHost::create(RunnerHost::Services{queue, services.worker(), secrets, log});
+    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
+    std::unique_ptr<AppServices> services;
+    std::shared_ptr<RunnerHost> host;
+};
+
+TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
+    application();
+    Graph graph(false);
     int quits = 0;
     {
-        MainWindow window(services, host, item, [&] { ++quits; }, noBadge());
+        MainWindow window(*graph.services, graph.host, graph.item, [&] { ++quits; }, noBadge());
         EXPECT_EQ(window.size(), QSize(1280, 800));
         EXPECT_EQ(window.minimumSize(), QSize(960, 600));
         EXPECT_EQ(window.windowTitle(), "Tessaront");
@@ -85,29 +110,18 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
         quit->trigger();
         EXPECT_EQ(quits, 1);
     }
-    host.reset();
-    services.worker().waitIdle(std::chrono::seconds(10));
-    queue.drain();
 }
 
 TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
     application();
-    test::ManualMainQueue queue;
-    MemorySecretStore secrets;
-    QuietLog log;
-    NoLoginItem item;
-    auto config = AccountServiceConfig::fromText(R"({"apiKey":"test-key","projectId":"tessaront-test"})");
-    ASSERT_TRUE(config);
-    // A session kept from an earlier run: restoring it signs the user in without a request.
-    secrets.write(FirebaseSession::secretService, "tessaront-test",
-                  R"({"refreshToken":"kept","uid":"user-1","email":"ada@example.com","providers":["password"]})");
-    auto transport = std::make_shared<test::RouteTransport>();
-    AppServices services(AppServices::Platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"});
-    auto host = RunnerHost::create(RunnerHost::Services{queue, services.worker(), secrets, log});
+    Graph graph(true);
+    auto& services = *graph.services;
+    auto& queue = graph.queue;
     Observable<std::int64_t> count{3};
     std::vector<std::int64_t> shown;
     {
-        MainWindow window(services, host, item, [] {}, {count, [&](std::int64_t value) { shown.push_back(value); }});
+        MainWindow window(services, graph.host, graph.item, [] {},
+                          {count, [&](std::int64_t value) { shown.push_back(value); }});
         EXPECT_EQ(window.content(), WindowContent::signIn);
         EXPECT_TRUE(shown.empty()) << "the sign-in screen touched the badge";
 
@@ -120,34 +134,24 @@ TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
         count.set(0);
         EXPECT_EQ(shown, (std::vector<std::int64_t>{3, 0}));
     }
-    host.reset();
-    services.worker().waitIdle(std::chrono::seconds(10));
-    queue.drain();
 }
 
 TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveAgain) {
     application();
-    test::ManualMainQueue queue;
-    MemorySecretStore secrets;
-    QuietLog log;
-    NoLoginItem item;
-    auto config = AccountServiceConfig::fromText(R"({"apiKey":"test-key","projectId":"tessaront-test"})");
-    ASSERT_TRUE(config);
-    secrets.write(FirebaseSession::secretService, "tessaront-test",
-                  R"({"refreshToken":"kept","uid":"user-1","email":"ada@example.com","providers":["password"]})");
-    auto transport = std::make_shared<test::RouteTransport>();
+    Graph graph(true);
+    auto& services = *graph.services;
+    auto& queue = graph.queue;
+    auto& transport = graph.transport;
     transport->answer("POST /v1/token?key=test-key", 200,
                       R"({"id_token":"id-1","refresh_token":"kept","expires_in":"3600","user_id":"user-1"})");
     transport->answer("GET /v1/runners", 200,
                       R"({"runners":[{"id":"r1","machineName":"desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})");
-    AppServices services(AppServices::Platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"});
-    auto host = RunnerHost::create(RunnerHost::Services{queue, services.worker(), secrets, log});
     auto loads = [&] {
         auto routes = transport->routes();
         return std::count(routes.begin(), routes.end(), "GET /v1/runners");
     };
     {
-        MainWindow window(services, host, item, [] {}, noBadge());
+        MainWindow window(services, graph.host, graph.item, [] {}, noBadge());
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -170,9 +174,6 @@ TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveA
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(queue.runUntil([&] { return loads() == 2; }));
     }
-    host.reset();
-    services.worker().waitIdle(std::chrono::seconds(10));
-    queue.drain();
 }
 
 }
