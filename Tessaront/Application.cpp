@@ -83,9 +83,8 @@ void Application::follow() {
         return;
     m_following = true;
     m_followed = id;
+    // When signed in, the host loads the account's computers into the model itself.
     m_host->follow(id.has_value(), m_services->runners());
-    if (id)
-        m_services->runners()->refresh();
 }
 
 void Application::handleArguments(const QStringList& arguments) {
