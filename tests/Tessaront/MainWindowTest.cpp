@@ -11,6 +11,8 @@
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/OffscreenApplication.h"
+#include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
 
 #include <QAction>
@@ -23,21 +25,6 @@
 
 namespace tessaront {
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "MainWindowTest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-struct QuietLog final : RunnerLog {
-    void write(std::string_view) noexcept override {}
-};
 
 struct NoLoginItem final : LoginItem {
     bool enabled() const override { return false; }
@@ -74,7 +61,7 @@ struct Graph {
 
     test::ManualMainQueue queue;
     MemorySecretStore secrets;
-    QuietLog log;
+    test::QuietLog log;
     NoLoginItem item;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::unique_ptr<AppServices> services;
@@ -82,7 +69,7 @@ struct Graph {
 };
 
 TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
-    application();
+    test::offscreenApplication();
     Graph graph(false);
     int quits = 0;
     {
@@ -113,7 +100,7 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
 }
 
 TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
-    application();
+    test::offscreenApplication();
     Graph graph(true);
     auto& services = *graph.services;
     auto& queue = graph.queue;
@@ -137,7 +124,7 @@ TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
 }
 
 TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveAgain) {
-    application();
+    test::offscreenApplication();
     Graph graph(true);
     auto& services = *graph.services;
     auto& queue = graph.queue;

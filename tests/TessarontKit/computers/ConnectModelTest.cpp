@@ -7,6 +7,7 @@
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@ namespace tessaront {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct QuietLog final : RunnerLog {
-    void write(std::string_view) noexcept override {}
-};
 
 struct IdleStart final : RunnerStart {
     void start(std::function<void(End)>) override {}
@@ -94,7 +91,7 @@ protected:
     test::ManualMainQueue queue;
     Worker worker{queue, 3};
     MemorySecretStore secrets;
-    QuietLog log;
+    test::QuietLog log;
     FakeLoginItem item;
     std::shared_ptr<RunnersModel> runners = RunnersModel::create(
         RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),

@@ -6,6 +6,7 @@
 #include "TessarontKit/app/Worker.h"
 #include "TessarontKit/screens/account/SignInView.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/OffscreenApplication.h"
 #include "tests/support/ScriptedAuth.h"
 
 #include <QAbstractButton>
@@ -19,17 +20,6 @@
 
 namespace tessaront {
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "SignInViewTest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 template <typename Widget>
 Widget* named(QWidget& root, const QString& name) {
@@ -58,7 +48,7 @@ protected:
     QAbstractButton* button(const QString& name) { return named<QAbstractButton>(view, name); }
     void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; })); }
 
-    QApplication& app = application(); // first: the widgets below need it
+    QApplication& app = test::offscreenApplication(); // first: the widgets below need it
     test::ManualMainQueue queue;
     test::ScriptedAuth auth;
     Worker worker{queue, 2};

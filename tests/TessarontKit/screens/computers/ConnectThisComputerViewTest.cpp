@@ -9,6 +9,8 @@
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/OffscreenApplication.h"
+#include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
 
 #include <QAbstractButton>
@@ -22,21 +24,6 @@ namespace tessaront {
 namespace {
 
 using namespace std::chrono_literals;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ConnectThisComputerViewTest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-struct QuietLog final : RunnerLog {
-    void write(std::string_view) noexcept override {}
-};
 
 struct SwitchItem final : LoginItem {
     bool on = false;
@@ -69,12 +56,12 @@ protected:
         worker.waitIdle(10s);
     }
 
-    QApplication& app = application();
+    QApplication& app = test::offscreenApplication();
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     test::ManualMainQueue queue;
     Worker worker{queue, 2};
     MemorySecretStore secrets;
-    QuietLog log;
+    test::QuietLog log;
     SwitchItem item;
     std::shared_ptr<RunnersModel> runners = RunnersModel::create(
         RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),

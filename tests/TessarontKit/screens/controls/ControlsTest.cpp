@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/PathData.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "tests/support/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,17 +24,6 @@
 
 namespace tessaront {
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ControlsTest";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // The path's elements as text, so two paths compare by what they draw.
 std::string describe(const QPainterPath& path) {
@@ -128,7 +118,7 @@ int coveredPixels(const QImage& image, int row) {
 }
 
 TEST(Lucide, StrokeWidthScalesWithTheSize) {
-    application();
+    test::offscreenApplication();
     // plus: a vertical stroke at x = 12 from y = 5 to 19; across row 8 only that stroke is seen.
     struct Case {
         double size;
@@ -143,7 +133,7 @@ TEST(Lucide, StrokeWidthScalesWithTheSize) {
 }
 
 TEST(Mark, ScalesToTheSmallerSideAtTheTopLeft) {
-    application();
+    test::offscreenApplication();
     auto draw = [](int width, int height) {
         QImage image(width == 0 ? 1 : width, height == 0 ? 1 : height, QImage::Format_ARGB32);
         image.fill(Qt::transparent);
@@ -173,7 +163,7 @@ TEST(Mark, ScalesToTheSmallerSideAtTheTopLeft) {
 }
 
 TEST(Mark, MonochromeDrawsInTheGivenColour) {
-    application();
+    test::offscreenApplication();
     auto image = MarkMono::image(120, QColor(255, 0, 0)).toImage();
     // Inside the bowl and inside the triangle; outside at the top left corner.
     EXPECT_EQ(image.pixelColor(60, 95), QColor(255, 0, 0));
@@ -203,7 +193,7 @@ TEST(Palette, MembersAndTheirValues) {
 }
 
 TEST(TessarontButton, OpacityFollowsEnabledAndPressed) {
-    application();
+    test::offscreenApplication();
     TessarontButton button("Save", ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug);
     EXPECT_EQ(button.drawnOpacity(), 1.0);
     button.setDown(true);
@@ -216,7 +206,7 @@ TEST(TessarontButton, OpacityFollowsEnabledAndPressed) {
 }
 
 TEST(TessarontButton, SizesAndFill) {
-    application();
+    test::offscreenApplication();
     QWidget container;
     container.resize(600, 100);
     auto* layout = new QHBoxLayout(&container);
@@ -244,7 +234,7 @@ TEST(TessarontButton, SizesAndFill) {
 }
 
 TEST(StatusChip, OpenAndOtherStatuses) {
-    application();
+    test::offscreenApplication();
     struct Case {
         const char* status;
         const char* label;
@@ -268,7 +258,7 @@ TEST(StatusChip, OpenAndOtherStatuses) {
 }
 
 TEST(NotYetView, TitleAndNote) {
-    application();
+    test::offscreenApplication();
     NotYetView page("Journal");
     QStringList texts;
     for (auto* label : page.findChildren<QLabel*>())

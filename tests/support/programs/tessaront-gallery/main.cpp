@@ -11,6 +11,7 @@
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -261,10 +262,6 @@ void drawSignIn(Gallery& gallery) {
     queue.drain();
 }
 
-struct QuietLog final : RunnerLog {
-    void write(std::string_view) noexcept override {}
-};
-
 struct GalleryLoginItem final : LoginItem {
     bool on = false;
     bool enabled() const override { return on; }
@@ -284,7 +281,7 @@ void settle(test::ManualMainQueue& queue, Worker& worker) {
 void drawConnect(Gallery& gallery) {
     test::ManualMainQueue queue;
     Worker worker(queue, 2);
-    QuietLog log;
+    test::QuietLog log;
     const QSize window{1280, 800};
 
     struct Arrangement {

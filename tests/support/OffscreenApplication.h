@@ -1,0 +1,21 @@
+// The one QApplication of a widget test program, on the offscreen platform so the tests need no
+// display. Header only: the support library itself has no Qt.
+#pragma once
+
+#include <QApplication>
+
+namespace tessaront::test {
+
+inline QApplication& offscreenApplication()
+{
+    static int argc = 1;
+    static char name[] = "tessaront-test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+}
