@@ -234,15 +234,8 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
         std::condition_variable& changed;
         ~Notify() { changed.notify_all(); }
     } notify{m_changed};
-    if (auto faults = m_faults.find(call); faults != m_faults.end() && !faults->second.empty()) {
-        auto fault = faults->second.front();
-        faults->second.erase(faults->second.begin());
-        if (fault.stall)
-            return ServerResponse::stalled();
-        if (fault.hangUp)
-            return ServerResponse::hungUp();
-        return ServerResponse::json(fault.status, fmt::format("{{\"error\":\"fault {}\"}}", fault.status));
-    }
+    if (auto fault = takeFault(call))
+        return *fault;
     if (call == Call::passwordReset) {
         if (authorization)
             return refuse(400, "the password reset carried an Authorization header");
@@ -286,6 +279,21 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
         return ServerResponse::json(204, "");
     }
     return refuse(405, fmt::format("{} {}: not a call of the service", request.method, request.path));
+}
+
+// Called with the lock held: the answer of the next fault set for a call of that kind, if any.
+std::optional<ServerResponse> FakeCloud::takeFault(Call call)
+{
+    auto faults = m_faults.find(call);
+    if (faults == m_faults.end() || faults->second.empty())
+        return std::nullopt;
+    auto fault = faults->second.front();
+    faults->second.erase(faults->second.begin());
+    if (fault.stall)
+        return ServerResponse::stalled();
+    if (fault.hangUp)
+        return ServerResponse::hungUp();
+    return ServerResponse::json(fault.status, fmt::format("{{\"error\":\"fault {}\"}}", fault.status));
 }
 
 // Called with the lock held, for a user whose token was accepted.
@@ -337,15 +345,8 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
     if (request.method != "POST")
         return refuse(405, fmt::format("{} {}: not a POST", request.method, request.path));
 
-    if (auto faults = m_faults.find(call); faults != m_faults.end() && !faults->second.empty()) {
-        auto fault = faults->second.front();
-        faults->second.erase(faults->second.begin());
-        if (fault.stall)
-            return ServerResponse::stalled();
-        if (fault.hangUp)
-            return ServerResponse::hungUp();
-        return ServerResponse::json(fault.status, fmt::format("{{\"error\":\"fault {}\"}}", fault.status));
-    }
+    if (auto fault = takeFault(call))
+        return *fault;
 
     auto body = parseJSON(request.body);
     auto segments = runnerSegments(request.path);

@@ -103,6 +103,7 @@ private:
     ServerResponse handle(const ServerRequest& request);
     ServerResponse handleUserCall(const ServerRequest& request, Call call);
     ServerResponse handleComputers(const ServerRequest& request, Call call);
+    std::optional<ServerResponse> takeFault(Call call);
     Snapshot snapshotLocked() const;
     ServerResponse refuse(int status, std::string why);
 
