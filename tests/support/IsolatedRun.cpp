@@ -3,6 +3,7 @@
 
 #include "TessarontRunner/process/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
+#include "tests/support/PinnedNode.h"
 #include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,17 @@ std::filesystem::path isolatedHome()
 {
     const char* home = std::getenv(homeVariable);
     return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+std::filesystem::path enterIsolatedHome()
+{
+    auto home = isolatedHome();
+    std::filesystem::create_directories(home / "tmp");
+    setProcessEnvironmentValue("HOME", home.string());
+    setProcessEnvironmentValue("TMPDIR", (home / "tmp").string());
+    setProcessEnvironmentValue("XDG_CONFIG_HOME", (home / ".config").string());
+    setProcessEnvironmentValue("PATH", pathWithPinnedNode(processEnvironmentValue("PATH").value_or("")));
+    return home;
 }
 
 void runIsolated(const std::string& homePrefix)

@@ -12,6 +12,9 @@ namespace tessaront::test {
 bool inIsolatedNetwork();
 // The re-run's throw-away home (owned by nobody); empty outside it.
 std::filesystem::path isolatedHome();
+// Makes the re-run's home this process's: HOME, TMPDIR (its tmp/), XDG_CONFIG_HOME, and PATH with
+// the pinned node first (the agent tools are node scripts). Returns the home.
+std::filesystem::path enterIsolatedHome();
 // Runs the current test again in the namespace and checks that it ran there and passed; skips
 // (fails under CI=true) without root, unshare, setpriv or ip. homePrefix names the home folder.
 void runIsolated(const std::string& homePrefix);

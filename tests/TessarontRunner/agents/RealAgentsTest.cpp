@@ -91,13 +91,7 @@ protected:
     void SetUp() override {
         if (!test::inIsolatedNetwork())
             return;
-        m_home = test::isolatedHome();
-        std::filesystem::create_directories(m_home / "tmp");
-        setProcessEnvironmentValue("HOME", m_home.string());
-        setProcessEnvironmentValue("TMPDIR", (m_home / "tmp").string());
-        setProcessEnvironmentValue("XDG_CONFIG_HOME", (m_home / ".config").string());
-        // Codex is a node script ("#!/usr/bin/env node"): it runs on the pinned node.
-        setProcessEnvironmentValue("PATH", test::pathWithPinnedNode(processEnvironmentValue("PATH").value_or("")));
+        m_home = test::enterIsolatedHome();
     }
 
     AgentTask task(const std::filesystem::path& cwd, const test::LoopbackHTTPServer& server, Role::Tools tools) const {
