@@ -44,7 +44,7 @@ std::string AccountText::providerSummary(const std::vector<std::string>& provide
     return text;
 }
 
-std::vector<MethodRow> AccountText::methodRows(const std::vector<std::string>& providers,
+std::vector<AccountText::MethodRow> AccountText::methodRows(const std::vector<std::string>& providers,
                                                const std::optional<std::string>& email, ListApple listApple) {
     bool several = providers.size() >= 2;
     std::vector<MethodRow> rows;
@@ -90,9 +90,9 @@ std::optional<std::string> AccountText::emailProblem(std::string_view email, con
     return std::nullopt;
 }
 
-ExecutorRow::ExecutorRow(const ExecutorStatus& status) : ExecutorRow(AccountText::executorRow(status)) {}
+AccountText::ExecutorRow::ExecutorRow(const ExecutorStatus& status) : ExecutorRow(AccountText::executorRow(status)) {}
 
-ExecutorRow AccountText::executorRow(const ExecutorStatus& status) {
+AccountText::ExecutorRow AccountText::executorRow(const ExecutorStatus& status) {
     bool codex = status.executor == Executor::codex;
     std::string title = codex ? "Codex" : "Claude Code";
     std::string command = codex ? "codex login" : "claude auth login";

@@ -13,6 +13,13 @@
 
 namespace tessaront {
 
+// Whether the methods list shows the Apple row even when it is not connected.
+enum class ListApple { no, yes };
+// Whether a status text is the compact one.
+enum class Compactness { full, compact };
+
+namespace AccountText {
+
 // One row of the agents list: one agent tool on one computer.
 struct ExecutorRow {
     std::string title;
@@ -37,12 +44,6 @@ struct MethodRow {
     friend bool operator==(const MethodRow&, const MethodRow&) = default;
 };
 
-// Whether the methods list shows the Apple row even when it is not connected.
-enum class ListApple { no, yes };
-// Whether a status text is the compact one.
-enum class Compactness { full, compact };
-
-namespace AccountText {
 
 inline constexpr std::string_view passwordProvider = "password";
 inline constexpr std::string_view appleProvider = "apple.com";

@@ -81,7 +81,7 @@ std::string ConnectModel::message() const {
 
 bool ConnectModel::messageIsError() const { return state().error || m_host->keyringProblem().get(); }
 
-ExecutorRow ConnectModel::executorRow(const ExecutorStatus& status) {
+ConnectModel::ExecutorRow ConnectModel::executorRow(const ExecutorStatus& status) {
     bool codex = status.executor == Executor::codex;
     std::string title = codex ? "Codex" : "Claude Code";
     std::string command = codex ? "codex login" : "claude auth login";

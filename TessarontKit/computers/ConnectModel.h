@@ -17,19 +17,19 @@ namespace tessaront {
 
 class LoginItem;
 
-// One agent tool's row on the screen.
-struct ExecutorRow {
-    enum class Tone { success, warning, secondary };
-    std::string title;
-    std::string detail;
-    std::string chip;
-    Tone tone;
-
-    friend bool operator==(const ExecutorRow&, const ExecutorRow&) = default;
-};
-
 class ConnectModel : public std::enable_shared_from_this<ConnectModel> {
 public:
+    // One agent tool's row on the screen.
+    struct ExecutorRow {
+        enum class Tone { success, warning, secondary };
+        std::string title;
+        std::string detail;
+        std::string chip;
+        Tone tone;
+
+        friend bool operator==(const ExecutorRow&, const ExecutorRow&) = default;
+    };
+
     struct State {
         bool busy = false;
         std::optional<std::string> error;

@@ -66,11 +66,11 @@ private:
     QColor m_colour;
 };
 
-QColor toneColour(ExecutorRow::Tone tone) {
+QColor toneColour(ConnectModel::ExecutorRow::Tone tone) {
     switch (tone) {
-    case ExecutorRow::Tone::success: return Palette::success();
-    case ExecutorRow::Tone::warning: return Palette::warning();
-    case ExecutorRow::Tone::secondary: break;
+    case ConnectModel::ExecutorRow::Tone::success: return Palette::success();
+    case ConnectModel::ExecutorRow::Tone::warning: return Palette::warning();
+    case ConnectModel::ExecutorRow::Tone::secondary: break;
     }
     return Palette::secondaryText();
 }

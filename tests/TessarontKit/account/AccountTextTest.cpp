@@ -28,15 +28,15 @@ TEST(AccountText, ProviderSummaryAndPasswordStatus) {
 TEST(AccountText, MethodRows) {
     auto onlyApple = AccountText::methodRows({apple}, "me@example.test", ListApple::yes);
     ASSERT_EQ(onlyApple.size(), 3u);
-    EXPECT_EQ(onlyApple[0], (MethodRow{apple, "Apple", "Connected", "Remove", false}));
-    EXPECT_EQ(onlyApple[1], (MethodRow{google, "Google", "Not connected", "Connect", true}));
-    EXPECT_EQ(onlyApple[2], (MethodRow{password, "Email and password", "Not set", "Set password", true}));
+    EXPECT_EQ(onlyApple[0], (AccountText::MethodRow{apple, "Apple", "Connected", "Remove", false}));
+    EXPECT_EQ(onlyApple[1], (AccountText::MethodRow{google, "Google", "Not connected", "Connect", true}));
+    EXPECT_EQ(onlyApple[2], (AccountText::MethodRow{password, "Email and password", "Not set", "Set password", true}));
     EXPECT_FALSE(AccountText::methodRows({apple}, std::nullopt, ListApple::yes)[2].enabled);
 
     auto googleAndPassword = AccountText::methodRows({google, password}, "me@example.test", ListApple::no);
     ASSERT_EQ(googleAndPassword.size(), 2u);
-    EXPECT_EQ(googleAndPassword[0], (MethodRow{google, "Google", "me@example.test · Connected", "Remove", true}));
-    EXPECT_EQ(googleAndPassword[1], (MethodRow{password, "Email and password", "Set", "Change password", true}));
+    EXPECT_EQ(googleAndPassword[0], (AccountText::MethodRow{google, "Google", "me@example.test · Connected", "Remove", true}));
+    EXPECT_EQ(googleAndPassword[1], (AccountText::MethodRow{password, "Email and password", "Set", "Change password", true}));
     EXPECT_EQ(AccountText::methodRows({google}, std::nullopt, ListApple::no)[0].detail, "Connected");
 }
 
@@ -53,11 +53,11 @@ TEST(AccountText, PasswordAndEmailProblems) {
 
 TEST(AccountText, ExecutorRowsAndDeleteWarning) {
     EXPECT_EQ(AccountText::executorRow({Executor::codex, true, false}),
-              ExecutorRow("Codex", "Not signed in. Run codex login on this computer.", false, "Waiting"));
+              AccountText::ExecutorRow("Codex", "Not signed in. Run codex login on this computer.", false, "Waiting"));
     EXPECT_EQ(AccountText::executorRow({Executor::claudeCode, false, true}),
-              ExecutorRow("Claude Code", "Signed in · your subscription", true, "Done"));
-    EXPECT_EQ(ExecutorRow(ExecutorStatus{Executor("gemini"), false, false}),
-              ExecutorRow("Claude Code", "Not installed on this computer.", false, "Missing"));
+              AccountText::ExecutorRow("Claude Code", "Signed in · your subscription", true, "Done"));
+    EXPECT_EQ(AccountText::ExecutorRow(ExecutorStatus{Executor("gemini"), false, false}),
+              AccountText::ExecutorRow("Claude Code", "Not installed on this computer.", false, "Missing"));
     EXPECT_EQ(AccountText::deleteWarning(1, 1), "This deletes 1 project with their journal, escalations and hypotheses, "
                                                 "unpairs 1 computer and signs out every device. It cannot be undone.");
     EXPECT_EQ(AccountText::deleteWarning(0, 2), "This deletes 0 projects with their journal, escalations and hypotheses, "

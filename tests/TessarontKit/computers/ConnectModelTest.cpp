@@ -211,16 +211,16 @@ TEST_F(ConnectModelTest, ExecutorRows) {
     struct Case {
         const char* executor;
         bool installed, signedIn;
-        ExecutorRow row;
+        ConnectModel::ExecutorRow row;
     } cases[] = {
-        {"claude_code", true, true, {"Claude Code", "Installed and signed in", "Ready", ExecutorRow::Tone::success}},
-        {"codex", false, true, {"Codex", "Installed and signed in", "Ready", ExecutorRow::Tone::success}},
+        {"claude_code", true, true, {"Claude Code", "Installed and signed in", "Ready", ConnectModel::ExecutorRow::Tone::success}},
+        {"codex", false, true, {"Codex", "Installed and signed in", "Ready", ConnectModel::ExecutorRow::Tone::success}},
         {"codex", true, false,
-         {"Codex", "Not signed in. Run codex login in a terminal.", "Not signed in", ExecutorRow::Tone::warning}},
+         {"Codex", "Not signed in. Run codex login in a terminal.", "Not signed in", ConnectModel::ExecutorRow::Tone::warning}},
         {"gemini", true, false,
-         {"Claude Code", "Not signed in. Run claude auth login in a terminal.", "Not signed in", ExecutorRow::Tone::warning}},
+         {"Claude Code", "Not signed in. Run claude auth login in a terminal.", "Not signed in", ConnectModel::ExecutorRow::Tone::warning}},
         {"claude_code", false, false,
-         {"Claude Code", "Not installed. Agents can use it once you install it.", "Not found", ExecutorRow::Tone::secondary}},
+         {"Claude Code", "Not installed. Agents can use it once you install it.", "Not found", ConnectModel::ExecutorRow::Tone::secondary}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.executor) + (c.installed ? " installed" : "") + (c.signedIn ? " signed in" : ""));
