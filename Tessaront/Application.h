@@ -1,11 +1,10 @@
-// Application: the application's delegate. It owns the service graph, the runner host and the
-// main window for the life of the process, keeps the runner host in step with the signed-in
-// user, takes URLs handed over by later starts, and runs the one quit path
+// Application: the application's delegate. It gives the service graph this computer's platform
+// pieces, owns it and the main window for the life of the process, takes URLs handed over by
+// later starts, and runs the one quit path
 // (menu, SIGTERM, SIGINT, session end), which waits for the runner at most 15 seconds.
 #pragma once
 
 #include "TessarontKit/shell/AppServices.h"
-#include "TessarontKit/computers/RunnerHost.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"
 #include "Tessaront/platform/QtMainQueue.h"
@@ -39,8 +38,6 @@ public:
     void quit();
 
 private:
-    void follow();
-
     QObject m_context;
     QtMainQueue m_queue{&m_context};
     KeychainSecretStore m_secrets;
@@ -51,13 +48,9 @@ private:
     XDGAutostart m_autostart = XDGAutostart::current();
     CachedExecutorChecks m_checks;
     std::unique_ptr<AppServices> m_services;
-    std::shared_ptr<RunnerHost> m_host;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
-    std::vector<Subscription> m_subscriptions;
-    bool m_following = false;
-    std::optional<std::string> m_followed;
     bool m_quitting = false;
 };
 

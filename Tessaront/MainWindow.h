@@ -1,6 +1,6 @@
 // MainWindow: the application's one window. Its content is the sign-in screen, the
-// connect-this-computer screen or the main view, as the signed-in user and the computers list
-// say; closing it only hides it. It keeps the launcher badge on the open count.
+// connect-this-computer screen or the main view, as the kit's main window model says; closing it
+// only hides it. It tells the model when it becomes active or inactive.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -8,9 +8,7 @@
 
 #include <QMainWindow>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,20 +17,11 @@ class QStackedWidget;
 namespace tessaront {
 
 class AppServices;
-class LoginItem;
-class RunnerHost;
 
 class MainWindow : public QMainWindow {
 public:
-    // The launcher badge: the count it follows and what shows a count on it.
-    struct Badge {
-        const Observable<std::int64_t>& count;
-        std::function<void(std::int64_t)> show;
-    };
-
     // quit runs the application's one quit path (the menu's Quit).
-    MainWindow(AppServices& services, std::shared_ptr<RunnerHost> host, LoginItem& loginItem, std::function<void()> quit,
-               Badge badge);
+    MainWindow(AppServices& services, std::function<void()> quit);
     ~MainWindow() override;
 
     std::optional<WindowContent> content() const { return m_content; }
@@ -45,12 +34,8 @@ private:
     void update();
 
     AppServices& m_services;
-    std::shared_ptr<RunnerHost> m_host;
-    LoginItem& m_loginItem;
     QStackedWidget* m_stack = nullptr;
     std::optional<WindowContent> m_content;
-    bool m_active = false; // whether the window was active, as of the main view's last look
-    Badge m_badge;
     std::vector<Subscription> m_subscriptions;
 };
 

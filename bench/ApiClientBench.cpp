@@ -26,7 +26,7 @@ void runCalls(benchmark::State& state, Connections connections) {
     for (auto _ : state) {
         // A new client each run, so no run starts with a connection left by the one before.
         auto transport = std::make_shared<HTTPClientTransport>(HTTPClient::Options{connections, ca});
-        ApiClient api(url, transport, [](TokenRefresh) { return std::optional<std::string>("bench-token"); });
+        ApiClient api(url, transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("bench-token"); });
         for (int i = 0; i < callsPerRun; ++i)
             benchmark::DoNotOptimize(api.send("GET", "/v1/activity"));
     }

@@ -3,7 +3,7 @@
 #include "foundation/files/AtomicFile.h"
 #include "foundation/files/Resources.h"
 #include "foundation/files/XDGFolders.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,7 @@
 #include "TessarontKit/account/AccountText.h"
 
 #include "TessarontKit/account/TextChecks.h"
+#include "TessarontKit/service/ServiceFailure.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "foundation/text/TextUnits.h"
 
@@ -101,6 +102,14 @@ AccountText::ExecutorRow AccountText::executorRow(const ExecutorStatus& status) 
     if (status.installed)
         return ExecutorRow(title, "Not signed in. Run " + command + " on this computer.", false, "Waiting");
     return ExecutorRow(title, "Not installed on this computer.", false, "Missing");
+}
+
+Failure AccountText::failure(const std::exception_ptr& error) {
+    if (auto routed = ServiceFailure::routed(error))
+        return *routed;
+    if (auto status = ServiceFailure::httpStatus(error))
+        return Failure::shown(std::string(*status == 400 ? notAccepted : notAnswering));
+    return Failure::shown(std::string(noConnection));
 }
 
 std::string AccountText::deleteWarning(std::int64_t projects, std::int64_t computers) {

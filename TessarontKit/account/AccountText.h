@@ -2,6 +2,7 @@
 // titles and notes, and pure functions from the account's state to the words the screens show.
 #pragma once
 
+#include "TessarontKit/app/ModelFrame.h"
 #include "contracts/RunnerRecords.h"
 
 #include <chrono>
@@ -61,6 +62,14 @@ inline constexpr std::string_view deleteNote =
     "Export data first if you want a copy. Your repositories and agent subscriptions stay as they are.";
 inline constexpr std::string_view zoneNote = "Schedules and the Monday summary use it";
 inline constexpr std::string_view exportFileName = "tessaront-export.json";
+
+// The three failure messages of the account settings.
+inline constexpr std::string_view notAccepted = "Tessaront did not accept this. Check the field and try again.";
+inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
+inline constexpr std::string_view noConnection = "No connection. Try again.";
+// The account family's words for a failed call: 400 is not accepted, any other status is not
+// answering, and no answer at all is no connection.
+Failure failure(const std::exception_ptr& error);
 
 std::string providerSummary(const std::vector<std::string>& providers);
 std::vector<MethodRow> methodRows(const std::vector<std::string>& providers, const std::optional<std::string>& email,

@@ -311,7 +311,7 @@ std::optional<std::string> FirebaseSession::idToken(TokenRefresh refresh, const 
 }
 
 TokenSource FirebaseSession::tokenSource() {
-    return [this](TokenRefresh refresh) { return idToken(refresh, CancellationToken()); };
+    return [this](TokenRefresh refresh, const CancellationToken& cancel) { return idToken(refresh, cancel); };
 }
 
 std::string FirebaseSession::tokenForChange(const CancellationToken& cancel) {

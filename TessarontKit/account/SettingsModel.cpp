@@ -1,100 +1,66 @@
 #include "TessarontKit/account/SettingsModel.h"
 
+#include "TessarontKit/account/AccountText.h"
 #include "foundation/text/TextUnits.h"
 
 namespace tessaront {
 
-std::shared_ptr<SettingsModel> SettingsModel::create(AccountRepository repository, Worker& worker,
+std::shared_ptr<SettingsModel> SettingsModel::create(AccountRepository repository, WorkContext context,
                                                      std::function<void()> onSignedOut) {
-    return std::shared_ptr<SettingsModel>(new SettingsModel(std::move(repository), worker, std::move(onSignedOut)));
+    return std::shared_ptr<SettingsModel>(new SettingsModel(std::move(repository), context, std::move(onSignedOut)));
 }
 
-Subscription SettingsModel::observe(std::function<void()> callback) {
-    // One callback for all three fields: three subscriptions ended together.
-    auto a = std::make_shared<Subscription>(m_settings.observe(callback));
-    auto b = std::make_shared<Subscription>(m_error.observe(callback));
-    auto c = std::make_shared<Subscription>(m_busy.observe(callback));
-    return Subscription([a, b, c] {
-        a->reset();
-        b->reset();
-        c->reset();
-    });
-}
-
-void SettingsModel::fail(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& apiError) {
-        switch (apiError.kind()) {
-        case ApiError::Kind::http:
-            m_error.set(std::string(apiError.status() == 400 ? notAccepted : notAnswering));
-            return;
-        case ApiError::Kind::signedOut:
-            if (m_onSignedOut)
-                m_onSignedOut();
-            return;
-        case ApiError::Kind::badPath:
-            m_error.set(std::string(noConnection));
-            return;
-        }
-    } catch (...) {
-        m_error.set(std::string(noConnection));
-    }
-}
+SettingsModel::SettingsModel(AccountRepository repository, WorkContext context, std::function<void()> onSignedOut)
+    : ModelFrame(context, &AccountText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
 void SettingsModel::load(std::function<void()> done) {
-    auto repository = m_repository;
-    perform<AccountSettings>([repository](const CancellationToken& cancel) { return repository.get(cancel); },
-                             [](SettingsModel& model, AccountSettings& settings) { model.m_settings.set(settings); },
-                             [done](bool) {
-                                 if (done)
-                                     done();
-                             });
+    perform([repository = m_repository](const CancellationToken& cancel) { return repository.get(cancel); },
+            [](State& next, AccountSettings& settings) { next.settings = std::move(settings); },
+            [done = std::move(done)](const Ended&) {
+                if (done)
+                    done();
+            });
 }
 
 void SettingsModel::update(std::function<void(AccountSettings&)> change, std::function<void(bool)> done) {
-    if (!m_settings.get()) {
+    if (!state().settings) {
         if (done)
             done(false);
         return;
     }
-    auto copy = *m_settings.get();
+    auto copy = *state().settings;
     change(copy);
     if (copy.name) {
         auto name = TextUnits::trimmed(*copy.name);
         copy.name = name.empty() ? std::nullopt : std::optional<std::string>(name);
     }
-    auto repository = m_repository;
-    perform<AccountSettings>([repository, copy](const CancellationToken& cancel) { return repository.update(copy, cancel); },
-                             [](SettingsModel& model, AccountSettings& stored) { model.m_settings.set(stored); },
-                             std::move(done));
+    perform([repository = m_repository, copy](const CancellationToken& cancel) { return repository.update(copy, cancel); },
+            [](State& next, AccountSettings& stored) { next.settings = std::move(stored); },
+            [done = std::move(done)](const Ended& ended) {
+                if (done)
+                    done(ended.succeeded);
+            });
 }
 
 void SettingsModel::exportData(std::function<void(std::optional<std::string>)> done) {
-    auto repository = m_repository;
     auto bytes = std::make_shared<std::optional<std::string>>();
-    perform<std::string>([repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
-                         [bytes](SettingsModel&, std::string& data) { *bytes = std::move(data); },
-                         [bytes, done](bool succeeded) {
-                             if (done)
-                                 done(succeeded ? std::move(*bytes) : std::nullopt);
-                         });
+    perform([repository = m_repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
+            [bytes](State&, std::string& data) { *bytes = std::move(data); },
+            [bytes, done = std::move(done)](const Ended& ended) {
+                if (done)
+                    done(ended.succeeded ? std::move(*bytes) : std::nullopt);
+            });
 }
 
 void SettingsModel::deleteAccount(std::function<void(bool)> done) {
-    auto repository = m_repository;
-    perform<bool>(
-        [repository](const CancellationToken& cancel) {
-            repository.deleteAccount(cancel);
-            return true;
-        },
-        [](SettingsModel&, bool&) {}, std::move(done));
+    perform([repository = m_repository](const CancellationToken& cancel) { repository.deleteAccount(cancel); },
+            [](State&) {},
+            [done = std::move(done)](const Ended& ended) {
+                if (done)
+                    done(ended.succeeded);
+            });
 }
 
-void SettingsModel::reset() {
-    ++m_generation;
-    m_settings.set(std::nullopt);
-    m_error.set(std::nullopt);
-}
+void SettingsModel::reset() { ModelFrame::reset(); }
 
 }

@@ -1,17 +1,25 @@
 #include "TessarontKit/account/SignInModel.h"
 
-#include "TessarontKit/app/Worker.h"
-
 namespace tessaront {
 
-std::shared_ptr<SignInModel> SignInModel::create(AuthService& auth, Worker& worker) {
-    return std::shared_ptr<SignInModel>(new SignInModel(auth, worker));
+namespace {
+
+// The form's operations word every failure themselves; nothing reaches the frame's words.
+Failure unexpected(const std::exception_ptr&) { return Failure::shown("Could not sign in. Try again."); }
+
 }
 
+std::shared_ptr<SignInModel> SignInModel::create(AuthService& auth, WorkContext context) {
+    return std::shared_ptr<SignInModel>(new SignInModel(auth, context));
+}
+
+SignInModel::SignInModel(AuthService& auth, WorkContext context)
+    : ModelFrame(context, &unexpected, {}), m_auth(auth), m_operation(context.queue, context.pool) {}
+
 SignInModel::Page SignInModel::page() const {
-    if (m_form.get().resetSent)
+    if (state().resetSent)
         return Page::checkEmail;
-    if (m_form.get().resetting)
+    if (state().resetting)
         return Page::reset;
     return Page::signIn;
 }
@@ -38,27 +46,27 @@ std::string SignInModel::subtitle() const {
 std::optional<std::string> SignInModel::message() const {
     if (!m_auth.isConfigured())
         return std::string(notSetUpMessage);
-    return m_form.get().error;
+    return state().error;
 }
 
-bool SignInModel::enabled() const { return m_auth.isConfigured() && !m_form.get().busy; }
+bool SignInModel::enabled() const { return m_auth.isConfigured() && !state().busy; }
 
 void SignInModel::setEmail(std::string email) {
-    if (email == m_form.get().email)
+    if (email == state().email)
         return;
-    auto next = m_form.get();
+    auto next = state();
     next.email = std::move(email);
     next.error.reset();
-    m_form.set(std::move(next));
+    update([&](SignInForm& form) { form = std::move(next); });
 }
 
 void SignInModel::setPassword(std::string password) {
-    if (password == m_form.get().password)
+    if (password == state().password)
         return;
-    auto next = m_form.get();
+    auto next = state();
     next.password = std::move(password);
     next.error.reset();
-    m_form.set(std::move(next));
+    update([&](SignInForm& form) { form = std::move(next); });
 }
 
 void SignInModel::submit() { start(Operation::submit); }
@@ -66,21 +74,31 @@ void SignInModel::signInWithApple() { start(Operation::apple); }
 void SignInModel::signInWithGoogle() { start(Operation::google); }
 void SignInModel::sendReset() { start(Operation::reset); }
 
-void SignInModel::switchMode() { m_form.set(m_form.get().switchingMode()); }
-void SignInModel::openReset() { m_form.set(m_form.get().openingReset()); }
-void SignInModel::leaveReset() { m_form.set(m_form.get().leavingReset()); }
+void SignInModel::switchMode() { update([](SignInForm& form) { form = form.switchingMode(); }); }
+void SignInModel::openReset() { update([](SignInForm& form) { form = form.openingReset(); }); }
+void SignInModel::leaveReset() { update([](SignInForm& form) { form = form.leavingReset(); }); }
+
+void SignInModel::cancel() {
+    if (!state().busy)
+        return;
+    m_operation.callOff();
+    update([](SignInForm& form) { form.busy = false; });
+}
 
 void SignInModel::start(Operation operation) {
-    if (!m_auth.isConfigured() || m_form.get().busy)
+    if (!m_auth.isConfigured() || state().busy)
         return;
-    auto started = m_form.get();
-    started.busy = true;
-    started.error.reset();
-    m_form.set(started);
+    update([](SignInForm& form) {
+        form.busy = true;
+        form.error.reset();
+    });
+    auto started = state();
 
     AuthService* auth = &m_auth;
-    m_worker.run(
-        weak_from_this(),
+    // A browser sign-in waits for the person for minutes: on a thread of its own.
+    auto lane = operation == Operation::apple || operation == Operation::google ? Lane::longWait : Lane::brief;
+    m_operation.renew();
+    m_operation.run(
         [auth, started, operation](const CancellationToken& cancel) {
             switch (operation) {
             case Operation::submit: return started.submit(*auth, cancel);
@@ -90,17 +108,20 @@ void SignInModel::start(Operation operation) {
             }
             return started.sendReset(*auth, cancel);
         },
-        [started](SignInModel& model, Outcome<SignInForm> outcome) {
+        [this, started](Outcome<SignInForm> outcome) {
             if (outcome.succeeded()) {
-                model.m_form.set(std::move(outcome.get()));
+                update([&](SignInForm& form) { form = std::move(outcome.get()); });
                 return;
             }
             // The form's operations turn every failure into a message; this is the last guard.
-            auto failed = started;
-            failed.busy = false;
-            failed.error = "Could not sign in. Try again.";
-            model.m_form.set(std::move(failed));
-        });
+            auto failure = unexpected(outcome.error());
+            update([&](SignInForm& form) {
+                form = started;
+                form.busy = false;
+                form.error = failure.text();
+            });
+        },
+        lane);
 }
 
 }

@@ -5,8 +5,7 @@
 
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SignInForm.h"
-#include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ModelFrame.h"
 
 #include <memory>
 #include <optional>
@@ -14,17 +13,16 @@
 
 namespace tessaront {
 
-class SignInModel : public std::enable_shared_from_this<SignInModel> {
+class SignInModel : public ModelFrame<SignInForm> {
 public:
     enum class Page { signIn, reset, checkEmail };
 
     static constexpr std::string_view notSetUpMessage = "Sign-in is not set up in this build.";
 
-    // auth and worker outlive the model's operations (the application keeps both to the end).
-    static std::shared_ptr<SignInModel> create(AuthService& auth, Worker& worker);
+    // auth outlives the model's operations (the application keeps it to the end).
+    static std::shared_ptr<SignInModel> create(AuthService& auth, WorkContext context);
 
-    const Observable<SignInForm>& form() const { return m_form; }
-    [[nodiscard]] Subscription observe(std::function<void()> callback) const { return m_form.observe(std::move(callback)); }
+    const SignInForm& form() const { return state(); }
 
     Page page() const;
     std::string title() const;
@@ -43,6 +41,9 @@ public:
     void signInWithApple();
     void signInWithGoogle();
     void sendReset();
+    // Ends the operation under way (a browser sign-in the person gave up on): its result is
+    // dropped and the form takes input again.
+    void cancel();
 
     // Immediate page changes.
     void switchMode();
@@ -50,14 +51,13 @@ public:
     void leaveReset();
 
 private:
-    SignInModel(AuthService& auth, Worker& worker) : m_auth(auth), m_worker(worker) {}
+    SignInModel(AuthService& auth, WorkContext context);
 
     enum class Operation { submit, apple, google, reset };
     void start(Operation operation);
 
     AuthService& m_auth;
-    Worker& m_worker;
-    Observable<SignInForm> m_form;
+    WorkScope m_operation; // the operation under way; renewed for each, called off by cancel()
 };
 
 }

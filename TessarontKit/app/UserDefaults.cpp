@@ -1,6 +1,6 @@
 #include "TessarontKit/app/UserDefaults.h"
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "foundation/files/AtomicFile.h"
 #include "foundation/files/XDGFolders.h"
 

@@ -14,7 +14,12 @@ inline constexpr std::chrono::seconds runnerOnlineWindow{300};
 // True when lastSeenAt parses and moment is less than the window after it (a last contact after
 // moment counts as online).
 bool isRunnerOnline(const Runner& runner, Instant moment);
-// "Not connected yet", "Runner online", or "Offline since " and the time of the last contact.
+// Whether a seen time carries the time of day when it is not today's.
+enum class TimeOfDay { without, with };
+// When a computer was last seen, as of now in zone: "HH:mm" on the same day; "yesterday" (with
+// the time: "yesterday HH:mm") the day before; "d MMM" ("d MMM HH:mm") before that.
+std::string formatSeenTime(Instant seen, Instant now, const date::time_zone& zone, TimeOfDay timeOfDay);
+// "Not connected yet", "Runner online", or "Offline since " and when it was last seen.
 std::string runnerStatusLine(Instant now, const date::time_zone& zone, const Runner& runner);
 
 }

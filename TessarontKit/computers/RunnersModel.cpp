@@ -1,62 +1,58 @@
 #include "TessarontKit/computers/RunnersModel.h"
 
-#include "TessarontKit/app/Worker.h"
-#include "TessarontKit/service/ApiError.h"
+#include "TessarontKit/computers/ComputersText.h"
+#include "TessarontKit/service/ServiceFailure.h"
 
 #include <algorithm>
 
 namespace tessaront {
 
-std::shared_ptr<RunnersModel> RunnersModel::create(RunnerRepository repository, Worker& worker,
-                                                   std::function<void()> onSignedOut) {
-    return std::shared_ptr<RunnersModel>(new RunnersModel(std::move(repository), worker, std::move(onSignedOut)));
+namespace {
+
+constexpr ModelFrame<RunnersState>::Options toCaller{Lane::brief, FailureShown::toCaller};
+
 }
 
-bool RunnersModel::handleSignedOut(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiError& failure) {
-        if (failure.kind() == ApiError::Kind::signedOut) {
-            if (m_onSignedOut)
-                m_onSignedOut();
-            return true;
-        }
-    } catch (...) {
-    }
-    return false;
+std::shared_ptr<RunnersModel> RunnersModel::create(RunnerRepository repository, WorkContext context,
+                                                   std::function<void()> onSignedOut) {
+    return std::shared_ptr<RunnersModel>(new RunnersModel(std::move(repository), context, std::move(onSignedOut)));
 }
+
+RunnersModel::RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut)
+    : ModelFrame(context, &ComputersText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
 void RunnersModel::refresh(std::function<void()> done) {
-    auto repository = m_repository;
-    auto generation = m_generation;
-    m_worker.run(
-        weak_from_this(), [repository](const CancellationToken& cancel) { return repository.list(cancel); },
-        [generation, done = std::move(done)](RunnersModel& model, Outcome<std::vector<Runner>> outcome) {
-            if (generation == model.m_generation) {
-                if (outcome.succeeded())
-                    model.m_runners.set(std::move(outcome.get()));
-                else
-                    model.handleSignedOut(outcome.error());
-            }
-            if (done)
-                done();
-        });
+    perform([repository = m_repository](const CancellationToken& cancel) { return repository.list(cancel); },
+            [](State& next, std::vector<Runner>& runners) { next.runners = std::move(runners); },
+            [done = std::move(done)](const Ended&) {
+                if (done)
+                    done();
+            },
+            toCaller);
 }
 
-void RunnersModel::reset() {
-    ++m_generation;
-    m_runners.set(std::nullopt);
+void RunnersModel::reset() { ModelFrame::reset(); }
+
+std::optional<std::vector<std::string>> RunnersModel::computerIds() const {
+    if (!state().runners)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    for (const auto& runner : *state().runners)
+        ids.push_back(runner.id);
+    return ids;
 }
 
 void RunnersModel::createPairingCode(std::function<void(Outcome<PairingCode>)> done) {
-    auto repository = m_repository;
-    m_worker.run(
-        weak_from_this(), [repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
-        [done = std::move(done)](RunnersModel& model, Outcome<PairingCode> outcome) {
-            if (!outcome.succeeded())
-                model.handleSignedOut(outcome.error());
-            done(std::move(outcome));
-        });
+    // The caller words the failure in its own place; only the sign-out is this model's.
+    scope().run([repository = m_repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
+                [this, done = std::move(done)](Outcome<PairingCode> outcome) {
+                    if (!outcome.succeeded()) {
+                        auto routed = ServiceFailure::routed(outcome.error());
+                        if (routed && routed->route() == Failure::Route::signedOut && onSignedOut())
+                            onSignedOut()();
+                    }
+                    done(std::move(outcome));
+                });
 }
 
 void RunnersModel::removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId,
@@ -65,24 +61,18 @@ void RunnersModel::removeStale(std::optional<std::string> previousId, std::optio
         if (done)
             done();
     };
-    if (!previousId || previousId == currentId || !m_runners.get()) {
+    if (!previousId || previousId == currentId || !state().runners) {
         finish();
         return;
     }
-    const auto& listed = *m_runners.get();
+    const auto& listed = *state().runners;
     if (std::none_of(listed.begin(), listed.end(), [&](const Runner& runner) { return runner.id == *previousId; })) {
         finish();
         return;
     }
-    auto repository = m_repository;
-    m_worker.run(
-        weak_from_this(),
-        [repository, id = *previousId](const CancellationToken& cancel) { repository.remove(id, cancel); },
-        [done = std::move(done)](RunnersModel& model, Outcome<void> outcome) mutable {
-            if (!outcome.succeeded())
-                model.handleSignedOut(outcome.error());
-            model.refresh(std::move(done));
-        });
+    perform([repository = m_repository, id = *previousId](const CancellationToken& cancel) { repository.remove(id, cancel); },
+            [](State&) {},
+            [this, done = std::move(done)](const Ended&) mutable { refresh(std::move(done)); }, toCaller);
 }
 
 }

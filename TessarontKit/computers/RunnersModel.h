@@ -1,14 +1,13 @@
 // RunnersModel: the account's computers for the screens, on the GUI thread. The list is absent
-// until the first load and after a reset; a failed load keeps what was there. Calls run on the
-// worker, and a result that started before a reset (a sign-out) is dropped, so one account's
-// computers never show in the next account's model.
+// until the first load and after a reset; a failed load keeps what was there and shows nothing.
+// A result that started before a reset (a sign-out) is dropped, so one account's computers never
+// show in the next account's model.
 #pragma once
 
-#include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/Outcome.h"
+#include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/hosting/RunnerHost.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,22 +16,29 @@
 
 namespace tessaront {
 
-class Worker;
+struct RunnersState {
+    std::optional<std::vector<Runner>> runners;
+    WorkState work;
 
-class RunnersModel : public std::enable_shared_from_this<RunnersModel> {
+    // Loaded and holding no computer (not loaded counts as not empty).
+    bool isEmpty() const { return runners && runners->empty(); }
+    friend bool operator==(const RunnersState&, const RunnersState&) = default;
+};
+
+class RunnersModel : public ModelFrame<RunnersState>, public AccountComputers {
 public:
-    using Runners = std::optional<std::vector<Runner>>;
+    using State = RunnersState;
 
-    static std::shared_ptr<RunnersModel> create(RunnerRepository repository, Worker& worker,
+    static std::shared_ptr<RunnersModel> create(RunnerRepository repository, WorkContext context,
                                                 std::function<void()> onSignedOut);
 
-    const Observable<Runners>& runners() const { return m_runners; }
-    // Loaded and holding no computer (not loaded counts as not empty).
-    bool isEmpty() const { return m_runners.get() && m_runners.get()->empty(); }
+    bool isEmpty() const { return state().isEmpty(); }
 
     // Reloads the list; done (when given) runs on the GUI thread after the answer was applied,
     // also when it failed. A signed-out answer runs the signed-out action.
     void refresh(std::function<void()> done = {});
+    void reload(std::function<void()> done) override { refresh(std::move(done)); }
+    std::optional<std::vector<std::string>> computerIds() const override;
     // Forgets the list; answers of calls made before are dropped.
     void reset();
     // A new code for this account, or the failure; a signed-out answer runs the signed-out
@@ -44,17 +50,9 @@ public:
                      std::function<void()> done = {});
 
 private:
-    RunnersModel(RunnerRepository repository, Worker& worker, std::function<void()> onSignedOut)
-        : m_repository(std::move(repository)), m_worker(worker), m_onSignedOut(std::move(onSignedOut)) {}
-
-    // Runs onSignedOut when error is the signed-out error; true then.
-    bool handleSignedOut(const std::exception_ptr& error);
+    RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut);
 
     RunnerRepository m_repository;
-    Worker& m_worker;
-    std::function<void()> m_onSignedOut;
-    Observable<Runners> m_runners;
-    std::uint64_t m_generation = 0; // moves at every reset
 };
 
 }

@@ -44,12 +44,12 @@ bool succeeded(long status) { return status >= 200 && status <= 299; }
 
 std::string ApiClient::send(std::string_view method, std::string_view path, std::optional<std::string> body,
                             const CancellationToken& cancel) const {
-    auto token = m_token(TokenRefresh::cached);
+    auto token = m_token(TokenRefresh::cached, cancel);
     if (!token)
         throw ApiError::signedOut();
     auto answer = m_transport->send(request(method, path, body, token), cancel.stopToken());
     if (answer.status == 401) {
-        auto fresh = m_token(TokenRefresh::forced);
+        auto fresh = m_token(TokenRefresh::forced, cancel);
         if (!fresh)
             throw ApiError::signedOut();
         answer = m_transport->send(request(method, path, body, fresh), cancel.stopToken());

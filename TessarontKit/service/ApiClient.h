@@ -22,7 +22,7 @@ enum class TokenRefresh { cached, forced };
 
 // The user's ID token; none when nobody is signed in. Called on worker threads, possibly on
 // several at once. Its failures pass through the client unchanged.
-using TokenSource = std::function<std::optional<std::string>(TokenRefresh)>;
+using TokenSource = std::function<std::optional<std::string>(TokenRefresh, const CancellationToken& cancel)>;
 
 // An immutable value, copied freely and used from any thread.
 class ApiClient {

@@ -1,26 +1,89 @@
 #include "TessarontKit/shell/AppServices.h"
 
 #include "TessarontKit/account/AccountRepository.h"
+#include "TessarontKit/computers/LoginItem.h"
+#include "TessarontRunner/loop/RunnerLog.h"
 
 namespace tessaront {
 
+namespace {
+
+// The switch of a graph without opening at login: always off.
+class NoLoginItem final : public LoginItem {
+public:
+    bool enabled() const override { return false; }
+    void enable() override {}
+    void disable() override {}
+};
+
+NoLoginItem noLoginItem;
+
+// The log of a graph that was given none.
+class NoRunnerLog final : public RunnerLog {
+public:
+    void write(std::string_view) noexcept override {}
+};
+
+NoRunnerLog noRunnerLog;
+
+}
+
 AppServices::AppServices(Platform platform)
-    : m_queue(platform.queue),
+    : m_queue(platform.queue), m_ownPool(platform.pool ? nullptr : std::make_unique<ThreadPool>()),
+      m_pool(platform.pool ? platform.pool : m_ownPool.get()),
       m_session(std::make_unique<FirebaseSession>(
           std::move(platform.accountConfig),
           FirebaseSession::Services{platform.transport, platform.secrets, platform.queue, platform.browser, platform.apple})),
-      m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_worker(platform.queue) {
+      m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_scope(m_queue, *m_pool) {
     m_session->setPasswordReset(PasswordResetClient(m_api));
     auto signedOutAction = [this] { signedOut(); };
-    m_runners = RunnersModel::create(RunnerRepository(m_api), m_worker, signedOutAction);
-    m_settings = SettingsModel::create(AccountRepository(m_api), m_worker, signedOutAction);
+    auto context = work();
+    m_runners = RunnersModel::create(RunnerRepository(m_api), context, signedOutAction);
+    m_settings = SettingsModel::create(AccountRepository(m_api), context, signedOutAction);
     m_sidebar = SidebarModel::create(
-        m_queue, [] { return std::chrono::system_clock::now(); },
+        context, m_navigation, [] { return std::chrono::system_clock::now(); },
         []() -> const date::time_zone& { return currentTimeZone(); });
-    m_signIn = SignInModel::create(*m_session, m_worker);
+    m_signIn = SignInModel::create(*m_session, context);
+
+    RunnerHost::Services host{context, platform.secrets, platform.runnerLog ? *platform.runnerLog : noRunnerLog};
+    host.apiURL = platform.apiBaseURL;
+    if (platform.hostPieces)
+        platform.hostPieces(host);
+    m_host = RunnerHost::create(std::move(host));
+    m_connect = ConnectModel::create(context, m_host, m_runners, platform.loginItem ? *platform.loginItem : noLoginItem,
+                                     [] {});
+    auto showBadge = platform.showBadge ? std::move(platform.showBadge) : [](std::int64_t) {};
+    m_mainWindow = MainWindowModel::create(context, {m_session->user(), m_runners, m_openCount, std::move(showBadge)});
+
+    m_subscriptions.push_back(m_openCount.observe([this] { m_sidebar->setCount(m_openCount.get()); }));
+    m_subscriptions.push_back(m_runners->observe([this] {
+        m_sidebar->setRunners(m_runners->state().runners.value_or(std::vector<Runner>{}));
+    }));
+    m_subscriptions.push_back(m_session->observeUser([this] { follow(); }));
+    m_sidebar->start();
+    follow();
 }
 
-AppServices::~AppServices() = default;
+AppServices::~AppServices() {
+    m_subscriptions.clear();
+    m_scope.callOff();
+}
+
+void AppServices::follow() {
+    const auto& user = m_session->user().get();
+    auto id = user ? std::optional<std::string>(user->uid) : std::nullopt;
+    if (m_following && id == m_followed)
+        return;
+    m_following = true;
+    m_followed = id;
+    // When signed in, the host loads the account's computers into the model itself.
+    m_host->follow(id.has_value(), m_runners);
+}
+
+void AppServices::restoreSession() {
+    auto* session = m_session.get();
+    m_scope.run([session](const CancellationToken&) { session->restore(); }, [](Outcome<void>) {});
+}
 
 void AppServices::resetModels() {
     m_runners->reset();
@@ -29,7 +92,7 @@ void AppServices::resetModels() {
     m_sidebar->setCount(0);
     m_sidebar->setRunners({});
     m_sidebar->setActivity({});
-    m_sidebar->select(SidebarSection::inbox);
+    m_navigation.reset();
 }
 
 void AppServices::signedOut() {
@@ -41,14 +104,27 @@ void AppServices::signOut() { signOutLocally(); }
 
 void AppServices::signOutLocally() {
     if (m_session->isConfigured()) {
-        // The session forgets its keyring item, which blocks: on the worker.
+        // The session forgets its keyring item, which blocks: on the pool.
         auto* session = m_session.get();
-        m_worker.run(std::weak_ptr<int>(m_alive), [session](const CancellationToken&) { session->signOut(); },
-                     [](int&, Outcome<void>) {});
+        m_scope.run([session](const CancellationToken&) { session->signOut(); }, [](Outcome<void>) {});
     }
     resetModels();
 }
 
-void AppServices::renewSignIn() { m_signIn = SignInModel::create(*m_session, m_worker); }
+void AppServices::renewSignIn() { m_signIn = SignInModel::create(*m_session, work()); }
+
+void AppServices::quit(std::chrono::milliseconds limit, std::function<void()> done) {
+    // Calls still under way (a token refresh, a reload) see the stop and end at once instead of
+    // holding the pool's threads while the application winds down.
+    m_scope.callOff();
+    m_runners->endWork();
+    m_settings->endWork();
+    m_sidebar->endWork();
+    m_signIn->cancel();
+    m_signIn->endWork();
+    m_connect->endWork();
+    m_mainWindow->endWork();
+    m_host->stopAndWait(limit, std::move(done));
+}
 
 }

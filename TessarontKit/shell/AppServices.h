@@ -1,5 +1,6 @@
-// AppServices: the application's composition root. It builds the account session, the one
-// ApiClient, the models the screens read, and carries the signed-out action every model calls
+// AppServices: the application's composition root. It builds the work pool, the account session,
+// the one ApiClient, the navigation, every model the screens read and the runner host, keeps
+// the host in step with the signed-in user, and carries the signed-out action every model calls
 // and the two sign-outs. Created once on the GUI thread and kept for the life of the process.
 #pragma once
 
@@ -7,15 +8,23 @@
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/shell/SidebarModel.h"
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/hosting/RunnerHost.h"
 #include "TessarontKit/service/ApiClient.h"
+#include "TessarontKit/shell/MainWindowModel.h"
+#include "TessarontKit/shell/Navigation.h"
+#include "TessarontKit/shell/SidebarModel.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tessaront {
+
+class LoginItem;
+class RunnerLog;
 
 class AppServices {
 public:
@@ -27,6 +36,17 @@ public:
         AppleBrowser* apple = nullptr;
         std::optional<AccountServiceConfig> accountConfig;
         std::string apiBaseURL;
+        // Where work runs; none: a pool of threads of the graph's own.
+        WorkPool* pool = nullptr;
+        // The runner host's log and the pieces of this computer it is built from (the API URL,
+        // the queue, the pool and the secrets are filled in here); none: no runner is ever
+        // started (a host that knows no computer).
+        RunnerLog* runnerLog = nullptr;
+        std::function<void(RunnerHost::Services&)> hostPieces;
+        // Opening at login; none: the switch shows off and does nothing.
+        LoginItem* loginItem = nullptr;
+        // Shows a count on the launcher badge.
+        std::function<void(std::int64_t)> showBadge;
     };
 
     explicit AppServices(Platform platform);
@@ -34,39 +54,56 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
+    WorkContext work() { return {m_queue, *m_pool}; }
     FirebaseSession& session() { return *m_session; }
     const ApiClient& api() const { return m_api; }
-    Worker& worker() { return m_worker; }
+    Navigation& navigation() { return m_navigation; }
+    const std::shared_ptr<RunnerHost>& host() const { return m_host; }
     const std::shared_ptr<RunnersModel>& runners() const { return m_runners; }
     const std::shared_ptr<SettingsModel>& settings() const { return m_settings; }
     const std::shared_ptr<SidebarModel>& sidebar() const { return m_sidebar; }
     const std::shared_ptr<SignInModel>& signIn() const { return m_signIn; }
+    const std::shared_ptr<ConnectModel>& connect() const { return m_connect; }
+    const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     // The open escalations of the inbox (the inbox comes in a later version: 0 until then).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
+    // Reads the session kept in the keyring, off the GUI thread; the user arrives observed.
+    void restoreSession();
     // What every model calls when the service no longer accepts the user: signs out and empties
     // the models, so the next account never sees this one's data or badge.
     void signedOut();
     // Signs out and empties the models (the push device has nothing to unregister on Linux).
     void signOut();
     void signOutLocally();
-
     // A fresh sign-in form for the next time the sign-in screen is shown.
     void renewSignIn();
+    // The quit: calls off the work of every model and stops the runner; done runs on the GUI
+    // thread once the runner has ended or limit has passed.
+    void quit(std::chrono::milliseconds limit, std::function<void()> done);
 
 private:
     void resetModels();
+    void follow();
 
     MainQueue& m_queue;
+    std::unique_ptr<ThreadPool> m_ownPool;
+    WorkPool* m_pool;
     std::unique_ptr<FirebaseSession> m_session;
     ApiClient m_api;
+    Navigation m_navigation;
+    Observable<std::int64_t> m_openCount{0};
     std::shared_ptr<RunnersModel> m_runners;
     std::shared_ptr<SettingsModel> m_settings;
     std::shared_ptr<SidebarModel> m_sidebar;
     std::shared_ptr<SignInModel> m_signIn;
-    Observable<std::int64_t> m_openCount{0};
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // the owner of work posted for the graph itself
-    Worker m_worker; // last: its threads end before the session and models they use
+    std::shared_ptr<RunnerHost> m_host;
+    std::shared_ptr<ConnectModel> m_connect;
+    std::shared_ptr<MainWindowModel> m_mainWindow;
+    WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
+    std::vector<Subscription> m_subscriptions;
+    bool m_following = false;
+    std::optional<std::string> m_followed;
 };
 
 }

@@ -4,46 +4,40 @@
 
 namespace tessaront {
 
-namespace SidebarSections {
+namespace {
 
-const std::array<SidebarSection, 5>& all() {
-    static const std::array<SidebarSection, 5> sections{SidebarSection::inbox, SidebarSection::projects,
-                                                        SidebarSection::journal, SidebarSection::summary,
-                                                        SidebarSection::settings};
-    return sections;
-}
-
-std::string_view title(SidebarSection section) {
-    switch (section) {
-    case SidebarSection::inbox: return "Inbox";
-    case SidebarSection::projects: return "Projects";
-    case SidebarSection::journal: return "Journal";
-    case SidebarSection::summary: return "Summary";
-    case SidebarSection::settings: return "Settings";
-    }
-    return {};
-}
-
-std::optional<SidebarSection> fromTitle(std::string_view text) {
-    for (auto section : all())
-        if (title(section) == text)
-            return section;
-    return std::nullopt;
-}
+// The sidebar has no calls of its own, so no failure to word.
+Failure none(const std::exception_ptr&) { return Failure::quiet(); }
 
 }
 
-std::shared_ptr<SidebarModel> SidebarModel::create(MainQueue& queue, std::function<Instant()> now,
+std::optional<std::string> SidebarState::badge() const {
+    if (count < 1)
+        return std::nullopt;
+    return std::to_string(count);
+}
+
+std::shared_ptr<SidebarModel> SidebarModel::create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
                                                    const date::time_zone& zone) {
-    return create(queue, std::move(now), [&zone]() -> const date::time_zone& { return zone; });
+    return create(context, navigation, std::move(now), [&zone]() -> const date::time_zone& { return zone; });
 }
 
-std::shared_ptr<SidebarModel> SidebarModel::create(MainQueue& queue, std::function<Instant()> now,
+std::shared_ptr<SidebarModel> SidebarModel::create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
                                                    std::function<const date::time_zone&()> zone) {
-    return std::shared_ptr<SidebarModel>(new SidebarModel(queue, std::move(now), std::move(zone)));
+    return std::shared_ptr<SidebarModel>(new SidebarModel(context, navigation, std::move(now), std::move(zone)));
 }
 
-SidebarModel::~SidebarModel() { m_next.cancel(); }
+SidebarModel::SidebarModel(WorkContext context, Navigation& navigation, std::function<Instant()> now,
+                           std::function<const date::time_zone&()> zone)
+    : ModelFrame(context, &none, {}), m_navigation(navigation), m_now(std::move(now)), m_findZone(std::move(zone)) {
+    auto follow = [this] { update([this](State& next) { next.section = m_navigation.state().section; }); };
+    m_section = m_navigation.observe(follow);
+    follow();
+}
+
+void SidebarModel::setCount(std::int64_t count) {
+    update([count](State& next) { next.count = count; });
+}
 
 void SidebarModel::setRunners(std::vector<Runner> runners) {
     m_runners = std::move(runners);
@@ -55,18 +49,12 @@ void SidebarModel::setActivity(std::vector<RoleActivity> roles) {
     redraw();
 }
 
-std::optional<std::string> SidebarModel::badge() const {
-    if (m_count.get() < 1)
-        return std::nullopt;
-    return std::to_string(m_count.get());
-}
-
 void SidebarModel::redraw() {
     auto now = m_now();
     std::vector<Card> cards;
     for (const auto& runner : m_runners)
         cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, zone())});
-    m_cards.set(std::move(cards));
+    update([&](State& next) { next.cards = std::move(cards); });
 }
 
 const date::time_zone& SidebarModel::zone() {
@@ -79,18 +67,12 @@ void SidebarModel::start() {
     if (m_started)
         return;
     m_started = true;
-    schedule();
-}
-
-void SidebarModel::schedule() {
-    std::weak_ptr<SidebarModel> weak = weak_from_this();
-    m_next = m_queue.postAfter(redrawPeriod, [weak] {
-        if (auto model = weak.lock()) {
-            ++model->m_redraws;
-            model->redraw();
-            model->schedule();
-        }
-    });
+    scope().every([] { return std::chrono::milliseconds(redrawPeriod); },
+                  [this](std::function<void()> again) {
+                      ++m_redraws;
+                      redraw();
+                      again();
+                  });
 }
 
 }

@@ -1,7 +1,7 @@
 // The helpers shared by the agents: text clipping, report reading, stream state, run folders.
 #include "TessarontRunner/agents/Agent.h"
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "foundation/text/TextUnits.h"
 
 #include <fcntl.h>

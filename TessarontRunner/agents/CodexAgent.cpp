@@ -2,7 +2,7 @@
 // outcome.
 #include "TessarontRunner/agents/CodexAgent.h"
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "TessarontRunner/agents/ReportSchema.h"
 #include "TessarontRunner/agents/Steps.h"

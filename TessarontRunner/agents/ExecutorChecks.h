@@ -1,7 +1,7 @@
 // Whether each agent tool is installed and signed in, from the tool's own status command.
 #pragma once
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "contracts/JobContextRecords.h"
 #include "foundation/time/MonotonicClock.h"

@@ -2,7 +2,7 @@
 // transports share (the answer of a request, the time limit of an operation).
 #pragma once
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "foundation/Error.h"
 #include "foundation/json/JSON.h"
 #include "foundation/time/MonotonicClock.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TessarontRunner/connectors/MCPConnection.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "foundation/time/MonotonicClock.h"
 
 #include <sys/types.h>

@@ -1,6 +1,6 @@
 #include "TessarontRunner/loop/RunnerLog.h"
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "foundation/files/XDGFolders.h"
 #include "foundation/time/ISO8601.h"
 

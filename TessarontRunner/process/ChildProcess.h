@@ -1,7 +1,7 @@
 // One child process in a process group of its own, with pipes to its standard streams.
 #pragma once
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "foundation/time/MonotonicClock.h"
 
 #include <sys/types.h>

@@ -1,7 +1,7 @@
 // The PATH of the user's login shell, merged with the usual tool folders, for every child.
 #pragma once
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 
 #include <chrono>

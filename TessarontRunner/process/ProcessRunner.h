@@ -2,7 +2,7 @@
 // come, with an optional time limit and cancellation.
 #pragma once
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessError.h"
 #include "foundation/time/MonotonicClock.h"
 

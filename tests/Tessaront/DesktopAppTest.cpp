@@ -10,7 +10,7 @@
 #include "DesktopSession.h"
 
 #include "TessarontKit/account/AppleWebSignIn.h"
-#include "TessarontKit/computers/LoopRunnerStart.h"
+#include "foundation/system/ThisComputer.h"
 #include "foundation/json/JSON.h"
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"

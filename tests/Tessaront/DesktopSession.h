@@ -5,7 +5,7 @@
 #pragma once
 
 #include "TessarontRunner/process/ChildProcess.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "tests/support/PeerProcess.h"
 
 #include <gtest/gtest.h>

@@ -64,7 +64,7 @@ protected:
 
     static ApiClient client(const std::string& url, std::string token) {
         return ApiClient(url, std::make_shared<HTTPClientTransport>(),
-                         [token](TokenRefresh) { return std::optional<std::string>(token); });
+                         [token](TokenRefresh, const CancellationToken&) { return std::optional<std::string>(token); });
     }
 
 };

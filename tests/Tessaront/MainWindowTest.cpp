@@ -1,13 +1,12 @@
 // Test label: screens
 // The main window: its size and minimum, the sign-in screen while nobody is signed in, closing
-// that only hides it, Quit from its menu running the one quit path, the launcher badge showing
-// the count already there when the main view appears, and the computers loaded when the main
-// view appears and whenever the window becomes active again.
+// that only hides it, Quit from its menu running the one quit path, and the computers loaded when
+// the main view appears and whenever the window becomes active again.
 #include "Tessaront/MainWindow.h"
 #include "TessarontKit/account/AccountServiceConfig.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/computers/LoginItem.h"
-#include "TessarontKit/computers/RunnerHost.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
@@ -32,14 +31,9 @@ struct NoLoginItem final : LoginItem {
     void disable() override {}
 };
 
-MainWindow::Badge noBadge() {
-    static const Observable<std::int64_t> none{0};
-    return {none, [](std::int64_t) {}};
-}
-
-// The service graph and runner host a main window is built on: signed out and without sign-in
-// set up, or with sign-in set up and a session kept from an earlier run, which restoring signs
-// in without a request.
+// The service graph a main window is built on: signed out and without sign-in set up, or with
+// sign-in set up and a session kept from an earlier run, which restoring signs in without a
+// request.
 struct Graph {
     explicit Graph(bool keptSession) {
         std::optional<AccountServiceConfig> config;
@@ -49,23 +43,25 @@ struct Graph {
             secrets.write(FirebaseSession::secretService, "tessaront-test",
                           R"({"refreshToken":"kept","uid":"user-1","email":"ada@example.com","providers":["password"]})");
         }
-        services = std::make_unique<AppServices>(
-            AppServices::Platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"});
-        host = RunnerHost::create(RunnerHost::Services{queue, services->worker(), secrets, log});
+        AppServices::Platform platform{queue, secrets, transport, nullptr, nullptr, config, "http://127.0.0.1:9"};
+        platform.pool = &pool;
+        platform.runnerLog = &log;
+        platform.loginItem = &item;
+        services = std::make_unique<AppServices>(std::move(platform));
     }
     ~Graph() {
-        host.reset();
-        services->worker().waitIdle(std::chrono::seconds(10));
+        services.reset();
+        pool.waitIdle(std::chrono::seconds(10));
         queue.drain();
     }
 
     test::ManualMainQueue queue;
+    ThreadPool pool;
     MemorySecretStore secrets;
     test::QuietLog log;
     NoLoginItem item;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::unique_ptr<AppServices> services;
-    std::shared_ptr<RunnerHost> host;
 };
 
 TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
@@ -73,7 +69,7 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
     Graph graph(false);
     int quits = 0;
     {
-        MainWindow window(*graph.services, graph.host, graph.item, [&] { ++quits; }, noBadge());
+        MainWindow window(*graph.services, [&] { ++quits; });
         EXPECT_EQ(window.size(), QSize(1280, 800));
         EXPECT_EQ(window.minimumSize(), QSize(960, 600));
         EXPECT_EQ(window.windowTitle(), "Tessaront");
@@ -99,30 +95,6 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
     }
 }
 
-TEST(MainWindow, TheBadgeShowsTheCountPresentWhenTheMainViewAppears) {
-    test::offscreenApplication();
-    Graph graph(true);
-    auto& services = *graph.services;
-    auto& queue = graph.queue;
-    Observable<std::int64_t> count{3};
-    std::vector<std::int64_t> shown;
-    {
-        MainWindow window(services, graph.host, graph.item, [] {},
-                          {count, [&](std::int64_t value) { shown.push_back(value); }});
-        EXPECT_EQ(window.content(), WindowContent::signIn);
-        EXPECT_TRUE(shown.empty()) << "the sign-in screen touched the badge";
-
-        ASSERT_TRUE(services.session().restore());
-        queue.drain();
-        ASSERT_EQ(window.content(), WindowContent::mainView);
-        // The 3 that was there before is on the badge now, with no change of the count since.
-        EXPECT_EQ(shown, std::vector<std::int64_t>{3});
-
-        count.set(0);
-        EXPECT_EQ(shown, (std::vector<std::int64_t>{3, 0}));
-    }
-}
-
 TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveAgain) {
     test::offscreenApplication();
     Graph graph(true);
@@ -138,7 +110,7 @@ TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveA
         return std::count(routes.begin(), routes.end(), "GET /v1/runners");
     };
     {
-        MainWindow window(services, graph.host, graph.item, [] {}, noBadge());
+        MainWindow window(services, [] {});
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -147,19 +119,20 @@ TEST(MainWindow, TheComputersLoadWhenTheMainViewAppearsAndWhenTheWindowIsActiveA
         ASSERT_TRUE(services.session().restore());
         queue.drain();
         ASSERT_EQ(window.content(), WindowContent::mainView);
-        ASSERT_TRUE(queue.runUntil([&] { return services.runners()->runners().get().has_value(); }));
-        EXPECT_EQ(services.runners()->runners().get()->size(), 1u);
-        EXPECT_EQ(loads(), 1);
+        // The runner host's follow of the user and the main view's appearance each load once.
+        ASSERT_TRUE(queue.runUntil([&] { return loads() == 2 && !services.runners()->state().work.busy(); }));
+        EXPECT_EQ(services.runners()->state().runners->size(), 1u);
 
         // Away to another window (no load), then back: one more load.
         QWidget other;
         other.show();
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        EXPECT_EQ(loads(), 1);
+        queue.drain();
+        EXPECT_EQ(loads(), 2);
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(queue.runUntil([&] { return loads() == 2; }));
+        ASSERT_TRUE(queue.runUntil([&] { return loads() == 3; }));
     }
 }
 

@@ -1,7 +1,7 @@
 // Test re-runs in a loopback-only network namespace as nobody.
 #include "tests/support/IsolatedRun.h"
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/PinnedNode.h"
 #include "tests/support/Requirements.h"

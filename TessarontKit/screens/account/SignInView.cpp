@@ -125,11 +125,11 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     // Every change of the text counts, typed or set through the accessibility interface (which
     // edits without key presses); the form's own value coming back from render() is no edit.
     connect(m_email, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (auto value = text.toStdString(); value != m_model->form().get().email)
+        if (auto value = text.toStdString(); value != m_model->form().email)
             m_model->setEmail(std::move(value));
     });
     connect(m_password, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (auto value = text.toStdString(); value != m_model->form().get().password)
+        if (auto value = text.toStdString(); value != m_model->form().password)
             m_model->setPassword(std::move(value));
     });
 
@@ -166,7 +166,7 @@ void SignInView::focusEmail() { m_email->setFocus(); }
 
 void SignInView::render() {
     using Page = SignInModel::Page;
-    const auto& form = m_model->form().get();
+    const auto& form = m_model->form();
     auto page = m_model->page();
 
     Styling::setLabelText(*m_title, QString::fromStdString(m_model->title()));

@@ -27,8 +27,8 @@ MainView::MainView(std::shared_ptr<SidebarModel> sidebar, QWidget* parent) : QWi
         m_pages->addWidget(new NotYetView(QString::fromUtf8(title.data(), qsizetype(title.size())), m_pages));
     }
     layout->addWidget(m_pages, 1);
-    auto show = [this] { m_pages->setCurrentIndex(int(m_sidebar->section().get())); };
-    m_subscription = m_sidebar->section().observe(show);
+    auto show = [this] { m_pages->setCurrentIndex(int(m_sidebar->state().section)); };
+    m_subscription = m_sidebar->observe(show);
     show();
 }
 

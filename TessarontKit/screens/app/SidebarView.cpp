@@ -164,9 +164,7 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     m_cards->setSpacing(8);
     layout->addLayout(m_cards);
 
-    m_subscriptions.push_back(m_model->section().observe([this] { render(); }));
-    m_subscriptions.push_back(m_model->count().observe([this] { render(); }));
-    m_subscriptions.push_back(m_model->cards().observe([this] { render(); }));
+    m_subscriptions.push_back(m_model->observe([this] { render(); }));
     render();
 }
 
@@ -175,14 +173,14 @@ SidebarView::~SidebarView() = default;
 void SidebarView::render() {
     clear(m_rows);
     for (auto section : SidebarSections::all()) {
-        bool current = section == m_model->section().get();
+        bool current = section == m_model->state().section;
         auto badge = section == SidebarSection::inbox ? m_model->badge() : std::nullopt;
         auto* row = new SectionRow(section, current, badge, this);
         connect(row, &QAbstractButton::clicked, this, [this, section] { m_model->select(section); });
         m_rows->addWidget(row);
     }
     clear(m_cards);
-    for (const auto& card : m_model->cards().get()) {
+    for (const auto& card : m_model->state().cards) {
         auto* shown = new ComputerCard(card, this);
         connect(shown, &QAbstractButton::clicked, this, [this] { m_model->select(SidebarSection::settings); });
         m_cards->addWidget(shown);

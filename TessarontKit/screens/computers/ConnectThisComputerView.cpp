@@ -180,6 +180,11 @@ void ConnectThisComputerView::showEvent(QShowEvent* event) {
     m_model->appeared();
 }
 
+void ConnectThisComputerView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_model->disappeared();
+}
+
 void ConnectThisComputerView::render() {
     while (auto* item = m_rows->takeAt(0)) {
         if (auto* widget = item->widget()) {
@@ -199,8 +204,8 @@ void ConnectThisComputerView::render() {
         auto* looking = new QWidget(card);
         auto* layout = new QHBoxLayout(looking);
         layout->setContentsMargins(16, 12, 16, 12);
-        layout->addWidget(Styling::label(QString::fromUtf8(ConnectModel::lookingForTools.data(),
-                                                           qsizetype(ConnectModel::lookingForTools.size())),
+        layout->addWidget(Styling::label(QString::fromUtf8(ComputersText::lookingForTools.data(),
+                                                           qsizetype(ComputersText::lookingForTools.size())),
                                          Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, looking));
         m_rows->addWidget(looking);
     }

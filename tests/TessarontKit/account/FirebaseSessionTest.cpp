@@ -17,6 +17,8 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
 
+#include "TessarontKit/app/ThreadPool.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -510,13 +512,13 @@ TEST_F(SessionTest, CloudCallsCarryTheCurrentIdToken) {
     auto& session = newSession();
     signUp(session, uniqueEmail("cloud"));
     ApiClient api(cloud.url(), std::make_shared<HTTPClientTransport>(), session.tokenSource());
-    Worker worker(queue);
+    ThreadPool worker;
     int signedOut = 0;
-    auto model = SettingsModel::create(AccountRepository(api), worker, [&] { ++signedOut; });
+    auto model = SettingsModel::create(AccountRepository(api), WorkContext{queue, worker}, [&] { ++signedOut; });
     bool done = false;
     model->load([&] { done = true; });
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
-    EXPECT_EQ(model->settings().get()->name, "Ada");
+    EXPECT_EQ(model->state().settings->name, "Ada");
     EXPECT_NO_THROW(InboxRepository(api).activity());
 
     // A refused call is repeated once with a newly issued token, which the emulator confirms.
@@ -525,7 +527,7 @@ TEST_F(SessionTest, CloudCallsCarryTheCurrentIdToken) {
     done = false;
     model->update([](AccountSettings& s) { s.timeZone = "UTC"; }, [&](bool) { done = true; });
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
-    EXPECT_EQ(model->settings().get()->timeZone, "UTC");
+    EXPECT_EQ(model->state().settings->timeZone, "UTC");
     EXPECT_EQ(transport->count("token"), refreshes + 1);
     EXPECT_EQ(signedOut, 0);
     EXPECT_TRUE(cloud.snapshot().refusals.empty()) << cloud.snapshot().refusals.front();

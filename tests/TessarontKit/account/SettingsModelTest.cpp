@@ -1,9 +1,12 @@
 // Test label: account
 // The settings model over the loopback fake cloud: loading, saving, the export and deletion,
 // the three messages, the signed-out action, and a stale load dropped after a reset.
+#include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/ManualMainQueue.h"
+
+#include "TessarontKit/app/ThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +29,12 @@ protected:
     SettingsModelTest() {
         cloud.setUserTokenCheck([this](const std::string& token) { return token == validToken; });
         cloud.setAccountSettings(sample());
-        model = SettingsModel::create(AccountRepository(api()), worker, [this] { ++signedOut; });
+        model = SettingsModel::create(AccountRepository(api()), WorkContext{queue, worker}, [this] { ++signedOut; });
     }
 
     ApiClient api() {
         return ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
-                         [this](TokenRefresh) { return std::optional<std::string>(token); });
+                         [this](TokenRefresh, const CancellationToken&) { return std::optional<std::string>(token); });
     }
 
     // Runs an operation to its end on the manual queue.
@@ -66,19 +69,25 @@ protected:
     std::string validToken = "current-id-token";
     std::string token = "current-id-token";
     test::ManualMainQueue queue;
-    Worker worker{queue};
+    ThreadPool worker;
     std::shared_ptr<SettingsModel> model;
     int signedOut = 0;
 };
 
 TEST_F(SettingsModelTest, LoadsAndSavesWithSortedKeys) {
+    // Changes of the settings themselves (the count of running calls changes on its own).
     int changes = 0;
-    auto subscription = model->settings().observe([&] { ++changes; });
+    auto last = model->state().settings;
+    auto subscription = model->observe([&] {
+        if (model->state().settings != last)
+            ++changes;
+        last = model->state().settings;
+    });
     EXPECT_FALSE(update([](AccountSettings& s) { s.timeZone = "UTC"; })); // nothing loaded: nothing sent
     EXPECT_TRUE(cloud.requests(FakeCloud::Call::account).empty());
     load();
-    EXPECT_EQ(model->settings().get(), sample());
-    EXPECT_FALSE(model->busy().get());
+    EXPECT_EQ(model->state().settings, sample());
+    EXPECT_FALSE(model->state().work.busy());
     EXPECT_EQ(changes, 1);
 
     EXPECT_TRUE(update([](AccountSettings& s) { s.name = " Grace\n"; }));
@@ -88,7 +97,7 @@ TEST_F(SettingsModelTest, LoadsAndSavesWithSortedKeys) {
                         R"("timeZone":"Europe/Berlin"})");
     EXPECT_TRUE(update([](AccountSettings& s) { s.name = "   "; }));
     EXPECT_EQ(cloud.requests(FakeCloud::Call::account).back().body.find("name"), std::string::npos);
-    EXPECT_EQ(model->settings().get()->name, std::nullopt);
+    EXPECT_EQ(model->state().settings->name, std::nullopt);
 
     int before = changes;
     EXPECT_TRUE(update([](AccountSettings&) {})); // the same settings again
@@ -102,29 +111,29 @@ TEST_F(SettingsModelTest, FailuresBecomeTheirMessages) {
         FakeCloud::Fault fault;
         std::optional<std::string> message;
     } cases[] = {
-        {"400", {400}, std::string(SettingsModel::notAccepted)},
-        {"503", {503}, std::string(SettingsModel::notAnswering)},
+        {"400", {400}, std::string(AccountText::notAccepted)},
+        {"503", {503}, std::string(AccountText::notAnswering)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         cloud.failNext(FakeCloud::Call::account, c.fault);
         load();
-        EXPECT_EQ(model->error().get(), c.message);
-        EXPECT_EQ(model->settings().get(), std::nullopt);
+        EXPECT_EQ(model->state().work.error, c.message);
+        EXPECT_EQ(model->state().settings, std::nullopt);
     }
     {
         SCOPED_TRACE("no connection");
         auto offline = SettingsModel::create(
             AccountRepository(ApiClient("http://127.0.0.1:1", std::make_shared<HTTPClientTransport>(),
-                                        [](TokenRefresh) { return std::optional<std::string>("t"); })),
-            worker, [] {});
+                                        [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); })),
+            WorkContext{queue, worker}, [] {});
         bool done = false;
         offline->load([&] { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
-        EXPECT_EQ(offline->error().get(), std::string(SettingsModel::noConnection));
+        EXPECT_EQ(offline->state().work.error, std::string(AccountText::noConnection));
     }
     load();
-    EXPECT_EQ(model->error().get(), std::nullopt);
+    EXPECT_EQ(model->state().work.error, std::nullopt);
     cloud.setAccountSettings(AccountSettings{});
     cloud.setAccountExport("{not json at all");
     std::optional<std::string> exported;
@@ -133,13 +142,13 @@ TEST_F(SettingsModelTest, FailuresBecomeTheirMessages) {
     cloud.failNext(FakeCloud::Call::accountExport, 500);
     finish([&](auto done) { model->exportData([&, done](std::optional<std::string> bytes) { exported = bytes; done(); }); });
     EXPECT_EQ(exported, std::nullopt);
-    EXPECT_EQ(model->error().get(), std::string(SettingsModel::notAnswering));
+    EXPECT_EQ(model->state().work.error, std::string(AccountText::notAnswering));
     bool deleted = false;
     finish([&](auto done) { model->deleteAccount([&, done](bool result) { deleted = result; done(); }); });
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(cloud.snapshot().accountDeleted);
-    EXPECT_EQ(model->error().get(), std::nullopt);
-    EXPECT_TRUE(model->settings().get()); // deletion keeps them; the page signs out
+    EXPECT_EQ(model->state().work.error, std::nullopt);
+    EXPECT_TRUE(model->state().settings); // deletion keeps them; the page signs out
 }
 
 TEST_F(SettingsModelTest, ASignedOutAnswerCallsTheActionAndKeepsTheMessage) {
@@ -148,8 +157,8 @@ TEST_F(SettingsModelTest, ASignedOutAnswerCallsTheActionAndKeepsTheMessage) {
     token = "stale-token"; // refused, and refused again after the forced refresh
     load();
     EXPECT_EQ(signedOut, 1);
-    EXPECT_EQ(model->error().get(), std::string(SettingsModel::notAnswering));
-    EXPECT_FALSE(model->busy().get());
+    EXPECT_EQ(model->state().work.error, std::string(AccountText::notAnswering));
+    EXPECT_FALSE(model->state().work.busy());
     EXPECT_EQ(cloud.requests(FakeCloud::Call::account).size(), 3u);
 }
 
@@ -158,16 +167,16 @@ TEST_F(SettingsModelTest, ALoadThatEndsAfterAResetIsDropped) {
     cloud.failNext(FakeCloud::Call::account, FakeCloud::Fault{200, true});
     bool done = false;
     model->load([&] { done = true; });
-    EXPECT_TRUE(model->busy().get());
+    EXPECT_TRUE(model->state().work.busy());
     ASSERT_TRUE(waitForStall());
     model->reset(); // signed out: another account may sign in now
-    EXPECT_EQ(model->settings().get(), std::nullopt);
-    EXPECT_TRUE(model->busy().get());
+    EXPECT_EQ(model->state().settings, std::nullopt);
+    EXPECT_TRUE(model->state().work.busy());
     cloud.server().releaseStalled();
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
-    EXPECT_EQ(model->settings().get(), std::nullopt);
-    EXPECT_EQ(model->error().get(), std::nullopt); // the stale failure is dropped too
-    EXPECT_FALSE(model->busy().get());
+    EXPECT_EQ(model->state().settings, std::nullopt);
+    EXPECT_EQ(model->state().work.error, std::nullopt); // the stale failure is dropped too
+    EXPECT_FALSE(model->state().work.busy());
 
 }
 
@@ -202,19 +211,19 @@ private:
 
 TEST(SettingsModel, AStaleSuccessAfterAResetIsDroppedToo) {
     test::ManualMainQueue queue;
-    Worker worker(queue);
+    ThreadPool worker;
     auto transport = std::make_shared<GatedTransport>();
     auto model = SettingsModel::create(
-        AccountRepository(ApiClient("http://127.0.0.1:1", transport, [](TokenRefresh) { return std::optional<std::string>("t"); })),
-        worker, [] {});
+        AccountRepository(ApiClient("http://127.0.0.1:1", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); })),
+        WorkContext{queue, worker}, [] {});
     bool done = false;
     model->load([&] { done = true; });
     ASSERT_TRUE(transport->waitUntilAsked());
     model->reset();
     transport->open();
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
-    EXPECT_EQ(model->settings().get(), std::nullopt);
-    EXPECT_FALSE(model->busy().get());
+    EXPECT_EQ(model->state().settings, std::nullopt);
+    EXPECT_FALSE(model->state().work.busy());
 }
 
 TEST_F(SettingsModelTest, AResultForAModelThatIsGoneIsDropped) {

@@ -7,6 +7,8 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/FakeCloud.h"
 
+#include "TessarontKit/app/ThreadPool.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -163,7 +165,7 @@ TEST(SignInForm, ProviderRunsAndPageChanges) {
 
 TEST(SignInModel, RunsTheFormsOperationsOnTheWorkerOneAtATime) {
     test::ManualMainQueue queue;
-    Worker worker(queue);
+    ThreadPool worker;
     ScriptedAuth auth;
     std::mutex mutex;
     std::condition_variable release;
@@ -173,11 +175,11 @@ TEST(SignInModel, RunsTheFormsOperationsOnTheWorkerOneAtATime) {
         release.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
         throw SignInError("The email or password is wrong.");
     };
-    auto model = SignInModel::create(auth, worker);
+    auto model = SignInModel::create(auth, WorkContext{queue, worker});
     model->setEmail("a@b.c");
     model->setPassword("pw");
     model->submit();
-    EXPECT_TRUE(model->form().get().busy);
+    EXPECT_TRUE(model->form().busy);
     model->submit(); // ignored while busy
     model->signInWithGoogle();
     {
@@ -185,17 +187,17 @@ TEST(SignInModel, RunsTheFormsOperationsOnTheWorkerOneAtATime) {
         released = true;
     }
     release.notify_all();
-    ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; }));
-    EXPECT_EQ(model->form().get().error, "The email or password is wrong.");
-    EXPECT_EQ(model->form().get().password, "pw");
+    ASSERT_TRUE(queue.runUntil([&] { return !model->form().busy; }));
+    EXPECT_EQ(model->form().error, "The email or password is wrong.");
+    EXPECT_EQ(model->form().password, "pw");
     ASSERT_TRUE(worker.waitIdle(std::chrono::seconds(20)));
     EXPECT_EQ(auth.calls, std::vector<std::string>{"signIn a@b.c pw"});
 
     auth.outcome = [] {};
     model->submit();
-    ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; }));
-    EXPECT_EQ(model->form().get().password, "");
-    EXPECT_FALSE(model->form().get().error);
+    ASSERT_TRUE(queue.runUntil([&] { return !model->form().busy; }));
+    EXPECT_EQ(model->form().password, "");
+    EXPECT_FALSE(model->form().error);
 }
 
 TEST(SignInError, CodesBecomeTheirMessages) {
@@ -230,7 +232,7 @@ TEST(SignInError, CodesBecomeTheirMessages) {
 TEST(PasswordResetClient, SendsOnlyTheTrimmedEmailWithoutAToken) {
     test::FakeCloud cloud;
     PasswordResetClient client(ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
-                                         [](TokenRefresh) -> std::optional<std::string> {
+                                         [](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
                                              ADD_FAILURE() << "the reset asked for a token";
                                              return "t";
                                          }));

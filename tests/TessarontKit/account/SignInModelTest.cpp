@@ -4,7 +4,7 @@
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/Cancellation.h"
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/ScriptedAuth.h"
 
@@ -20,12 +20,12 @@ using Page = SignInModel::Page;
 class SignInModelTest : public ::testing::Test {
 protected:
     // Runs the queue until the operation under way has delivered its form.
-    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; })); }
+    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().busy; })); }
 
     test::ManualMainQueue queue;
     test::ScriptedAuth auth;
-    Worker worker{queue, 2};
-    std::shared_ptr<SignInModel> model = SignInModel::create(auth, worker);
+    ThreadPool worker{2};
+    std::shared_ptr<SignInModel> model = SignInModel::create(auth, WorkContext{queue, worker});
 };
 
 TEST_F(SignInModelTest, PagesTitlesAndLinks) {
@@ -38,16 +38,16 @@ TEST_F(SignInModelTest, PagesTitlesAndLinks) {
     model->setEmail("ada@example.org");
     model->setPassword("secret");
     model->switchMode();
-    EXPECT_TRUE(model->form().get().creatingAccount);
-    EXPECT_EQ(model->form().get().title(), "Create account");
-    EXPECT_EQ(model->form().get().password, "secret"); // switching keeps both inputs
+    EXPECT_TRUE(model->form().creatingAccount);
+    EXPECT_EQ(model->form().title(), "Create account");
+    EXPECT_EQ(model->form().password, "secret"); // switching keeps both inputs
     model->switchMode();
 
     model->openReset();
     EXPECT_EQ(model->page(), Page::reset);
     EXPECT_EQ(model->title(), "Reset your password");
-    EXPECT_EQ(model->form().get().password, "");
-    EXPECT_EQ(model->form().get().email, "ada@example.org");
+    EXPECT_EQ(model->form().password, "");
+    EXPECT_EQ(model->form().email, "ada@example.org");
 
     model->sendReset();
     settle();
@@ -62,8 +62,8 @@ TEST_F(SignInModelTest, PagesTitlesAndLinks) {
 
     model->leaveReset();
     EXPECT_EQ(model->page(), Page::signIn);
-    EXPECT_FALSE(model->form().get().creatingAccount);
-    EXPECT_EQ(model->form().get().email, "ada@example.org");
+    EXPECT_FALSE(model->form().creatingAccount);
+    EXPECT_EQ(model->form().email, "ada@example.org");
 }
 
 TEST_F(SignInModelTest, OperationResults) {
@@ -90,7 +90,7 @@ TEST_F(SignInModelTest, OperationResults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto fresh = SignInModel::create(auth, worker);
+        auto fresh = SignInModel::create(auth, WorkContext{queue, worker});
         auto before = auth.calls().size();
         auth.setOutcome(c.outcome);
         if (c.creating)
@@ -98,11 +98,11 @@ TEST_F(SignInModelTest, OperationResults) {
         fresh->setEmail(c.email);
         fresh->setPassword(c.password);
         fresh->submit();
-        EXPECT_TRUE(fresh->form().get().busy);
+        EXPECT_TRUE(fresh->form().busy);
         EXPECT_FALSE(fresh->enabled());
-        ASSERT_TRUE(queue.runUntil([&] { return !fresh->form().get().busy; }));
+        ASSERT_TRUE(queue.runUntil([&] { return !fresh->form().busy; }));
         EXPECT_EQ(fresh->message(), c.message);
-        EXPECT_EQ(fresh->form().get().password, c.passwordAfter);
+        EXPECT_EQ(fresh->form().password, c.passwordAfter);
         EXPECT_EQ(auth.calls().size() - before, c.calls);
         EXPECT_TRUE(fresh->enabled());
     }
@@ -115,7 +115,7 @@ TEST_F(SignInModelTest, CancelledProviderShowsNothing) {
     model->signInWithGoogle();
     settle();
     EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_EQ(model->form().get().password, "secret");
+    EXPECT_EQ(model->form().password, "secret");
     model->signInWithApple();
     settle();
     EXPECT_EQ(auth.calls(), (std::vector<std::string>{"google", "apple"}));
@@ -173,7 +173,7 @@ TEST_F(SignInModelTest, NotSetUpInThisBuild) {
     model->signInWithGoogle();
     model->openReset();
     model->sendReset();
-    EXPECT_FALSE(model->form().get().busy);
+    EXPECT_FALSE(model->form().busy);
     EXPECT_EQ(model->message(), "Sign-in is not set up in this build.");
     EXPECT_EQ(queue.pending(), 0u);
     EXPECT_TRUE(auth.calls().empty());

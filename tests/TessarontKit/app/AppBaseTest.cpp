@@ -1,9 +1,10 @@
 // Test label: account
-// The kit's base: the manual main queue and its delayed posts, observable values, the worker
-// that posts results back to a weakly held owner, and cancellation.
+// The kit's base: the manual main queue and its delayed posts, observable values, the thread
+// pool with its long lane, a scope of work posting results back and called off, and cancellation.
 #include "TessarontKit/app/Cancellation.h"
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/app/WorkScope.h"
 #include "tests/support/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
@@ -114,81 +115,105 @@ TEST(Observable, AnObserverMayEndItsOwnOrAnothersSubscriptionWhileNotified) {
     EXPECT_EQ(heard, (std::vector<std::string>{"first"}));
 }
 
-struct Owner {
-    std::vector<std::string> results;
-};
+// Waits (real time, bounded) until flag is set by another thread.
+bool waitFor(const std::atomic<bool>& flag) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!flag && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return flag;
+}
 
-TEST(Worker, PostsTheResultToTheOwnerOnTheMainQueue) {
+TEST(ThreadPool, RunsWorkElsewhereAndTheScopePostsTheResultToTheMainQueue) {
     ManualMainQueue queue;
-    auto owner = std::make_shared<Owner>();
+    ThreadPool pool;
+    WorkScope scope(queue, pool);
     std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<bool> ranElsewhere = false;
-    Worker worker(queue);
-    worker.run(std::weak_ptr<Owner>(owner), [&](const CancellationToken&) {
+    std::vector<std::string> results;
+    scope.run([&](const CancellationToken&) {
         ranElsewhere = std::this_thread::get_id() != mainThread;
         return std::string("value");
-    }, [&](Owner& o, Outcome<std::string> outcome) {
+    }, [&](Outcome<std::string> outcome) {
         EXPECT_EQ(std::this_thread::get_id(), mainThread);
-        o.results.push_back(outcome.get());
+        results.push_back(outcome.get());
     });
-    worker.run(std::weak_ptr<Owner>(owner), [](const CancellationToken&) -> int { throw std::runtime_error("broken"); },
-               [](Owner& o, Outcome<int> outcome) {
-                   try {
-                       outcome.get();
-                   } catch (const std::runtime_error& error) {
-                       o.results.push_back(error.what());
-                   }
-               });
-    ASSERT_TRUE(queue.runUntil([&] { return owner->results.size() == 2; }));
+    scope.run([](const CancellationToken&) -> int { throw std::runtime_error("broken"); }, [&](Outcome<int> outcome) {
+        try {
+            outcome.get();
+        } catch (const std::runtime_error& error) {
+            results.push_back(error.what());
+        }
+    });
+    ASSERT_TRUE(queue.runUntil([&] { return results.size() == 2; }));
     EXPECT_TRUE(ranElsewhere);
-    std::sort(owner->results.begin(), owner->results.end());
-    EXPECT_EQ(owner->results, (std::vector<std::string>{"broken", "value"}));
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<std::string>{"broken", "value"}));
 }
 
-TEST(Worker, AResultForAnOwnerThatIsGoneIsDropped) {
+TEST(ThreadPool, AScopeCalledOffWhileItsWorkRunsStopsItAndHearsNothing) {
     ManualMainQueue queue;
-    auto owner = std::make_shared<Owner>();
-    std::mutex mutex;
-    std::condition_variable release;
-    bool released = false;
-    bool delivered = false;
-    Worker worker(queue);
-    worker.run(std::weak_ptr<Owner>(owner), [&](const CancellationToken&) {
-        std::unique_lock lock(mutex);
-        release.wait_for(lock, 10s, [&] { return released; });
-    }, [&](Owner&, Outcome<void>) { delivered = true; });
-    owner.reset(); // the screen closed while the call was under way
-    {
-        std::lock_guard lock(mutex);
-        released = true;
-    }
-    release.notify_all();
-    ASSERT_TRUE(worker.waitIdle(10s));
-    queue.drain();
-    EXPECT_FALSE(delivered);
-}
-
-TEST(Worker, DestroyingTheWorkerCancelsRunningWork) {
-    ManualMainQueue queue;
-    auto owner = std::make_shared<Owner>();
+    ThreadPool pool;
     std::atomic<bool> started = false;
-    std::atomic<bool> sawCancel = false;
+    std::atomic<bool> sawStop = false;
+    bool delivered = false;
     {
-        Worker worker(queue, 1);
-        worker.run(std::weak_ptr<Owner>(owner), [&](const CancellationToken& token) {
+        WorkScope scope(queue, pool);
+        scope.run([&](const CancellationToken& token) {
             started = true;
             std::mutex mutex;
             std::condition_variable_any wake;
             std::unique_lock lock(mutex);
             wake.wait_for(lock, token.stopToken(), 20s, [] { return false; });
-            sawCancel = token.isCancelled();
-            token.throwIfCancelled();
-        }, [](Owner&, Outcome<void>) {});
-        auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!started && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+            sawStop = token.isCancelled();
+        }, [&](Outcome<void>) { delivered = true; });
+        ASSERT_TRUE(waitFor(started));
+    } // the screen went away while the call was under way
+    ASSERT_TRUE(pool.waitIdle(10s));
+    queue.drain();
+    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(delivered);
+}
+
+TEST(ThreadPool, DestroyingThePoolStopsRunningWork) {
+    ManualMainQueue queue;
+    std::atomic<bool> started = false;
+    std::atomic<bool> sawStop = false;
+    for (auto lane : {Lane::brief, Lane::longWait}) {
+        SCOPED_TRACE(lane == Lane::brief ? "brief" : "long");
+        started = sawStop = false;
+        {
+            ThreadPool pool(1);
+            WorkScope scope(queue, pool);
+            scope.run([&](const CancellationToken& token) {
+                started = true;
+                std::mutex mutex;
+                std::condition_variable_any wake;
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, token.stopToken(), 20s, [] { return false; });
+                sawStop = token.isCancelled();
+            }, [](Outcome<void>) {}, lane);
+            ASSERT_TRUE(waitFor(started));
+        }
+        EXPECT_TRUE(sawStop);
+        queue.drain();
     }
-    EXPECT_TRUE(sawCancel);
+}
+
+TEST(ThreadPool, LongWaitsNeverHoldThePoolsThreads) {
+    ManualMainQueue queue;
+    ThreadPool pool(1);
+    WorkScope scope(queue, pool);
+    std::atomic<bool> release = false;
+    std::atomic<bool> briefRan = false;
+    scope.run([&](const CancellationToken& token) {
+        while (!release && !token.isCancelled())
+            std::this_thread::yield();
+    }, [](Outcome<void>) {}, Lane::longWait);
+    scope.run([&](const CancellationToken&) { briefRan = true; }, [](Outcome<void>) {});
+    EXPECT_TRUE(waitFor(briefRan)); // the browser sign-in still waits; the brief call went through
+    release = true;
+    ASSERT_TRUE(pool.waitIdle(10s));
+    queue.drain();
 }
 
 TEST(Cancellation, ATokenThrowsItsOwnCancelledErrorOnceCancelled) {

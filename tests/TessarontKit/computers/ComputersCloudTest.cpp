@@ -25,7 +25,7 @@ protected:
 
     RunnerRepository repository(std::string token = "user-token") {
         return RunnerRepository(ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
-                                          [token](TokenRefresh) { return std::optional<std::string>(token); }));
+                                          [token](TokenRefresh, const CancellationToken&) { return std::optional<std::string>(token); }));
     }
 
     FakeCloud cloud;

@@ -1,8 +1,9 @@
 // Test label: screens
 // The connect-this-computer screen's model: when this computer counts as connected, the button,
 // the connect road in its order with its failures, the agent-tool rows and the login switch.
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontRunner/loop/Pairing.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
@@ -50,15 +51,15 @@ std::string runnersBody(std::initializer_list<const char*> ids) {
 class ConnectModelTest : public ::testing::Test {
 protected:
     ConnectModelTest() {
-        RunnerHost::Services services{queue, worker, secrets, log};
-        services.probe = [] {
+        RunnerHost::Services services{WorkContext{queue, worker}, secrets, log};
+        services.probe = [](std::stop_token) {
             return std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
         };
         services.machineName = [] { return std::string("desk"); };
         services.pair = [this](const std::string& code, const std::string&, const CredentialStore& store) {
             pairedWith = code;
             if (code != "AB2CD3")
-                throw std::runtime_error("The code is wrong, used or expired. Get a new one in the app.");
+                throw PairingError::refused();
             store.save({"http://127.0.0.1:9", "r2", "t2"});
         };
         services.makeStart = [this](const Credentials&) {
@@ -66,7 +67,7 @@ protected:
             return std::make_unique<IdleStart>();
         };
         host = RunnerHost::create(services);
-        model = ConnectModel::create(host, runners, item, [this] { ++connected; });
+        model = ConnectModel::create(WorkContext{queue, worker}, host, runners, item, [this] { ++connected; });
     }
     ~ConnectModelTest() override {
         model.reset();
@@ -89,13 +90,13 @@ protected:
 
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     test::ManualMainQueue queue;
-    Worker worker{queue, 3};
+    ThreadPool worker{3};
     MemorySecretStore secrets;
     test::QuietLog log;
     FakeLoginItem item;
     std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-        worker, [] {});
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, worker}, [] {});
     std::shared_ptr<RunnerHost> host;
     std::shared_ptr<ConnectModel> model;
     std::string pairedWith;
@@ -165,9 +166,9 @@ TEST_F(ConnectModelTest, FailuresEndTheAttempt) {
         pairedWith.clear();
         transport = std::make_shared<test::RouteTransport>();
         runners = RunnersModel::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-            worker, [] {});
-        model = ConnectModel::create(host, runners, item, [this] { ++connected; });
+            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+            WorkContext{queue, worker}, [] {});
+        model = ConnectModel::create(WorkContext{queue, worker}, host, runners, item, [this] { ++connected; });
         transport->answer("POST /v1/runner/pairing-codes", c.status,
                           std::string(R"({"code":")") + c.code + R"(","expiresAt":"x","status":"open"})");
         model->connect();
@@ -195,8 +196,8 @@ TEST_F(ConnectModelTest, AKeyringThatCannotBeReadIsShown) {
         void write(std::string_view, std::string_view, std::string_view) override { throw Locked(); }
         bool remove(std::string_view, std::string_view) override { throw Locked(); }
     } locked;
-    auto lockedHost = RunnerHost::create(RunnerHost::Services{queue, worker, locked, log});
-    auto screen = ConnectModel::create(lockedHost, runners, item, [] {});
+    auto lockedHost = RunnerHost::create(RunnerHost::Services{WorkContext{queue, worker}, locked, log});
+    auto screen = ConnectModel::create(WorkContext{queue, worker}, lockedHost, runners, item, [] {});
     EXPECT_FALSE(screen->messageIsError());
     screen->appeared();
     settle();

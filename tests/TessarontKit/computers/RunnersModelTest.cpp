@@ -1,7 +1,7 @@
 // Test label: screens
 // The account's computers: loading and its silences, the signed-out action, a reset dropping
 // late answers, pairing codes, and removing the entry an earlier pairing left.
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/service/ApiError.h"
 #include "tests/support/ManualMainQueue.h"
@@ -19,12 +19,12 @@ constexpr const char* twoRunners = R"({"runners":[
 class RunnersModelTest : public ::testing::Test {
 protected:
     std::shared_ptr<RunnersModel> makeModel() {
-        ApiClient api("http://127.0.0.1:9", transport, [this](TokenRefresh) -> std::optional<std::string> {
+        ApiClient api("http://127.0.0.1:9", transport, [this](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
             if (!signedIn)
                 return std::nullopt;
             return "id-token";
         });
-        return RunnersModel::create(RunnerRepository(api), worker, [this] { ++signedOutCalls; });
+        return RunnersModel::create(RunnerRepository(api), WorkContext{queue, worker}, [this] { ++signedOutCalls; });
     }
     void refreshAndWait() {
         bool done = false;
@@ -36,16 +36,22 @@ protected:
     std::atomic<bool> signedIn = true;
     int signedOutCalls = 0;
     test::ManualMainQueue queue;
-    Worker worker{queue, 2};
+    ThreadPool worker{2};
     std::shared_ptr<RunnersModel> model = makeModel();
 };
 
 TEST_F(RunnersModelTest, LoadingEmptinessAndSilence) {
-    EXPECT_FALSE(model->runners().get().has_value());
+    EXPECT_FALSE(model->state().runners.has_value());
     EXPECT_FALSE(model->isEmpty()); // not loaded is not empty: the main view shows while loading
 
+    // Changes of the list itself (the count of running calls changes on its own).
     int notified = 0;
-    auto subscription = model->runners().observe([&] { ++notified; });
+    auto last = model->state().runners;
+    auto subscription = model->observe([&] {
+        if (model->state().runners != last)
+            ++notified;
+        last = model->state().runners;
+    });
     transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
     refreshAndWait();
     EXPECT_TRUE(model->isEmpty());
@@ -64,11 +70,11 @@ TEST_F(RunnersModelTest, LoadingEmptinessAndSilence) {
 TEST_F(RunnersModelTest, SignedOutRunsTheActionAndKeepsTheList) {
     transport->answer("GET /v1/runners", 200, twoRunners);
     refreshAndWait();
-    ASSERT_EQ(model->runners().get()->size(), 2u);
+    ASSERT_EQ(model->state().runners->size(), 2u);
     signedIn = false;
     refreshAndWait();
     EXPECT_EQ(signedOutCalls, 1);
-    EXPECT_EQ(model->runners().get()->size(), 2u);
+    EXPECT_EQ(model->state().runners->size(), 2u);
 }
 
 TEST_F(RunnersModelTest, ResetDropsAnswersOfEarlierCalls) {
@@ -80,7 +86,7 @@ TEST_F(RunnersModelTest, ResetDropsAnswersOfEarlierCalls) {
     model->reset(); // the user signed out while the list was on its way
     transport->release();
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
-    EXPECT_FALSE(model->runners().get().has_value());
+    EXPECT_FALSE(model->state().runners.has_value());
 }
 
 TEST_F(RunnersModelTest, PairingCodes) {
@@ -142,7 +148,7 @@ TEST_F(RunnersModelTest, RemoveStale) {
 
 TEST(RunnerRepository, RefusesIdsThatAreNoSegment) {
     auto transport = std::make_shared<test::RouteTransport>();
-    RunnerRepository repository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("t"); }));
+    RunnerRepository repository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); }));
     for (auto id : {"", ".", ".."}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(repository.remove(id), ApiError);

@@ -190,7 +190,7 @@ TEST(InboxRepository, FetchesTheActivityWithTheUsersToken) {
                  R"("current":{"jobId":"j1","trigger":"schedule","startedAt":"2026-03-04T11:55:00Z","runnerId":"r1"}}]})");
     });
     InboxRepository inbox(ApiClient(server.url(), std::make_shared<HTTPClientTransport>(),
-                                    [](TokenRefresh) { return std::optional<std::string>("id-token"); }));
+                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id-token"); }));
     auto activity = inbox.activity();
     ASSERT_EQ(activity.roles.size(), 1u);
     EXPECT_EQ(ActivityText::roleLine(activity.roles[0], now, utc()), "Started 5 min ago · Schedule");

@@ -54,7 +54,7 @@ struct CountingTokens {
     bool signsOutOnRefresh = false;
 
     TokenSource source() {
-        return [this](TokenRefresh refresh) -> std::optional<std::string> {
+        return [this](TokenRefresh refresh, const CancellationToken&) -> std::optional<std::string> {
             asked.push_back(refresh);
             if (fails)
                 throw std::runtime_error("token service down");

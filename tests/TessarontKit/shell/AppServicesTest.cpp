@@ -24,11 +24,11 @@ protected:
         services.sidebar()->select(SidebarSection::journal);
     }
     void expectEmpty() {
-        EXPECT_TRUE(services.sidebar()->cards().get().empty());
-        EXPECT_EQ(services.sidebar()->count().get(), 0);
+        EXPECT_TRUE(services.sidebar()->state().cards.empty());
+        EXPECT_EQ(services.sidebar()->state().count, 0);
         EXPECT_EQ(services.sidebar()->badge(), std::nullopt);
-        EXPECT_EQ(services.sidebar()->section().get(), SidebarSection::inbox);
-        EXPECT_FALSE(services.runners()->runners().get().has_value());
+        EXPECT_EQ(services.sidebar()->state().section, SidebarSection::inbox);
+        EXPECT_FALSE(services.runners()->state().runners.has_value());
         EXPECT_EQ(services.openCount().get(), 0);
     }
 

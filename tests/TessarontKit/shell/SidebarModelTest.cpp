@@ -2,6 +2,7 @@
 // The sidebar's sections, its badge, and the cards' lines worked out again every 30 seconds on
 // the manual clock, so a computer whose heartbeat ages turns offline without new data.
 #include "TessarontKit/shell/SidebarModel.h"
+#include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,9 @@ TEST(SidebarSections, Titles) {
 
 TEST(SidebarModel, Badge) {
     test::ManualMainQueue queue;
-    auto model = SidebarModel::create(queue, [] { return Instant{}; }, *date::locate_zone("UTC"));
+    test::InlineWorkPool pool;
+    Navigation navigation;
+    auto model = SidebarModel::create({queue, pool}, navigation, [] { return Instant{}; }, *date::locate_zone("UTC"));
     struct Case {
         std::int64_t count;
         std::optional<std::string> badge;
@@ -38,9 +41,11 @@ TEST(SidebarModel, Badge) {
 
 TEST(SidebarModel, RedrawsEveryThirtySecondsOnTheQueueClock) {
     test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    Navigation navigation;
     auto start = *parseTimestamp("2026-03-01T12:00:00Z");
     auto now = [&] { return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(queue.now()); };
-    auto model = SidebarModel::create(queue, now, *date::locate_zone("UTC"));
+    auto model = SidebarModel::create({queue, pool}, navigation, now, *date::locate_zone("UTC"));
     Runner seen;
     seen.id = "r1";
     seen.machineName = "Desk";
@@ -51,22 +56,39 @@ TEST(SidebarModel, RedrawsEveryThirtySecondsOnTheQueueClock) {
     other.lastSeenAt.reset();
     model->setRunners({seen, other});
     model->start();
-    ASSERT_EQ(model->cards().get().size(), 2u);
-    EXPECT_EQ(model->cards().get()[0].line, "Runner online");
-    EXPECT_EQ(model->cards().get()[1].line, "Not connected yet");
+    ASSERT_EQ(model->state().cards.size(), 2u);
+    EXPECT_EQ(model->state().cards[0].line, "Runner online");
+    EXPECT_EQ(model->state().cards[1].line, "Not connected yet");
 
     queue.advance(29s);
     EXPECT_EQ(model->redraws(), 0);
     queue.advance(1s);
     EXPECT_EQ(model->redraws(), 1);
-    EXPECT_EQ(model->cards().get()[0].line, "Runner online");
+    EXPECT_EQ(model->state().cards[0].line, "Runner online");
     queue.advance(30s); // 300 s after the heartbeat
     EXPECT_EQ(model->redraws(), 2);
-    EXPECT_EQ(model->cards().get()[0].line.rfind("Offline since ", 0), 0u) << model->cards().get()[0].line;
-    EXPECT_EQ(model->cards().get()[1].machineName, "Laptop");
+    EXPECT_EQ(model->state().cards[0].line.rfind("Offline since ", 0), 0u) << model->state().cards[0].line;
+    EXPECT_EQ(model->state().cards[1].machineName, "Laptop");
 
     model.reset(); // a gone sidebar schedules nothing more
     EXPECT_EQ(queue.advance(60s), 0u);
+}
+
+TEST(SidebarModel, TheSectionIsTheNavigationsAndEachChangeIsOneNotification) {
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    Navigation navigation;
+    auto model = SidebarModel::create({queue, pool}, navigation, [] { return Instant{}; }, *date::locate_zone("UTC"));
+    std::vector<SidebarState> seen;
+    auto subscription = model->observe([&] { seen.push_back(model->state()); });
+    model->select(SidebarSection::projects);
+    EXPECT_EQ(navigation.state().section, SidebarSection::projects);
+    navigation.openComputers(); // a notification or a card: the sidebar follows
+    model->select(SidebarSection::settings); // already shown: no change
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].section, SidebarSection::projects);
+    EXPECT_EQ(seen[1].section, SidebarSection::settings);
+    EXPECT_EQ(navigation.state().showRequests, 1u);
 }
 
 }

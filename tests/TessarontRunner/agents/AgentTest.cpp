@@ -3,7 +3,7 @@
 
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TextSamples.h"
 #include "tests/support/agents/AgentStandIn.h"

@@ -6,7 +6,7 @@
 // loopback, as an unprivileged user with a throw-away home: each test re-runs itself there.
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/IsolatedRun.h"

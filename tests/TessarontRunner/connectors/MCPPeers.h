@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TessarontRunner/process/ChildProcess.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/PinnedNode.h"

@@ -6,7 +6,7 @@
 #include "foundation/ErrorText.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/process/ChildProcess.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>

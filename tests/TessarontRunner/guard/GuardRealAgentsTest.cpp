@@ -8,7 +8,7 @@
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
 #include "TessarontRunner/guard/LocalGuardProxy.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/TessarontRunner/guard/GuardRelay.h"
 #include "tests/support/IsolatedRun.h"

@@ -1,7 +1,7 @@
 // Test label: runner-machinery
 #include "TessarontRunner/jobs/Worktrees.h"
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TemporaryGitRepository.h"

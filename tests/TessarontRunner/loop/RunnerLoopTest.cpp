@@ -13,7 +13,7 @@
 #include "tests/support/FakeCloud.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TemporaryFolder.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // what to replay. The environment is restored when the object dies.
 #pragma once
 
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <fstream>

@@ -3,7 +3,7 @@
 // the whole column disabled while busy or not set up, typing clearing the message, text set
 // through the accessibility interface reaching the form, and an accessible name on every control.
 #include "TessarontKit/account/SignInModel.h"
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/screens/account/SignInView.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
@@ -46,13 +46,13 @@ protected:
     QLineEdit& email() { return *named<QLineEdit>(view, "Email"); }
     QLineEdit& password() { return *named<QLineEdit>(view, "Password"); }
     QAbstractButton* button(const QString& name) { return named<QAbstractButton>(view, name); }
-    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().get().busy; })); }
+    void settle() { ASSERT_TRUE(queue.runUntil([&] { return !model->form().busy; })); }
 
     QApplication& app = test::offscreenApplication(); // first: the widgets below need it
     test::ManualMainQueue queue;
     test::ScriptedAuth auth;
-    Worker worker{queue, 2};
-    std::shared_ptr<SignInModel> model = SignInModel::create(auth, worker);
+    ThreadPool worker{2};
+    std::shared_ptr<SignInModel> model = SignInModel::create(auth, WorkContext{queue, worker});
     SignInView view{model};
 };
 
@@ -61,7 +61,7 @@ TEST_F(SignInViewTest, ReturnMovesOnThenSubmits) {
     QTest::keyClicks(&email(), "ada@example.org");
     QTest::keyClick(&email(), Qt::Key_Return);
     EXPECT_TRUE(password().hasFocus());
-    EXPECT_EQ(model->form().get().email, "ada@example.org");
+    EXPECT_EQ(model->form().email, "ada@example.org");
     EXPECT_TRUE(auth.calls().empty());
 
     QTest::keyClicks(&password(), "secret");
@@ -127,8 +127,8 @@ TEST_F(SignInViewTest, TextSetThroughAccessibilityReachesTheForm) {
         auto text = input == &email() ? QString("ada@example.org") : QString("secret");
         accessible->editableTextInterface()->replaceText(0, accessible->textInterface()->characterCount(), text);
     }
-    EXPECT_EQ(model->form().get().email, "ada@example.org");
-    EXPECT_EQ(model->form().get().password, "secret");
+    EXPECT_EQ(model->form().email, "ada@example.org");
+    EXPECT_EQ(model->form().password, "secret");
     EXPECT_FALSE(model->message().has_value());
 
     QTest::mouseClick(button("Sign in"), Qt::LeftButton);
@@ -139,7 +139,7 @@ TEST_F(SignInViewTest, TextSetThroughAccessibilityReachesTheForm) {
 TEST_F(SignInViewTest, NotSetUpDisablesEverything) {
     test::ScriptedAuth unconfigured;
     unconfigured.configured = false;
-    auto other = SignInModel::create(unconfigured, worker);
+    auto other = SignInModel::create(unconfigured, WorkContext{queue, worker});
     SignInView screen(other);
     screen.show();
     QApplication::processEvents();

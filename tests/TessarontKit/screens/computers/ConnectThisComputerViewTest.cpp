@@ -2,7 +2,7 @@
 // The connect screen's widget: one press starts one connection, the button alone is disabled
 // while it runs (the login switch stays usable), the step label without a back action, the back
 // button with one, and an accessible name on every control.
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
@@ -44,8 +44,8 @@ class ConnectViewTest : public ::testing::Test {
 protected:
     ConnectViewTest() {
         transport->answer("POST /v1/runner/pairing-codes", 500);
-        host = RunnerHost::create(RunnerHost::Services{queue, worker, secrets, log});
-        model = ConnectModel::create(host, runners, item, [] {});
+        host = RunnerHost::create(RunnerHost::Services{WorkContext{queue, worker}, secrets, log});
+        model = ConnectModel::create(WorkContext{queue, worker}, host, runners, item, [] {});
     }
     ~ConnectViewTest() override {
         transport->release();
@@ -59,13 +59,13 @@ protected:
     QApplication& app = test::offscreenApplication();
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     test::ManualMainQueue queue;
-    Worker worker{queue, 2};
+    ThreadPool worker{2};
     MemorySecretStore secrets;
     test::QuietLog log;
     SwitchItem item;
     std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-        worker, [] {});
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, worker}, [] {});
     std::shared_ptr<RunnerHost> host;
     std::shared_ptr<ConnectModel> model;
 };

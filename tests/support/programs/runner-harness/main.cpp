@@ -24,7 +24,7 @@
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 #include "TessarontRunner/guard/UsageCounter.h"
 #include "TessarontRunner/loop/CredentialStore.h"
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 #include "TessarontRunner/agents/ExecutorChecks.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "TessarontRunner/jobs/JobExecutor.h"

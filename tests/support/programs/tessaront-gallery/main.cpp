@@ -2,7 +2,7 @@
 // data on the offscreen platform. Usage: tessaront-gallery <output folder>
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInModel.h"
-#include "TessarontKit/app/Worker.h"
+#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -24,6 +24,7 @@
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 
 #include <QApplication>
@@ -184,14 +185,14 @@ protected:
 
 void drawSignIn(Gallery& gallery) {
     test::ManualMainQueue queue;
-    Worker worker(queue, 1);
+    ThreadPool worker{1};
     const QSize window{1280, 800};
 
     auto draw = [&](const QString& name, const std::function<void(GalleryAuth&, SignInModel&)>& arrange) {
         GalleryAuth auth;
-        auto model = SignInModel::create(auth, worker);
+        auto model = SignInModel::create(auth, WorkContext{queue, worker});
         arrange(auth, *model);
-        queue.runUntil([&] { return !model->form().get().busy; }, std::chrono::seconds(10));
+        queue.runUntil([&] { return !model->form().busy; }, std::chrono::seconds(10));
         SignInView view(model);
         gallery.write(name, view, window);
     };
@@ -251,7 +252,7 @@ void drawSignIn(Gallery& gallery) {
 
     // Busy: the operation's result is not delivered while the picture is taken.
     GalleryAuth auth;
-    auto model = SignInModel::create(auth, worker);
+    auto model = SignInModel::create(auth, WorkContext{queue, worker});
     typed(*model, "ada@example.org", "secret");
     model->submit();
     {
@@ -270,7 +271,7 @@ struct GalleryLoginItem final : LoginItem {
 };
 
 // Runs the queue until the worker has nothing left and nothing is due.
-void settle(test::ManualMainQueue& queue, Worker& worker) {
+void settle(test::ManualMainQueue& queue, ThreadPool& worker) {
     for (int round = 0; round < 50; ++round) {
         worker.waitIdle(std::chrono::seconds(10));
         if (queue.drain() == 0 && worker.waitIdle(std::chrono::seconds(10)) && queue.drain() == 0)
@@ -280,7 +281,7 @@ void settle(test::ManualMainQueue& queue, Worker& worker) {
 
 void drawConnect(Gallery& gallery) {
     test::ManualMainQueue queue;
-    Worker worker(queue, 2);
+    ThreadPool worker{2};
     test::QuietLog log;
     const QSize window{1280, 800};
 
@@ -295,19 +296,19 @@ void drawConnect(Gallery& gallery) {
         auto transport = std::make_shared<test::RouteTransport>();
         transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
         transport->answer("POST /v1/runner/pairing-codes", 503, R"({"error":"unavailable"})");
-        RunnerHost::Services services{queue, worker, secrets, log};
+        RunnerHost::Services services{WorkContext{queue, worker}, secrets, log};
         auto tools = arrangement.tools;
-        services.probe = [tools] { return tools; };
+        services.probe = [tools](std::stop_token) { return tools; };
         services.machineName = [] { return std::string("studio-desk"); };
         services.makeStart = [](const Credentials&) -> std::unique_ptr<RunnerStart> { return nullptr; };
         auto host = RunnerHost::create(services);
         auto runners = RunnersModel::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-            worker, [] {});
+            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+            WorkContext{queue, worker}, [] {});
         runners->refresh();
         GalleryLoginItem item;
         item.on = arrangement.openAtLogin;
-        auto model = ConnectModel::create(host, runners, item, [] {});
+        auto model = ConnectModel::create(WorkContext{queue, worker}, host, runners, item, [] {});
         if (arrangement.knownStatus)
             host->refreshStatus();
         settle(queue, worker);
@@ -335,6 +336,8 @@ void drawConnect(Gallery& gallery) {
 
 void drawMainView(Gallery& gallery) {
     test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    Navigation navigation;
     auto now = *parseTimestamp("2026-03-02T09:30:00Z");
     const auto& zone = *date::locate_zone("UTC");
     auto runner = [](const char* id, const char* name, std::optional<std::string> seen) {
@@ -346,7 +349,7 @@ void drawMainView(Gallery& gallery) {
         return value;
     };
     auto draw = [&](const QString& name, std::vector<Runner> runners, std::int64_t count, SidebarSection section) {
-        auto sidebar = SidebarModel::create(queue, [now] { return now; }, zone);
+        auto sidebar = SidebarModel::create({queue, pool}, navigation, [now] { return now; }, zone);
         RoleActivity running;
         running.projectId = "p1";
         running.role = "developer";

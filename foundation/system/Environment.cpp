@@ -1,4 +1,4 @@
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Test label: runner-machinery
-#include "TessarontRunner/process/Environment.h"
+#include "foundation/system/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // follow's reload back-off, the generation guard, the bounded stop, and the mends: a decision
 // voided by a sign-out during the probes, a refusal that keeps a newer pairing's credentials,
 // the latest status refresh winning, and a failing keyring that is logged and shown.
-#include "TessarontKit/app/Worker.h"
-#include "TessarontKit/computers/RunnerHost.h"
+#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/hosting/RunnerHost.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
@@ -101,10 +101,10 @@ protected:
     }
 
     std::shared_ptr<RunnerHost> makeHost(SecretStore& store) {
-        RunnerHost::Services services{queue, worker, store, log};
+        RunnerHost::Services services{WorkContext{queue, worker}, store, log};
         services.apiURL = "http://127.0.0.1:9";
         services.installPath = [this] { ++pathInstalls; };
-        services.probe = [this] {
+        services.probe = [this](std::stop_token) {
             std::unique_lock lock(probeMutex);
             int number = ++probes;
             probeChanged.notify_all();
@@ -159,7 +159,7 @@ protected:
 
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     test::ManualMainQueue queue;
-    Worker worker{queue, 3};
+    ThreadPool worker{3};
     MemorySecretStore secrets;
     LinesLog log;
     std::vector<std::shared_ptr<FakeStart::Record>> starts;
@@ -169,8 +169,8 @@ protected:
     int heldProbe = 0;
     int probes = 0;
     std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-        worker, [] {});
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, worker}, [] {});
     std::shared_ptr<RunnerHost> host = makeHost(secrets);
 };
 
@@ -218,8 +218,8 @@ TEST_F(RunnerHostTest, SignOutStopsAndAnotherAccountNeverStartsTheFirstOnesRunne
     transport = std::make_shared<test::RouteTransport>();
     transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
     auto otherAccount = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-        worker, [] {});
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, worker}, [] {});
     host->follow(true, otherAccount);
     settle();
     EXPECT_FALSE(host->running().get());
@@ -230,8 +230,8 @@ TEST_F(RunnerHostTest, ReloadBackOffOnTheQueueClock) {
     transport = std::make_shared<test::RouteTransport>();
     transport->answer("GET /v1/runners", 500);
     runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh) { return std::optional<std::string>("id"); })),
-        worker, [] {});
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, worker}, [] {});
     host->follow(true, runners);
     settle();
     ASSERT_EQ(transport->routes().size(), 1u);
@@ -279,6 +279,7 @@ TEST_F(RunnerHostTest, StopAndWaitIsBoundedAndLogsWhatItAbandoned) {
     host->stopAndWait(15s, [&] { done = true; });
     EXPECT_TRUE(done); // nothing runs: at once
 
+    host = makeHost(secrets); // a quit is for good: the rest is another run of the application
     pairAs("r1");
     host->start();
     settle();
@@ -331,10 +332,10 @@ TEST_F(RunnerHostTest, TheLatestStatusRefreshWins) {
     settle();
     holdProbe(2);
     bool older = false, newer = false;
-    host->refreshStatus([&] { older = true; }); // reads "not paired", then waits in the probe
+    host->refreshStatus({}, [&] { older = true; }); // reads "not paired", then waits in the probe
     ASSERT_TRUE(waitForProbes(2));
     pairAs("r2");
-    host->refreshStatus([&] { newer = true; }); // started later, ends first
+    host->refreshStatus({}, [&] { newer = true; }); // started later, ends first
     ASSERT_TRUE(queue.runUntil([&] { return newer; }));
     ASSERT_TRUE(host->status().get()->paired);
     releaseProbe();

@@ -7,9 +7,9 @@
 // loop's stop) runs on worker threads and reports back through the main queue.
 #pragma once
 
-#include "TessarontKit/app/MainQueue.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/Outcome.h"
+#include "TessarontKit/app/WorkScope.h"
 #include "contracts/RunnerRecords.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 
@@ -26,9 +26,17 @@
 namespace tessaront {
 
 class RunnerLog;
-class RunnersModel;
 class SecretStore;
-class Worker;
+
+// What the host needs of the account's computers: a reload, and their ids once loaded.
+class AccountComputers {
+public:
+    virtual ~AccountComputers() = default;
+    // Loads the list again; done runs on the GUI thread once the answer (or the failure) is in.
+    virtual void reload(std::function<void()> done) = 0;
+    // The ids of the account's computers; none while the list is not loaded.
+    virtual std::optional<std::vector<std::string>> computerIds() const = 0;
+};
 
 // One runner start: its loop with what the loop needs. Built on the GUI thread (cheap), started
 // once, stopped once from a thread of the host's.
@@ -58,16 +66,15 @@ public:
 
     // What a host is built from; the blocking ones are called on worker threads.
     struct Services {
-        MainQueue& queue;
-        Worker& worker;
+        WorkContext work;
         SecretStore& secrets;
         RunnerLog& log;
         // The API base URL that pairing uses.
         std::string apiURL;
         // Installs the login shell's PATH in the process; called once.
         std::function<void()> installPath;
-        // Fresh states of the agent tools.
-        std::function<std::vector<ExecutorStatus>()> probe;
+        // Fresh states of the agent tools; ends early once stop is requested.
+        std::function<std::vector<ExecutorStatus>(std::stop_token stop)> probe;
         std::function<std::string()> machineName;
         // Redeems a pairing code as this computer, storing the new credentials.
         std::function<void(const std::string& code, const std::string& machineName, const CredentialStore& store)> pair;
@@ -92,17 +99,20 @@ public:
     // The last keyring failure, in words; none while the keyring answers.
     const Observable<std::optional<std::string>>& keyringProblem() const { return m_keyringProblem; }
 
-    // Follows the account that has just become current; runners outlives the follow.
-    void follow(bool signedIn, std::shared_ptr<RunnersModel> runners);
-    // Starts the runner from the stored credentials unless a start is in force.
+    // Follows the account that has just become current; computers outlives the follow.
+    void follow(bool signedIn, std::shared_ptr<AccountComputers> computers);
+    // Starts the runner from the stored credentials unless a start is in force or the host is
+    // quitting.
     void start();
     // Stops the runner; its loop winds down on a thread of the host's.
     void stop();
-    // Stops the runner and calls done on the GUI thread once its loop has ended or limit has
-    // passed; at once when none runs. Work abandoned at the limit is written to the runner log.
+    // The quit: calls off the host's own work (probes, reads, follows) so nothing starts a runner
+    // again, stops the runner and calls done on the GUI thread once its loop has ended or limit
+    // has passed; at once when none runs. Work abandoned at the limit is written to the runner log.
     void stopAndWait(std::chrono::milliseconds limit, std::function<void()> done);
-    // Works out this computer's status afresh; done (when given) runs after it was stored.
-    void refreshStatus(std::function<void()> done = {});
+    // Works out this computer's status afresh; done (when given) runs after it was stored. The
+    // caller's token calls the probe off (the screen that asked went away); so does the quit.
+    void refreshStatus(CancellationToken caller = {}, std::function<void()> done = {});
     // Pairs this computer with code (stopping the runner first); done gets the outcome after the
     // status was refreshed (on success).
     void pair(std::string code, std::function<void(Outcome<void>)> done);
@@ -116,7 +126,7 @@ public:
 private:
     explicit RunnerHost(Services services);
 
-    void followStep(std::uint64_t follow, std::shared_ptr<RunnersModel> runners, std::chrono::seconds delay);
+    void followStep(std::uint64_t follow, std::shared_ptr<AccountComputers> computers, std::chrono::seconds delay);
     void decide(std::uint64_t follow, std::vector<std::string> accountIds);
     void launch(std::int64_t generation, const Credentials& credentials);
     void finished(std::int64_t generation, std::string runnerId, RunnerStart::End end);
@@ -126,12 +136,14 @@ private:
     void noteKeyring(const std::optional<std::string>& problem);
 
     Services m_services;
+    WorkScope m_scope; // the host's own work; called off at the quit
     CredentialStore m_credentials;
     Observable<std::optional<Status>> m_status;
     Observable<bool> m_running{false};
     Observable<std::optional<std::string>> m_keyringProblem;
     std::unique_ptr<RunnerStart> m_start;
     bool m_starting = false;
+    bool m_quitting = false;
     std::int64_t m_generation = 0;
     std::uint64_t m_follow = 0;          // the current follow; older ones end at their next step
     PostHandle m_followWait;             // the follow's pending wait, cancelled by the next follow

@@ -1,4 +1,5 @@
-// The application's own copy of its environment, the one every child process receives.
+// The process environment: the application's own copy of it, the one every child process receives,
+// and the user's home folder.
 #pragma once
 
 #include <filesystem>

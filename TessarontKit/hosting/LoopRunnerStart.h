@@ -1,10 +1,11 @@
 // LoopRunnerStart: one runner start of the application, built from the runner's real pieces:
 // the runner API client with the stored token, the job executor with both agents, the roles
 // folder, the work root, the tool guard with one usage counter per start, and the runner loop
-// whose heartbeats report the host's cached agent-tool checks. And the rest of what the application's runner host is built from.
+// whose heartbeats report the host's cached agent-tool checks; and the pairing and the work root
+// the application's runner host is built with.
 #pragma once
 
-#include "TessarontKit/computers/RunnerHost.h"
+#include "TessarontKit/hosting/RunnerHost.h"
 
 #include <filesystem>
 #include <memory>
@@ -16,13 +17,7 @@ class CachedExecutorChecks;
 class HTTPClient;
 class SecretStore;
 
-namespace ThisComputer {
-
-// The computer's host name, or "this computer" when it has none.
-std::string machineName();
-// The operating system's name and major version ("Debian GNU/Linux 12") from os-release; "Linux"
-// when it says nothing.
-std::string operatingSystem();
+namespace RunnerComposition {
 // The folder the worktrees are made in: ~/.tessaront/work.
 std::filesystem::path workRoot();
 

@@ -1,7 +1,5 @@
-#include "TessarontKit/computers/RunnerHost.h"
+#include "TessarontKit/hosting/RunnerHost.h"
 
-#include "TessarontKit/app/Worker.h"
-#include "TessarontKit/computers/RunnersModel.h"
 #include "foundation/Error.h"
 #include "foundation/ErrorText.h"
 #include "foundation/secrets/SecretStore.h"
@@ -33,9 +31,12 @@ std::shared_ptr<RunnerHost> RunnerHost::create(Services services) {
     return std::shared_ptr<RunnerHost>(new RunnerHost(std::move(services)));
 }
 
-RunnerHost::RunnerHost(Services services) : m_services(std::move(services)), m_credentials(m_services.secrets) {}
+RunnerHost::RunnerHost(Services services)
+    : m_services(std::move(services)), m_scope(m_services.work.queue, m_services.work.pool),
+      m_credentials(m_services.secrets) {}
 
 RunnerHost::~RunnerHost() {
+    m_scope.callOff();
     if (m_start) {
         // No GUI thread to report to any more: stop it here, bounded.
         m_start->stop(stopLimit);
@@ -61,26 +62,25 @@ void RunnerHost::ensurePathReady(std::function<void()> done) {
         return;
     m_path = Path::installing;
     auto install = m_services.installPath;
-    m_services.worker.run(
-        weak_from_this(),
+    m_scope.run(
         [install](const CancellationToken&) {
             if (install)
                 install();
         },
-        [](RunnerHost& host, Outcome<void>) {
-            host.m_path = Path::ready;
-            auto waiters = std::exchange(host.m_pathWaiters, {});
+        [this](Outcome<void>) {
+            m_path = Path::ready;
+            auto waiters = std::exchange(m_pathWaiters, {});
             for (auto& waiter : waiters)
                 waiter();
         });
 }
 
-void RunnerHost::refreshStatus(std::function<void()> done) {
+void RunnerHost::refreshStatus(CancellationToken caller, std::function<void()> done) {
     // Of overlapping refreshes the latest started one wins, so an older one that ends later
     // never shows what was before a pairing.
     auto sequence = ++m_statusSequence;
     std::weak_ptr<RunnerHost> weak = weak_from_this();
-    ensurePathReady([weak, sequence, done = std::move(done)]() mutable {
+    ensurePathReady([weak, sequence, caller, done = std::move(done)]() mutable {
         auto host = weak.lock();
         if (!host)
             return;
@@ -91,9 +91,11 @@ void RunnerHost::refreshStatus(std::function<void()> done) {
         auto store = host->m_credentials;
         auto probe = host->m_services.probe;
         auto machineName = host->m_services.machineName;
-        host->m_services.worker.run(
-            weak,
-            [store, probe, machineName](const CancellationToken&) {
+        // The probe may wait for slow tools: on a thread of its own, stopped by the quit.
+        host->m_scope.run(
+            [store, probe, machineName, caller](const CancellationToken& scope) {
+                JointStop stop(scope.stopToken(), caller.stopToken());
+                auto cancel = stop.token();
                 Read read;
                 read.stored = readCredentials(store);
                 read.status.paired = read.stored.credentials.has_value();
@@ -101,58 +103,62 @@ void RunnerHost::refreshStatus(std::function<void()> done) {
                     read.status.runnerId = read.stored.credentials->runnerId;
                 read.status.machineName = machineName ? machineName() : std::string();
                 if (probe)
-                    read.status.executors = probe();
+                    read.status.executors = probe(cancel.stopToken());
+                cancel.throwIfCancelled();
                 return read;
             },
-            [sequence, done = std::move(done)](RunnerHost& host, Outcome<Read> outcome) {
-                if (sequence == host.m_statusSequence && outcome.succeeded()) {
-                    host.noteKeyring(outcome.get().stored.problem);
-                    host.m_status.set(outcome.get().status);
+            [host = host.get(), sequence, done = std::move(done)](Outcome<Read> outcome) {
+                if (sequence == host->m_statusSequence && outcome.succeeded()) {
+                    host->noteKeyring(outcome.get().stored.problem);
+                    host->m_status.set(outcome.get().status);
                 }
                 if (done)
                     done();
-            });
+            },
+            Lane::longWait);
     });
 }
 
-void RunnerHost::follow(bool signedIn, std::shared_ptr<RunnersModel> runners) {
+void RunnerHost::follow(bool signedIn, std::shared_ptr<AccountComputers> computers) {
     auto follow = ++m_follow;
     m_followWait.cancel();
     if (!signedIn) {
         stop();
         return;
     }
-    followStep(follow, std::move(runners), firstRetry);
+    if (m_quitting)
+        return;
+    followStep(follow, std::move(computers), firstRetry);
 }
 
-void RunnerHost::followStep(std::uint64_t follow, std::shared_ptr<RunnersModel> runners, std::chrono::seconds delay) {
+void RunnerHost::followStep(std::uint64_t follow, std::shared_ptr<AccountComputers> computers, std::chrono::seconds delay) {
     std::weak_ptr<RunnerHost> weak = weak_from_this();
-    runners->refresh([weak, follow, runners, delay] {
+    computers->reload([weak, follow, computers, delay] {
         auto host = weak.lock();
-        if (!host || follow != host->m_follow)
+        if (!host || follow != host->m_follow || host->m_quitting)
             return;
-        const auto& listed = runners->runners().get();
-        if (!listed) {
+        auto ids = computers->computerIds();
+        if (!ids) {
             auto next = std::min(delay * 2, longestRetry);
-            host->m_followWait = host->m_services.queue.postAfter(delay, [weak, follow, runners, next] {
+            host->m_followWait = host->m_scope.after(delay, [weak, follow, computers, next] {
                 if (auto alive = weak.lock(); alive && follow == alive->m_follow)
-                    alive->followStep(follow, runners, next);
+                    alive->followStep(follow, computers, next);
             });
             return;
         }
-        std::vector<std::string> ids;
-        for (const auto& runner : *listed)
-            ids.push_back(runner.id);
-        host->decide(follow, std::move(ids));
+        host->decide(follow, std::move(*ids));
     });
 }
 
 void RunnerHost::decide(std::uint64_t follow, std::vector<std::string> accountIds) {
     std::weak_ptr<RunnerHost> weak = weak_from_this();
-    refreshStatus([weak, follow, accountIds = std::move(accountIds)] {
+    // A runner started or stopped while the status was read (a pairing on the connect screen)
+    // overtakes this decision, which was made against the list loaded before it.
+    auto generation = m_generation;
+    refreshStatus({}, [weak, follow, generation, accountIds = std::move(accountIds)] {
         auto host = weak.lock();
         // A sign-out or another account's sign-in during the probes: this decision is void.
-        if (!host || follow != host->m_follow)
+        if (!host || follow != host->m_follow || generation != host->m_generation || host->m_quitting)
             return;
         const auto& status = host->m_status.get();
         if (status && status->paired && status->runnerId) {
@@ -170,23 +176,22 @@ void RunnerHost::decide(std::uint64_t follow, std::vector<std::string> accountId
 }
 
 void RunnerHost::start() {
-    if (m_start || m_starting)
+    if (m_start || m_starting || m_quitting)
         return;
     m_starting = true;
     auto generation = ++m_generation;
     auto store = m_credentials;
-    m_services.worker.run(
-        weak_from_this(), [store](const CancellationToken&) { return readCredentials(store); },
-        [generation](RunnerHost& host, Outcome<StoredCredentials> outcome) {
-            if (generation != host.m_generation)
-                return; // stopped meanwhile
-            host.m_starting = false;
-            if (!outcome.succeeded())
-                return;
-            host.noteKeyring(outcome.get().problem);
-            if (auto credentials = outcome.get().credentials)
-                host.launch(generation, *credentials);
-        });
+    m_scope.run([store](const CancellationToken&) { return readCredentials(store); },
+                [this, generation](Outcome<StoredCredentials> outcome) {
+                    if (generation != m_generation)
+                        return; // stopped meanwhile
+                    m_starting = false;
+                    if (!outcome.succeeded())
+                        return;
+                    noteKeyring(outcome.get().problem);
+                    if (auto credentials = outcome.get().credentials)
+                        launch(generation, *credentials);
+                });
 }
 
 void RunnerHost::launch(std::int64_t generation, const Credentials& credentials) {
@@ -208,7 +213,7 @@ void RunnerHost::launch(std::int64_t generation, const Credentials& credentials)
         if (!host || generation != host->m_generation || !host->m_start)
             return;
         host->m_services.log.write("runner started for " + runnerId);
-        auto& queue = host->m_services.queue;
+        auto& queue = host->m_services.work.queue;
         host->m_start->start([weak, generation, runnerId, &queue](RunnerStart::End end) {
             queue.post([weak, generation, runnerId, end] {
                 if (auto alive = weak.lock())
@@ -234,23 +239,22 @@ void RunnerHost::finished(std::int64_t generation, std::string runnerId, RunnerS
     // Only when the stored credentials still name this loop's runner: a newer pairing's
     // credentials stay. The status is read again once they are gone, never before.
     auto store = m_credentials;
-    m_services.worker.run(
-        weak_from_this(),
+    m_scope.run(
         [store, runnerId](const CancellationToken&) {
             auto stored = store.load();
             if (stored && stored->runnerId == runnerId)
                 store.clear();
         },
-        [generation](RunnerHost& host, Outcome<void>) {
-            if (generation == host.m_generation)
-                host.refreshStatus();
+        [this, generation](Outcome<void>) {
+            if (generation == m_generation)
+                refreshStatus();
         });
 }
 
 void RunnerHost::windDown(std::unique_ptr<RunnerStart> start, std::chrono::milliseconds limit,
                           std::function<void(bool)> ended) {
     std::weak_ptr<RunnerHost> weak = weak_from_this();
-    auto& queue = m_services.queue;
+    auto& queue = m_services.work.queue;
     auto& log = m_services.log;
     std::lock_guard lock(m_stoppersMutex);
     m_stoppers.emplace_back([start = std::move(start), limit, weak, &queue, &log, ended = std::move(ended)]() mutable {
@@ -275,6 +279,13 @@ void RunnerHost::stop() {
 }
 
 void RunnerHost::stopAndWait(std::chrono::milliseconds limit, std::function<void()> done) {
+    // Nothing the host still has under way (a follow's retry, a probe, a credentials read) may
+    // start a runner again or hold the quit past its bound.
+    m_quitting = true;
+    ++m_follow;
+    m_followWait.cancel();
+    m_scope.callOff();
+    m_pathWaiters.clear();
     ++m_generation;
     m_starting = false;
     m_running.set(false);
@@ -290,17 +301,16 @@ void RunnerHost::pair(std::string code, std::function<void(Outcome<void>)> done)
     auto pairing = m_services.pair;
     auto machineName = m_services.machineName;
     auto store = m_credentials;
-    m_services.worker.run(
-        weak_from_this(),
+    m_scope.run(
         [pairing, machineName, store, code = std::move(code)](const CancellationToken&) {
             pairing(code, machineName ? machineName() : std::string(), store);
         },
-        [done = std::move(done)](RunnerHost& host, Outcome<void> outcome) mutable {
+        [this, done = std::move(done)](Outcome<void> outcome) mutable {
             if (!outcome.succeeded()) {
                 done(std::move(outcome));
                 return;
             }
-            host.refreshStatus([done = std::move(done)]() mutable { done(Outcome<void>::success()); });
+            refreshStatus({}, [done = std::move(done)]() mutable { done(Outcome<void>::success()); });
         });
 }
 

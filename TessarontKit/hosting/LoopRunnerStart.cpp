@@ -1,4 +1,4 @@
-#include "TessarontKit/computers/LoopRunnerStart.h"
+#include "TessarontKit/hosting/LoopRunnerStart.h"
 
 #include "contracts/Enumerations.h"
 #include "foundation/net/HTTPClient.h"
@@ -13,11 +13,7 @@
 #include "TessarontRunner/loop/Pairing.h"
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/loop/RunnerLoop.h"
-#include "TessarontRunner/process/Environment.h"
-
-#include <unistd.h>
-
-#include <fstream>
+#include "foundation/system/Environment.h"
 
 
 namespace tessaront {
@@ -26,7 +22,7 @@ namespace {
 
 class LoopRunnerStart final : public RunnerStart {
 public:
-    LoopRunnerStart(const ThisComputer::StartPieces& pieces, const Credentials& credentials)
+    LoopRunnerStart(const RunnerComposition::StartPieces& pieces, const Credentials& credentials)
         : m_api(credentials.apiUrl, credentials.token, pieces.client), m_executor(executorSetup(pieces)),
           m_discoverer(ConnectorDiscoverer::standard(pieces.secrets)),
           m_loop(m_api, m_executor, pieces.version, RunnerPlatform::linux.rawValue(),
@@ -42,7 +38,7 @@ public:
     bool isBusy() const override { return m_loop.isBusy(); }
 
 private:
-    static JobExecutor::Setup executorSetup(const ThisComputer::StartPieces& pieces) {
+    static JobExecutor::Setup executorSetup(const RunnerComposition::StartPieces& pieces) {
         JobExecutor::Setup setup;
         setup.agents.emplace(Executor::claudeCode.rawValue(), std::make_shared<ClaudeCodeAgent>());
         setup.agents.emplace(Executor::codex.rawValue(), std::make_shared<CodexAgent>());
@@ -64,34 +60,7 @@ private:
 
 }
 
-namespace ThisComputer {
-
-std::string machineName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
-        return "this computer";
-    return name;
-}
-
-std::string operatingSystem() {
-    std::ifstream release("/etc/os-release");
-    std::string line, name, version;
-    auto value = [](std::string text) {
-        if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-            text = text.substr(1, text.size() - 2);
-        return text;
-    };
-    while (std::getline(release, line)) {
-        if (line.starts_with("NAME="))
-            name = value(line.substr(5));
-        else if (line.starts_with("VERSION_ID="))
-            version = value(line.substr(11));
-    }
-    if (name.empty())
-        return "Linux";
-    auto major = version.substr(0, version.find('.'));
-    return major.empty() ? name : name + " " + major;
-}
+namespace RunnerComposition {
 
 std::filesystem::path workRoot() { return homeFolder() / ".tessaront" / "work"; }
 

@@ -1,0 +1,54 @@
+// ComputersText: the words of the computers screens: the connect screen's notes and button, one
+// agent tool's row, and the family's words for a failed call or pairing.
+#pragma once
+
+#include "TessarontKit/app/ModelFrame.h"
+#include "contracts/RunnerRecords.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace tessaront::ComputersText {
+
+inline constexpr std::string_view lookingForTools = "Looking for Claude Code and Codex…";
+inline constexpr std::string_view note =
+    "The cloud gives this computer a token for your account only. You can disconnect it in Settings.";
+inline constexpr std::string_view stepLabel = "STEP 2 OF 2";
+inline constexpr std::string_view title = "Connect this computer";
+inline constexpr std::string_view explanation =
+    "Agents run here, with your repositories and your Claude Code or Codex subscription, while Tessaront is open. "
+    "Closing the window keeps it in the tray; Quit stops the agents.";
+inline constexpr std::string_view openAtLoginTitle = "Open Tessaront at login";
+inline constexpr std::string_view openAtLoginNote = "Open Tessaront at login, so agents keep working after a restart";
+inline constexpr std::string_view backToSettings = "Settings";
+inline constexpr std::string_view connect = "Connect this computer";
+inline constexpr std::string_view connecting = "Connecting…";
+inline constexpr std::string_view connected = "Connected";
+inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
+inline constexpr std::string_view noConnection = "No connection. Check the network and try again.";
+inline constexpr std::string_view somethingWrong = "Something went wrong. Try again.";
+
+// "This computer, " and the system's name.
+std::string thisComputer(std::string_view systemLine);
+// "The keyring could not be read: " and the problem.
+std::string keyringProblem(std::string_view problem);
+
+// One agent tool's row on the connect screen.
+struct ExecutorRow {
+    enum class Tone { success, warning, secondary };
+    std::string title;
+    std::string detail;
+    std::string chip;
+    Tone tone;
+
+    friend bool operator==(const ExecutorRow&, const ExecutorRow&) = default;
+};
+ExecutorRow executorRow(const ExecutorStatus& status);
+
+// The computers family's words for a failed call: a service that answers with an error status is
+// not answering, no answer at all is no connection; a failure of this computer's own (the
+// keyring, the pairing's checks) keeps its own sentence.
+Failure failure(const std::exception_ptr& error);
+
+}

@@ -1,0 +1,61 @@
+#include "TessarontKit/shell/MainWindowModel.h"
+
+#include "TessarontKit/account/SignedInUser.h"
+#include "TessarontKit/computers/RunnersModel.h"
+
+namespace tessaront {
+
+namespace {
+
+Failure none(const std::exception_ptr&) { return Failure::quiet(); }
+
+}
+
+std::shared_ptr<MainWindowModel> MainWindowModel::create(WorkContext context, Parts parts) {
+    return std::shared_ptr<MainWindowModel>(new MainWindowModel(context, std::move(parts)));
+}
+
+MainWindowModel::MainWindowModel(WorkContext context, Parts parts)
+    : ModelFrame(context, &none, {}), m_parts(std::move(parts)), m_mainView(context.queue, context.pool) {
+    m_mainView.callOff();
+    m_subscriptions.push_back(m_parts.user.observe([this] { follow(); }));
+    m_subscriptions.push_back(m_parts.runners->observe([this] { follow(); }));
+    // Every change of the count reaches the badge, a reset to 0 after a sign-out too, so the next
+    // account never sees the last one's count.
+    m_subscriptions.push_back(m_parts.openCount.observe([this] { m_parts.showBadge(m_parts.openCount.get()); }));
+    follow();
+}
+
+void MainWindowModel::follow() {
+    auto user = m_parts.user.get() ? SignedIn::yes : SignedIn::no;
+    const auto& listed = m_parts.runners->state().runners;
+    auto computers = !listed ? ComputersListed::notLoaded : listed->empty() ? ComputersListed::none : ComputersListed::some;
+    auto next = windowContent(user, computers);
+    if (next == state().content)
+        return;
+    update([next](State& changed) { changed.content = next; });
+    if (next == WindowContent::mainView)
+        mainViewAppeared();
+    else
+        m_mainView.callOff();
+}
+
+void MainWindowModel::mainViewAppeared() {
+    m_mainView.renew();
+    // The main view's first load: the computers as they are now.
+    m_parts.runners->refresh();
+    // The count present when the main view comes on screen is shown at once, not only its next
+    // change.
+    m_parts.showBadge(m_parts.openCount.get());
+}
+
+void MainWindowModel::windowActive(bool active) {
+    bool again = active && !m_active;
+    m_active = active;
+    // Coming back to the window shows the computers as they are now; the state the window had
+    // when the main view appeared is no change.
+    if (again && state().content == WindowContent::mainView)
+        m_parts.runners->refresh();
+}
+
+}

@@ -1,0 +1,81 @@
+#include "TessarontKit/shell/Navigation.h"
+
+namespace tessaront {
+
+namespace SidebarSections {
+
+const std::array<SidebarSection, 5>& all() {
+    static const std::array<SidebarSection, 5> sections{SidebarSection::inbox, SidebarSection::projects,
+                                                        SidebarSection::journal, SidebarSection::summary,
+                                                        SidebarSection::settings};
+    return sections;
+}
+
+std::string_view title(SidebarSection section) {
+    switch (section) {
+    case SidebarSection::inbox: return "Inbox";
+    case SidebarSection::projects: return "Projects";
+    case SidebarSection::journal: return "Journal";
+    case SidebarSection::summary: return "Summary";
+    case SidebarSection::settings: return "Settings";
+    }
+    return {};
+}
+
+std::optional<SidebarSection> fromTitle(std::string_view text) {
+    for (auto section : all())
+        if (title(section) == text)
+            return section;
+    return std::nullopt;
+}
+
+}
+
+void Navigation::select(SidebarSection section) {
+    change([&](NavigationState& next) { next.section = section; });
+}
+
+void Navigation::openEscalation(std::string id) {
+    change([&](NavigationState& next) {
+        next.section = SidebarSection::inbox;
+        next.selection = std::move(id);
+        ++next.showRequests;
+    });
+}
+
+void Navigation::openComputers() {
+    change([](NavigationState& next) {
+        next.section = SidebarSection::settings;
+        ++next.showRequests;
+    });
+}
+
+void Navigation::openProject(std::string id) {
+    change([&](NavigationState& next) { next.openProject = std::move(id); });
+}
+
+void Navigation::closeProject() {
+    change([](NavigationState& next) { next.openProject.reset(); });
+}
+
+void Navigation::askForSheet(SheetRequest sheet) {
+    change([&](NavigationState& next) { next.sheet = sheet; });
+}
+
+void Navigation::sheetClosed() {
+    change([](NavigationState& next) { next.sheet.reset(); });
+}
+
+void Navigation::showWindow() {
+    change([](NavigationState& next) { ++next.showRequests; });
+}
+
+void Navigation::reset() {
+    change([](NavigationState& next) {
+        auto shows = next.showRequests;
+        next = NavigationState{};
+        next.showRequests = shows;
+    });
+}
+
+}

@@ -1,0 +1,96 @@
+// Test label: screens
+// The main window's model without Qt: what it shows as the user and the computers list change,
+// the badge on the open count (the count already there when the main view appears included),
+// and the computers reloaded when the window becomes active again, never for the state it had.
+#include "TessarontKit/account/SignedInUser.h"
+#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/shell/MainWindowModel.h"
+#include "tests/support/InlineWorkPool.h"
+#include "tests/support/ManualMainQueue.h"
+#include "tests/support/RouteTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tessaront {
+namespace {
+
+constexpr const char* oneRunner =
+    R"({"runners":[{"id":"r1","machineName":"desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})";
+
+class MainWindowModelTest : public ::testing::Test {
+protected:
+    // Runs every call and its completion until nothing is left.
+    void settle() {
+        while (pool.runAll() + queue.drain() > 0) {
+        }
+    }
+    long loads() const {
+        auto routes = transport->routes();
+        return std::count(routes.begin(), routes.end(), "GET /v1/runners");
+    }
+
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
+    std::shared_ptr<RunnersModel> runners = RunnersModel::create(
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        {queue, pool}, [] {});
+    Observable<std::optional<SignedInUser>> user;
+    Observable<std::int64_t> count{3};
+    std::vector<std::int64_t> badges;
+    std::shared_ptr<MainWindowModel> model = MainWindowModel::create(
+        {queue, pool}, {user, runners, count, [this](std::int64_t value) { badges.push_back(value); }});
+};
+
+TEST_F(MainWindowModelTest, ContentFollowsTheUserAndTheComputers) {
+    EXPECT_EQ(model->state().content, WindowContent::signIn);
+    std::vector<WindowContent> shown;
+    auto subscription = model->observe([&] { shown.push_back(model->state().content); });
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    EXPECT_EQ(model->state().content, WindowContent::mainView); // while the list loads
+    transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
+    settle();
+    EXPECT_EQ(model->state().content, WindowContent::connectThisComputer);
+    transport->answer("GET /v1/runners", 200, oneRunner);
+    runners->refresh();
+    settle();
+    user.set(std::nullopt);
+    EXPECT_EQ(shown, (std::vector<WindowContent>{WindowContent::mainView, WindowContent::connectThisComputer,
+                                                 WindowContent::mainView, WindowContent::signIn}));
+}
+
+TEST_F(MainWindowModelTest, TheBadgeShowsTheCountPresentWhenTheMainViewAppearsAndEveryChange) {
+    transport->answer("GET /v1/runners", 200, oneRunner);
+    EXPECT_TRUE(badges.empty()) << "the sign-in screen touched the badge";
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    EXPECT_EQ(badges, std::vector<std::int64_t>{3});
+    count.set(0);
+    EXPECT_EQ(badges, (std::vector<std::int64_t>{3, 0}));
+    settle();
+}
+
+TEST_F(MainWindowModelTest, BecomingActiveAgainReloadsOnlyOnTheMainView) {
+    transport->answer("GET /v1/runners", 200, oneRunner);
+    model->windowActive(true);
+    model->windowActive(false);
+    model->windowActive(true); // on the sign-in screen: nothing to reload
+    settle();
+    EXPECT_EQ(loads(), 0);
+
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    settle();
+    EXPECT_EQ(loads(), 1); // the main view's first load
+    model->windowActive(true); // the state it had: no change
+    settle();
+    EXPECT_EQ(loads(), 1);
+    model->windowActive(false);
+    model->windowActive(true);
+    settle();
+    EXPECT_EQ(loads(), 2);
+}
+
+}
+}
