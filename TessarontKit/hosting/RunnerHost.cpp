@@ -96,6 +96,7 @@ void RunnerHost::refreshStatus(CancellationToken caller, std::function<void()> d
             [store, probe, machineName, caller](const CancellationToken& scope) {
                 JointStop stop(scope.stopToken(), caller.stopToken());
                 auto cancel = stop.token();
+                cancel.throwIfCancelled(); // the screen that asked went away before the look began
                 Read read;
                 read.stored = readCredentials(store);
                 read.status.paired = read.stored.credentials.has_value();

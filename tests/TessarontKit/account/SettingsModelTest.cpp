@@ -4,6 +4,7 @@
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 
 #include "TessarontKit/app/ThreadPool.h"
@@ -236,6 +237,26 @@ TEST_F(SettingsModelTest, AResultForAModelThatIsGoneIsDropped) {
     cloud.server().releaseStalled();
     ASSERT_TRUE(worker.waitIdle(20s));
     queue.drain(); // nothing to run it on; must not crash
+}
+
+}
+}
+
+namespace tessaront {
+namespace {
+
+TEST_F(SettingsModelTest, WorkQueuedByAModelWhoseWorkWasCalledOffIsNeverSent) {
+    test::InlineWorkPool pool;
+    auto quiet = SettingsModel::create(AccountRepository(api()), WorkContext{queue, pool}, [] {});
+    bool done = false;
+    quiet->load([&] { done = true; });
+    quiet->endWork(); // the quit, or the model's owner gone, before the call left
+    pool.runAll();
+    queue.drain();
+    EXPECT_TRUE(cloud.requests(FakeCloud::Call::account).empty());
+    EXPECT_FALSE(done);
+    quiet->load(); // and nothing more is taken
+    EXPECT_EQ(pool.pending(), 0u);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "TessarontRunner/loop/Pairing.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontRunner/loop/RunnerLog.h"
+#include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/QuietLog.h"
@@ -246,6 +247,49 @@ TEST_F(ConnectModelTest, LoginSwitchShowsTheRealState) {
     model->setOpenAtLogin(true);
     EXPECT_FALSE(model->state().openAtLogin);
     EXPECT_EQ(model->message(), "The autostart folder is not writable.");
+}
+
+}
+}
+
+namespace tessaront {
+namespace {
+
+TEST(ConnectModel, AScreenHiddenDuringItsLookStartsNothingMore) {
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    MemorySecretStore secrets;
+    test::QuietLog log;
+    FakeLoginItem item;
+    int probes = 0;
+    RunnerHost::Services services{WorkContext{queue, pool}, secrets, log};
+    services.probe = [&](std::stop_token) {
+        ++probes;
+        return std::vector<ExecutorStatus>{};
+    };
+    auto host = RunnerHost::create(services);
+    auto transport = std::make_shared<test::RouteTransport>();
+    auto runners = RunnersModel::create(
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, pool}, [] {});
+    auto model = ConnectModel::create(WorkContext{queue, pool}, host, runners, item, [] {});
+
+    model->appeared();
+    pool.runNext(); // the login shell's PATH
+    queue.drain();  // the look at this computer is queued now
+    model->disappeared();
+    while (pool.runAll() + queue.drain() > 0) {
+    }
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(model->status(), std::nullopt);
+
+    model->appeared(); // shown again: a new look
+    while (pool.runAll() + queue.drain() > 0) {
+    }
+    EXPECT_EQ(probes, 1);
+    EXPECT_TRUE(model->status().has_value());
+    EXPECT_GE(pool.longSubmitted(), 1u) << "the probe waits on a thread of its own";
 }
 
 }

@@ -104,12 +104,15 @@ protected:
         RunnerHost::Services services{WorkContext{queue, worker}, store, log};
         services.apiURL = "http://127.0.0.1:9";
         services.installPath = [this] { ++pathInstalls; };
-        services.probe = [this](std::stop_token) {
+        services.probe = [this](std::stop_token stop) {
             std::unique_lock lock(probeMutex);
             int number = ++probes;
             probeChanged.notify_all();
-            if (number == heldProbe)
-                probeChanged.wait_until(lock, std::chrono::steady_clock::now() + 30s, [&] { return heldProbe == 0; });
+            if (number == heldProbe) {
+                probeChanged.wait_until(lock, stop, std::chrono::steady_clock::now() + 30s, [&] { return heldProbe == 0; });
+                if (stop.stop_requested())
+                    ++probesStopped;
+            }
             return std::vector<ExecutorStatus>{};
         };
         services.machineName = [] { return std::string("desk"); };
@@ -165,9 +168,10 @@ protected:
     std::vector<std::shared_ptr<FakeStart::Record>> starts;
     int pathInstalls = 0;
     std::mutex probeMutex;
-    std::condition_variable probeChanged;
+    std::condition_variable_any probeChanged;
     int heldProbe = 0;
     int probes = 0;
+    int probesStopped = 0;
     std::shared_ptr<RunnersModel> runners = RunnersModel::create(
         RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, worker}, [] {});
@@ -303,6 +307,70 @@ TEST_F(RunnerHostTest, SignOutDuringTheProbesVoidsTheDecision) {
     settle();
     EXPECT_FALSE(host->running().get());
     EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(RunnerHostTest, AStartDuringTheProbesOvertakesTheDecision) {
+    // This computer's old runner is not in the account; the decision waits on its probe while
+    // the connect screen pairs this computer again and starts its runner.
+    pairAs("r1");
+    transport->answer("GET /v1/runners", 200,
+                      R"({"runners":[{"id":"r9","machineName":"Other","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})");
+    holdProbe(1);
+    host->follow(true, runners);
+    ASSERT_TRUE(waitForProbes(1));
+    bool paired = false;
+    host->pair("AB2CD3", [&](Outcome<void> outcome) {
+        paired = outcome.succeeded();
+        host->start();
+    });
+    ASSERT_TRUE(queue.runUntil([&] { return paired && !starts.empty(); }));
+    releaseProbe();
+    settle();
+    EXPECT_TRUE(host->running().get()) << "a decision made against the list before the pairing stopped the new runner";
+    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(log.has("not in the signed-in account"));
+}
+
+TEST_F(RunnerHostTest, OnceTheQuitBeganNothingStartsARunnerAndTheProbeIsStopped) {
+    {
+        SCOPED_TRACE("a follow waiting to load the list again");
+        auto failing = std::make_shared<test::RouteTransport>();
+        failing->answer("GET /v1/runners", 500);
+        auto unloaded = RunnersModel::create(
+            RunnerRepository(ApiClient("http://127.0.0.1:9", failing,
+                                       [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+            WorkContext{queue, worker}, [] {});
+        pairAs("r1");
+        host->follow(true, unloaded);
+        settle();
+        ASSERT_FALSE(host->running().get());
+        auto asked = failing->routes().size();
+        bool done = false;
+        host->stopAndWait(15s, [&] { done = true; });
+        EXPECT_TRUE(done);
+        failing->answer("GET /v1/runners", 200, accountWithR1);
+        queue.advance(RunnerHost::longestRetry);
+        settle();
+        EXPECT_EQ(failing->routes().size(), asked);
+        EXPECT_TRUE(starts.empty());
+    }
+    {
+        SCOPED_TRACE("a decision waiting on its probe");
+        host = makeHost(secrets);
+        holdProbe(probes + 1);
+        host->follow(true, runners);
+        ASSERT_TRUE(waitForProbes(probes + 1));
+        bool done = false;
+        host->stopAndWait(15s, [&] { done = true; });
+        EXPECT_TRUE(done);
+        settle();
+        EXPECT_EQ(probesStopped, 1) << "the quit did not stop the probe";
+        releaseProbe();
+        host->start();
+        settle();
+        EXPECT_TRUE(starts.empty());
+        EXPECT_FALSE(host->running().get());
+    }
 }
 
 TEST_F(RunnerHostTest, RefusalKeepsTheCredentialsOfANewerPairing) {
