@@ -10,7 +10,14 @@ std::string AppleCallbackBrowser::open(const std::string& authorizeURL, const Ca
         m_waiting = true;
         m_callback.reset();
     }
-    m_browser.open(authorizeURL);
+    try {
+        m_browser.open(authorizeURL);
+    } catch (const std::exception&) {
+        // No browser to wait for: the attempt ends now, not at the end of the wait.
+        std::lock_guard lock(m_mutex);
+        m_waiting = false;
+        throw SignInError("Could not sign in with Apple. Try again.");
+    }
     std::unique_lock lock(m_mutex);
     std::stop_token token = cancel.stopToken();
     bool arrived = m_arrived.wait_until(lock, token, std::chrono::steady_clock::now() + wait,

@@ -47,6 +47,7 @@ std::optional<AccountServiceConfig> AccountServiceConfig::fromText(std::string_v
             return std::nullopt;
         config.identityToolkitBase = "http://" + emulator + "/identitytoolkit.googleapis.com/v1";
         config.secureTokenBase = "http://" + emulator + "/securetoken.googleapis.com/v1";
+        config.emulated = true;
     }
     config.googleAuthorizeEndpoint = member(*json, "googleAuthorizeEndpoint");
     config.googleTokenEndpoint = member(*json, "googleTokenEndpoint");

@@ -21,6 +21,8 @@ struct AccountServiceConfig {
     // Google's authorization and token endpoints (a local stand-in may replace them, loopback only).
     std::string googleAuthorizeEndpoint;
     std::string googleTokenEndpoint;
+    // The REST bases point at a local emulator (which takes no ID token of Apple's).
+    bool emulated = false;
 
     // The file's settings; none when it is missing or unreadable, is no JSON object, lacks the
     // API key or project id, or names an emulator or stand-in that is not on a loopback host

@@ -13,11 +13,17 @@
 
 namespace tessaront {
 
+// The sign-ins that go through the browser.
+enum class BrowserSignIn { google, apple };
+
 class AuthService {
 public:
     virtual ~AuthService() = default;
 
     virtual bool isConfigured() const = 0;
+    // Whether this build can sign in with the provider at all (its client is configured and a
+    // browser can be opened); when not, the button says so at once.
+    virtual bool canSignInWith(BrowserSignIn) const { return isConfigured(); }
     // The signed-in user now; safe from any thread.
     virtual std::optional<SignedInUser> currentUser() const = 0;
     virtual void signIn(const std::string& email, const std::string& password, const CancellationToken& cancel) = 0;

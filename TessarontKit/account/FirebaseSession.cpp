@@ -182,6 +182,16 @@ void FirebaseSession::sendPasswordReset(const std::string& email, const Cancella
     reset->send(email, cancel);
 }
 
+bool FirebaseSession::canSignInWith(BrowserSignIn provider) const {
+    if (!m_client)
+        return false;
+    if (provider == BrowserSignIn::google)
+        return m_services.browser && !m_client->config().googleClientId.empty();
+    // Apple answers through the cloud service's own callback address with an ID token that
+    // only the real account service takes.
+    return m_services.apple && !m_client->config().emulated;
+}
+
 ProviderCredential FirebaseSession::googleCredential(const CancellationToken& cancel) {
     requireConfigured();
     if (!m_services.browser)

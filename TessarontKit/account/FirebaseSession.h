@@ -61,6 +61,7 @@ public:
 
     // AuthService
     bool isConfigured() const override { return m_client.has_value(); }
+    bool canSignInWith(BrowserSignIn provider) const override;
     std::optional<SignedInUser> currentUser() const override;
     void signIn(const std::string& email, const std::string& password, const CancellationToken& cancel) override;
     void createAccount(const std::string& email, const std::string& password, const CancellationToken& cancel) override;

@@ -67,10 +67,11 @@ ProviderCredential GoogleSignIn::run(const CancellationToken& cancel) {
     switch (result.outcome) {
     case LoopbackListener::Outcome::signedIn:
         break;
-    case LoopbackListener::Outcome::timedOut:
     case LoopbackListener::Outcome::cancelled:
     case LoopbackListener::Outcome::denied:
-        throw CancelledError(); // the user cancelled, denied consent or did not finish in time
+        throw CancelledError(); // the user cancelled or denied consent
+    case LoopbackListener::Outcome::timedOut:
+        fail(); // the browser never came back: say so, the person may not know why nothing happens
     case LoopbackListener::Outcome::unfinished:
         fail(); // a wrong state or no code
     }

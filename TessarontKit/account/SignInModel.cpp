@@ -70,8 +70,25 @@ void SignInModel::setPassword(std::string password) {
 }
 
 void SignInModel::submit() { start(Operation::submit); }
-void SignInModel::signInWithApple() { start(Operation::apple); }
-void SignInModel::signInWithGoogle() { start(Operation::google); }
+void SignInModel::signInWithApple() {
+    if (refuseUnset(BrowserSignIn::apple, appleNotSetUp))
+        return;
+    start(Operation::apple);
+}
+
+void SignInModel::signInWithGoogle() {
+    if (refuseUnset(BrowserSignIn::google, googleNotSetUp))
+        return;
+    start(Operation::google);
+}
+
+bool SignInModel::refuseUnset(BrowserSignIn provider, std::string_view message) {
+    if (!m_auth.isConfigured() || state().busy || m_auth.canSignInWith(provider))
+        return false;
+    // Said at once: a browser that can never answer would otherwise hold the screen.
+    update([message](SignInForm& form) { form.error = std::string(message); });
+    return true;
+}
 void SignInModel::sendReset() { start(Operation::reset); }
 
 void SignInModel::switchMode() { update([](SignInForm& form) { form = form.switchingMode(); }); }

@@ -18,6 +18,8 @@ public:
     enum class Page { signIn, reset, checkEmail };
 
     static constexpr std::string_view notSetUpMessage = "Sign-in is not set up in this build.";
+    static constexpr std::string_view googleNotSetUp = "Sign in with Google is not set up in this build.";
+    static constexpr std::string_view appleNotSetUp = "Sign in with Apple is not set up in this build.";
 
     // auth outlives the model's operations (the application keeps it to the end).
     static std::shared_ptr<SignInModel> create(AuthService& auth, WorkContext context);
@@ -55,6 +57,8 @@ private:
 
     enum class Operation { submit, apple, google, reset };
     void start(Operation operation);
+    // Shows message and returns true when the provider's sign-in is not set up in this build.
+    bool refuseUnset(BrowserSignIn provider, std::string_view message);
 
     AuthService& m_auth;
     WorkScope m_operation; // the operation under way; renewed for each, called off by cancel()

@@ -14,8 +14,10 @@ namespace tessaront::test {
 
 class ScriptedAuth final : public AuthService {
 public:
-    // Whether sign-in is set up in this build.
+    // Whether sign-in is set up in this build, and each browser sign-in with it.
     bool configured = true;
+    bool google = true;
+    bool apple = true;
 
     // What the next operations do (return, or throw); set before starting them.
     void setOutcome(std::function<void()> outcome);
@@ -29,6 +31,9 @@ public:
     bool waitForCalls(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
     bool isConfigured() const override { return configured; }
+    bool canSignInWith(BrowserSignIn provider) const override {
+        return configured && (provider == BrowserSignIn::google ? google : apple);
+    }
     std::optional<SignedInUser> currentUser() const override { return std::nullopt; }
     void signIn(const std::string& email, const std::string& password, const CancellationToken&) override;
     void createAccount(const std::string& email, const std::string& password, const CancellationToken&) override;

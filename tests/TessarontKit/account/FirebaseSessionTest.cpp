@@ -426,25 +426,28 @@ TEST_F(SessionTest, GoogleSignInWithAWrongStateOrADeniedConsent) {
     EXPECT_FALSE(session.currentUser());
 }
 
-TEST_F(SessionTest, GoogleSignInEndsAsCancelledAfterItsWaitOrACancel) {
+TEST_F(SessionTest, GoogleSignInEndsWithItsMessageAfterItsWaitAndAsCancelledOnACancel) {
     google = std::make_unique<test::GoogleStandIn>("google-user@example.test");
     auto& session = newSession();
     browser.behaviour = StandInBrowser::Behaviour::stayAway;
-    std::atomic<bool> cancelled = false;
+    std::atomic<bool> ended = false;
+    std::string message;
     std::jthread flow([&] {
         try {
             session.signInWithGoogle({});
-        } catch (const CancelledError&) {
-            cancelled = true;
+        } catch (const SignInError& error) {
+            message = std::string(error.message());
         }
+        ended = true;
     });
     ASSERT_TRUE(clock.settle(1));
     clock.advance(GoogleSignIn::defaultWait - 1s);
     ASSERT_TRUE(clock.settle(1));
-    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(ended);
     clock.advance(1s);
     flow.join();
-    EXPECT_TRUE(cancelled);
+    // A browser that never came back is no cancel by the person: the screen says something.
+    EXPECT_EQ(message, "Could not sign in with Google. Try again.");
 
     CancellationSource source;
     std::atomic<bool> stopped = false;

@@ -195,3 +195,51 @@ TEST_F(SignInModelTest, ResultAfterTheScreenIsGoneIsDropped) {
 
 }
 }
+
+namespace tessaront {
+namespace {
+
+TEST_F(SignInModelTest, AProviderNotSetUpInThisBuildSaysSoAtOnce) {
+    struct Case {
+        const char* name;
+        bool google, apple;
+        void (SignInModel::*press)();
+        const char* message;
+    } cases[] = {
+        {"no Google client", false, true, &SignInModel::signInWithGoogle, "Sign in with Google is not set up in this build."},
+        {"no Apple callback", true, false, &SignInModel::signInWithApple, "Sign in with Apple is not set up in this build."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auth.google = c.google;
+        auth.apple = c.apple;
+        ((*model).*c.press)();
+        EXPECT_FALSE(model->form().busy);
+        EXPECT_EQ(model->message(), c.message);
+        EXPECT_TRUE(model->enabled());
+        EXPECT_TRUE(auth.calls().empty()) << "nothing waits for a browser that cannot answer";
+    }
+}
+
+TEST_F(SignInModelTest, ABrowserSignInCanBeCancelledAndItsLateResultIsDropped) {
+    auth.hold();
+    model->signInWithGoogle();
+    ASSERT_TRUE(auth.waitForCalls(1));
+    EXPECT_FALSE(model->enabled());
+    model->cancel(); // the person gave up on the browser
+    EXPECT_TRUE(model->enabled());
+    EXPECT_EQ(model->message(), std::nullopt);
+    auth.setOutcome([] { throw SignInError("Could not sign in with Google. Try again."); });
+    auth.release();
+    ASSERT_TRUE(worker.waitIdle(std::chrono::seconds(10)));
+    queue.drain();
+    EXPECT_EQ(model->message(), std::nullopt); // the abandoned attempt says nothing afterwards
+
+    auth.setOutcome([] {});
+    model->signInWithApple(); // and the screen takes the next one
+    settle();
+    EXPECT_EQ(auth.calls(), (std::vector<std::string>{"google", "apple"}));
+}
+
+}
+}
