@@ -52,6 +52,9 @@ void MainWindow::update() {
 
     QWidget* page = nullptr;
     switch (next) {
+    case WindowContent::restoring:
+        page = new QWidget(m_stack); // the window's background only, until the user is known
+        break;
     case WindowContent::signIn:
         m_services.renewSignIn();
         page = new SignInView(m_services.signIn(), m_stack);

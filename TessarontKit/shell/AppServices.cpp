@@ -53,7 +53,8 @@ AppServices::AppServices(Platform platform)
     m_connect = ConnectModel::create(context, m_host, m_runners, platform.loginItem ? *platform.loginItem : noLoginItem,
                                      [] {});
     auto showBadge = platform.showBadge ? std::move(platform.showBadge) : [](std::int64_t) {};
-    m_mainWindow = MainWindowModel::create(context, {m_session->user(), m_runners, m_openCount, std::move(showBadge)});
+    m_mainWindow =
+        MainWindowModel::create(context, {m_session->user(), m_restoring, m_runners, m_openCount, std::move(showBadge)});
 
     m_subscriptions.push_back(m_openCount.observe([this] { m_sidebar->setCount(m_openCount.get()); }));
     m_subscriptions.push_back(m_runners->observe([this] {
@@ -81,8 +82,13 @@ void AppServices::follow() {
 }
 
 void AppServices::restoreSession() {
+    if (!m_session->isConfigured())
+        return;
+    m_restoring.set(true);
     auto* session = m_session.get();
-    m_scope.run([session](const CancellationToken&) { session->restore(); }, [](Outcome<void>) {});
+    // The user arrives observed before this ends (the session posts it first).
+    m_scope.run([session](const CancellationToken&) { session->restore(); },
+                [this](Outcome<void>) { m_restoring.set(false); });
 }
 
 void AppServices::resetModels() {

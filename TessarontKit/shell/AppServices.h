@@ -93,6 +93,7 @@ private:
     ApiClient m_api;
     Navigation m_navigation;
     Observable<std::int64_t> m_openCount{0};
+    Observable<bool> m_restoring{false};
     std::shared_ptr<RunnersModel> m_runners;
     std::shared_ptr<SettingsModel> m_settings;
     std::shared_ptr<SidebarModel> m_sidebar;

@@ -19,6 +19,7 @@ MainWindowModel::MainWindowModel(WorkContext context, Parts parts)
     : ModelFrame(context, &none, {}), m_parts(std::move(parts)), m_mainView(context.queue, context.pool) {
     m_mainView.callOff();
     m_subscriptions.push_back(m_parts.user.observe([this] { follow(); }));
+    m_subscriptions.push_back(m_parts.restoring.observe([this] { follow(); }));
     m_subscriptions.push_back(m_parts.runners->observe([this] { follow(); }));
     // Every change of the count reaches the badge, a reset to 0 after a sign-out too, so the next
     // account never sees the last one's count.
@@ -27,7 +28,7 @@ MainWindowModel::MainWindowModel(WorkContext context, Parts parts)
 }
 
 void MainWindowModel::follow() {
-    auto user = m_parts.user.get() ? SignedIn::yes : SignedIn::no;
+    auto user = m_parts.user.get() ? SignedIn::yes : m_parts.restoring.get() ? SignedIn::restoring : SignedIn::no;
     const auto& listed = m_parts.runners->state().runners;
     auto computers = !listed ? ComputersListed::notLoaded : listed->empty() ? ComputersListed::none : ComputersListed::some;
     auto next = windowContent(user, computers);

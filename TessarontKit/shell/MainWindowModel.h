@@ -32,6 +32,8 @@ public:
 
     struct Parts {
         const Observable<std::optional<SignedInUser>>& user;
+        // True while the session kept in the keyring is being read.
+        const Observable<bool>& restoring;
         std::shared_ptr<RunnersModel> runners;
         const Observable<std::int64_t>& openCount;
         // Shows a count on the launcher badge (0 or less hides it).

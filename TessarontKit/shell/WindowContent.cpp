@@ -3,6 +3,8 @@
 namespace tessaront {
 
 WindowContent windowContent(SignedIn user, ComputersListed computers) {
+    if (user == SignedIn::restoring)
+        return WindowContent::restoring;
     if (user == SignedIn::no)
         return WindowContent::signIn;
     if (computers == ComputersListed::none)

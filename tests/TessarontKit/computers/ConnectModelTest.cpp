@@ -159,7 +159,8 @@ TEST_F(ConnectModelTest, FailuresEndTheAttempt) {
         bool pairingCalled;
         const char* message;
     } cases[] = {
-        {"pairing code refused by the service", "AB2CD3", 500, false, nullptr},
+        // The service's failure in words for a person, not its status code.
+        {"pairing code refused by the service", "AB2CD3", 500, false, "Tessaront is not answering. Try again."},
         {"pairing refused", "ZZZZZZ", 200, true, "The code is wrong, used or expired. Get a new one in the app."},
     };
     for (const auto& c : cases) {

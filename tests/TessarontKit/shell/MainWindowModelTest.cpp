@@ -39,10 +39,11 @@ protected:
                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         {queue, pool}, [] {});
     Observable<std::optional<SignedInUser>> user;
+    Observable<bool> restoring{false};
     Observable<std::int64_t> count{3};
     std::vector<std::int64_t> badges;
     std::shared_ptr<MainWindowModel> model = MainWindowModel::create(
-        {queue, pool}, {user, runners, count, [this](std::int64_t value) { badges.push_back(value); }});
+        {queue, pool}, {user, restoring, runners, count, [this](std::int64_t value) { badges.push_back(value); }});
 };
 
 TEST_F(MainWindowModelTest, ContentFollowsTheUserAndTheComputers) {
@@ -60,6 +61,16 @@ TEST_F(MainWindowModelTest, ContentFollowsTheUserAndTheComputers) {
     user.set(std::nullopt);
     EXPECT_EQ(shown, (std::vector<WindowContent>{WindowContent::mainView, WindowContent::connectThisComputer,
                                                  WindowContent::mainView, WindowContent::signIn}));
+}
+
+TEST_F(MainWindowModelTest, AKeptSessionBeingReadShowsNoSignInScreen) {
+    std::vector<WindowContent> shown;
+    auto subscription = model->observe([&] { shown.push_back(model->state().content); });
+    restoring.set(true);
+    user.set(SignedInUser{"u1", std::nullopt, {}}); // the keyring held a session
+    restoring.set(false);
+    EXPECT_EQ(shown, (std::vector<WindowContent>{WindowContent::restoring, WindowContent::mainView}));
+    settle();
 }
 
 TEST_F(MainWindowModelTest, TheBadgeShowsTheCountPresentWhenTheMainViewAppearsAndEveryChange) {
