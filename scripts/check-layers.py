@@ -9,6 +9,8 @@ A file may include only from its own target or from a target below it:
 and no library or the executable includes from tests/ or bench/. Inside the runner the folders
 follow their own order:
     process <- agents <- jobs <- loop      and      process <- connectors <- guard <- jobs
+and inside the kit (TessarontKit/ without its screens):
+    app <- service <- subsystem folders (account, computers, hosting, inbox, ...) <- shell
 Qt headers (<Q...>) are refused below TessarontKit/screens. A cycle between folders (a folder
 is the directory a file is in) fails too, with the includes that form it.
 
@@ -44,6 +46,13 @@ RUNNER_BELOW = {
 }
 RUNNER_ORDER = "process <- agents <- jobs <- loop, process <- connectors <- guard <- jobs"
 
+# The kit's folders by level; every folder not named here is a subsystem folder, between service
+# and shell. Subsystem folders may include each other as long as no two form a cycle.
+KIT = "TessarontKit"
+KIT_LEVELS = {"app": 0, "service": 1, "shell": 3}
+SUBSYSTEM_LEVEL = 2
+KIT_ORDER = "app <- service <- subsystem folders <- shell"
+
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 QT = re.compile(r"^\s*#\s*include\s*<(Q[A-Za-z0-9_]*)(?:/[^>]*)?>")
@@ -59,10 +68,19 @@ def target_of(path):
     return best
 
 
+def folder_in(target, path):
+    """The first folder of a root-relative path inside a target's folder ("" for its top)."""
+    rest = path[len(target) + 1:]
+    return rest.split("/", 1)[0] if "/" in rest else ""
+
+
 def runner_folder(path):
     """The runner folder of a root-relative path inside TessarontRunner/ ("" for its top)."""
-    rest = path[len(RUNNER) + 1:]
-    return rest.split("/", 1)[0] if "/" in rest else ""
+    return folder_in(RUNNER, path)
+
+
+def kit_level(folder):
+    return KIT_LEVELS.get(folder, SUBSYSTEM_LEVEL)
 
 
 def sources(root):
@@ -118,6 +136,16 @@ def direction_problem(source, included):
         if there not in RUNNER_BELOW[here]:
             return (f"{RUNNER}/{here} may not include {RUNNER}/{there} "
                     f"(inside the runner includes go down only: {RUNNER_ORDER})")
+    if own == KIT and target == KIT:
+        here, there = folder_in(KIT, source), folder_in(KIT, included)
+        if here == there:
+            return None
+        for folder in (here, there):
+            if not folder:
+                return f"the top of {KIT}/ has no place in the kit's folder order ({KIT_ORDER})"
+        if kit_level(there) > kit_level(here):
+            return (f"{KIT}/{here} may not include {KIT}/{there} "
+                    f"(inside the kit includes go down only: {KIT_ORDER})")
     return None
 
 
