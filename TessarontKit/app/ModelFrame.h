@@ -75,6 +75,9 @@ public:
     struct Options {
         Lane lane = Lane::brief;
         FailureShown shown = FailureShown::inState;
+        // The caller's own stop (one showing of a view): the work does not start once it is
+        // requested, and running work sees it.
+        CancellationToken caller = {};
     };
 
     // words: the family's table; onSignedOut: the action that signs the user out.
@@ -183,11 +186,17 @@ void ModelFrame<State>::perform(Work work, Apply apply, Done done, Options optio
         return;
     started();
     auto generation = m_generation;
-    m_scope.run(std::move(work),
-                [this, generation, apply = std::move(apply), done = std::move(done), options](Outcome<Result> outcome) mutable {
-                    finish<Result>(generation, outcome, apply, done, options);
-                },
-                options.lane);
+    m_scope.run(
+        [work = std::move(work), caller = options.caller](const CancellationToken& token) mutable -> Result {
+            JointStop stop(token.stopToken(), caller.stopToken());
+            auto joint = stop.token();
+            joint.throwIfCancelled();
+            return work(joint);
+        },
+        [this, generation, apply = std::move(apply), done = std::move(done), options](Outcome<Result> outcome) mutable {
+            finish<Result>(generation, outcome, apply, done, options);
+        },
+        options.lane);
 }
 
 template <typename State>

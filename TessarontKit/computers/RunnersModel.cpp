@@ -9,7 +9,7 @@ namespace tessaront {
 
 namespace {
 
-constexpr ModelFrame<RunnersState>::Options toCaller{Lane::brief, FailureShown::toCaller};
+const ModelFrame<RunnersState>::Options toCaller{Lane::brief, FailureShown::toCaller};
 
 }
 
@@ -21,14 +21,16 @@ std::shared_ptr<RunnersModel> RunnersModel::create(RunnerRepository repository, 
 RunnersModel::RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &ComputersText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
-void RunnersModel::refresh(std::function<void()> done) {
+void RunnersModel::refresh(std::function<void()> done, CancellationToken caller) {
+    auto options = toCaller;
+    options.caller = std::move(caller);
     perform([repository = m_repository](const CancellationToken& cancel) { return repository.list(cancel); },
             [](State& next, std::vector<Runner>& runners) { next.runners = std::move(runners); },
             [done = std::move(done)](const Ended&) {
                 if (done)
                     done();
             },
-            toCaller);
+            options);
 }
 
 void RunnersModel::reset() { ModelFrame::reset(); }

@@ -36,7 +36,8 @@ public:
 
     // Reloads the list; done (when given) runs on the GUI thread after the answer was applied,
     // also when it failed. A signed-out answer runs the signed-out action.
-    void refresh(std::function<void()> done = {});
+    // caller (one showing of a view) calls the load off when that showing ends first.
+    void refresh(std::function<void()> done = {}, CancellationToken caller = {});
     void reload(std::function<void()> done) override { refresh(std::move(done)); }
     std::optional<std::vector<std::string>> computerIds() const override;
     // Forgets the list; answers of calls made before are dropped.

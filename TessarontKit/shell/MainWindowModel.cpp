@@ -43,8 +43,9 @@ void MainWindowModel::follow() {
 
 void MainWindowModel::mainViewAppeared() {
     m_mainView.renew();
-    // The main view's first load: the computers as they are now.
-    m_parts.runners->refresh();
+    // The main view's first load: the computers as they are now, called off if the view goes
+    // away before it was sent.
+    m_parts.runners->refresh({}, m_mainView.token());
     // The count present when the main view comes on screen is shown at once, not only its next
     // change.
     m_parts.showBadge(m_parts.openCount.get());

@@ -83,6 +83,13 @@ TEST_F(MainWindowModelTest, TheBadgeShowsTheCountPresentWhenTheMainViewAppearsAn
     settle();
 }
 
+TEST_F(MainWindowModelTest, AMainViewGoneBeforeItsFirstLoadSendsNothing) {
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    user.set(std::nullopt); // signed out at once
+    settle();
+    EXPECT_EQ(loads(), 0);
+}
+
 TEST_F(MainWindowModelTest, BecomingActiveAgainReloadsOnlyOnTheMainView) {
     transport->answer("GET /v1/runners", 200, oneRunner);
     model->windowActive(true);
