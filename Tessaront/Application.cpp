@@ -25,7 +25,8 @@ std::filesystem::path rolesFolder() {
 
 }
 
-Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
+Application::Application(std::unique_ptr<SingleInstance> instance)
+    : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
     UserDefaults defaults(UserDefaults::standardFile());
     bool quiet = takeQuietStart(defaults);
     auto transport = std::make_shared<HTTPClientTransport>();
@@ -54,7 +55,8 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     m_subscriptions.push_back(m_services->session().observeUser([this] { follow(); }));
     m_services->sidebar()->start();
 
-    m_instance = std::make_unique<SingleInstance>([this](const QStringList& arguments) { handleArguments(arguments); });
+    m_instance = std::move(instance);
+    m_instance->onReceived([this](const QStringList& arguments) { handleArguments(arguments); });
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 
