@@ -26,7 +26,8 @@ std::filesystem::path rolesFolder() {
 
 }
 
-Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
+Application::Application(std::unique_ptr<SingleInstance> instance)
+    : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
     UserDefaults defaults(UserDefaults::standardFile());
     bool quiet = takeQuietStart(defaults);
     auto transport = std::make_shared<HTTPClientTransport>();
@@ -47,7 +48,8 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     m_services = std::make_unique<AppServices>(std::move(platform));
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });
-    m_instance = std::make_unique<SingleInstance>([this](const QStringList& arguments) { handleArguments(arguments); });
+    m_instance = std::move(instance);
+    m_instance->onReceived([this](const QStringList& arguments) { handleArguments(arguments); });
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 

@@ -28,7 +28,8 @@ class SingleInstance;
 
 class Application {
 public:
-    Application();
+    // instance: this start, the running instance, whose later starts' arguments it takes.
+    explicit Application(std::unique_ptr<SingleInstance> instance);
     ~Application();
 
     // Takes the arguments of this or a later start: a URL of the application's scheme goes to

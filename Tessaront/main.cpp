@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 #include <signal.h>
 #endif
 
@@ -34,9 +36,17 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto arguments = QApplication::arguments().mid(1);
-    if (tessaront::SingleInstance::handOver(arguments))
+    auto instance = std::make_unique<tessaront::SingleInstance>();
+    switch (instance->start(arguments)) {
+    case tessaront::SingleInstance::Start::handedOver:
         return 0;
-    tessaront::Application app;
+    case tessaront::SingleInstance::Start::unreachable:
+        std::fputs("Tessaront is already running but did not take the hand-over.\n", stderr);
+        return 1;
+    case tessaront::SingleInstance::Start::running:
+        break;
+    }
+    tessaront::Application app(std::move(instance));
     if (!arguments.isEmpty())
         app.handleArguments(arguments);
     return QApplication::exec();

@@ -9,6 +9,7 @@ namespace tessaront {
 namespace {
 
 constexpr std::chrono::seconds callLimit{30};
+constexpr std::size_t answerCap = 1024 * 1024;
 
 struct PasswordRequest {
     std::string email;
@@ -173,23 +174,32 @@ std::string AccountServiceClient::identity(std::string_view method) const {
            URLText::encodeQueryComponent(m_config.apiKey);
 }
 
-std::string AccountServiceClient::call(const std::string& url, std::string body, std::string_view contentType,
-                                       const CancellationToken& cancel) const {
+HTTPResponse postWithSecret(Transport& transport, std::string url, std::string body, std::string_view contentType,
+                            const CancellationToken& cancel) {
     HTTPRequest request;
     request.method = "POST";
-    request.url = url;
+    request.url = std::move(url);
     request.body = std::move(body);
     request.headers.add("Content-Type", std::string(contentType));
     request.headers.add("Accept", "application/json");
     request.timeLimit = callLimit;
-    request.redirects = Redirects::refuse; // the body carries a password or a token
-    request.bodyCap = 1024 * 1024;
-    HTTPResponse answer;
+    request.redirects = Redirects::refuse;
+    request.bodyCap = answerCap;
     try {
-        answer = m_transport->send(request, cancel.stopToken());
+        return transport.send(request, cancel.stopToken());
     } catch (const HTTPError& error) {
         if (error.kind() == HTTPError::Kind::cancelled)
             throw CancelledError();
+        throw;
+    }
+}
+
+std::string AccountServiceClient::call(const std::string& url, std::string body, std::string_view contentType,
+                                       const CancellationToken& cancel) const {
+    HTTPResponse answer;
+    try {
+        answer = postWithSecret(*m_transport, url, std::move(body), contentType, cancel);
+    } catch (const HTTPError&) {
         throw AccountServiceError(AccountErrorCode::networkError, "NETWORK");
     }
     if (answer.status == 200)

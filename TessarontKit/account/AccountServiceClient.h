@@ -56,6 +56,13 @@ struct ProviderCredential {
     std::optional<std::string> rawNonce;
 };
 
+// The one request of the sign-in calls (the account service's and the Google token exchange):
+// a POST whose body carries a secret (a password, a token, a code with the client secret), so no
+// redirect is followed, with a JSON answer asked for, a 30 second limit and a 1 MiB cap on the
+// answer. A cancel throws CancelledError; the transport's other failures pass as HTTPError.
+HTTPResponse postWithSecret(Transport& transport, std::string url, std::string body, std::string_view contentType,
+                            const CancellationToken& cancel);
+
 class AccountServiceClient {
 public:
     AccountServiceClient(AccountServiceConfig config, std::shared_ptr<Transport> transport);

@@ -80,26 +80,17 @@ ProviderCredential GoogleSignIn::run(const CancellationToken& cancel) {
 
 ProviderCredential GoogleSignIn::exchange(const std::string& code, const std::string& verifier,
                                           const std::string& redirectURI, const CancellationToken& cancel) {
-    HTTPRequest request;
-    request.method = "POST";
-    request.url = m_config.googleTokenEndpoint;
-    request.headers.add("Content-Type", "application/x-www-form-urlencoded");
-    request.headers.add("Accept", "application/json");
-    request.body = URLText::encodeQuery({{"code", code},
-                                         {"client_id", m_config.googleClientId},
-                                         {"client_secret", m_config.googleClientSecret},
-                                         {"redirect_uri", redirectURI},
-                                         {"grant_type", "authorization_code"},
-                                         {"code_verifier", verifier}});
-    request.timeLimit = std::chrono::seconds(30);
-    request.redirects = Redirects::refuse; // the body carries the code and the client secret
-    request.bodyCap = 1024 * 1024;
+    auto body = URLText::encodeQuery({{"code", code},
+                                      {"client_id", m_config.googleClientId},
+                                      {"client_secret", m_config.googleClientSecret},
+                                      {"redirect_uri", redirectURI},
+                                      {"grant_type", "authorization_code"},
+                                      {"code_verifier", verifier}});
     HTTPResponse answer;
     try {
-        answer = m_transport->send(request, cancel.stopToken());
-    } catch (const HTTPError& error) {
-        if (error.kind() == HTTPError::Kind::cancelled)
-            throw CancelledError();
+        answer = postWithSecret(*m_transport, m_config.googleTokenEndpoint, std::move(body),
+                                "application/x-www-form-urlencoded", cancel);
+    } catch (const HTTPError&) {
         fail();
     }
     if (answer.status != 200)

@@ -1,7 +1,7 @@
 // Test label: app-e2e
 // The real tessaront executable on the offscreen platform, with a home, folders and temporary
 // folder of its own: a second start hands its URL to the running one and exits, closing nothing;
-// SIGTERM ends the process within 15 seconds, cleanly.
+// SIGTERM ends the process within 15 seconds, cleanly; starts at the same moment leave one running.
 #include "tests/support/FileWait.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -14,8 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,16 +75,16 @@ private:
     std::optional<int> m_status;
 };
 
-TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
-    ASSERT_TRUE(std::filesystem::exists(executable));
-    test::TemporaryFolder home;
-    auto temporary = home.path() / "tmp";
+// The environment of the application with a home of its own, whose runtime folder is its tmp/.
+std::vector<std::string> environmentIn(const std::filesystem::path& home) {
+    auto temporary = home / "tmp";
     std::filesystem::create_directories(temporary);
+    std::filesystem::permissions(temporary, std::filesystem::perms::owner_all);
     std::vector<std::string> environment = {
-        "HOME=" + home.path().string(),
+        "HOME=" + home.string(),
         "TMPDIR=" + temporary.string(),
-        "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
-        "XDG_STATE_HOME=" + (home.path() / "state").string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_STATE_HOME=" + (home / "state").string(),
         "XDG_RUNTIME_DIR=" + temporary.string(),
         "PATH=/usr/bin:/bin",
         "QT_QPA_PLATFORM=offscreen",
@@ -89,10 +92,18 @@ TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
     };
     if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
         environment.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+    return environment;
+}
+
+TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
+    ASSERT_TRUE(std::filesystem::exists(executable));
+    test::TemporaryFolder home;
+    auto temporary = home.path() / "tmp";
+    auto environment = environmentIn(home.path());
 
     Process first({executable.string()}, environment);
     ASSERT_TRUE(first.started());
-    ASSERT_TRUE(test::waitForFile(temporary, "tessaront-" + std::to_string(::getuid()), 30s));
+    ASSERT_TRUE(test::waitForFile(temporary, "tessaront.socket", 30s));
 
     Process second({executable.string(), "org.valdimor.tessaront:/apple-callback?state=x"}, environment);
     ASSERT_TRUE(second.started());
@@ -105,6 +116,38 @@ TEST(AppExecutable, SecondStartHandsOverAndSigtermEndsWithinTheLimit) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 15s);
+}
+
+// Starts at the same moment take turns under the instance's lock: one runs, every other hands
+// over to it and exits (before, two that both found nobody listening both ran, the later one
+// taking the socket's name).
+TEST(AppExecutable, StartsAtTheSameTimeLeaveOneRunning) {
+    ASSERT_TRUE(std::filesystem::exists(executable));
+    test::TemporaryFolder home;
+    auto environment = environmentIn(home.path());
+    constexpr int count = 6;
+    std::vector<std::unique_ptr<Process>> starts;
+    for (int index = 0; index < count; ++index) {
+        starts.push_back(std::make_unique<Process>(std::vector<std::string>{executable.string()}, environment));
+        ASSERT_TRUE(starts.back()->started());
+    }
+    std::vector<std::optional<int>> statuses(count);
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    auto ended = [&] { return std::count_if(statuses.begin(), statuses.end(), [](const auto& s) { return s.has_value(); }); };
+    while (ended() < count - 1 && std::chrono::steady_clock::now() < deadline)
+        for (int index = 0; index < count; ++index)
+            if (!statuses[index])
+                statuses[index] = starts[index]->waitFor(50ms);
+    ASSERT_EQ(ended(), count - 1) << "more than one start runs as the instance";
+    for (int index = 0; index < count; ++index) {
+        if (!statuses[index]) {
+            EXPECT_EQ(starts[index]->waitFor(0ms), std::nullopt);
+            starts[index]->signal(SIGTERM);
+            EXPECT_EQ(starts[index]->waitFor(20s), 0);
+        } else {
+            EXPECT_EQ(*statuses[index], 0) << "a start that found the instance did not hand over";
+        }
+    }
 }
 
 }

@@ -187,8 +187,12 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
     EXPECT_EQ(RunnerRepository(api).list().size(), 2u);
 
     // The application runs from the private copy with a home of its own, and its event loop is up
-    // (the single-instance socket it listens on once its window is made).
-    ASSERT_TRUE(test::waitForFile(folder / "tmp", "tessaront-" + std::to_string(::getuid()), 60s)) << script->printed();
+    // (the single-instance socket it listens on, in the runtime folder of the keyring's session).
+    auto keyring = test::waitForEntry(
+        folder / "tmp", [](const std::string& name) { return name.starts_with("tessaront-keyring."); }, 60s);
+    ASSERT_TRUE(keyring) << script->printed();
+    ASSERT_TRUE(test::waitForFile(*keyring, "run", 60s)) << script->printed();
+    ASSERT_TRUE(test::waitForFile(*keyring / "run", "tessaront.socket", 60s)) << script->printed();
     std::optional<std::string> app;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::error_code error;
