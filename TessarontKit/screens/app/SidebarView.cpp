@@ -72,22 +72,26 @@ private:
     double m_radius;
 };
 
-// One section row: icon, title, and the count badge on the Inbox row. The current section's row
-// is checked, which assistive technology reads as the selected one.
+// One section row: icon, title, and the count badge on the Inbox row. The rows are one exclusive
+// choice, the current section's row the checked one: assistive technology reads them as radio
+// buttons, the current one checked.
 class SectionRow : public SidebarButton {
 public:
     SectionRow(SidebarSection section, QWidget* parent) : SidebarButton(8, parent), m_section(section) {
         setText(Styling::text(SidebarSections::title(section)));
         setAccessibleName(text());
         setCheckable(true);
+        setAutoExclusive(true);
         setFixedHeight(34);
     }
     QSize sizeHint() const override { return {216, 34}; }
 
+    // An exclusive row is unchecked by checking another one, so a row only ever checks itself.
     void set(bool current, std::optional<std::string> badge) {
         if (current == isChecked() && badge == m_badge)
             return;
-        setChecked(current);
+        if (current)
+            setChecked(true);
         if (badge != m_badge) {
             m_badge = std::move(badge);
             setAccessibleName(Styling::text(ShellText::sectionRowName(SidebarSections::title(m_section), m_badge)));
@@ -236,8 +240,10 @@ SidebarView::~SidebarView() = default;
 void SidebarView::render() {
     const auto& state = m_model->state();
     const auto& sections = SidebarSections::all();
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        m_rows[i]->set(sections[i] == state.section, sections[i] == SidebarSection::inbox ? state.badge() : std::nullopt);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        auto current = sections[i] == state.section;
+        m_rows[i]->set(current, sections[i] == SidebarSection::inbox ? state.badge() : std::nullopt);
+    }
     renderCards();
 }
 

@@ -1,7 +1,7 @@
 // Test label: screens
 // The sidebar's widget: built once and updated in place (a press keeps the focus on its row, a
 // count or a computer's change keeps the row and card objects, a card that goes away hands its
-// focus on), the current section read as checked by assistive technology, the arrow keys moving
+// focus on), the current section read by assistive technology as the checked one of the rows, the arrow keys moving
 // along the rows and cards, and a focus ring on each of them.
 #include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -136,6 +136,7 @@ TEST_F(SidebarViewTest, TheCurrentSectionReadsAsChecked) {
             ASSERT_NE(button, nullptr);
             auto* accessible = QAccessible::queryAccessibleInterface(button);
             ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->role(), QAccessible::RadioButton); // one of the sections
             EXPECT_TRUE(accessible->state().checkable);
             EXPECT_EQ(bool(accessible->state().checked), other == section);
         }
@@ -171,15 +172,32 @@ TEST_F(SidebarViewTest, ArrowKeysMoveAlongTheRowsAndCards) {
     EXPECT_EQ(navigation.state().section, SidebarSection::settings);
 }
 
+// The rows are one choice: Tab enters them at the row that last had the focus and goes on to the
+// cards; the arrow keys reach the other rows. Each of them draws the focus ring.
 TEST_F(SidebarViewTest, EveryRowAndCardShowsTheKeyboardFocus) {
     model->setRunners({computer("r1", "studio-desk", "2026-03-02T09:29:00Z")});
     navigation.select(SidebarSection::projects);
+    row("Projects")->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     auto stops = test::tabThrough(view);
-    ASSERT_EQ(stops.size(), 6u);
+    QStringList names;
     for (const auto& stop : stops) {
+        names << stop.widget->accessibleName();
         SCOPED_TRACE(stop.widget->accessibleName().toStdString());
         EXPECT_GT(test::clearlyDifferent(stop.focused, stop.unfocused), 100);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Projects", "studio-desk, Runner online"}));
+
+    auto* inbox = row("Inbox");
+    inbox->setFocus(Qt::TabFocusReason);
+    for (auto section : SidebarSections::all()) {
+        auto* shown = QApplication::focusWidget();
+        ASSERT_EQ(shown->accessibleName().toStdString(), SidebarSections::title(section));
+        auto focused = shown->grab().toImage();
+        QTest::keyClick(shown, section == SidebarSection::settings ? Qt::Key_Up : Qt::Key_Down);
+        SCOPED_TRACE(shown->accessibleName().toStdString());
+        EXPECT_GT(test::clearlyDifferent(focused, shown->grab().toImage()), 100);
     }
 }
 
