@@ -14,6 +14,10 @@
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
+#include "TessarontKit/screens/app/SidebarView.h"
+#include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/Chip.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
@@ -25,7 +29,9 @@
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/TextLink.h"
 #include "TessarontKit/screens/controls/Theme.h"
+#include "TessarontKit/screens/controls/ToggleSwitch.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 
@@ -34,7 +40,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -127,12 +135,102 @@ void drawControls(Gallery& gallery) {
         chips->addWidget(new StatusChip(escalation(status), &page));
     chips->addStretch(1);
     layout->addLayout(chips);
+    layout->addWidget(new SectionLabel("CARD, CHIPS AND SWITCHES", &page));
+    auto* card = new Card(&page);
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(16, 12, 16, 12);
+    cardRow->addWidget(Styling::label("A card holds rows", Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, card), 1);
+    cardRow->addWidget(new Chip("Ready", Palette::success(), card));
+    cardRow->addWidget(new Chip("Not signed in", Palette::warning(), card));
+    cardRow->addWidget(new Chip("Not found", Palette::secondaryText(), card));
+    auto* on = new ToggleSwitch("On", card);
+    on->setChecked(true);
+    cardRow->addWidget(on);
+    cardRow->addWidget(new ToggleSwitch("Off", card));
+    layout->addWidget(card);
     layout->addWidget(new SectionLabel("NOT YET", &page));
     auto* notYet = new NotYetView("Journal", &page);
     notYet->setFixedHeight(160);
     layout->addWidget(notYet);
     layout->addStretch(1);
-    gallery.write("controls", page, {900, 720});
+    gallery.write("controls", page, {900, 800});
+}
+
+// Each kind of control with the keyboard focus on it, as Tab leaves it: one picture per control,
+// each taken in a window of its own (a window has one focus).
+void drawFocus(Gallery& gallery) {
+    QWidget sheet;
+    Styling::fillBackground(sheet, Palette::background());
+    auto* grid = new QGridLayout(&sheet);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setSpacing(16);
+    int cell = 0;
+    // Shows window with focused in it focused from the keyboard, and adds its picture to the sheet.
+    auto add = [&](QWidget& window, QWidget& focused, QSize size) {
+        window.resize(size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        focused.setFocus(Qt::TabFocusReason);
+        FocusRing::markKeyboardMove(focused);
+        QApplication::processEvents();
+        auto* picture = new QLabel(&sheet);
+        picture->setPixmap(window.grab());
+        grid->addWidget(picture, cell / 3, cell % 3, Qt::AlignLeft | Qt::AlignTop);
+        ++cell;
+        window.hide();
+    };
+    auto inWindow = [&](auto make, QSize size) {
+        QWidget window;
+        Styling::fillBackground(window, Palette::background());
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        QWidget* control = make(&window);
+        layout->addWidget(control);
+        add(window, *control, size);
+    };
+    for (auto [kind, title] : {std::pair{ButtonKind::primary, "Primary"}, std::pair{ButtonKind::secondary, "Secondary"},
+                               std::pair{ButtonKind::danger, "Delete"}, std::pair{ButtonKind::quiet, "Quiet"}})
+        inWindow([kind = kind, title = title](QWidget* parent) {
+            return new TessarontButton(title, kind, ButtonSize::regular, ButtonWidth::fill, parent);
+        }, {260, 60});
+    inWindow([](QWidget* parent) { return new TextLink("Forgot password?", parent); }, {260, 60});
+    inWindow([](QWidget* parent) {
+        auto* toggle = new ToggleSwitch("Open at login", parent);
+        toggle->setChecked(true);
+        return toggle;
+    }, {260, 60});
+    inWindow([](QWidget* parent) {
+        auto* input = new QLineEdit(parent);
+        Styling::styleInput(*input);
+        input->setText("ada@example.org");
+        return input;
+    }, {260, 60});
+
+    // The sidebar with the focus on a row, then on a card.
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    Navigation navigation;
+    auto sidebar = SidebarModel::create({queue, pool}, navigation, [] { return *parseTimestamp("2026-03-02T09:30:00Z"); },
+                                        *date::locate_zone("UTC"));
+    Runner desk;
+    desk.id = "r1";
+    desk.machineName = "studio-desk";
+    desk.platform = RunnerPlatform::linux;
+    desk.lastSeenAt = "2026-03-02T09:29:00Z";
+    sidebar->setRunners({desk});
+    for (auto focused : {QString("Projects"), QString("studio-desk, Runner online")}) {
+        SidebarView view(sidebar);
+        view.resize(SidebarView::width, 420);
+        view.show();
+        QApplication::processEvents();
+        QAbstractButton* target = nullptr;
+        for (auto* button : view.findChildren<QAbstractButton*>())
+            if (button->accessibleName() == focused)
+                target = button;
+        if (target)
+            add(view, *target, {SidebarView::width, 420});
+    }
+    gallery.write("controls-focus", sheet, {24 + 3 * 276, 24 + 3 * 76 + 436});
 }
 
 // Every icon at 18 and 48 points in the text colour, with its name.
@@ -366,6 +464,7 @@ int main(int argc, char** argv) {
     }
     Gallery gallery(folder);
     drawControls(gallery);
+    drawFocus(gallery);
     IconSheet icons;
     gallery.write("icons", icons, {24 + 6 * 150, 24 + 4 * 110});
     MarkSheet mark;
