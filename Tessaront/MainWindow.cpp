@@ -64,7 +64,7 @@ void MainWindow::update() {
                                            QString::fromStdString(ThisComputer::operatingSystem()), {}, m_stack);
         break;
     case WindowContent::mainView:
-        page = new MainView(m_services.sidebar(), m_stack);
+        page = new MainView(m_services, m_stack);
         break;
     }
     auto* old = m_stack->currentWidget();

@@ -3,6 +3,7 @@
 #ifndef TESSARONT_NO_SCREENS
 #include "Tessaront/Application.h"
 #include "Tessaront/platform/SingleInstance.h"
+#include "TessarontKit/screens/controls/Theme.h"
 
 #include <QApplication>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication application(argc, argv);
+    tessaront::Theme::apply(application);
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");
     QApplication::setQuitOnLastWindowClosed(false);

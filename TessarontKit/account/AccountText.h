@@ -63,6 +63,18 @@ inline constexpr std::string_view deleteNote =
 inline constexpr std::string_view zoneNote = "Schedules and the Monday summary use it";
 inline constexpr std::string_view exportFileName = "tessaront-export.json";
 
+// The sign-in screen's own words (its titles, subtitles and messages come from SignInModel and
+// SignInForm).
+inline constexpr std::string_view continueWithApple = "Continue with Apple";
+inline constexpr std::string_view continueWithGoogle = "Continue with Google";
+inline constexpr std::string_view dividerWord = "or";
+inline constexpr std::string_view emailLabel = "Email";
+inline constexpr std::string_view passwordLabel = "Password";
+inline constexpr std::string_view forgotPassword = "Forgot password?";
+inline constexpr std::string_view sendLink = "Send link";
+inline constexpr std::string_view backToSignIn = "Back to sign in";
+inline constexpr std::string_view sendAgain = "Didn't get it? Send again";
+
 // The three failure messages of the account settings.
 inline constexpr std::string_view notAccepted = "Tessaront did not accept this. Check the field and try again.";
 inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";

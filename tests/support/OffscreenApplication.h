@@ -1,6 +1,9 @@
 // The one QApplication of a widget test program, on the offscreen platform so the tests need no
-// display. Header only: the support library itself has no Qt.
+// display, with the application's theme as the executable applies it. Header only: the support
+// library itself has no Qt.
 #pragma once
+
+#include "TessarontKit/screens/controls/Theme.h"
 
 #include <QApplication>
 
@@ -13,7 +16,9 @@ inline QApplication& offscreenApplication()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        auto* made = new QApplication(argc, argv);
+        Theme::apply(*made);
+        return made;
     }();
     return *app;
 }

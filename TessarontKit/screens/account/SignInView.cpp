@@ -1,18 +1,21 @@
 #include "TessarontKit/screens/account/SignInView.h"
 
+#include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/SignInModel.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tessaront {
@@ -60,28 +63,10 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Styling::fillBackground(*scroll->viewport(), Palette::background());
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget(scroll);
-    Styling::fillBackground(*page, Palette::background());
-    auto* centring = new QHBoxLayout(page);
-    centring->setContentsMargins(0, 0, 0, 0);
-    m_column = new QWidget(page);
-    m_column->setMaximumWidth(columnWidth + 2 * 24);
-    m_column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    centring->addStretch(1);
-    centring->addWidget(m_column, 100);
-    centring->addStretch(1);
-    scroll->setWidget(page);
-
-    auto* column = new QVBoxLayout(m_column);
-    column->setContentsMargins(24, 48, 24, 48);
-    column->setSpacing(0);
+    auto* page = new ScrollingPage(columnWidth, this);
+    outer->addWidget(page);
+    m_column = page->column();
+    auto* column = page->columnLayout();
 
     column->addWidget(new MarkView(56, m_column), 0, Qt::AlignHCenter);
     m_title = Styling::label({}, Fonts::system(26, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_column);
@@ -97,8 +82,8 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     auto* providers = new QVBoxLayout(m_providers);
     providers->setContentsMargins(0, 24, 0, 0);
     providers->setSpacing(8);
-    auto* apple = new TessarontButton("Continue with Apple", ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
-    auto* google = new TessarontButton("Continue with Google", ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
+    auto* apple = new TessarontButton(Styling::text(AccountText::continueWithApple), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
+    auto* google = new TessarontButton(Styling::text(AccountText::continueWithGoogle), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
     providers->addWidget(apple);
     providers->addWidget(google);
     column->addWidget(m_providers);
@@ -110,16 +95,16 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     divider->setContentsMargins(0, 24, 0, 24);
     divider->setSpacing(12);
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
-    divider->addWidget(Styling::label("or", Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_divider));
+    divider->addWidget(Styling::label(Styling::text(AccountText::dividerWord), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_divider));
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
     column->addWidget(m_divider);
 
     m_email = new QLineEdit;
-    m_emailGroup = spacedRow(fieldGroup("Email", m_email, nullptr), m_column);
+    m_emailGroup = spacedRow(fieldGroup(Styling::text(AccountText::emailLabel), m_email, nullptr), m_column);
     column->addWidget(m_emailGroup);
     m_password = new QLineEdit;
     m_password->setEchoMode(QLineEdit::Password);
-    m_passwordGroup = spacedRow(fieldGroup("Password", m_password, nullptr), m_column);
+    m_passwordGroup = spacedRow(fieldGroup(Styling::text(AccountText::passwordLabel), m_password, nullptr), m_column);
     setSpaceAbove(m_passwordGroup, 16);
     column->addWidget(m_passwordGroup);
     // Every change of the text counts, typed or set through the accessibility interface (which
@@ -133,7 +118,7 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
             m_model->setPassword(std::move(value));
     });
 
-    auto* forgot = new TextLink("Forgot password?", m_column);
+    auto* forgot = new TextLink(Styling::text(AccountText::forgotPassword), m_column);
     m_forgotRow = spacedRow(forgot, m_column, Qt::AlignRight);
     setSpaceAbove(m_forgotRow, 16);
     column->addWidget(m_forgotRow);
@@ -155,6 +140,16 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     column->addWidget(m_linkRow);
     connect(m_link, &QAbstractButton::clicked, this, [this] { pressLink(); });
     column->addStretch(1);
+
+    // The window's Return and Escape while the screen shows, wherever the focus is (also nowhere,
+    // as when the screen first appears).
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this] { pressReturn(); });
+    }
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { pressEscape(); });
 
     m_subscription = m_model->observe([this] { render(); });
     render();
@@ -190,18 +185,18 @@ void SignInView::render() {
 
     switch (page) {
     case Page::signIn: m_primary->setLabel(QString::fromStdString(form.title())); break;
-    case Page::reset: m_primary->setLabel("Send link"); break;
-    case Page::checkEmail: m_primary->setLabel("Back to sign in"); break;
+    case Page::reset: m_primary->setLabel(Styling::text(AccountText::sendLink)); break;
+    case Page::checkEmail: m_primary->setLabel(Styling::text(AccountText::backToSignIn)); break;
     }
     setSpaceAbove(m_primaryRow, page == Page::checkEmail ? 24 : 16);
 
     switch (page) {
     case Page::signIn: m_link->setLabel(QString::fromStdString(form.switchPrompt())); break;
-    case Page::reset: m_link->setLabel("Back to sign in"); break;
-    case Page::checkEmail: m_link->setLabel("Didn't get it? Send again"); break;
+    case Page::reset: m_link->setLabel(Styling::text(AccountText::backToSignIn)); break;
+    case Page::checkEmail: m_link->setLabel(Styling::text(AccountText::sendAgain)); break;
     }
 
-    m_column->setEnabled(m_model->enabled());
+    setColumnEnabled(m_model->enabled());
 }
 
 void SignInView::pressPrimary() {
@@ -220,19 +215,44 @@ void SignInView::pressLink() {
     }
 }
 
-void SignInView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
+void SignInView::pressReturn() {
     // Return in the email input of the sign-in page moves on to the password; anywhere else it
-    // is the primary button.
+    // is the page's primary button.
     if (m_model->page() == SignInModel::Page::signIn && m_email->hasFocus()) {
-        m_password->setFocus();
+        m_password->setFocus(Qt::TabFocusReason);
         return;
     }
     if (m_model->enabled())
         pressPrimary();
+}
+
+void SignInView::pressEscape() {
+    if (m_model->page() != SignInModel::Page::signIn && m_model->enabled())
+        m_model->leaveReset();
+}
+
+void SignInView::setColumnEnabled(bool enabled) {
+    if (enabled == m_column->isEnabled())
+        return;
+    if (!enabled) {
+        // Disabling the column takes the focus out of it; what had it gets it back afterwards.
+        auto* focused = QApplication::focusWidget();
+        m_focusBefore = focused && m_column->isAncestorOf(focused) ? focused : nullptr;
+        m_hadFocus = m_focusBefore != nullptr;
+        m_column->setEnabled(false);
+        return;
+    }
+    m_column->setEnabled(true);
+    if (!m_hadFocus)
+        return;
+    m_hadFocus = false;
+    QWidget* next = m_focusBefore;
+    // The page changed meanwhile (the link was sent): its first input, else its primary button.
+    if (!next || !next->isVisibleTo(m_column)) {
+        next = m_email->isVisibleTo(m_column) ? static_cast<QWidget*>(m_email) : m_primary;
+        FocusRing::markKeyboardMove(*next); // the focus moved on its own: show where to
+    }
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 }

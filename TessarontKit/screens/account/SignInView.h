@@ -1,9 +1,12 @@
 // SignInView: the sign-in screen over the SignInModel: sign in or create an account with email
-// and password, continue with Apple or Google, or get a link to set a new password.
+// and password, continue with Apple or Google, or get a link to set a new password. Return is
+// the primary button of every page, Escape leaves the reset pages, and the keyboard focus comes
+// back when the column takes input again after an operation.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -25,13 +28,16 @@ public:
     // Moves the keyboard focus to the email input (the screen starts with none).
     void focusEmail();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void render();
     void pressPrimary();
     void pressLink();
+    // Return: the page's primary button (from the sign-in page's email input: on to the password).
+    void pressReturn();
+    // Escape: from the reset pages back to the sign-in page.
+    void pressEscape();
+    // Enables or disables the whole column, and gives the focus back to where it was.
+    void setColumnEnabled(bool enabled);
 
     std::shared_ptr<SignInModel> m_model;
     Subscription m_subscription;
@@ -52,6 +58,8 @@ private:
     QLabel* m_message = nullptr;
     TessarontButton* m_primary = nullptr;
     TextLink* m_link = nullptr;
+    QPointer<QWidget> m_focusBefore;
+    bool m_hadFocus = false;
 };
 
 }

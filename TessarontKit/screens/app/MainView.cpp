@@ -1,39 +1,46 @@
 #include "TessarontKit/screens/app/MainView.h"
 
-#include "TessarontKit/shell/SidebarModel.h"
+#include "TessarontKit/screens/app/SectionFactory.h"
 #include "TessarontKit/screens/app/SidebarView.h"
-#include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/shell/AppServices.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
 
 namespace tessaront {
 
-MainView::MainView(std::shared_ptr<SidebarModel> sidebar, QWidget* parent) : QWidget(parent), m_sidebar(std::move(sidebar)) {
+MainView::MainView(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
     Styling::fillBackground(*this, Palette::background());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SidebarView(m_sidebar, this));
+    layout->addWidget(new SidebarView(m_services.sidebar(), this));
     auto* divider = new QWidget(this);
     divider->setFixedWidth(1);
     Styling::fillBackground(*divider, Palette::line());
     layout->addWidget(divider);
     m_pages = new QStackedWidget(this);
-    for (auto section : SidebarSections::all()) {
-        auto title = SidebarSections::title(section);
-        m_pages->addWidget(new NotYetView(QString::fromUtf8(title.data(), qsizetype(title.size())), m_pages));
-    }
     layout->addWidget(m_pages, 1);
-    auto show = [this] { m_pages->setCurrentIndex(int(m_sidebar->state().section)); };
-    m_subscription = m_sidebar->observe(show);
-    show();
+
+    auto& navigation = m_services.navigation();
+    m_subscription = navigation.observe([this, &navigation] { show(navigation.state().section); });
+    show(navigation.state().section);
 }
 
 MainView::~MainView() = default;
 
 QWidget* MainView::currentPage() const { return m_pages->currentWidget(); }
+
+void MainView::show(SidebarSection section) {
+    auto made = m_made.find(section);
+    if (made == m_made.end()) {
+        auto* page = SectionFactory::page(section, m_services, m_pages);
+        m_pages->addWidget(page);
+        made = m_made.emplace(section, page).first;
+    }
+    m_pages->setCurrentWidget(made->second);
+}
 
 }

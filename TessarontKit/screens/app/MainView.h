@@ -1,31 +1,37 @@
-// MainView: the signed-in main view: the sidebar, a divider, and the screen of the section shown.
-// Sections whose screens come later show their placeholder page.
+// MainView: the signed-in main view: the sidebar, a divider, and the page of the section the
+// navigation shows. Pages come from the section factory, each made when its section is first
+// shown and kept while the view lives (a section keeps its place when the user comes back).
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/shell/Navigation.h"
 
 #include <QWidget>
 
-#include <memory>
+#include <map>
 
 class QStackedWidget;
 
 namespace tessaront {
 
-class SidebarModel;
+class AppServices;
 
 class MainView : public QWidget {
 public:
-    explicit MainView(std::shared_ptr<SidebarModel> sidebar, QWidget* parent = nullptr);
+    // services outlives the view.
+    explicit MainView(AppServices& services, QWidget* parent = nullptr);
     ~MainView() override;
 
     // The page of the section shown now.
     QWidget* currentPage() const;
 
 private:
-    std::shared_ptr<SidebarModel> m_sidebar;
+    void show(SidebarSection section);
+
+    AppServices& m_services;
     Subscription m_subscription;
     QStackedWidget* m_pages = nullptr;
+    std::map<SidebarSection, QWidget*> m_made;
 };
 
 }

@@ -1,22 +1,28 @@
 #include "TessarontKit/screens/app/SidebarView.h"
 
-#include "TessarontKit/shell/SidebarModel.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/shell/ShellText.h"
+#include "TessarontKit/shell/SidebarModel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessaront {
 
-namespace {
+namespace sidebar_detail {
 
 Lucide iconOf(SidebarSection section) {
     switch (section) {
@@ -29,32 +35,84 @@ Lucide iconOf(SidebarSection section) {
     return Lucide::inbox;
 }
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-// One section row: icon, title, and the count badge on the Inbox row; the whole rectangle clicks.
-class SectionRow : public QAbstractButton {
+// A row or a card: a plain button whose whole rectangle clicks, reached by Tab (a click leaves
+// the focus where it was), pressed by Space or Return, with the focus ring along its shape.
+class SidebarButton : public QAbstractButton {
 public:
-    SectionRow(SidebarSection section, bool current, std::optional<std::string> badge, QWidget* parent)
-        : QAbstractButton(parent), m_section(section), m_current(current), m_badge(std::move(badge)) {
-        setText(qt(SidebarSections::title(section)));
-        setAccessibleName(m_badge ? text() + ", " + qt(*m_badge) : text());
+    SidebarButton(double radius, QWidget* parent) : QAbstractButton(parent), m_radius(radius) {
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(34);
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            // The sidebar moves along its rows and cards; a plain button would move in Tab order.
+            event->ignore();
+            return;
+        default: QAbstractButton::keyPressEvent(event);
+        }
+    }
+    void paintFocus(QPainter& painter) const {
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()), m_radius);
+    }
+
+private:
+    double m_radius;
+};
+
+// One section row: icon, title, and the count badge on the Inbox row. The rows are one exclusive
+// choice, the current section's row the checked one: assistive technology reads them as radio
+// buttons, the current one checked.
+class SectionRow : public SidebarButton {
+public:
+    SectionRow(SidebarSection section, QWidget* parent) : SidebarButton(8, parent), m_section(section) {
+        setText(Styling::text(SidebarSections::title(section)));
+        setAccessibleName(text());
+        setCheckable(true);
+        setAutoExclusive(true);
+        setFixedHeight(34);
     }
     QSize sizeHint() const override { return {216, 34}; }
 
+    // An exclusive row is unchecked by checking another one, so a row only ever checks itself.
+    void set(bool current, std::optional<std::string> badge) {
+        if (current == isChecked() && badge == m_badge)
+            return;
+        if (current)
+            setChecked(true);
+        if (badge != m_badge) {
+            m_badge = std::move(badge);
+            setAccessibleName(Styling::text(ShellText::sectionRowName(SidebarSections::title(m_section), m_badge)));
+        }
+        update();
+    }
+
 protected:
+    // Only the model says which row is the current one: a press asks for the section and waits.
+    void nextCheckState() override {}
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_current) {
+        bool current = isChecked();
+        if (current) {
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()), 8, 8);
             painter.fillPath(shape, Palette::surface());
         }
-        QColor colour = m_current ? Palette::text() : Palette::secondaryText();
+        QColor colour = current ? Palette::text() : Palette::secondaryText();
         painter.save();
         painter.translate(12, (height() - 18) / 2.0);
         painter.setPen(colour);
@@ -66,7 +124,7 @@ protected:
         if (m_badge) {
             QFont font = Fonts::system(12, QFont::DemiBold);
             QFontMetrics metrics(font);
-            QString number = qt(*m_badge);
+            QString number = QString::fromStdString(*m_badge);
             int badgeWidth = metrics.horizontalAdvance(number) + 14;
             int badgeHeight = metrics.height() + 2;
             QRectF capsule(width() - 12 - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
@@ -77,27 +135,34 @@ protected:
             painter.setFont(font);
             painter.drawText(capsule, Qt::AlignCenter, number);
         }
+        paintFocus(painter);
     }
 
 private:
     SidebarSection m_section;
-    bool m_current;
     std::optional<std::string> m_badge;
 };
 
 // One computer: the laptop icon, its name and its status line, on a bordered surface card.
-class ComputerCard : public QAbstractButton {
+class ComputerCard : public SidebarButton {
 public:
-    ComputerCard(const SidebarModel::Card& card, QWidget* parent)
-        : QAbstractButton(parent), m_name(QString::fromStdString(card.machineName)), m_line(QString::fromStdString(card.line)) {
-        setAccessibleName(m_name + ", " + m_line);
-        setText(m_name);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+    ComputerCard(std::string id, QWidget* parent) : SidebarButton(10, parent), m_id(std::move(id)) {
         setFixedHeight(12 + 18 + 18 + 12);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return {216, 60}; }
+    const std::string& id() const { return m_id; }
+
+    void set(const SidebarModel::Card& card) {
+        auto name = QString::fromStdString(card.machineName);
+        auto line = QString::fromStdString(card.line);
+        if (name == m_name && line == m_line)
+            return;
+        m_name = name;
+        m_line = line;
+        setText(m_name);
+        setAccessibleName(QString::fromStdString(ShellText::computerCardName(card.machineName, card.line)));
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -120,30 +185,24 @@ protected:
         painter.setPen(Palette::secondaryText());
         painter.drawText(QRect(x, 30, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(line).elidedText(m_line, Qt::ElideRight, textWidth));
+        paintFocus(painter);
     }
 
 private:
+    std::string m_id;
     QString m_name;
     QString m_line;
 };
 
-// Later, not now: the row being clicked may be one of them.
-void clear(QVBoxLayout* layout) {
-    while (auto* item = layout->takeAt(0)) {
-        if (auto* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
-}
+using sidebar_detail::ComputerCard;
+using sidebar_detail::SectionRow;
 
 SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) : QWidget(parent), m_model(std::move(model)) {
     setFixedWidth(width);
     Styling::fillBackground(*this, Palette::sidebar());
-    setAccessibleName("Sidebar");
+    setAccessibleName(Styling::text(ShellText::sidebarName));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 0, 12, 12);
     layout->setSpacing(4);
@@ -152,39 +211,100 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     header->setContentsMargins(12, 20, 12, 20);
     header->setSpacing(8);
     header->addWidget(new MarkView(22, this));
-    header->addWidget(Styling::label("Tessaront", Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this));
+    header->addWidget(Styling::label(Styling::text(ShellText::productName), Fonts::system(17, QFont::DemiBold),
+                                     Palette::text(), Styling::Wrap::no, this));
     header->addStretch(1);
     layout->addLayout(header);
 
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(4);
-    layout->addLayout(m_rows);
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(4);
+    const auto& sections = SidebarSections::all();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        auto section = sections[i];
+        m_rows[i] = new SectionRow(section, this);
+        connect(m_rows[i], &QAbstractButton::clicked, this, [this, section] { m_model->select(section); });
+        rows->addWidget(m_rows[i]);
+    }
+    layout->addLayout(rows);
     layout->addStretch(1);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(8);
-    layout->addLayout(m_cards);
+    m_cardLayout = new QVBoxLayout;
+    m_cardLayout->setSpacing(8);
+    layout->addLayout(m_cardLayout);
 
-    m_subscriptions.push_back(m_model->observe([this] { render(); }));
+    m_subscription = m_model->observe([this] { render(); });
     render();
 }
 
 SidebarView::~SidebarView() = default;
 
 void SidebarView::render() {
-    clear(m_rows);
-    for (auto section : SidebarSections::all()) {
-        bool current = section == m_model->state().section;
-        auto badge = section == SidebarSection::inbox ? m_model->badge() : std::nullopt;
-        auto* row = new SectionRow(section, current, badge, this);
-        connect(row, &QAbstractButton::clicked, this, [this, section] { m_model->select(section); });
-        m_rows->addWidget(row);
+    const auto& state = m_model->state();
+    const auto& sections = SidebarSections::all();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        auto current = sections[i] == state.section;
+        m_rows[i]->set(current, sections[i] == SidebarSection::inbox ? state.badge() : std::nullopt);
     }
-    clear(m_cards);
-    for (const auto& card : m_model->state().cards) {
-        auto* shown = new ComputerCard(card, this);
-        connect(shown, &QAbstractButton::clicked, this, [this] { m_model->select(SidebarSection::settings); });
-        m_cards->addWidget(shown);
+    renderCards();
+}
+
+void SidebarView::renderCards() {
+    const auto& wanted = m_model->state().cards;
+    std::vector<ComputerCard*> next;
+    next.reserve(wanted.size());
+    for (const auto& card : wanted) {
+        auto found = std::find_if(m_cards.begin(), m_cards.end(), [&](ComputerCard* shown) { return shown->id() == card.id; });
+        ComputerCard* shown = nullptr;
+        if (found != m_cards.end()) {
+            shown = *found;
+            m_cards.erase(found);
+        } else {
+            shown = new ComputerCard(card.id, this);
+            connect(shown, &QAbstractButton::clicked, this, [this] { m_model->select(SidebarSection::settings); });
+        }
+        shown->set(card);
+        next.push_back(shown);
     }
+    // What is left went away. A card that had the focus hands it to its neighbour first (the
+    // last row when no card is left), so the focus never falls out of the window.
+    for (auto* gone : m_cards) {
+        if (gone->hasFocus()) {
+            QWidget* heir = next.empty() ? static_cast<QWidget*>(m_rows.back()) : next.back();
+            heir->setFocus(Qt::OtherFocusReason);
+            FocusRing::markKeyboardMove(*heir);
+        }
+        m_cardLayout->removeWidget(gone);
+        delete gone;
+    }
+    m_cards = std::move(next);
+    for (int i = 0; i < int(m_cards.size()); ++i) {
+        if (m_cardLayout->indexOf(m_cards[i]) != i) {
+            m_cardLayout->removeWidget(m_cards[i]);
+            m_cardLayout->insertWidget(i, m_cards[i]);
+        }
+        m_cards[i]->show();
+    }
+}
+
+std::vector<QAbstractButton*> SidebarView::stops() const {
+    std::vector<QAbstractButton*> all(m_rows.begin(), m_rows.end());
+    all.insert(all.end(), m_cards.begin(), m_cards.end());
+    return all;
+}
+
+void SidebarView::keyPressEvent(QKeyEvent* event) {
+    int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    auto all = stops();
+    auto focused = std::find(all.begin(), all.end(), QApplication::focusWidget());
+    if (step == 0 || focused == all.end() || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto index = int(focused - all.begin()) + step;
+    if (index >= 0 && index < int(all.size())) {
+        all[std::size_t(index)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        FocusRing::markKeyboardMove(*this);
+    }
+    event->accept();
 }
 
 }

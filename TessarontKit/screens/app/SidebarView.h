@@ -1,18 +1,30 @@
 // SidebarView: the main window's left column: the mark and the product's name, one row per
-// section (the Inbox row with the open count), and a card per computer at the bottom.
+// section (the Inbox row with the open count), and a card per computer at the bottom. Built
+// once: a change of the model sets the rows' state and keeps each card by its computer's id, so
+// the focus, and what assistive technology holds, survive every change.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
 
 #include <QWidget>
 
+#include <array>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace tessaront {
 
 class SidebarModel;
+
+namespace sidebar_detail {
+class SectionRow;
+class ComputerCard;
+}
 
 class SidebarView : public QWidget {
 public:
@@ -21,13 +33,21 @@ public:
     explicit SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent = nullptr);
     ~SidebarView() override;
 
+protected:
+    // Up and Down move the focus along the rows and cards; Return presses the focused one.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void render();
+    void renderCards();
+    // The rows, then the cards, in the order shown.
+    std::vector<QAbstractButton*> stops() const;
 
     std::shared_ptr<SidebarModel> m_model;
-    std::vector<Subscription> m_subscriptions;
-    QVBoxLayout* m_rows = nullptr;
-    QVBoxLayout* m_cards = nullptr;
+    Subscription m_subscription;
+    std::array<sidebar_detail::SectionRow*, 5> m_rows{};
+    QVBoxLayout* m_cardLayout = nullptr;
+    std::vector<sidebar_detail::ComputerCard*> m_cards;
 };
 
 }

@@ -1,70 +1,29 @@
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 
 #include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/ScrollingPage.h"
+#include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessaront {
 
-namespace {
+namespace connect_detail {
 
 constexpr int columnWidth = 480;
-
-// A rounded surface box with a one-point border in the line colour.
-class Card : public QWidget {
-public:
-    explicit Card(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        Styling::paintCard(painter, rect());
-    }
-};
-
-// The small capsule of a row: a dot in the colour, then the label, on the colour at 14 %.
-class Chip : public QWidget {
-public:
-    Chip(const QString& label, const QColor& colour, QWidget* parent) : QWidget(parent), m_label(label), m_colour(colour) {
-        setFont(Fonts::system(12, QFont::Medium));
-        setAccessibleName(label);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        QFontMetrics metrics(font());
-        return {8 + 6 + 5 + metrics.horizontalAdvance(m_label) + 8, metrics.height() + 6};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.fillPath(capsule, Palette::withOpacity(m_colour, 0.14));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawEllipse(QRectF(8, (height() - 6) / 2.0, 6, 6));
-        painter.setPen(m_colour);
-        painter.setFont(font());
-        painter.drawText(QRect(19, 0, width() - 19, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
-    }
-
-private:
-    QString m_label;
-    QColor m_colour;
-};
 
 QColor toneColour(ConnectModel::ExecutorRow::Tone tone) {
     switch (tone) {
@@ -75,24 +34,51 @@ QColor toneColour(ConnectModel::ExecutorRow::Tone tone) {
     return Palette::secondaryText();
 }
 
-QWidget* cardRow(const QString& title, const QString& detail, QWidget* chip, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(Styling::label(title, Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, row));
-    texts->addWidget(Styling::label(detail, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row));
-    layout->addLayout(texts, 1);
-    if (chip) {
-        chip->setParent(row);
-        layout->addWidget(chip, 0, Qt::AlignVCenter);
+// One row of the computer card: a title over a detail line, with a chip at the right end when
+// the row has one. Its texts change in place.
+class CardRow : public QWidget {
+public:
+    CardRow(std::string id, bool withChip, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(16, 12, 16, 12);
+        layout->setSpacing(12);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_title = Styling::label({}, Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
+        m_detail = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        texts->addWidget(m_title);
+        texts->addWidget(m_detail);
+        layout->addLayout(texts, 1);
+        if (withChip) {
+            m_chip = new Chip({}, Palette::secondaryText(), this);
+            layout->addWidget(m_chip, 0, Qt::AlignVCenter);
+        }
     }
-    return row;
-}
+
+    const std::string& id() const { return m_id; }
+
+    void set(const QString& title, const QString& detail) {
+        if (m_title->text() != title)
+            Styling::setLabelText(*m_title, title);
+        if (m_detail->text() != detail)
+            Styling::setLabelText(*m_detail, detail);
+    }
+    void set(const ConnectModel::ExecutorRow& row) {
+        set(QString::fromStdString(row.title), QString::fromStdString(row.detail));
+        if (m_chip)
+            m_chip->set(QString::fromStdString(row.chip), toneColour(row.tone));
+    }
+
+private:
+    std::string m_id;
+    QLabel* m_title = nullptr;
+    QLabel* m_detail = nullptr;
+    Chip* m_chip = nullptr;
+};
 
 }
+
+using connect_detail::CardRow;
 
 ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> model, QString machineName,
                                                  QString systemLine, std::function<void()> onBack, QWidget* parent)
@@ -100,48 +86,43 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Styling::fillBackground(*scroll->viewport(), Palette::background());
-    outer->addWidget(scroll);
-    auto* page = new QWidget(scroll);
-    Styling::fillBackground(*page, Palette::background());
-    auto* centring = new QHBoxLayout(page);
-    auto* column = new QWidget(page);
-    column->setMaximumWidth(columnWidth + 48);
-    centring->addStretch(1);
-    centring->addWidget(column, 100);
-    centring->addStretch(1);
-    scroll->setWidget(page);
-
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 48, 24, 48);
+    m_page = new ScrollingPage(connect_detail::columnWidth, this);
+    outer->addWidget(m_page);
+    auto* column = m_page->column();
+    auto* layout = m_page->columnLayout();
     layout->setSpacing(20);
+
     if (onBack) {
-        auto* back = new TessarontButton("Settings", ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, column);
+        auto* back = new TessarontButton(Styling::text(ComputersText::backToSettings), ButtonKind::quiet, ButtonSize::small,
+                                         ButtonWidth::hug, column);
         back->setIcon(LucideIcons::icon(Lucide::chevronLeft, 16, Palette::text()));
         back->setIconSize({16, 16});
         connect(back, &QAbstractButton::clicked, this, [onBack] { onBack(); });
         layout->addWidget(back, 0, Qt::AlignLeft);
     } else {
-        layout->addWidget(Styling::label("STEP 2 OF 2", Fonts::system(11, QFont::DemiBold, 0.5), Palette::secondaryText(),
-                                         Styling::Wrap::no, column));
+        layout->addWidget(new SectionLabel(Styling::text(ComputersText::stepLabel), column));
     }
     auto* header = new QVBoxLayout;
     header->setSpacing(8);
-    header->addWidget(Styling::label("Connect this computer", Fonts::system(26, QFont::DemiBold), Palette::text(),
+    header->addWidget(Styling::label(Styling::text(ComputersText::title), Fonts::system(26, QFont::DemiBold), Palette::text(),
                                      Styling::Wrap::yes, column));
-    header->addWidget(Styling::label("Agents run here, with your repositories and your Claude Code or Codex subscription, "
-                                     "while Tessaront is open. Closing the window keeps it in the tray; Quit stops the agents.",
-                                     Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, column));
+    header->addWidget(Styling::label(Styling::text(ComputersText::explanation), Fonts::system(15), Palette::secondaryText(),
+                                     Styling::Wrap::yes, column));
     layout->addLayout(header);
 
     auto* card = new Card(column);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 4, 0, 4);
     cardLayout->setSpacing(0);
-    cardLayout->addWidget(cardRow(machineName, "This computer, " + systemLine, nullptr, card));
+    auto* computer = new CardRow({}, false, card);
+    computer->set(machineName, QString::fromStdString(ComputersText::thisComputer(systemLine.toStdString())));
+    cardLayout->addWidget(computer);
+    m_looking = new QWidget(card);
+    auto* looking = new QHBoxLayout(m_looking);
+    looking->setContentsMargins(16, 12, 16, 12);
+    looking->addWidget(Styling::label(Styling::text(ComputersText::lookingForTools), Fonts::system(13),
+                                      Palette::secondaryText(), Styling::Wrap::yes, m_looking));
+    cardLayout->addWidget(m_looking);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     cardLayout->addLayout(m_rows);
@@ -153,10 +134,10 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
 
     auto* loginRow = new QHBoxLayout;
     loginRow->setSpacing(16);
-    loginRow->addWidget(Styling::label("Open Tessaront at login, so agents keep working after a restart", Fonts::system(13),
+    loginRow->addWidget(Styling::label(Styling::text(ComputersText::openAtLoginNote), Fonts::system(13),
                                        Palette::secondaryText(), Styling::Wrap::yes, column),
                         1);
-    m_openAtLogin = new ToggleSwitch("Open Tessaront at login", column);
+    m_openAtLogin = new ToggleSwitch(Styling::text(ComputersText::openAtLoginTitle), column);
     connect(m_openAtLogin, &QAbstractButton::clicked, this, [this](bool on) { m_model->setOpenAtLogin(on); });
     loginRow->addWidget(m_openAtLogin, 0, Qt::AlignVCenter);
     layout->addLayout(loginRow);
@@ -186,38 +167,50 @@ void ConnectThisComputerView::hideEvent(QHideEvent* event) {
 }
 
 void ConnectThisComputerView::render() {
-    while (auto* item = m_rows->takeAt(0)) {
-        if (auto* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    auto* card = m_rows->parentWidget();
-    if (const auto& status = m_model->status()) {
-        for (const auto& executor : status->executors) {
-            auto row = ConnectModel::executorRow(executor);
-            m_rows->addWidget(cardRow(QString::fromStdString(row.title), QString::fromStdString(row.detail),
-                                      new Chip(QString::fromStdString(row.chip), toneColour(row.tone), nullptr), card));
-        }
-    } else {
-        auto* looking = new QWidget(card);
-        auto* layout = new QHBoxLayout(looking);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->addWidget(Styling::label(QString::fromUtf8(ComputersText::lookingForTools.data(),
-                                                           qsizetype(ComputersText::lookingForTools.size())),
-                                         Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, looking));
-        m_rows->addWidget(looking);
-    }
+    renderTools();
 
     m_connect->setLabel(QString::fromStdString(m_model->buttonLabel()));
     m_connect->setEnabled(m_model->buttonEnabled());
     m_openAtLogin->setChecked(m_model->state().openAtLogin);
 
-    Styling::setLabelText(*m_message, QString::fromStdString(m_model->message()));
-    QPalette colours = m_message->palette();
-    colours.setColor(QPalette::WindowText, m_model->messageIsError() ? Palette::danger() : Palette::secondaryText());
-    m_message->setPalette(colours);
+    auto message = QString::fromStdString(m_model->message());
+    if (m_message->text() != message)
+        Styling::setLabelText(*m_message, message);
+    Styling::setLabelColour(*m_message, m_model->messageIsError() ? Palette::danger() : Palette::secondaryText());
+}
+
+void ConnectThisComputerView::renderTools() {
+    const auto& status = m_model->status();
+    m_looking->setVisible(!status.has_value());
+    std::vector<CardRow*> next;
+    if (status) {
+        for (const auto& executor : status->executors) {
+            auto id = executor.executor.rawValue();
+            auto found = std::find_if(m_tools.begin(), m_tools.end(), [&](CardRow* row) { return row->id() == id; });
+            CardRow* row = nullptr;
+            if (found != m_tools.end()) {
+                row = *found;
+                m_tools.erase(found);
+            } else {
+                row = new CardRow(id, true, m_rows->parentWidget());
+            }
+            row->set(ConnectModel::executorRow(executor));
+            next.push_back(row);
+        }
+    }
+    for (auto* gone : m_tools) {
+        m_rows->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_tools = std::move(next);
+    for (int i = 0; i < int(m_tools.size()); ++i) {
+        if (m_rows->indexOf(m_tools[i]) != i) {
+            m_rows->removeWidget(m_tools[i]);
+            m_rows->insertWidget(i, m_tools[i]);
+        }
+        m_tools[i]->show();
+    }
 }
 
 }

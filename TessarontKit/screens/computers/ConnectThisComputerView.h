@@ -1,5 +1,7 @@
 // ConnectThisComputerView: the connect-this-computer screen over its ConnectModel: this computer
-// with its agent tools, the connect button, opening at login, and the message box.
+// with its agent tools, the connect button, opening at login, and the message box. Built once: a
+// change of the model sets the controls' state and keeps each tool's row by its executor, so the
+// focus and the scroll position survive every change.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -15,8 +18,13 @@ class QVBoxLayout;
 namespace tessaront {
 
 class ConnectModel;
+class ScrollingPage;
 class TessarontButton;
 class ToggleSwitch;
+
+namespace connect_detail {
+class CardRow;
+}
 
 class ConnectThisComputerView : public QWidget {
 public:
@@ -31,10 +39,14 @@ protected:
 
 private:
     void render();
+    void renderTools();
 
     std::shared_ptr<ConnectModel> m_model;
     Subscription m_subscription;
+    ScrollingPage* m_page = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    QWidget* m_looking = nullptr;
+    std::vector<connect_detail::CardRow*> m_tools;
     TessarontButton* m_connect = nullptr;
     ToggleSwitch* m_openAtLogin = nullptr;
     QLabel* m_message = nullptr;

@@ -2,15 +2,12 @@
 
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
 
 namespace tessaront {
 
-SectionLabel::SectionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setFont(Fonts::system(11, QFont::DemiBold, 0.5));
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Palette::secondaryText());
-    setPalette(colours);
-    setAccessibleName(text);
+SectionLabel::SectionLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    Styling::styleLabel(*this, text, Fonts::system(11, QFont::DemiBold, 0.5), Palette::secondaryText(), Styling::Wrap::no);
 }
 
 }

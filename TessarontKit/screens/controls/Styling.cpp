@@ -10,22 +10,35 @@
 
 namespace tessaront::Styling {
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, Wrap wrap, QWidget* parent) {
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, Wrap wrap, QWidget* parent,
+              Qt::Alignment alignment) {
     auto* shown = new QLabel(parent);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setFont(font);
-    shown->setWordWrap(wrap == Wrap::yes);
-    QPalette colours = shown->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    shown->setPalette(colours);
-    setLabelText(*shown, text);
+    styleLabel(*shown, text, font, colour, wrap, alignment);
     return shown;
+}
+
+void styleLabel(QLabel& label, const QString& text, const QFont& font, const QColor& colour, Wrap wrap,
+                Qt::Alignment alignment) {
+    label.setTextFormat(Qt::PlainText);
+    label.setFont(font);
+    label.setWordWrap(wrap == Wrap::yes);
+    label.setAlignment(alignment);
+    setLabelColour(label, colour);
+    setLabelText(label, text);
+}
+
+void setLabelColour(QLabel& label, const QColor& colour) {
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::WindowText, colour);
+    label.setPalette(colours);
 }
 
 void setLabelText(QLabel& label, const QString& text) {
     label.setText(text);
     label.setAccessibleName(text);
 }
+
+QString text(std::string_view words) { return QString::fromUtf8(words.data(), qsizetype(words.size())); }
 
 void fillBackground(QWidget& widget, const QColor& colour) {
     widget.setAutoFillBackground(true);
@@ -45,8 +58,7 @@ void styleInput(QLineEdit& input) {
                                  Palette::accent().name(), Palette::onAccent().name(), Palette::secondaryText().name()));
 }
 
-void paintCard(QPainter& painter, const QRect& bounds)
-{
+void paintCard(QPainter& painter, const QRect& bounds) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

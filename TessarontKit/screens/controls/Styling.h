@@ -1,9 +1,12 @@
-// Styling: small helpers that give plain Qt widgets the palette's colours.
+// Styling: small helpers that give plain Qt widgets the palette's colours, and the one label
+// factory of the screens.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
+
+#include <string_view>
 
 class QLabel;
 class QPainter;
@@ -13,11 +16,20 @@ class QWidget;
 
 namespace tessaront::Styling {
 
-// A label of plain text in font and colour; wraps when wrap says so. Its accessible name is text.
 enum class Wrap { no, yes };
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, Wrap wrap, QWidget* parent);
+// A label of plain text (never rich text: words from the service are shown as they are) in font
+// and colour, wrapping when wrap says so, aligned as alignment says. Its accessible name is text.
+QLabel* label(const QString& text, const QFont& font, const QColor& colour, Wrap wrap, QWidget* parent,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// Gives an existing label what label() gives a new one (for label classes of their own).
+void styleLabel(QLabel& label, const QString& text, const QFont& font, const QColor& colour, Wrap wrap,
+                Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 // Sets the label's text and accessible name together.
 void setLabelText(QLabel& label, const QString& text);
+// Sets the colour of the label's text.
+void setLabelColour(QLabel& label, const QColor& colour);
+// The kit's UTF-8 words as a Qt string.
+QString text(std::string_view words);
 // Fills widget's background with colour.
 void fillBackground(QWidget& widget, const QColor& colour);
 // The input look: sidebar fill, a line border (accent while focused), radius 8, 36 high.

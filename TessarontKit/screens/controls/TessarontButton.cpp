@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 
@@ -42,7 +43,8 @@ TessarontButton::TessarontButton(const QString& text, ButtonKind kind, ButtonSiz
     setFont(Fonts::system(size == ButtonSize::small ? 13 : 14, QFont::Medium));
     setLabel(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it; a click leaves the focus where it was (in the input being typed in).
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(width == ButtonWidth::fill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -85,10 +87,8 @@ void TessarontButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
     }
-    if (hasFocus() && isEnabled()) {
-        painter.setPen(QPen(Palette::withOpacity(Palette::accent(), 0.6), 1.5));
-        painter.drawPath(shape);
-    }
+    if (FocusRing::shows(*this))
+        FocusRing::paint(painter, QRectF(rect()), cornerRadius());
 
     QFontMetrics metrics(font());
     int textWidth = metrics.horizontalAdvance(text());

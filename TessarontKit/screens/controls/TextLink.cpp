@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/TextLink.h"
 
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 
@@ -11,7 +12,7 @@ namespace tessaront {
 TextLink::TextLink(const QString& text, QWidget* parent) : QAbstractButton(parent) {
     setFont(Fonts::system(13));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setLabel(text);
 }
@@ -32,7 +33,7 @@ void TextLink::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setOpacity(isEnabled() ? (isDown() ? 0.8 : 1.0) : 0.5);
     QFont shown = font();
-    shown.setUnderline(hasFocus());
+    shown.setUnderline(FocusRing::shows(*this));
     painter.setFont(shown);
     painter.setPen(Palette::secondaryText());
     painter.drawText(rect(), Qt::AlignCenter, text());

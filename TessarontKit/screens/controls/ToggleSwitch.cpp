@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
 
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
 
 #include <QPainter>
@@ -11,17 +12,18 @@ ToggleSwitch::ToggleSwitch(const QString& accessibleLabel, QWidget* parent) : QA
     setCheckable(true);
     setAccessibleName(accessibleLabel);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize ToggleSwitch::sizeHint() const { return {38, 22}; }
+// The track is 36 by 20; around it, room for the focus ring.
+QSize ToggleSwitch::sizeHint() const { return {42, 26}; }
 
 void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
-    QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QRectF track = QRectF(rect()).adjusted(3, 3, -3, -3);
     QPainterPath capsule;
     capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
     painter.fillPath(capsule, isChecked() ? Palette::accent() : Palette::line());
@@ -30,6 +32,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? Palette::onAccent() : Palette::text());
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (FocusRing::shows(*this))
+        FocusRing::paint(painter, QRectF(rect()), height() / 2.0);
 }
 
 }

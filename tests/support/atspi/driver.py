@@ -12,6 +12,7 @@
 #   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
 #   {"op": "names"}                                          names and texts of everything showing
+#   {"op": "states", "role": "push button", "name": "Inbox"} the states of a showing element
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
@@ -190,6 +191,14 @@ def names(request):
     return {"names": found}
 
 
+def states(request):
+    element = find(request)
+    state_set = element.get_state_set()
+    found = [kind.value_nick for kind in Atspi.StateType.__enum_values__.values()
+             if kind != Atspi.StateType.LAST_DEFINED and state_set.contains(kind)]
+    return {"role": element.get_role_name(), "states": sorted(found)}
+
+
 # The window side, through Xlib: what a window manager does when the user closes a window.
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -308,7 +317,7 @@ def wait_mapped(request):
 
 
 operations = {"attach": attach, "find": lambda r: {"name": find(r).get_name()}, "press": press, "setText": set_text,
-              "waitName": wait_name, "names": names, "close": close, "waitUnmapped": wait_unmapped,
+              "waitName": wait_name, "names": names, "states": states, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped}
 
 

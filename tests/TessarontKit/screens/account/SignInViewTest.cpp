@@ -1,13 +1,18 @@
 // Test label: screens
 // The sign-in screen's widget over its model: Return in each input, one press one operation,
 // the whole column disabled while busy or not set up, typing clearing the message, text set
-// through the accessibility interface reaching the form, and an accessible name on every control.
+// through the accessibility interface reaching the form, and an accessible name on every control;
+// the focus given back once the column takes input again, Return as the primary button of every
+// page wherever the focus is, Escape leaving the reset pages, and the focus shown on every Tab stop.
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/screens/account/SignInView.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/ScriptedAuth.h"
+#include "tests/support/WidgetChecks.h"
+
+#include "TessarontKit/account/SignInError.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -164,6 +169,130 @@ TEST_F(SignInViewTest, EveryControlHasAnAccessibleName) {
             EXPECT_FALSE(control->accessibleName().isEmpty());
         for (auto* input : view.findChildren<QLineEdit*>())
             EXPECT_FALSE(input->accessibleName().isEmpty());
+    }
+}
+
+// What the keyboard sends next goes to whatever has the focus now (nothing: the window).
+void type(QWidget& window, const char* text) {
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &window, text);
+}
+
+TEST_F(SignInViewTest, TheFocusComesBackAfterALocalCheckAndAfterAFailure) {
+    // "Use at least 6 characters": the check runs as an operation, which disables the column.
+    QTest::mouseClick(button("No account yet? Create one"), Qt::LeftButton);
+    model->setEmail("ada@example.org");
+    password().setFocus();
+    QTest::keyClicks(&password(), "abc");
+    QTest::keyClick(&password(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(model->message().has_value());
+    type(view, "def");
+    EXPECT_EQ(model->form().password, "abcdef");
+    EXPECT_TRUE(password().hasFocus());
+
+    // A failure of the service: the same.
+    auth.setOutcome([] { throw SignInError("The email or password is wrong."); });
+    QTest::keyClick(&password(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(model->message(), "The email or password is wrong.");
+    type(view, "g");
+    EXPECT_EQ(model->form().password, "abcdefg");
+}
+
+TEST_F(SignInViewTest, ReturnIsThePrimaryButtonOfEveryPage) {
+    // Nothing focused yet: Return still signs in.
+    model->setEmail("ada@example.org");
+    model->setPassword("secret");
+    if (auto* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(&view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(auth.calls(), (std::vector<std::string>{"signIn ada@example.org secret"}));
+
+    // The reset page: "Send link", from the email input.
+    QTest::mouseClick(button("Forgot password?"), Qt::LeftButton);
+    email().setFocus();
+    QTest::keyClick(&email(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(model->page(), SignInModel::Page::checkEmail);
+    EXPECT_EQ(auth.calls().back(), "reset ada@example.org");
+
+    // The check-email page has no input; the focus went to its primary button, and Return there,
+    // or on the link, or with the focus nowhere, is "Back to sign in".
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), "Back to sign in");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(model->page(), SignInModel::Page::signIn);
+
+    for (bool onLink : {true, false}) {
+        SCOPED_TRACE(onLink);
+        model->openReset();
+        model->sendReset();
+        settle();
+        ASSERT_EQ(model->page(), SignInModel::Page::checkEmail);
+        if (onLink)
+            button("Didn't get it? Send again")->setFocus(Qt::TabFocusReason);
+        else if (QApplication::focusWidget())
+            QApplication::focusWidget()->clearFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Return);
+        EXPECT_EQ(model->page(), SignInModel::Page::signIn);
+    }
+}
+
+TEST_F(SignInViewTest, EscapeLeavesTheResetPages) {
+    model->setEmail("ada@example.org");
+    model->setPassword("secret");
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(model->page(), SignInModel::Page::signIn);
+    EXPECT_EQ(model->form().password, "secret") << "Escape on the sign-in page changed the form";
+
+    model->openReset();
+    email().setFocus();
+    QTest::keyClick(&email(), Qt::Key_Escape);
+    EXPECT_EQ(model->page(), SignInModel::Page::signIn);
+    EXPECT_EQ(model->form().email, "ada@example.org");
+
+    model->openReset();
+    model->sendReset();
+    settle();
+    ASSERT_EQ(model->page(), SignInModel::Page::checkEmail);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Escape);
+    EXPECT_EQ(model->page(), SignInModel::Page::signIn);
+}
+
+TEST_F(SignInViewTest, EveryTabStopShowsTheKeyboardFocus) {
+    struct Page {
+        const char* name;
+        std::function<void()> open;
+        QStringList stops;
+    } pages[] = {
+        {"sign-in", [] {},
+         {"Continue with Google", "Email", "Password", "Forgot password?", "Sign in", "No account yet? Create one",
+          "Continue with Apple"}},
+        {"reset", [&] { model->openReset(); }, {"Send link", "Back to sign in", "Email"}},
+        {"check email", [&] {
+             model->setEmail("ada@example.org");
+             model->sendReset();
+             settle();
+         },
+         {"Didn't get it? Send again", "Back to sign in"}},
+    };
+    for (auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        page.open();
+        QApplication::processEvents();
+        auto stops = test::tabThrough(view);
+        QStringList names;
+        for (const auto& stop : stops) {
+            names << stop.widget->accessibleName();
+            SCOPED_TRACE(stop.widget->accessibleName().toStdString());
+            EXPECT_GT(test::clearlyDifferent(stop.focused, stop.unfocused), 40);
+        }
+        // Every control is reached, and nothing else: no stop that shows nothing.
+        QStringList sortedNames = names, expected = page.stops;
+        sortedNames.sort();
+        expected.sort();
+        EXPECT_EQ(sortedNames, expected) << names.join(" | ").toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 // Test label: screens
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
-// scaling, the palette, the button's opacity and size rules, status chips and the not-yet page.
+// scaling, the palette, the button's opacity and size rules, status chips and the not-yet page;
+// the application theme on Qt's stock widgets, and the focus ring on the primary button's fill.
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
 #include "TessarontKit/screens/controls/MarkView.h"
@@ -9,9 +10,17 @@
 #include "TessarontKit/screens/controls/PathData.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/Theme.h"
 #include "tests/support/OffscreenApplication.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -264,6 +273,86 @@ TEST(NotYetView, TitleAndNote) {
     for (auto* label : page.findChildren<QLabel*>())
         texts << label->text();
     EXPECT_EQ(texts, (QStringList{"Journal", "Journal comes in a later version."}));
+}
+
+// The mean brightness (0 to 255) of a widget's picture.
+double brightness(QWidget& widget) {
+    auto image = widget.grab().toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return sum / std::max(1, image.width() * image.height());
+}
+
+TEST(Theme, StockWidgetsTakeTheApplicationsColours) {
+    test::offscreenApplication(); // applies the theme as the executable does
+    EXPECT_EQ(QApplication::style()->name(), "fusion");
+    EXPECT_TRUE(QApplication::testAttribute(Qt::AA_DontUseNativeDialogs)) << "a desktop file dialog keeps its own colours";
+
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(14, 200);
+    QComboBox combo;
+    combo.addItems({"UTC", "Europe/Berlin"});
+    combo.resize(200, 30);
+    QListWidget list;
+    list.addItems({"one", "two", "three"});
+    list.resize(200, 120);
+    QMenu menu;
+    menu.addAction("Quit");
+    menu.resize(menu.sizeHint());
+    QMessageBox box(QMessageBox::Warning, "Quit", "Stop the agents and quit?", QMessageBox::Ok | QMessageBox::Cancel);
+    QFileDialog files;
+    struct Case {
+        const char* name;
+        QWidget* widget;
+    } cases[] = {{"scroll bar", &bar}, {"combo box", &combo}, {"list view", &list}, {"menu", &menu}, {"message box", &box},
+                 {"file dialog", &files}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Drawn dark like the screens, not in the light default of the platform.
+        EXPECT_LT(brightness(*c.widget), 90);
+        EXPECT_EQ(c.widget->palette().color(QPalette::Window), Palette::background());
+        EXPECT_EQ(c.widget->palette().color(QPalette::Text), Palette::text());
+    }
+    EXPECT_EQ(list.palette().color(QPalette::Base), Palette::sidebar());
+    EXPECT_EQ(list.palette().color(QPalette::Highlight), Palette::accent());
+    EXPECT_EQ(list.palette().color(QPalette::HighlightedText), Palette::onAccent());
+    EXPECT_EQ(Theme::palette().color(QPalette::Disabled, QPalette::Text), Palette::withOpacity(Palette::text(), 0.5));
+}
+
+// The keyboard focus ring of a primary button shows on its accent fill, not only at its edge.
+TEST(TessarontButton, TheFocusRingShowsOnThePrimaryFill) {
+    test::offscreenApplication();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new TessarontButton("Back", ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, &window);
+    auto* primary = new TessarontButton("Sign in", ButtonKind::primary, ButtonSize::regular, ButtonWidth::fill, &window);
+    layout->addWidget(before);
+    layout->addWidget(primary);
+    window.resize(400, 80);
+    layout->activate();
+    auto quiet = before->grab().toImage();
+    auto unfocused = primary->grab().toImage();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    // The focus the window hands out as it opens shows no ring: no key has moved it yet.
+    ASSERT_TRUE(before->hasFocus());
+    EXPECT_EQ(before->grab().toImage(), quiet);
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(primary->hasFocus());
+    auto focused = primary->grab().toImage();
+    // Inside the fill, from 2 to 5 points in from the left edge at mid height: the ring darkens
+    // the accent clearly somewhere there.
+    int row = focused.height() / 2;
+    int darkest = 255;
+    for (int x = 2; x <= 5; ++x) {
+        EXPECT_GT(qGray(unfocused.pixel(x, row)), 200) << "not the fill at " << x;
+        darkest = std::min(darkest, qGray(focused.pixel(x, row)));
+    }
+    EXPECT_LT(darkest, qGray(Palette::accent().rgb()) - 100);
 }
 
 }

@@ -2,8 +2,9 @@
 // data on the offscreen platform. Usage: tessaront-gallery <output folder>
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInModel.h"
-#include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/screens/account/SignInView.h"
@@ -13,6 +14,10 @@
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
+#include "TessarontKit/screens/app/SidebarView.h"
+#include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/Chip.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
@@ -24,6 +29,9 @@
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/controls/Theme.h"
+#include "TessarontKit/screens/controls/ToggleSwitch.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 
@@ -32,7 +40,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -43,19 +53,18 @@
 namespace tessaront {
 namespace {
 
-// An account session that answers as the state being drawn needs.
+// An account session that is set up or not, and is never called: the screens' states are seeded.
 class GalleryAuth final : public AuthService {
 public:
     bool configured = true;
-    std::function<void()> outcome = [] {};
 
     bool isConfigured() const override { return configured; }
     std::optional<SignedInUser> currentUser() const override { return std::nullopt; }
-    void signIn(const std::string&, const std::string&, const CancellationToken&) override { outcome(); }
-    void createAccount(const std::string&, const std::string&, const CancellationToken&) override { outcome(); }
-    void sendPasswordReset(const std::string&, const CancellationToken&) override { outcome(); }
-    void signInWithGoogle(const CancellationToken&) override { outcome(); }
-    void signInWithApple(const CancellationToken&) override { outcome(); }
+    void signIn(const std::string&, const std::string&, const CancellationToken&) override {}
+    void createAccount(const std::string&, const std::string&, const CancellationToken&) override {}
+    void sendPasswordReset(const std::string&, const CancellationToken&) override {}
+    void signInWithGoogle(const CancellationToken&) override {}
+    void signInWithApple(const CancellationToken&) override {}
     void signOut() override {}
     std::optional<std::string> idToken(TokenRefresh, const CancellationToken&) override { return std::nullopt; }
 };
@@ -126,12 +135,102 @@ void drawControls(Gallery& gallery) {
         chips->addWidget(new StatusChip(escalation(status), &page));
     chips->addStretch(1);
     layout->addLayout(chips);
+    layout->addWidget(new SectionLabel("CARD, CHIPS AND SWITCHES", &page));
+    auto* card = new Card(&page);
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(16, 12, 16, 12);
+    cardRow->addWidget(Styling::label("A card holds rows", Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, card), 1);
+    cardRow->addWidget(new Chip("Ready", Palette::success(), card));
+    cardRow->addWidget(new Chip("Not signed in", Palette::warning(), card));
+    cardRow->addWidget(new Chip("Not found", Palette::secondaryText(), card));
+    auto* on = new ToggleSwitch("On", card);
+    on->setChecked(true);
+    cardRow->addWidget(on);
+    cardRow->addWidget(new ToggleSwitch("Off", card));
+    layout->addWidget(card);
     layout->addWidget(new SectionLabel("NOT YET", &page));
     auto* notYet = new NotYetView("Journal", &page);
     notYet->setFixedHeight(160);
     layout->addWidget(notYet);
     layout->addStretch(1);
-    gallery.write("controls", page, {900, 720});
+    gallery.write("controls", page, {900, 800});
+}
+
+// Each kind of control with the keyboard focus on it, as Tab leaves it: one picture per control,
+// each taken in a window of its own (a window has one focus).
+void drawFocus(Gallery& gallery) {
+    QWidget sheet;
+    Styling::fillBackground(sheet, Palette::background());
+    auto* grid = new QGridLayout(&sheet);
+    grid->setContentsMargins(24, 24, 24, 24);
+    grid->setSpacing(16);
+    int cell = 0;
+    // Shows window with focused in it focused from the keyboard, and adds its picture to the sheet.
+    auto add = [&](QWidget& window, QWidget& focused, QSize size) {
+        window.resize(size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        focused.setFocus(Qt::TabFocusReason);
+        FocusRing::markKeyboardMove(focused);
+        QApplication::processEvents();
+        auto* picture = new QLabel(&sheet);
+        picture->setPixmap(window.grab());
+        grid->addWidget(picture, cell / 3, cell % 3, Qt::AlignLeft | Qt::AlignTop);
+        ++cell;
+        window.hide();
+    };
+    auto inWindow = [&](auto make, QSize size) {
+        QWidget window;
+        Styling::fillBackground(window, Palette::background());
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(12, 12, 12, 12);
+        QWidget* control = make(&window);
+        layout->addWidget(control);
+        add(window, *control, size);
+    };
+    for (auto [kind, title] : {std::pair{ButtonKind::primary, "Primary"}, std::pair{ButtonKind::secondary, "Secondary"},
+                               std::pair{ButtonKind::danger, "Delete"}, std::pair{ButtonKind::quiet, "Quiet"}})
+        inWindow([kind = kind, title = title](QWidget* parent) {
+            return new TessarontButton(title, kind, ButtonSize::regular, ButtonWidth::fill, parent);
+        }, {260, 60});
+    inWindow([](QWidget* parent) { return new TextLink("Forgot password?", parent); }, {260, 60});
+    inWindow([](QWidget* parent) {
+        auto* toggle = new ToggleSwitch("Open at login", parent);
+        toggle->setChecked(true);
+        return toggle;
+    }, {260, 60});
+    inWindow([](QWidget* parent) {
+        auto* input = new QLineEdit(parent);
+        Styling::styleInput(*input);
+        input->setText("ada@example.org");
+        return input;
+    }, {260, 60});
+
+    // The sidebar with the focus on a row, then on a card.
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    Navigation navigation;
+    auto sidebar = SidebarModel::create({queue, pool}, navigation, [] { return *parseTimestamp("2026-03-02T09:30:00Z"); },
+                                        *date::locate_zone("UTC"));
+    Runner desk;
+    desk.id = "r1";
+    desk.machineName = "studio-desk";
+    desk.platform = RunnerPlatform::linux;
+    desk.lastSeenAt = "2026-03-02T09:29:00Z";
+    sidebar->setRunners({desk});
+    for (auto focused : {QString("Projects"), QString("studio-desk, Runner online")}) {
+        SidebarView view(sidebar);
+        view.resize(SidebarView::width, 420);
+        view.show();
+        QApplication::processEvents();
+        QAbstractButton* target = nullptr;
+        for (auto* button : view.findChildren<QAbstractButton*>())
+            if (button->accessibleName() == focused)
+                target = button;
+        if (target)
+            add(view, *target, {SidebarView::width, 420});
+    }
+    gallery.write("controls-focus", sheet, {24 + 3 * 276, 24 + 3 * 76 + 436});
 }
 
 // Every icon at 18 and 48 points in the text colour, with its name.
@@ -183,84 +282,59 @@ protected:
     }
 };
 
+// The sign-in screen: a model whose form is seeded as each state needs; nothing runs.
 void drawSignIn(Gallery& gallery) {
     test::ManualMainQueue queue;
-    ThreadPool worker{1};
+    test::InlineWorkPool pool;
     const QSize window{1280, 800};
 
-    auto draw = [&](const QString& name, const std::function<void(GalleryAuth&, SignInModel&)>& arrange) {
+    auto draw = [&](const QString& name, SignInForm form, bool configured = true) {
         GalleryAuth auth;
-        auto model = SignInModel::create(auth, WorkContext{queue, worker});
-        arrange(auth, *model);
-        queue.runUntil([&] { return !model->form().busy; }, std::chrono::seconds(10));
+        auth.configured = configured;
+        auto model = SignInModel::create(auth, WorkContext{queue, pool});
+        model->seed(std::move(form));
         SignInView view(model);
         gallery.write(name, view, window);
     };
-    auto failing = [](std::string message) {
-        return [message] { throw SignInError(message); };
+    auto typed = [](std::string email, std::string password) {
+        SignInForm form;
+        form.email = std::move(email);
+        form.password = std::move(password);
+        return form;
     };
-    auto typed = [](SignInModel& model, std::string email, std::string password) {
-        model.setEmail(std::move(email));
-        model.setPassword(std::move(password));
+    auto checked = [](SignInForm form) {
+        form.error = form.problem();
+        return form;
     };
+    auto failed = [](SignInForm form, std::string message) {
+        form.error = std::move(message);
+        return form;
+    };
+    auto creating = [](SignInForm form) {
+        form.creatingAccount = true;
+        return form;
+    };
+    auto resetting = [](SignInForm form) { return form.openingReset(); };
 
-    draw("sign-in-empty", [](GalleryAuth&, SignInModel&) {});
-    draw("sign-in-typing", [&](GalleryAuth&, SignInModel& model) { typed(model, "ada@example.org", "secret"); });
-    draw("sign-in-error-no-email", [&](GalleryAuth&, SignInModel& model) {
-        typed(model, "ada", "secret");
-        model.submit();
-    });
-    draw("sign-in-error-no-password", [&](GalleryAuth&, SignInModel& model) {
-        typed(model, "ada@example.org", "");
-        model.submit();
-    });
-    draw("sign-in-error-short-password", [&](GalleryAuth&, SignInModel& model) {
-        model.switchMode();
-        typed(model, "ada@example.org", "abc");
-        model.submit();
-    });
-    draw("sign-in-error-wrong-password", [&](GalleryAuth& auth, SignInModel& model) {
-        auth.outcome = failing(signInErrorMessage(AccountErrorCode::wrongPassword));
-        typed(model, "ada@example.org", "wrong");
-        model.submit();
-    });
-    draw("sign-in-error-other", [&](GalleryAuth& auth, SignInModel& model) {
-        auth.outcome = [] { throw std::runtime_error("socket closed"); };
-        typed(model, "ada@example.org", "secret");
-        model.submit();
-    });
-    draw("sign-in-create-account", [&](GalleryAuth&, SignInModel& model) {
-        model.switchMode();
-        typed(model, "ada@example.org", "");
-    });
-    draw("sign-in-reset", [&](GalleryAuth&, SignInModel& model) {
-        model.setEmail("ada@example.org");
-        model.openReset();
-    });
-    draw("sign-in-reset-error", [&](GalleryAuth& auth, SignInModel& model) {
-        auth.outcome = failing("Too many attempts. Wait a few minutes and try again.");
-        model.setEmail("ada@example.org");
-        model.openReset();
-        model.sendReset();
-    });
-    draw("sign-in-reset-sent", [&](GalleryAuth&, SignInModel& model) {
-        model.setEmail("ada@example.org");
-        model.openReset();
-        model.sendReset();
-    });
-    draw("sign-in-not-set-up", [](GalleryAuth& auth, SignInModel&) { auth.configured = false; });
-
-    // Busy: the operation's result is not delivered while the picture is taken.
-    GalleryAuth auth;
-    auto model = SignInModel::create(auth, WorkContext{queue, worker});
-    typed(*model, "ada@example.org", "secret");
-    model->submit();
-    {
-        SignInView view(model);
-        gallery.write("sign-in-busy", view, window);
-    }
-    worker.waitIdle(std::chrono::seconds(10));
-    queue.drain();
+    draw("sign-in-empty", {});
+    draw("sign-in-typing", typed("ada@example.org", "secret"));
+    draw("sign-in-error-no-email", checked(typed("ada", "secret")));
+    draw("sign-in-error-no-password", checked(typed("ada@example.org", "")));
+    draw("sign-in-error-short-password", checked(creating(typed("ada@example.org", "abc"))));
+    draw("sign-in-error-wrong-password",
+         failed(typed("ada@example.org", "wrong"), signInErrorMessage(AccountErrorCode::wrongPassword)));
+    draw("sign-in-error-other", failed(typed("ada@example.org", "secret"), signInErrorMessage(std::nullopt)));
+    draw("sign-in-create-account", creating(typed("ada@example.org", "")));
+    draw("sign-in-reset", resetting(typed("ada@example.org", "")));
+    draw("sign-in-reset-error",
+         failed(resetting(typed("ada@example.org", "")), signInErrorMessage(AccountErrorCode::tooManyRequests)));
+    auto sent = resetting(typed("ada@example.org", ""));
+    sent.resetSent = true;
+    draw("sign-in-reset-sent", sent);
+    draw("sign-in-not-set-up", {}, false);
+    auto busy = typed("ada@example.org", "secret");
+    busy.busy = true;
+    draw("sign-in-busy", busy);
 }
 
 struct GalleryLoginItem final : LoginItem {
@@ -270,74 +344,67 @@ struct GalleryLoginItem final : LoginItem {
     void disable() override { on = false; }
 };
 
-// Runs the queue until the worker has nothing left and nothing is due.
-void settle(test::ManualMainQueue& queue, ThreadPool& worker) {
-    for (int round = 0; round < 50; ++round) {
-        worker.waitIdle(std::chrono::seconds(10));
-        if (queue.drain() == 0 && worker.waitIdle(std::chrono::seconds(10)) && queue.drain() == 0)
-            return;
-    }
-}
-
+// The connect screen: a model over a host and a computers model that never run anything, its
+// state seeded as each state needs.
 void drawConnect(Gallery& gallery) {
+    test::InlineWorkPool pool; // first: what the models queued dies after them
     test::ManualMainQueue queue;
-    ThreadPool worker{2};
     test::QuietLog log;
+    MemorySecretStore secrets;
+    GalleryLoginItem item;
+    auto transport = std::make_shared<test::RouteTransport>();
+    auto host = RunnerHost::create(RunnerHost::Services{WorkContext{queue, pool}, secrets, log});
+    auto runners = RunnersModel::create(
+        RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, pool}, [] {});
     const QSize window{1280, 800};
 
-    struct Arrangement {
-        std::vector<ExecutorStatus> tools;
-        bool knownStatus = true;
-        enum class Press { none, busy, failing } press = Press::none;
-        bool openAtLogin = false;
+    auto tools = [](std::vector<ExecutorStatus> executors) {
+        RunnerHost::Status status;
+        status.machineName = "studio-desk";
+        status.executors = std::move(executors);
+        return std::optional<RunnerHost::Status>(std::move(status));
     };
-    auto draw = [&](const QString& name, const Arrangement& arrangement) {
-        MemorySecretStore secrets;
-        auto transport = std::make_shared<test::RouteTransport>();
-        transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
-        transport->answer("POST /v1/runner/pairing-codes", 503, R"({"error":"unavailable"})");
-        RunnerHost::Services services{WorkContext{queue, worker}, secrets, log};
-        auto tools = arrangement.tools;
-        services.probe = [tools](std::stop_token) { return tools; };
-        services.machineName = [] { return std::string("studio-desk"); };
-        services.makeStart = [](const Credentials&) -> std::unique_ptr<RunnerStart> { return nullptr; };
-        auto host = RunnerHost::create(services);
-        auto runners = RunnersModel::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
-            WorkContext{queue, worker}, [] {});
-        runners->refresh();
-        GalleryLoginItem item;
-        item.on = arrangement.openAtLogin;
-        auto model = ConnectModel::create(WorkContext{queue, worker}, host, runners, item, [] {});
-        if (arrangement.knownStatus)
-            host->refreshStatus();
-        settle(queue, worker);
-        if (arrangement.press == Arrangement::Press::busy)
-            transport->hold();
-        if (arrangement.press != Arrangement::Press::none)
-            model->connect();
-        if (arrangement.press == Arrangement::Press::failing)
-            settle(queue, worker);
-        {
-            ConnectThisComputerView view(model, "studio-desk", "Debian GNU/Linux 12");
-            gallery.write(name, view, window);
-        }
-        transport->release();
-        settle(queue, worker);
+    auto draw = [&](const QString& name, ConnectState state) {
+        auto model = ConnectModel::create(WorkContext{queue, pool}, host, runners, item, [] {});
+        model->seed(std::move(state));
+        ConnectThisComputerView view(model, "studio-desk", "Debian GNU/Linux 12");
+        gallery.write(name, view, window);
     };
-    draw("connect-looking", {{}, false});
-    draw("connect-tools-missing", {{{Executor::claudeCode, false, false}, {Executor::codex, false, false}}});
-    draw("connect-signed-in", {{{Executor::claudeCode, true, true}, {Executor::codex, true, false}}, true,
-                               Arrangement::Press::none, true});
-    draw("connect-busy", {{{Executor::claudeCode, true, true}, {Executor::codex, true, true}}, true, Arrangement::Press::busy});
-    draw("connect-error", {{{Executor::claudeCode, true, true}, {Executor::codex, true, true}}, true,
-                           Arrangement::Press::failing});
+    auto with = [](std::optional<RunnerHost::Status> status, auto&& change) {
+        ConnectState state;
+        state.status = std::move(status);
+        change(state);
+        return state;
+    };
+    auto ready = tools({{Executor::claudeCode, true, true}, {Executor::codex, true, true}});
+
+    draw("connect-looking", {});
+    draw("connect-tools-missing", with(tools({{Executor::claudeCode, false, false}, {Executor::codex, false, false}}), [](auto&) {}));
+    draw("connect-signed-in", with(tools({{Executor::claudeCode, true, true}, {Executor::codex, true, false}}),
+                                   [](ConnectState& state) { state.openAtLogin = true; }));
+    draw("connect-busy", with(ready, [](ConnectState& state) { state.busy = true; }));
+    draw("connect-error", with(ready, [](ConnectState& state) { state.error = std::string(ComputersText::notAnswering); }));
+    draw("connect-connected", with(ready, [](ConnectState& state) {
+             state.status->paired = true;
+             state.status->runnerId = "r1";
+             state.connected = true;
+             state.openAtLogin = true;
+         }));
 }
 
+// The main view over a service graph whose work never runs: the sidebar's state is seeded with
+// the lines the kit gives for a fixed time, and the navigation shows the section.
 void drawMainView(Gallery& gallery) {
-    test::ManualMainQueue queue;
     test::InlineWorkPool pool;
-    Navigation navigation;
+    test::ManualMainQueue queue;
+    MemorySecretStore secrets;
+    AppServices::Platform platform{queue, secrets, std::make_shared<test::RouteTransport>(), nullptr, nullptr,
+                                   std::nullopt, "http://127.0.0.1:9"};
+    platform.pool = &pool;
+    AppServices services(std::move(platform));
+
     auto now = *parseTimestamp("2026-03-02T09:30:00Z");
     const auto& zone = *date::locate_zone("UTC");
     auto runner = [](const char* id, const char* name, std::optional<std::string> seen) {
@@ -348,22 +415,25 @@ void drawMainView(Gallery& gallery) {
         value.lastSeenAt = std::move(seen);
         return value;
     };
-    auto draw = [&](const QString& name, std::vector<Runner> runners, std::int64_t count, SidebarSection section) {
-        auto sidebar = SidebarModel::create({queue, pool}, navigation, [now] { return now; }, zone);
-        RoleActivity running;
-        running.projectId = "p1";
-        running.role = "developer";
-        running.state = RoleState("running");
-        CurrentRun current;
-        current.jobId = "j1";
-        current.runnerId = "r1";
-        current.startedAt = "2026-03-02T09:20:00Z";
-        running.current = current;
-        sidebar->setActivity({running});
-        sidebar->setRunners(std::move(runners));
-        sidebar->setCount(count);
-        sidebar->select(section);
-        MainView view(sidebar);
+    RoleActivity running;
+    running.projectId = "p1";
+    running.role = "developer";
+    running.state = RoleState("running");
+    CurrentRun current;
+    current.jobId = "j1";
+    current.runnerId = "r1";
+    current.startedAt = "2026-03-02T09:20:00Z";
+    running.current = current;
+
+    auto draw = [&](const QString& name, const std::vector<Runner>& runners, std::int64_t count, SidebarSection section) {
+        services.navigation().select(section);
+        SidebarState state;
+        state.section = section;
+        state.count = count;
+        for (const auto& each : runners)
+            state.cards.push_back({each.id, each.machineName, ActivityText::runnerLine(each, {running}, now, zone)});
+        services.sidebar()->seed(std::move(state));
+        MainView view(services);
         gallery.write(name, view, {1280, 800});
     };
     draw("main-no-computers", {}, 0, SidebarSection::inbox);
@@ -386,6 +456,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    Theme::apply(application);
     QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "tessaront-gallery: cannot make %s\n", argv[1]);
@@ -393,6 +464,7 @@ int main(int argc, char** argv) {
     }
     Gallery gallery(folder);
     drawControls(gallery);
+    drawFocus(gallery);
     IconSheet icons;
     gallery.write("icons", icons, {24 + 6 * 150, 24 + 4 * 110});
     MarkSheet mark;

@@ -1,0 +1,55 @@
+#include "TessarontKit/screens/controls/Chip.h"
+
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessaront {
+
+namespace {
+
+constexpr int sideMargin = 8;
+constexpr int dot = 6;
+constexpr int gap = 5;
+
+}
+
+Chip::Chip(const QString& label, const QColor& colour, QWidget* parent) : QWidget(parent) {
+    setFont(Fonts::system(12, QFont::Medium));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    set(label, colour);
+}
+
+void Chip::set(const QString& label, const QColor& colour) {
+    if (label == m_label && colour == m_colour)
+        return;
+    m_label = label;
+    m_colour = colour;
+    setAccessibleName(label);
+    updateGeometry();
+    update();
+}
+
+QSize Chip::sizeHint() const {
+    QFontMetrics metrics(font());
+    return {sideMargin + dot + gap + metrics.horizontalAdvance(m_label) + sideMargin, metrics.height() + 6};
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.fillPath(capsule, Palette::withOpacity(m_colour, 0.14));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_colour);
+    painter.drawEllipse(QRectF(sideMargin, (height() - dot) / 2.0, dot, dot));
+    painter.setPen(m_colour);
+    painter.setFont(font());
+    int x = sideMargin + dot + gap;
+    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+}
+
+}

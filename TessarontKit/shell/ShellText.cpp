@@ -1,0 +1,18 @@
+#include "TessarontKit/shell/ShellText.h"
+
+namespace tessaront::ShellText {
+
+std::string sectionRowName(std::string_view title, const std::optional<std::string>& badge) {
+    std::string name(title);
+    if (badge)
+        name += ", " + *badge;
+    return name;
+}
+
+std::string computerCardName(std::string_view machineName, std::string_view line) {
+    return std::string(machineName) + ", " + std::string(line);
+}
+
+std::string comesLater(std::string_view title) { return std::string(title) + " comes in a later version."; }
+
+}

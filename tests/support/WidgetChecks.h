@@ -1,0 +1,68 @@
+// Checks of what the screens show, for the widget tests: a shown widget by its accessible name,
+// the Tab stops of a window with a picture of each with and without the keyboard focus, and how
+// clearly two pictures differ. Header only: the support library itself has no Qt.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace tessaront::test {
+
+// The first visible widget of type Widget under root with that accessible name.
+template <typename Widget>
+Widget* named(QWidget& root, const QString& name) {
+    for (auto* widget : root.findChildren<Widget*>())
+        if (widget->accessibleName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// How many pixels of two pictures of one size differ by at least threshold in some channel.
+inline int clearlyDifferent(const QImage& a, const QImage& b, int threshold = 40) {
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            int most = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+            if (most >= threshold)
+                ++count;
+        }
+    return count;
+}
+
+struct TabStop {
+    QWidget* widget;
+    QImage focused;   // while the Tab key had just put the focus on it
+    QImage unfocused; // after the next Tab took it away
+};
+
+// Presses Tab in window (active, shown) until the focus comes round to the first stop again, at
+// most limit times, and takes a picture of each stop while it has the focus and after it lost it.
+inline std::vector<TabStop> tabThrough(QWidget& window, int limit = 60) {
+    std::vector<TabStop> stops;
+    auto press = [&window] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, Qt::Key_Tab);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    QWidget* focus = press();
+    for (int i = 0; focus && i < limit; ++i) {
+        if (!stops.empty() && focus == stops.front().widget)
+            break;
+        stops.push_back({focus, focus->grab().toImage(), {}});
+        focus = press();
+        stops.back().unfocused = stops.back().widget->grab().toImage();
+    }
+    return stops;
+}
+
+}
