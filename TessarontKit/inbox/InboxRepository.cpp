@@ -1,9 +1,56 @@
 #include "TessarontKit/inbox/InboxRepository.h"
 
+#include "TessarontKit/service/ApiError.h"
+#include "contracts/JobResultRecords.h"
+#include "contracts/RecordCoding.h"
+#include "foundation/net/URLRules.h"
+
 namespace tessaront {
+
+namespace {
+
+// path + id as one encoded segment + rest; an id that is no segment never reaches a path.
+std::string withId(std::string_view path, const std::string& id, std::string_view rest = {}) {
+    auto segment = URLRules::pathSegment(id);
+    if (!segment)
+        throw ApiError::badPath(std::string(path) + id + std::string(rest));
+    return std::string(path) + *segment + std::string(rest);
+}
+
+}
+
+std::vector<Escalation> InboxRepository::escalations(const CancellationToken& cancel) const {
+    return decode<ListEscalationsResponse>(m_api.send("GET", "/v1/escalations", std::nullopt, cancel)).escalations;
+}
+
+std::vector<Project> InboxRepository::projects(const CancellationToken& cancel) const {
+    return decode<ListProjectsResponse>(m_api.send("GET", "/v1/projects", std::nullopt, cancel)).projects;
+}
+
+Escalation InboxRepository::answer(const std::string& escalationId, const EscalationAnswer& answer,
+                                   const CancellationToken& cancel) const {
+    auto path = withId("/v1/escalations/", escalationId, "/answer");
+    return decode<Escalation>(m_api.send("POST", path, encode(answer), cancel));
+}
 
 Activity InboxRepository::activity(const CancellationToken& cancel) const {
     return decode<Activity>(m_api.send("GET", "/v1/activity", std::nullopt, cancel));
+}
+
+Device InboxRepository::registerDevice(const std::string& token, const DevicePlatform& platform,
+                                       const CancellationToken& cancel) const {
+    auto body = encode(DeviceRegistration{token, platform});
+    return decode<Device>(m_api.send("PUT", "/v1/devices", body, cancel));
+}
+
+void InboxRepository::unregisterDevice(const std::string& deviceId, const CancellationToken& cancel) const {
+    auto path = withId("/v1/devices/", deviceId);
+    try {
+        m_api.send("DELETE", path, std::nullopt, cancel);
+    } catch (const ApiError& error) {
+        if (error.kind() != ApiError::Kind::http || error.status() != 404)
+            throw;
+    }
 }
 
 }

@@ -26,6 +26,16 @@ public:
 
 NoRunnerLog noRunnerLog;
 
+// The notifications of a desktop without a notification server: nothing is ever shown.
+class NoNotifier final : public Notifier {
+public:
+    bool available() const override { return false; }
+    void show(const DesktopNotification&) override {}
+    void listen(Listener) override {}
+};
+
+NoNotifier noNotifier;
+
 }
 
 AppServices::AppServices(Platform platform)
@@ -39,6 +49,7 @@ AppServices::AppServices(Platform platform)
     auto signedOutAction = [this] { signedOut(); };
     auto context = work();
     m_runners = RunnersModel::create(RunnerRepository(m_api), context, signedOutAction);
+    m_inbox = InboxModel::create(InboxRepository(m_api), context, signedOutAction);
     m_settings = SettingsModel::create(AccountRepository(m_api), context, signedOutAction);
     m_sidebar = SidebarModel::create(
         context, m_navigation, [] { return std::chrono::system_clock::now(); },
@@ -53,9 +64,29 @@ AppServices::AppServices(Platform platform)
     m_connect = ConnectModel::create(context, m_host, m_runners, platform.loginItem ? *platform.loginItem : noLoginItem,
                                      [] {});
     auto showBadge = platform.showBadge ? std::move(platform.showBadge) : [](std::int64_t) {};
-    m_mainWindow =
-        MainWindowModel::create(context, {m_session->user(), m_restoring, m_runners, m_openCount, std::move(showBadge)});
+    m_mainWindow = MainWindowModel::create(
+        context, {m_session->user(), m_restoring, m_runners, m_inbox, m_openCount, std::move(showBadge)});
 
+    m_pushSource = std::make_unique<LocalPushSource>(context, m_inbox);
+    auto* navigation = &m_navigation;
+    std::weak_ptr<InboxModel> inbox = m_inbox;
+    m_push = PushController::create({
+        context,
+        platform.notifier ? *platform.notifier : noNotifier,
+        *m_pushSource,
+        InboxRepository(m_api),
+        m_inbox,
+        m_runners,
+        [this] { return m_mainWindow->active(); },
+        [navigation, inbox](const std::string& id) {
+            navigation->openEscalation(id);
+            if (auto alive = inbox.lock())
+                alive->load();
+        },
+        [navigation] { navigation->openComputers(); },
+    });
+
+    m_subscriptions.push_back(m_inbox->observe([this] { followInbox(); }));
     m_subscriptions.push_back(m_openCount.observe([this] { m_sidebar->setCount(m_openCount.get()); }));
     m_subscriptions.push_back(m_runners->observe([this] {
         m_sidebar->setRunners(m_runners->state().runners.value_or(std::vector<Runner>{}));
@@ -70,6 +101,16 @@ AppServices::~AppServices() {
     m_scope.callOff();
 }
 
+void AppServices::followInbox() {
+    const auto& state = m_inbox->state();
+    m_openCount.set(state.openCount());
+    // The sidebar works its cards out again only when the activity really changed.
+    if (state.activity != m_shownActivity) {
+        m_shownActivity = state.activity;
+        m_sidebar->setActivity(m_shownActivity);
+    }
+}
+
 void AppServices::follow() {
     const auto& user = m_session->user().get();
     auto id = user ? std::optional<std::string>(user->uid) : std::nullopt;
@@ -79,6 +120,7 @@ void AppServices::follow() {
     m_followed = id;
     // When signed in, the host loads the account's computers into the model itself.
     m_host->follow(id.has_value(), m_runners);
+    m_pushSource->follow(id);
 }
 
 void AppServices::restoreSession() {
@@ -92,6 +134,11 @@ void AppServices::restoreSession() {
 }
 
 void AppServices::resetModels() {
+    // The inbox first: its count and activity leave the badge and the sidebar before anything
+    // else changes, and no look of the push source sees the next account's questions as new.
+    m_inbox->reset();
+    m_pushSource->follow(std::nullopt);
+    m_push->forget();
     m_runners->reset();
     m_settings->reset();
     m_openCount.set(0);
@@ -124,6 +171,7 @@ void AppServices::quit(std::chrono::milliseconds limit, std::function<void()> do
     // holding the pool's threads while the application winds down.
     m_scope.callOff();
     m_runners->endWork();
+    m_inbox->endWork();
     m_settings->endWork();
     m_sidebar->endWork();
     m_signIn->cancel();

@@ -1,7 +1,8 @@
 // AppServices: the application's composition root. It builds the work pool, the account session,
-// the one ApiClient, the navigation, every model the screens read and the runner host, keeps
-// the host in step with the signed-in user, and carries the signed-out action every model calls
-// and the two sign-outs. Created once on the GUI thread and kept for the life of the process.
+// the one ApiClient, the navigation, every model the screens read, the runner host and the push
+// handling, keeps the host and the push source in step with the signed-in user, and carries the
+// signed-out action every model calls and the two sign-outs. Created once on the GUI thread and
+// kept for the life of the process.
 #pragma once
 
 #include "TessarontKit/account/FirebaseSession.h"
@@ -12,6 +13,9 @@
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/hosting/RunnerHost.h"
+#include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/inbox/LocalPushSource.h"
+#include "TessarontKit/inbox/PushController.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
@@ -47,6 +51,8 @@ public:
         LoginItem* loginItem = nullptr;
         // Shows a count on the launcher badge.
         std::function<void(std::int64_t)> showBadge;
+        // Desktop notifications; none: a desktop without a notification server.
+        Notifier* notifier = nullptr;
     };
 
     explicit AppServices(Platform platform);
@@ -65,7 +71,9 @@ public:
     const std::shared_ptr<SignInModel>& signIn() const { return m_signIn; }
     const std::shared_ptr<ConnectModel>& connect() const { return m_connect; }
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
-    // The open escalations of the inbox (the inbox comes in a later version: 0 until then).
+    const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
+    const std::shared_ptr<PushController>& push() const { return m_push; }
+    // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
     // Reads the session kept in the keyring, off the GUI thread; the user arrives observed.
@@ -85,6 +93,7 @@ public:
 private:
     void resetModels();
     void follow();
+    void followInbox();
 
     MainQueue& m_queue;
     std::unique_ptr<ThreadPool> m_ownPool;
@@ -95,12 +104,16 @@ private:
     Observable<std::int64_t> m_openCount{0};
     Observable<bool> m_restoring{false};
     std::shared_ptr<RunnersModel> m_runners;
+    std::shared_ptr<InboxModel> m_inbox;
     std::shared_ptr<SettingsModel> m_settings;
     std::shared_ptr<SidebarModel> m_sidebar;
     std::shared_ptr<SignInModel> m_signIn;
     std::shared_ptr<RunnerHost> m_host;
     std::shared_ptr<ConnectModel> m_connect;
     std::shared_ptr<MainWindowModel> m_mainWindow;
+    std::unique_ptr<LocalPushSource> m_pushSource;
+    std::shared_ptr<PushController> m_push;
+    std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;

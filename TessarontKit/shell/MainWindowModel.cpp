@@ -1,7 +1,9 @@
 #include "TessarontKit/shell/MainWindowModel.h"
 
 #include "TessarontKit/account/SignedInUser.h"
+#include "TessarontKit/app/Chain.h"
 #include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/inbox/InboxModel.h"
 
 namespace tessaront {
 
@@ -43,9 +45,19 @@ void MainWindowModel::follow() {
 
 void MainWindowModel::mainViewAppeared() {
     m_mainView.renew();
-    // The main view's first load: the computers as they are now, called off if the view goes
-    // away before it was sent.
-    m_parts.runners->refresh({}, m_mainView.token());
+    // The main view's first loads, one after the other: the computers as they are now, then the
+    // inbox; both called off if the view goes away before they were sent.
+    auto runners = m_parts.runners;
+    auto inbox = m_parts.inbox;
+    auto showing = m_mainView.token();
+    Chain::run(m_mainView,
+               {
+                   [runners, showing](Chain::Next next) { runners->refresh([next] { next(nullptr); }, showing); },
+                   [inbox, showing](Chain::Next next) { inbox->load([next] { next(nullptr); }, showing); },
+               },
+               {});
+    // The roles' activity stays fresh while the main view shows.
+    m_parts.inbox->watchActivity(m_mainView);
     // The count present when the main view comes on screen is shown at once, not only its next
     // change.
     m_parts.showBadge(m_parts.openCount.get());
@@ -54,10 +66,19 @@ void MainWindowModel::mainViewAppeared() {
 void MainWindowModel::windowActive(bool active) {
     bool again = active && !m_active;
     m_active = active;
-    // Coming back to the window shows the computers as they are now; the state the window had
-    // when the main view appeared is no change.
-    if (again && state().content == WindowContent::mainView)
-        m_parts.runners->refresh();
+    // Coming back to the window shows the inbox and the computers as they are now; the state the
+    // window had when the main view appeared is no change. These loads run to their end even
+    // when the main view goes away meanwhile.
+    if (!again || state().content != WindowContent::mainView)
+        return;
+    auto runners = m_parts.runners;
+    auto inbox = m_parts.inbox;
+    Chain::run(scope(),
+               {
+                   [inbox](Chain::Next next) { inbox->load([next] { next(nullptr); }); },
+                   [runners](Chain::Next next) { runners->refresh([next] { next(nullptr); }); },
+               },
+               {});
 }
 
 }

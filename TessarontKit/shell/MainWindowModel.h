@@ -1,7 +1,8 @@
 // MainWindowModel: the main window without Qt: what it shows (sign-in, connect this computer or
 // the main view, as the signed-in user and the computers list say), and its background work: the
-// main view's first loads when it appears, a reload each time the window becomes active again,
-// and the launcher badge on the open count.
+// main view's first loads when it appears (the computers, then the inbox), the activity watch
+// while it shows, a reload each time the window becomes active again (the inbox, then the
+// computers), and the launcher badge on the open count.
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
@@ -17,6 +18,7 @@
 namespace tessaront {
 
 class FirebaseSession;
+class InboxModel;
 class RunnersModel;
 struct SignedInUser;
 
@@ -35,6 +37,7 @@ public:
         // True while the session kept in the keyring is being read.
         const Observable<bool>& restoring;
         std::shared_ptr<RunnersModel> runners;
+        std::shared_ptr<InboxModel> inbox;
         const Observable<std::int64_t>& openCount;
         // Shows a count on the launcher badge (0 or less hides it).
         std::function<void(std::int64_t)> showBadge;
@@ -45,6 +48,8 @@ public:
     // The window's active state, told at every change (and once at the start); becoming active
     // again while the main view shows reloads what it shows.
     void windowActive(bool active);
+    // The window is the active one, as last told.
+    bool active() const { return m_active; }
 
 private:
     MainWindowModel(WorkContext context, Parts parts);

@@ -122,6 +122,12 @@ FakeCloud::Call FakeCloud::callOf(const ServerRequest& request)
         return Call::pairingCodes;
     if (request.path == "/v1/runners" || request.path.starts_with("/v1/runners/"))
         return Call::runners;
+    if (request.path == "/v1/escalations")
+        return Call::escalations;
+    if (request.path.starts_with("/v1/escalations/") && request.path.ends_with("/answer"))
+        return Call::answer;
+    if (request.path == "/v1/projects")
+        return Call::projects;
     auto segments = runnerSegments(request.path);
     if (segments.size() == 1) {
         if (segments[0] == "pair")
@@ -217,6 +223,60 @@ void FakeCloud::setActivity(const Activity& activity)
     m_activity = encode(activity);
 }
 
+void FakeCloud::setEscalations(std::vector<Escalation> escalations)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.escalations = std::move(escalations);
+}
+
+void FakeCloud::addEscalation(const Escalation& escalation)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.escalations.push_back(escalation);
+}
+
+void FakeCloud::setProjects(std::vector<Project> projects)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.projects = std::move(projects);
+}
+
+ServerResponse FakeCloud::handleInbox(const ServerRequest& request, Call call)
+{
+    if (call == Call::escalations || call == Call::projects) {
+        if (request.method != "GET")
+            return refuse(405, fmt::format("{} {}: not a GET", request.method, request.path));
+        if (call == Call::escalations)
+            return ok(encode(ListEscalationsResponse{m_state.escalations}));
+        return ok(encode(ListProjectsResponse{m_state.projects}));
+    }
+    if (request.method != "POST")
+        return refuse(405, "answer: not a POST");
+    std::string_view rest = request.path;
+    rest.remove_prefix(std::string_view("/v1/escalations/").size());
+    rest.remove_suffix(std::string_view("/answer").size());
+    if (rest.empty() || rest.find('/') != std::string_view::npos)
+        return refuse(404, fmt::format("answer: {} is not one path segment", request.path));
+    auto id = URLQuery::percentDecoded(rest);
+    auto found = std::find_if(m_state.escalations.begin(), m_state.escalations.end(),
+                              [&](const Escalation& escalation) { return escalation.id == id; });
+    if (found == m_state.escalations.end())
+        return refuse(404, fmt::format("no escalation {}", id));
+    EscalationAnswer answer;
+    try {
+        answer = decode<EscalationAnswer>(request.body);
+    } catch (const std::exception&) {
+        return refuse(400, "answer body does not decode");
+    }
+    if (found->status != EscalationStatus::open)
+        return refuse(409, fmt::format("escalation {} is {}", id, found->status.rawValue()));
+    found->status = EscalationStatus::answered;
+    found->answer = answer;
+    found->answeredAt = ISO8601::format(std::chrono::system_clock::now());
+    m_state.answers.emplace_back(id, answer);
+    return ok(encode(*found));
+}
+
 ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call)
 {
     auto authorization = request.header("Authorization");
@@ -251,6 +311,8 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
         return refuse(401, fmt::format("{} {} without the user's current ID token", request.method, request.path));
     if (call == Call::pairingCodes || call == Call::runners)
         return handleComputers(request, call);
+    if (call == Call::escalations || call == Call::projects || call == Call::answer)
+        return handleInbox(request, call);
     if (call == Call::activity && request.method == "GET")
         return ok(m_activity);
     if (call == Call::accountExport && request.method == "GET")
@@ -333,7 +395,8 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
 {
     auto call = callOf(request);
     if (call == Call::account || call == Call::accountExport || call == Call::activity || call == Call::passwordReset
-        || call == Call::pairingCodes || call == Call::runners)
+        || call == Call::pairingCodes || call == Call::runners || call == Call::escalations || call == Call::projects
+        || call == Call::answer)
         return handleUserCall(request, call);
     std::unique_lock lock(m_mutex);
     // Whatever this call changes, waiters look again once it is answered.

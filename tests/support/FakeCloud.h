@@ -2,8 +2,9 @@
 // heartbeats, hands out a queue of jobs and takes their progress and results, refusing calls out
 // of order as the real service does; it records every request and can be told to fail or stall
 // the next calls of a kind. It also answers the application's calls (the account, its activity and
-// its computers, a pairing code for this computer), each only with a user's ID token that the test's
-// check accepts, and the password reset without one. It holds one account: every computer is its own.
+// its computers, a pairing code for this computer, its escalations and projects and an answer to an
+// open escalation), each only with a user's ID token that the test's check accepts, and the password
+// reset without one. It holds one account: every computer is its own.
 #pragma once
 
 #include "foundation/json/JSON.h"
@@ -25,7 +26,7 @@ namespace tessaront::test {
 class FakeCloud {
 public:
     enum class Call { pair, heartbeat, claim, progress, result, connectors, tools, account, accountExport, activity,
-                      passwordReset, pairingCodes, runners, unknown };
+                      passwordReset, pairingCodes, runners, escalations, projects, answer, unknown };
 
     // What the next call of a kind gets instead of its usual answer.
     struct Fault {
@@ -62,6 +63,11 @@ public:
     void setAccountSettings(std::optional<AccountSettings> settings);
     void setAccountExport(std::string body);
     void setActivity(const Activity& activity);
+    // The account's escalations and projects, listed in this order; an answer is taken only for an
+    // open escalation (409 otherwise, 404 for an unknown id) and makes it answered.
+    void setEscalations(std::vector<Escalation> escalations);
+    void addEscalation(const Escalation& escalation);
+    void setProjects(std::vector<Project> projects);
     // The next count calls of that kind get fault.
     void failNext(Call call, Fault fault, int count = 1);
     void failNext(Call call, int status, int count = 1) { failNext(call, Fault{status}, count); }
@@ -84,6 +90,9 @@ public:
         std::map<std::string, Runner> computers;    // the account's computers by runner id
         std::map<std::string, std::size_t> heartbeats; // accepted heartbeats by runner id
         std::vector<std::string> pairingCodes;      // each code handed to the application, in order
+        std::vector<Escalation> escalations;        // in the order listed
+        std::vector<Project> projects;
+        std::vector<std::pair<std::string, EscalationAnswer>> answers; // each accepted answer by escalation id
 
         std::optional<JobState> state(const std::string& jobId) const;
     };
@@ -103,6 +112,7 @@ private:
     ServerResponse handle(const ServerRequest& request);
     ServerResponse handleUserCall(const ServerRequest& request, Call call);
     ServerResponse handleComputers(const ServerRequest& request, Call call);
+    ServerResponse handleInbox(const ServerRequest& request, Call call);
     std::optional<ServerResponse> takeFault(Call call);
     Snapshot snapshotLocked() const;
     ServerResponse refuse(int status, std::string why);

@@ -28,16 +28,22 @@ std::vector<std::string> RouteTransport::routes() const {
     return m_routes;
 }
 
+std::vector<RouteTransport::Sent> RouteTransport::sent() const {
+    std::lock_guard lock(m_mutex);
+    return m_sent;
+}
+
 bool RouteTransport::waitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] { return m_routes.size() >= count; });
 }
 
-HTTPResponse RouteTransport::send(const HTTPRequest& request, std::stop_token) {
+HTTPResponse RouteTransport::send(const HTTPRequest& request, std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     auto path = request.url.substr(request.url.find('/', request.url.find("//") + 2));
     auto route = request.method + " " + path;
     m_routes.push_back(route);
+    m_sent.push_back({route, request.body, stop.stop_requested()});
     m_changed.notify_all();
     m_changed.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::seconds(30), [&] { return !m_held; });
     auto found = m_answers.find(route);

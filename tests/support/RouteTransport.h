@@ -24,6 +24,13 @@ public:
     void release();
     // "METHOD path" of every request so far, in order.
     std::vector<std::string> routes() const;
+    // Every request so far with its body and whether its caller had asked it to stop already.
+    struct Sent {
+        std::string route;
+        std::string body;
+        bool stopRequested = false;
+    };
+    std::vector<Sent> sent() const;
     bool waitForRequests(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
     HTTPResponse send(const HTTPRequest& request, std::stop_token stop) override;
@@ -37,6 +44,7 @@ private:
     };
     std::map<std::string, Answers> m_answers;
     std::vector<std::string> m_routes;
+    std::vector<Sent> m_sent;
     bool m_held = false;
 };
 

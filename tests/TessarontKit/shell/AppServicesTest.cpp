@@ -1,9 +1,12 @@
 // Test label: screens
-// The service graph's signed-out handling: a model's signed-out answer and both sign-outs empty
-// every model, the sidebar and its count, so the next account sees nothing of this one.
+// The service graph: the open count and the sidebar's activity follow the inbox; a model's
+// signed-out answer and both sign-outs empty every model (the inbox first), the sidebar and its
+// count, and forget the notifications shown, so the next account sees nothing of this one.
 #include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "foundation/net/HTTPClient.h"
+#include "tests/support/FakeNotifier.h"
+#include "tests/support/InboxSamples.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/RouteTransport.h"
@@ -27,6 +30,10 @@ protected:
         services.sidebar()->setRunners({runner});
         services.sidebar()->setCount(4);
         services.sidebar()->select(SidebarSection::journal);
+        InboxState inbox({test::escalation("e1"), test::escalation("e2"), test::escalation("e3", "answered")}, {});
+        inbox.activity = {test::roleIn("running")};
+        services.inbox()->seed(inbox);
+        services.push()->deliver(PushTarget::escalationPayload("e1"));
     }
     void expectEmpty() {
         EXPECT_TRUE(services.sidebar()->state().cards.empty());
@@ -35,14 +42,53 @@ protected:
         EXPECT_EQ(services.sidebar()->state().section, SidebarSection::inbox);
         EXPECT_FALSE(services.runners()->state().runners.has_value());
         EXPECT_EQ(services.openCount().get(), 0);
+        EXPECT_EQ(services.inbox()->state(), InboxState{});
+        EXPECT_TRUE(services.push()->shown().empty());
     }
 
     test::ManualMainQueue queue;
     MemorySecretStore secrets;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     // Without the account service's configuration: nobody is ever signed in.
-    AppServices services{AppServices::Platform{queue, secrets, transport, nullptr, nullptr, std::nullopt, "http://127.0.0.1:9"}};
+    test::FakeNotifier notifier;
+    AppServices services{platform()};
+
+    AppServices::Platform platform() {
+        AppServices::Platform made{queue, secrets, transport, nullptr, nullptr, std::nullopt, "http://127.0.0.1:9"};
+        made.notifier = &notifier;
+        return made;
+    }
 };
+
+TEST_F(AppServicesTest, TheCountAndTheSidebarFollowTheInbox) {
+    std::vector<std::int64_t> counts;
+    auto subscription = services.openCount().observe([&] { counts.push_back(services.openCount().get()); });
+    Runner runner;
+    runner.id = "r1";
+    runner.machineName = "Desk";
+    runner.lastSeenAt = date::format("%FT%TZ", std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    services.sidebar()->setRunners({runner});
+    ASSERT_EQ(services.sidebar()->state().cards.size(), 1u);
+    auto idle = services.sidebar()->state().cards[0].line;
+
+    InboxState inbox({test::escalation("e1"), test::escalation("e2", "answered")}, {});
+    auto running = test::roleIn("running");
+    running.current = CurrentRun{};
+    running.current->jobId = "j1";
+    running.current->runnerId = "r1";
+    running.current->trigger = RunTrigger::manual;
+    running.current->startedAt = *runner.lastSeenAt;
+    inbox.activity = {running};
+    services.inbox()->seed(inbox);
+    EXPECT_EQ(counts, std::vector<std::int64_t>{1});
+    EXPECT_EQ(services.sidebar()->state().count, 1);
+    EXPECT_EQ(services.sidebar()->badge(), "1");
+    EXPECT_EQ(services.sidebar()->state().cards[0].line, idle + " \u00b7 1 run");
+
+    inbox.escalations.push_back(test::escalation("e3"));
+    services.inbox()->seed(inbox);
+    EXPECT_EQ(counts, (std::vector<std::int64_t>{1, 2}));
+}
 
 TEST_F(AppServicesTest, ASignedOutAnswerEmptiesEveryModel) {
     fill();

@@ -1,9 +1,12 @@
 // Test label: screens
 // The main window's model without Qt: what it shows as the user and the computers list change,
 // the badge on the open count (the count already there when the main view appears included),
-// and the computers reloaded when the window becomes active again, never for the state it had.
+// the main view's first loads (the computers, then the inbox), the activity watch while it shows,
+// and the inbox and the computers reloaded when the window becomes active again, never for the
+// state it had.
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -26,9 +29,14 @@ protected:
         while (pool.runAll() + queue.drain() > 0) {
         }
     }
-    long loads() const {
+    long loads(const char* route = "GET /v1/runners") const {
         auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), "GET /v1/runners");
+        return std::count(routes.begin(), routes.end(), route);
+    }
+    // The routes asked for since the first index.
+    std::vector<std::string> routesFrom(std::size_t first) const {
+        auto routes = transport->routes();
+        return std::vector<std::string>(routes.begin() + long(first), routes.end());
     }
 
     test::ManualMainQueue queue;
@@ -38,12 +46,16 @@ protected:
         RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         {queue, pool}, [] {});
+    std::shared_ptr<InboxModel> inbox = InboxModel::create(
+        InboxRepository(ApiClient("http://127.0.0.1:9", transport,
+                                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        {queue, pool}, [] {});
     Observable<std::optional<SignedInUser>> user;
     Observable<bool> restoring{false};
     Observable<std::int64_t> count{3};
     std::vector<std::int64_t> badges;
     std::shared_ptr<MainWindowModel> model = MainWindowModel::create(
-        {queue, pool}, {user, restoring, runners, count, [this](std::int64_t value) { badges.push_back(value); }});
+        {queue, pool}, {user, restoring, runners, inbox, count, [this](std::int64_t value) { badges.push_back(value); }});
 };
 
 TEST_F(MainWindowModelTest, ContentFollowsTheUserAndTheComputers) {
@@ -87,7 +99,45 @@ TEST_F(MainWindowModelTest, AMainViewGoneBeforeItsFirstLoadSendsNothing) {
     user.set(SignedInUser{"u1", std::nullopt, {}});
     user.set(std::nullopt); // signed out at once
     settle();
-    EXPECT_EQ(loads(), 0);
+    EXPECT_TRUE(transport->routes().empty());
+}
+
+TEST_F(MainWindowModelTest, TheMainViewLoadsTheComputersThenTheInbox) {
+    transport->answer("GET /v1/runners", 200, oneRunner);
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    EXPECT_EQ(pool.pending(), 1u) << "the inbox waits for the computers";
+    settle();
+    EXPECT_EQ(routesFrom(0), (std::vector<std::string>{"GET /v1/runners", "GET /v1/escalations", "GET /v1/projects"}));
+
+    // Gone between the two: the inbox is never asked.
+    user.set(std::nullopt);
+    settle();
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    auto before = transport->routes().size();
+    pool.runAll();
+    user.set(std::nullopt);
+    settle();
+    EXPECT_EQ(routesFrom(before), std::vector<std::string>{"GET /v1/runners"});
+}
+
+TEST_F(MainWindowModelTest, TheActivityIsWatchedWhileTheMainViewShows) {
+    using namespace std::chrono_literals;
+    transport->answer("GET /v1/runners", 200, oneRunner);
+    transport->answer("GET /v1/activity", 200, R"({"roles":[]})");
+    user.set(SignedInUser{"u1", std::nullopt, {}});
+    settle();
+    auto first = loads("GET /v1/activity"); // none: the first load fails, so no activity after it
+    queue.advance(60s);
+    settle();
+    EXPECT_EQ(loads("GET /v1/activity"), first + 1);
+    queue.advance(60s);
+    settle();
+    EXPECT_EQ(loads("GET /v1/activity"), first + 2);
+
+    user.set(std::nullopt); // the main view goes away, and its watch with it
+    queue.advance(10min);
+    settle();
+    EXPECT_EQ(loads("GET /v1/activity"), first + 2);
 }
 
 TEST_F(MainWindowModelTest, BecomingActiveAgainReloadsOnlyOnTheMainView) {
@@ -104,10 +154,13 @@ TEST_F(MainWindowModelTest, BecomingActiveAgainReloadsOnlyOnTheMainView) {
     model->windowActive(true); // the state it had: no change
     settle();
     EXPECT_EQ(loads(), 1);
+    auto before = transport->routes().size();
     model->windowActive(false);
     model->windowActive(true);
     settle();
     EXPECT_EQ(loads(), 2);
+    // The inbox first, then the computers.
+    EXPECT_EQ(routesFrom(before), (std::vector<std::string>{"GET /v1/escalations", "GET /v1/projects", "GET /v1/runners"}));
 }
 
 }

@@ -1,0 +1,187 @@
+#include "TessarontKit/inbox/InboxText.h"
+
+#include "TessarontKit/service/ServiceFailure.h"
+#include "foundation/net/URLQuery.h"
+#include "foundation/net/URLReader.h"
+#include "foundation/text/TextUnits.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tessaront {
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// Trimmed of spaces and tabs and lower-cased, as labels and recommendations compare.
+std::string normalised(std::string_view text) {
+    auto lowered = unicode(TextUnits::trimmedOfBlanks(text));
+    lowered.toLower(icu::Locale::getRoot());
+    return utf8(lowered);
+}
+
+// The first character in upper case, the rest as it is.
+std::string firstUpper(std::string_view text) {
+    auto whole = unicode(text);
+    if (whole.isEmpty())
+        return "";
+    auto firstLength = U16_IS_LEAD(whole.charAt(0)) && whole.length() > 1 ? 2 : 1;
+    icu::UnicodeString first(whole, 0, firstLength);
+    first.toUpper(icu::Locale::getRoot());
+    return utf8(first) + utf8(icu::UnicodeString(whole, firstLength));
+}
+
+std::vector<std::string> pathComponents(std::string_view path) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            components.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+}
+
+std::optional<std::size_t> InboxText::recommendedIndex(const Escalation& escalation) {
+    if (!escalation.recommendation)
+        return std::nullopt;
+    auto recommendation = normalised(*escalation.recommendation);
+    if (recommendation.empty())
+        return std::nullopt;
+    std::vector<std::string> labels;
+    for (const auto& option : escalation.options)
+        labels.push_back(normalised(option.label));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].empty() && labels[i] == recommendation)
+            return i;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (!labels[i].empty() && recommendation.starts_with(labels[i]))
+            return i;
+    return std::nullopt;
+}
+
+std::optional<EscalationOption> InboxText::recommendedOption(const Escalation& escalation) {
+    auto index = recommendedIndex(escalation);
+    if (!index)
+        return std::nullopt;
+    return escalation.options[*index];
+}
+
+std::string InboxText::answeredLine(const Escalation& escalation) {
+    if (!escalation.answer)
+        return "Closed";
+    const auto& answer = *escalation.answer;
+    auto line = "Answered: " + firstUpper(answer.kind.rawValue());
+    if (answer.option && *answer.option >= 0 && std::uint64_t(*answer.option) < escalation.options.size())
+        line += " \u00b7 " + escalation.options[std::size_t(*answer.option)].label;
+    if (answer.text)
+        line += " \u2014 " + *answer.text;
+    return line;
+}
+
+std::string InboxText::summaryLine(const Escalation& escalation) {
+    if (escalation.whatWasDone && !TextUnits::trimmedOfBlanks(*escalation.whatWasDone).empty())
+        return *escalation.whatWasDone;
+    return escalation.question;
+}
+
+std::optional<std::string> InboxText::openableURL(std::string_view text) {
+    auto reading = readURL(text, URLReadOptions{.anyScheme = true});
+    if (!reading || !reading->host || reading->host->empty())
+        return std::nullopt;
+    auto scheme = asciiLowered(reading->scheme);
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    return std::string(text);
+}
+
+std::optional<EvidenceLink> InboxText::evidenceLink(const Escalation& escalation) {
+    if (!escalation.evidence || escalation.evidence->empty())
+        return std::nullopt;
+    const auto& first = escalation.evidence->front();
+    auto url = openableURL(first);
+    if (!url)
+        return std::nullopt;
+    bool pullRequest = first.find("/pull/") != std::string::npos || first.find("/merge_requests/") != std::string::npos;
+    return EvidenceLink{pullRequest ? "Open PR" : "Open link", *url};
+}
+
+std::string InboxText::evidenceLabel(std::string_view text) {
+    auto reading = readURL(text, URLReadOptions{.anyScheme = true});
+    if (!reading)
+        return std::string(text);
+    auto components = pathComponents(reading->path.value_or(""));
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i] != "pull" && components[i] != "merge_requests")
+            continue;
+        if (i + 1 < components.size())
+            return "PR #" + URLQuery::percentDecoded(components[i + 1]);
+        break;
+    }
+    if (!reading->host || reading->host->empty())
+        return std::string(text);
+    return *reading->host;
+}
+
+std::string InboxText::roleLabel(std::string_view role) {
+    std::string spaced(role);
+    std::replace(spaced.begin(), spaced.end(), '-', ' ');
+    std::replace(spaced.begin(), spaced.end(), '_', ' ');
+    return firstUpper(spaced);
+}
+
+std::optional<std::string> InboxText::answerProblem(const EscalationAnswer& answer) {
+    if (answer.kind != EscalationAnswerKind::edit && answer.kind != EscalationAnswerKind::respond)
+        return std::nullopt;
+    if (answer.text && !TextUnits::trimmed(*answer.text).empty())
+        return std::nullopt;
+    return std::string(writeWhatToDo);
+}
+
+std::string InboxText::errorText(const std::exception_ptr& error) {
+    auto status = ServiceFailure::httpStatus(error);
+    if (!status)
+        return std::string(noConnection);
+    if (*status == 409)
+        return std::string(alreadyAnswered);
+    if (*status == 404)
+        return std::string(gone);
+    return std::string(notAnswering);
+}
+
+Failure InboxText::failure(const std::exception_ptr& error) {
+    if (auto routed = ServiceFailure::routed(error))
+        return *routed;
+    return Failure::shown(errorText(error));
+}
+
+NotificationText InboxText::notification(const Escalation& escalation, std::string_view source) {
+    NotificationText text{std::string(source), escalation.question};
+    if (escalation.toolCall) {
+        const auto& call = *escalation.toolCall;
+        const auto& server = call.connectorName.empty() ? call.connectorId : call.connectorName;
+        text.body += "\nApprove lets the agent call " + call.tool + " on " + server + ".";
+    }
+    return text;
+}
+
+NotificationText InboxText::notificationWithoutEscalation() { return {"Tessaront", "A decision needs you."}; }
+
+}

@@ -1,0 +1,80 @@
+// InboxText: the inbox's words: the lines of one escalation (recommended option, answered line,
+// card body, evidence link and labels), the role as people read it, the check of an answer before
+// it is sent, the family's words for a failed inbox call, and what a desktop notification of an
+// escalation says. Pure functions; all texts English and fixed.
+#pragma once
+
+#include "TessarontKit/app/ModelFrame.h"
+#include "contracts/EscalationRecords.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaront {
+
+// A link button: its title and the address it opens.
+struct EvidenceLink {
+    std::string title;
+    std::string url;
+
+    friend bool operator==(const EvidenceLink&, const EvidenceLink&) = default;
+};
+
+// What a desktop notification of an escalation shows.
+struct NotificationText {
+    std::string title;
+    std::string body;
+
+    friend bool operator==(const NotificationText&, const NotificationText&) = default;
+};
+
+namespace InboxText {
+
+inline constexpr std::string_view writeWhatToDo = "Write what the agent should do.";
+inline constexpr std::string_view alreadyAnswered = "This was already answered differently.";
+inline constexpr std::string_view gone = "This escalation is gone.";
+inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
+inline constexpr std::string_view noConnection = "No connection. Check the network and try again.";
+
+// The index of the recommended option: the first whose label, trimmed of spaces and tabs and
+// lower-cased, equals the recommendation so read, else the first whose label so read begins it.
+// A blank label matches nothing, so it can never be recommended by accident.
+std::optional<std::size_t> recommendedIndex(const Escalation& escalation);
+std::optional<EscalationOption> recommendedOption(const Escalation& escalation);
+// "Closed", or "Answered: <Kind>" with " · <option>" and " — <text>" as the answer has them.
+std::string answeredLine(const Escalation& escalation);
+// The card's one line: what was done when it holds more than blanks, else the question.
+std::string summaryLine(const Escalation& escalation);
+// The card's link: the first evidence text when it is an http or https URL ("Open PR" for a pull
+// or merge request, else "Open link"); none for any other scheme, which the desktop's opener
+// would hand to a local program.
+std::optional<EvidenceLink> evidenceLink(const Escalation& escalation);
+// The text as an address that may be opened: an http or https URL with a host; none otherwise.
+std::optional<std::string> openableURL(std::string_view text);
+// "PR #<n>" for a pull or merge request URL, else the URL's host, else the text itself.
+std::string evidenceLabel(std::string_view text);
+// "-" and "_" as blanks, the first character in upper case.
+std::string roleLabel(std::string_view role);
+// Why this answer may not be sent: an edit or respond answer needs a text beyond blanks.
+std::optional<std::string> answerProblem(const EscalationAnswer& answer);
+
+// The inbox family's words for a failed call: 409 already answered, 404 gone, another status not
+// answering, anything else no connection. A signed-out answer goes to the sign-out action and a
+// call called off shows nothing.
+Failure failure(const std::exception_ptr& error);
+// The same words for any failure, a signed-out one included (no connection).
+std::string errorText(const std::exception_ptr& error);
+
+// A notification of a new escalation: who asks (its source line) and the question; for a held
+// tool call the body also names the tool and its server, so a one-click Approve never lets a
+// call through unseen.
+NotificationText notification(const Escalation& escalation, std::string_view source);
+// A notification whose escalation is not at hand.
+NotificationText notificationWithoutEscalation();
+
+}
+
+}

@@ -1,0 +1,103 @@
+// Test label: inbox
+// The inbox against the loopback fake cloud over real HTTP: the escalations and projects load, an
+// answer reaches the service once under its id as one path segment, an answer to one already
+// answered is refused in the inbox's words, and a question added in the cloud is shown once as a
+// notification whose Approve answers it.
+#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/inbox/LocalPushSource.h"
+#include "TessarontKit/inbox/PushController.h"
+#include "tests/support/FakeCloud.h"
+#include "tests/support/FakeNotifier.h"
+#include "tests/support/InboxSamples.h"
+#include "tests/support/ManualMainQueue.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaront {
+namespace {
+
+using test::escalation;
+using test::FakeCloud;
+
+class InboxCloudTest : public ::testing::Test {
+protected:
+    InboxCloudTest() {
+        cloud.setUserTokenCheck([](const std::string& token) { return token == "user-token"; });
+        auto held = escalation("q/1", "open", "p1", "release-manager");
+        held.question = "Publish the release?";
+        held.toolCall = ToolCallRequest{"c1", "GitHub", "create_release", "{}", "h"};
+        auto answered = escalation("q2", "answered");
+        answered.answer = test::answerOf("reject");
+        cloud.setEscalations({held, escalation("q3"), answered});
+        cloud.setProjects({test::project("p1", "Shop")});
+    }
+    void loadAndWait() {
+        bool done = false;
+        inbox->load([&] { done = true; });
+        ASSERT_TRUE(queue.runUntil([&] { return done; }));
+    }
+    std::optional<AnswerEnd> answerAndWait(const std::string& id) {
+        std::optional<AnswerEnd> end;
+        inbox->answer(id, test::answerOf("approve"), [&](AnswerEnd result) { end = result; });
+        EXPECT_TRUE(queue.runUntil([&] { return end.has_value(); }));
+        return end;
+    }
+
+    FakeCloud cloud;
+    test::ManualMainQueue queue;
+    ThreadPool pool{2};
+    InboxRepository repository{ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
+                                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("user-token"); })};
+    std::shared_ptr<InboxModel> inbox = InboxModel::create(repository, {queue, pool}, [] { ADD_FAILURE() << "signed out"; });
+};
+
+TEST_F(InboxCloudTest, LoadAndAnswer) {
+    loadAndWait();
+    EXPECT_EQ(inbox->openCount(), 2);
+    EXPECT_EQ(inbox->state().needsYouTitle(), "2 decisions need you");
+    EXPECT_EQ(inbox->state().source(inbox->state().escalations[0]), "Release manager \u00b7 Shop");
+    EXPECT_EQ(inbox->state().error(), std::nullopt);
+
+    EXPECT_EQ(answerAndWait("q/1"), (AnswerEnd{AnswerEnd::Kind::sent, std::nullopt}));
+    EXPECT_EQ(inbox->openCount(), 1);
+    auto answers = cloud.snapshot().answers;
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, "q/1");
+    EXPECT_EQ(answers[0].second.kind, EscalationAnswerKind::approve);
+    EXPECT_EQ(answers[0].second.text, std::nullopt);
+
+    EXPECT_EQ(answerAndWait("q2"), (AnswerEnd{AnswerEnd::Kind::failed, "This was already answered differently."}));
+    EXPECT_EQ(answerAndWait("nope"), (AnswerEnd{AnswerEnd::Kind::failed, "This escalation is gone."}));
+    EXPECT_EQ(cloud.snapshot().answers.size(), 1u);
+    EXPECT_TRUE(cloud.snapshot().refusals.size() >= 2u);
+}
+
+TEST_F(InboxCloudTest, ANewQuestionIsShownOnceAndItsApproveAnswersIt) {
+    test::FakeNotifier notifier;
+    LocalPushSource source({queue, pool}, inbox);
+    auto controller = PushController::create(
+        {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
+    source.follow("u1");
+    loadAndWait(); // the first look only records
+    EXPECT_TRUE(notifier.shown().empty());
+
+    auto added = escalation("q4");
+    added.question = "Rename the branch?";
+    cloud.addEscalation(added);
+    loadAndWait();
+    loadAndWait();
+    ASSERT_EQ(notifier.shown().size(), 1u);
+    EXPECT_EQ(notifier.shown()[0].body, "Rename the branch?");
+
+    notifier.invoke(notifier.shown()[0].id, "APPROVE");
+    ASSERT_TRUE(queue.runUntil([&] { return !cloud.snapshot().answers.empty(); }));
+    ASSERT_TRUE(queue.runUntil([&] { return inbox->state().sending.empty(); }));
+    auto answers = cloud.snapshot().answers;
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, "q4");
+    EXPECT_EQ(inbox->state().escalation("q4")->status, EscalationStatus::answered);
+}
+
+}
+}
