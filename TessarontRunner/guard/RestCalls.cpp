@@ -10,7 +10,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <regex>
 
 namespace tessaront::RestCalls {
 
@@ -74,6 +73,19 @@ std::string argumentText(const JSON& value) {
     if (const std::string* text = value.stringValue())
         return *text;
     return encodeJSON(value);
+}
+
+// Whether text holds "{", at least one character other than "}", and "}". A plain scan: the path
+// holds an agent's arguments and a document's keys, so nothing here may recurse on its length.
+bool holdsPlaceholder(std::string_view text) {
+    for (auto open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        auto close = text.find('}', open + 1);
+        if (close == std::string_view::npos)
+            return false;
+        if (close > open + 1)
+            return true;
+    }
+    return false;
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -148,8 +160,7 @@ RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const To
             query.emplace_back(name, argumentText(value));
         }
     }
-    static const std::regex placeholder(R"(\{[^}]+\})");
-    if (std::regex_search(filled, placeholder))
+    if (holdsPlaceholder(filled))
         throw SchemaError("A path parameter is missing.");
 
     auto baseOrigin = URLRules::origin(*baseURL);

@@ -80,6 +80,13 @@ TEST(RestCallsTest, BuildRequest) {
         {"empty", item, R"({"id":""})", std::nullopt, "The path parameter id cannot be empty, \".\" or \"..\"."},
         {"lower-case method", operation("get /items"), "{}", std::nullopt, "The operation has no method and path."},
         {"no path", operation("GET"), "{}", std::nullopt, "The operation has no method and path."},
+        // A path check that recursed on the placeholder's length overflowed the stack on these.
+        {"a placeholder of 30,000 characters", operation("GET /x/{" + std::string(30000, 'a') + "}"), "{}",
+         std::nullopt, "A path parameter is missing."},
+        {"a stray brace before a placeholder filled with a 30 KB argument", operation("GET /f/{/{id}}", {{"id", "path"}}),
+         R"({"id":")" + std::string(30000, 'b') + R"("})", std::nullopt, "A path parameter is missing."},
+        {"braces without a name between them are no placeholder", operation("GET /a{}/b{"), "{}",
+         RestRequest{"https://api.example.com/v1/a{}/b{", "GET", std::nullopt}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
