@@ -10,6 +10,7 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/SignInNeeded.h"
 #include "TessarontRunner/connectors/StdioConnection.h"
+#include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/text/TextUnits.h"
 
@@ -172,26 +173,22 @@ std::vector<std::string> reportedToolNames(const std::vector<ToolDescriptor>& to
     names.reserve(tools.size());
     std::vector<bool> cut;
     cut.reserve(tools.size());
-    // Names that fit stay as they are; they are taken before any cut name is placed.
-    std::set<std::string, std::less<>> taken;
+    // Names that fit stay as they are; they are taken before any cut name is placed. A cut name's
+    // suffix goes within the 128 units.
+    UniqueNames taken([](const std::string& base, std::size_t suffix) {
+        std::string tail = "_" + std::to_string(suffix);
+        return TextUnits::prefix(base, limit - tail.size()) + tail;
+    });
     for (const auto& tool : tools) {
         bool fits = TextUnits::length(tool.name) <= limit;
         cut.push_back(!fits);
         names.push_back(fits ? tool.name : TextUnits::prefix(tool.name, limit));
         if (fits)
-            taken.insert(tool.name);
+            taken.reserve(tool.name);
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!cut[i])
-            continue;
-        std::string name = names[i];
-        for (int suffix = 2; taken.contains(name); ++suffix) {
-            std::string tail = "_" + std::to_string(suffix);
-            name = TextUnits::prefix(names[i], limit - tail.size()) + tail;
-        }
-        taken.insert(name);
-        names[i] = std::move(name);
-    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (cut[i])
+            names[i] = taken.take(names[i]);
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/text/FixedPattern.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/text/TextUnits.h"
 
 #include <unicode/regex.h>
@@ -232,7 +233,7 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
     if (!paths)
         return tools;
 
-    std::set<std::string, std::less<>> taken;
+    UniqueNames taken;
     for (const std::string& path : visitOrder(*paths, pathOrder)) {
         const JSON& item = paths->at(path);
         if (!item.objectValue())
@@ -244,13 +245,8 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
             const JSON* operation = item.find(method);
             if (!operation || !operation->objectValue())
                 continue;
-            std::string base = openAPIToolName(method, path, operation->find("operationId"));
-            std::string name = base;
-            for (int suffix = 2; taken.contains(name); ++suffix)
-                name = base + "_" + std::to_string(suffix);
-            taken.insert(name);
             ToolDescriptor tool;
-            tool.name = std::move(name);
+            tool.name = taken.take(openAPIToolName(method, path, operation->find("operationId")));
             tool.description = description(method, path, *operation);
             tool.inputSchema = openAPIInputSchema(pathParameters, *operation);
             tool.annotations = JSON::object({{"readOnlyHint", isReadOnly(method)}});

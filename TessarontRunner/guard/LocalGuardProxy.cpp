@@ -3,6 +3,7 @@
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/UniqueNames.h"
 #include "TessarontRunner/guard/GuardTexts.h"
 #include "TessarontRunner/guard/UsageCounter.h"
 #include "foundation/ErrorText.h"
@@ -166,15 +167,11 @@ std::string LocalGuardProxy::start() {
     {
         std::lock_guard lock(m_mutex);
         m_unavailable.insert(m_unavailable.end(), unavailable.begin(), unavailable.end());
-        std::set<std::string, std::less<>> taken;
+        UniqueNames servers;
         for (auto& [connector, upstream] : opened) {
             auto shared = std::make_shared<const Upstream>(std::move(upstream));
             m_upstreams.push_back(shared);
-            std::string made = serverName(connector->name);
-            std::string server = made;
-            for (int suffix = 2; taken.contains(server); ++suffix)
-                server = made + "_" + std::to_string(suffix);
-            taken.insert(server);
+            std::string server = servers.take(serverName(connector->name));
             for (const auto& tool : shared->tools) {
                 std::string name = servedName(server, tool.name);
                 if (m_served.contains(name))
