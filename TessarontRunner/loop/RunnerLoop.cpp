@@ -80,6 +80,12 @@ std::size_t RunnerLoop::jobCount() const
     return m_jobs.size();
 }
 
+std::size_t RunnerLoop::unjoinedJobs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished.size();
+}
+
 void RunnerLoop::logFailure(std::string_view prefix, std::string_view text)
 {
     m_log.write(fmt::format("{}{}", prefix, text));
@@ -98,8 +104,10 @@ RunnerLoop::Tick RunnerLoop::tick(std::stop_token stop)
         return Tick::paused;
     if (jobCount() >= maxConcurrentJobs)
         return Tick::full;
-    int claimed = 0;
-    while (jobCount() < maxConcurrentJobs && !stop.stop_requested()) {
+    std::size_t claimed = 0;
+    while (claimed < maxClaimsPerTick && jobCount() < maxConcurrentJobs && !stop.stop_requested()) {
+        // Jobs that end as soon as they start leave a thread each behind until it is joined.
+        joinFinished();
         auto answer = m_api.claim(stop);
         if (!answer.job)
             break;

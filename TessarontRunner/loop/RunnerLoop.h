@@ -40,6 +40,9 @@ public:
     enum class End { stopped, refused };
 
     static constexpr std::size_t maxConcurrentJobs = 4;
+    // The most claims of one tick: a cloud whose jobs all end at once cannot keep a tick (and
+    // its heartbeat) from ending.
+    static constexpr std::size_t maxClaimsPerTick = 2 * maxConcurrentJobs;
     // The rest between ticks the application uses.
     static constexpr auto defaultInterval = std::chrono::seconds(15);
 
@@ -72,6 +75,8 @@ public:
     // Whether any job runs.
     bool isBusy() const;
     std::size_t jobCount() const;
+    // Job threads that have ended and are not joined yet; tests watch that they stay few.
+    std::size_t unjoinedJobs() const;
 
     // One tick: heartbeat, discovery round, claims. Throws what the heartbeat, a claim or the
     // discovery round's RunnerAPIError::unauthorized threw.

@@ -323,6 +323,31 @@ TEST(RunnerLoopTest, ATickSendsAHeartbeatAndClaimsWhileSlotsAreFreeAndNoPauseIsS
     }
 }
 
+// A cloud that hands out jobs which end at once used to keep one tick claiming for ever, each
+// ended job's thread left unjoined until the next tick.
+TEST(RunnerLoopTest, AFloodOfJobsThatEndAtOnceIsClaimedAFewPerTickWithTheirThreadsJoined)
+{
+    constexpr int queued = 60;
+    Runner runner;
+    for (int i = 0; i < queued; ++i) {
+        auto id = "quick-" + std::to_string(i);
+        runner.executor.plan(id, {.block = false});
+        runner.cloud.queueJob(makeJob(id));
+    }
+    std::size_t ticks = 0;
+    while (runner.cloud.snapshot().results.size() < static_cast<std::size_t>(queued) && ticks < 100) {
+        auto claimsBefore = runner.cloud.requests(Call::claim).size();
+        runner.loop.tick({});
+        ++ticks;
+        EXPECT_LE(runner.cloud.requests(Call::claim).size() - claimsBefore, RunnerLoop::maxClaimsPerTick);
+        EXPECT_LE(runner.loop.unjoinedJobs(), RunnerLoop::maxConcurrentJobs);
+        runner.loop.waitForJobs();
+    }
+    EXPECT_EQ(runner.cloud.snapshot().results.size(), static_cast<std::size_t>(queued));
+    EXPECT_GE(ticks, static_cast<std::size_t>(queued) / RunnerLoop::maxClaimsPerTick);
+    EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), ticks);
+}
+
 TEST(RunnerLoopTest, TheHeartbeatCarriesTheExecutorStatusesWhenThereIsASource)
 {
     Runner runner({}, {}, [](std::stop_token) {
