@@ -201,7 +201,8 @@ JSON restCallResult(long status, std::string_view body) {
     return result;
 }
 
-JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch) {
+JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch,
+                     std::stop_token stop) {
     HTTPRequest http;
     http.method = request.method;
     http.url = request.url;
@@ -214,7 +215,7 @@ JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std
         http.headers.set(name, value);
     http.timeLimit = requestTime;
     http.redirects = Redirects::refuse;
-    HTTPResponse answer = fetch ? fetch(http) : HTTPClient().send(http);
+    HTTPResponse answer = fetch ? fetch(http, stop) : HTTPClient().send(http, stop);
     return restCallResult(answer.status, answer.body);
 }
 
@@ -222,12 +223,13 @@ Upstream restUpstream(std::vector<ToolDescriptor> tools, std::optional<std::stri
                       Fetch fetch) {
     Upstream upstream;
     upstream.tools = std::move(tools);
-    upstream.call = [baseURL, keyHeaders, fetch](const ToolDescriptor& tool, const JSON& arguments) {
+    upstream.call = [baseURL, keyHeaders, fetch](const ToolDescriptor& tool, const JSON& arguments, std::stop_token stop) {
         static const JSON::Object none;
         const JSON::Object* given = arguments.objectValue();
         RestRequest request = buildRestRequest(baseURL, tool, given ? *given : none);
-        std::map<std::string, std::string> headers = keyHeaders ? keyHeaders(*baseURL) : std::map<std::string, std::string>{};
-        return sendRestRequest(request, headers, fetch);
+        std::map<std::string, std::string> headers =
+            keyHeaders ? keyHeaders(*baseURL, stop) : std::map<std::string, std::string>{};
+        return sendRestRequest(request, headers, fetch, stop);
     };
     upstream.close = [] {};
     return upstream;

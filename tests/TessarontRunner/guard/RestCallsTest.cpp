@@ -171,7 +171,7 @@ TEST(RestCallsTest, CallsThroughTheGuardReachTheAPI) {
     for (const auto& t : tools)
         rest.tools.push_back({t.name, ToolMode::alwaysAllow, t.fingerprint(), std::nullopt});
     auto guard = LocalGuardProxy::make({rest}, {}, nullptr, [&](const JobConnector&) {
-        return RestCalls::restUpstream(tools, base, [&](const std::string& url) {
+        return RestCalls::restUpstream(tools, base, [&](const std::string& url, std::stop_token) {
             ++keyReads;
             EXPECT_EQ(url, base);
             return std::map<std::string, std::string>{{"X-Key", "secret-" + std::to_string(keyReads)}};
