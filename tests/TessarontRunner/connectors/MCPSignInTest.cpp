@@ -16,7 +16,11 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/MemorySecretStore.h"
 
+#include "tests/support/LoopbackHTTPServer.h"
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
 #include <nlohmann/json.hpp>
 
 #include <future>
@@ -219,7 +223,14 @@ TEST(MCPSignIn, ATokenExpiringWithinTheWindowIsRefreshed) {
                  SignInNeeded);
     EXPECT_EQ(secrets.read("c1"), refreshed);
 
+    // A caller that read the record before that refresh asks nothing: the stored tokens are fresh
+    // and stay.
+    MCPSignIn::refreshTokens("c1", server.mcp, signedIn, store, fetch, now);
+    EXPECT_EQ(secrets.read("c1"), refreshed);
+    EXPECT_EQ(server.stats()["refreshes"], 1);
+
     // The old refresh token was rotated away: the server answers 400, the sign-in is dropped.
+    secrets.write("c1", signedIn);
     EXPECT_THROW(MCPSignIn::refreshTokens("c1", server.mcp, signedIn, store, fetch, now), SignInNeeded);
     auto dropped = secrets.read("c1");
     ASSERT_TRUE(dropped);
@@ -234,6 +245,51 @@ TEST(MCPSignIn, ATokenExpiringWithinTheWindowIsRefreshed) {
         EXPECT_EQ(secrets.read("c1")->oauth, std::nullopt);
     }
     EXPECT_EQ(server.stats()["refreshes"], 1);
+}
+
+// Two refreshes of one connection at once against a service that rotates refresh tokens: both
+// used to send the old refresh token, and the refusal of the second wiped the tokens the first
+// had just stored.
+TEST(MCPSignIn, TwoRefreshesAtOnceKeepTheSignIn) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int inside = 0;
+    std::string current = "refresh-1";
+    int issued = 0;
+    test::LoopbackHTTPServer tokens([&](const test::ServerRequest& request) {
+        std::unique_lock lock(mutex);
+        ++inside;
+        arrived.notify_all();
+        // Holds the first request a little, so that a second one sent meanwhile overlaps it.
+        arrived.wait_for(lock, 2s, [&] { return inside > 1; });
+        --inside;
+        if (request.body.find("refresh_token=" + current + "&") == std::string::npos)
+            return test::ServerResponse::json(400, R"({"error":"invalid_grant"})");
+        current = "refresh-" + std::to_string(++issued + 1);
+        return test::ServerResponse::json(
+            200, R"({"access_token":"access-)" + std::to_string(issued + 1) + R"(","refresh_token":")" + current +
+                     R"(","expires_in":3600})");
+    });
+    MemorySecretStore store;
+    ConnectorSecrets secrets(store);
+    const std::string mcp = "http://127.0.0.1:9/mcp";
+    ConnectorSecret record;
+    record.origin = "http://127.0.0.1:9";
+    record.oauth = OAuthTokens{"http://127.0.0.1:9", mcp, tokens.url() + "/token", "client", std::nullopt,
+                               "access-1", "refresh-1", nowMs() + 10'000};
+    secrets.write("c1", record);
+
+    auto fetch = MCPSignIn::Fetch(&MCPSignIn::defaultFetch);
+    auto refresh = [&] { MCPSignIn::refreshTokens("c1", mcp, record, store, fetch, nowMs()); };
+    auto first = std::async(std::launch::async, refresh);
+    auto second = std::async(std::launch::async, refresh);
+    EXPECT_NO_THROW(first.get());
+    EXPECT_NO_THROW(second.get());
+    auto stored = secrets.read("c1");
+    ASSERT_TRUE(stored && stored->oauth);
+    EXPECT_EQ(stored->oauth->accessToken, "access-2");
+    EXPECT_EQ(stored->oauth->refreshToken, "refresh-2");
+    EXPECT_EQ(tokens.requests().size(), 1u);
 }
 
 TEST(MCPSignIn, ARefreshWithoutANewRefreshTokenKeepsTheStoredOne) {
