@@ -225,7 +225,8 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
     if (!version || !version->stringValue())
         throw SchemaError("This is not an OpenAPI schema: it has no \"openapi\" field.");
     if (!version->stringValue()->starts_with("3."))
-        throw SchemaError("OpenAPI " + *version->stringValue() + " is not supported: only 3.x.");
+        // The text goes to the cloud: it names the problem, never the document's own value.
+        throw SchemaError("The schema's \"openapi\" version is not supported: only 3.x.");
 
     std::vector<ToolDescriptor> tools;
     const JSON* pathsValue = document.find("paths");

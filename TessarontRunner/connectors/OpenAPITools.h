@@ -17,8 +17,8 @@ inline constexpr std::string_view methods[] = {"get", "put", "post", "delete", "
 
 // The tools of document, in path order (the keys of pathOrder that the document has, then the
 // others sorted by UTF-16 code units) and method order within a path. Throws SchemaError when the
-// document has no "openapi" string or its version is not 3.x; every other irregular piece is
-// skipped.
+// document has no "openapi" string or its version is not 3.x (without quoting the version);
+// every other irregular piece is skipped.
 std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder);
 
 // The base name of one operation: its operationId when that is a string with more than white

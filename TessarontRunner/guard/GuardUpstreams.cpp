@@ -23,7 +23,7 @@ Upstream openRest(const ConnectorDiscoverer& discoverer, const JobConnector& con
     auto keyHeaders = [discoverer, id = connector.id](const std::string& base, std::stop_token stop) {
         auto web = connectionWebURL(base);
         if (!web)
-            throw SchemaError("The schema's server address " + base + " is not a whole http or https address.");
+            throw SchemaError("The schema's server address is not a whole http or https address.");
         return discoverer.keyHeaders(id, *web, ConnectorSecrets(discoverer.secrets()).read(id), stop);
     };
     auto fetch = [discoverer](const HTTPRequest& request, std::stop_token stop) { return discoverer.fetch()(request, stop); };

@@ -165,7 +165,7 @@ RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const To
 
     auto baseOrigin = URLRules::origin(*baseURL);
     if (!baseOrigin)
-        throw SchemaError("The schema's server address " + *baseURL + " is not a whole http or https address.");
+        throw SchemaError("The schema's server address is not a whole http or https address.");
     std::string base = *baseURL;
     if (base.ends_with('/'))
         base.pop_back();

@@ -90,10 +90,12 @@ TEST(OpenAPIToolsTest, OnlyOpenAPI3IsRead)
     const std::string noField = "This is not an OpenAPI schema: it has no \"openapi\" field.";
     EXPECT_EQ(schemaError([] { openAPITools(JSON::object({{"openapi", 3}}), std::nullopt); }), noField);
     EXPECT_EQ(schemaError([] { openAPITools(JSON::array(), std::nullopt); }), noField);
-    EXPECT_EQ(schemaError([] { openAPITools(JSON::object({{"openapi", "2.0"}}), std::nullopt); }),
-              "OpenAPI 2.0 is not supported: only 3.x.");
-    EXPECT_EQ(schemaError([] { openAPITools(JSON::object({{"openapi", "30"}}), std::nullopt); }),
-              "OpenAPI 30 is not supported: only 3.x.");
+    // The message goes to the cloud: it never repeats the document's own value.
+    const std::string unsupported = "The schema's \"openapi\" version is not supported: only 3.x.";
+    for (const char* version : {"2.0", "30", "9.9-SECRET-marker"}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(schemaError([&] { openAPITools(JSON::object({{"openapi", version}}), std::nullopt); }), unsupported);
+    }
     EXPECT_TRUE(openAPITools(JSON::object({{"openapi", "3.1.0"}}), std::nullopt).empty()) << "no paths: no tools";
     EXPECT_TRUE(openAPITools(JSON::object({{"openapi", "3.0.0"}, {"paths", "x"}}), std::nullopt).empty());
 

@@ -122,7 +122,7 @@ TEST(RestCallsTest, BuildRequest) {
     EXPECT_EQ(templateFailure("https://api.example.com", "GET @evil.example/x"), "The path leaves the API.");
     EXPECT_EQ(templateFailure("https://api.example.com", "GET :8443/x"), "The path leaves the API.");
     EXPECT_EQ(templateFailure("https://api.example.com", "GET /a\x01b"), "The path is not a URL.");
-    EXPECT_EQ(failure("/api/v2"), "The schema's server address /api/v2 is not a whole http or https address.");
+    EXPECT_EQ(failure("/api/v2"), "The schema's server address is not a whole http or https address.");
 }
 
 TEST(RestCallsTest, ResultText) {
