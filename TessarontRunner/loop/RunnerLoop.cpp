@@ -3,6 +3,7 @@
 #include "foundation/ErrorText.h"
 #include "foundation/json/JSON.h"
 #include "foundation/net/HTTPClient.h"
+#include "foundation/text/TextUnits.h"
 #include "foundation/time/ISO8601.h"
 #include "TessarontRunner/jobs/JobRunning.h"
 #include "TessarontRunner/jobs/ResultBody.h"
@@ -31,6 +32,22 @@ bool worthRetrying(std::exception_ptr failure)
     } catch (...) {
         return false;
     }
+}
+
+// Ids and failure texts come from the cloud and the job: a log line shows a bounded part of each.
+constexpr std::size_t shownIdUnits = 64;
+constexpr std::size_t shownTextUnits = 2000;
+
+std::string shown(std::string_view text, std::size_t units)
+{
+    if (TextUnits::length(text) <= units)
+        return std::string(text);
+    return TextUnits::prefix(text, units) + "\u2026";
+}
+
+std::string jobFailed(const std::string& id)
+{
+    return fmt::format("job {} failed: ", shown(id, shownIdUnits));
 }
 
 bool isUnauthorized(const RunnerAPIError& error)
@@ -88,7 +105,7 @@ std::size_t RunnerLoop::unjoinedJobs() const
 
 void RunnerLoop::logFailure(std::string_view prefix, std::string_view text)
 {
-    m_log.write(fmt::format("{}{}", prefix, text));
+    m_log.write(fmt::format("{}{}", prefix, shown(text, shownTextUnits)));
 }
 
 RunnerLoop::Tick RunnerLoop::tick(std::stop_token stop)
@@ -173,7 +190,7 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
             result = m_executor.runWithSteps(job, [&reporter](const JobStep& step) { reporter.report(step); }, stop);
         } catch (...) {
             auto text = errorText(std::current_exception());
-            logFailure(fmt::format("job {} failed: ", job.id), text);
+            logFailure(jobFailed(job.id), text);
             // A claimed job always gets an answer, else the cloud would wait for it in vain.
             result = ResultBody(JobResultStatus::failed, ISO8601::format(startedAt),
                                 ISO8601::format(std::chrono::system_clock::now()), text)
@@ -185,7 +202,7 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
         try {
             postResult(job.id, *result);
         } catch (...) {
-            logFailure(fmt::format("job {} failed: ", job.id), errorText(std::current_exception()));
+            logFailure(jobFailed(job.id), errorText(std::current_exception()));
         }
     }
     finished(number);

@@ -348,6 +348,23 @@ TEST(RunnerLoopTest, AFloodOfJobsThatEndAtOnceIsClaimedAFewPerTickWithTheirThrea
     EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), ticks);
 }
 
+// A job id of 100,000 characters used to write log lines of 100 KB.
+TEST(RunnerLoopTest, LogLinesShowACutIdAndACutFailure)
+{
+    Runner runner(quickRetries());
+    const std::string id = "j" + std::string(100000, 'x');
+    runner.executor.plan(id, {.failure = "failed: " + std::string(100000, 'y'), .block = false});
+    runner.cloud.queueJob(makeJob(id));
+    runner.loop.tick({});
+    runner.loop.waitForJobs();
+    auto lines = runner.log.lines();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        EXPECT_LT(line.size(), 3000u);
+        EXPECT_TRUE(line.starts_with("job j" + std::string(63, 'x') + "\u2026 failed: ")) << line.substr(0, 100);
+    }
+}
+
 TEST(RunnerLoopTest, TheHeartbeatCarriesTheExecutorStatusesWhenThereIsASource)
 {
     Runner runner({}, {}, [](std::stop_token) {
