@@ -238,8 +238,31 @@ void LocalHTTPServer::acceptLoop(std::stop_token stop) {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_clock.waitUntil(lock, m_changed, stop, MonotonicClock::never,
-                              [this] { return m_stopped || m_active - m_waitingHeads < m_limits.connections; });
+            // Room to serve, and room for one more head: a free place, or a waiting connection
+            // old enough to be dropped (clients that send at once are never dropped for it).
+            auto oldestWaiting = [this]() -> std::optional<MonotonicClock::TimePoint> {
+                for (const auto& connection : m_connections)
+                    if (connection.waitingHead && !connection.done)
+                        return connection.acceptedAt;
+                return std::nullopt;
+            };
+            auto ready = [&] {
+                if (m_stopped)
+                    return true;
+                if (m_active - m_waitingHeads >= m_limits.connections)
+                    return false;
+                if (m_waitingHeads < std::max<std::size_t>(m_limits.waitingHeads, 1))
+                    return true;
+                auto oldest = oldestWaiting();
+                return !oldest || *oldest + m_limits.waitingHeadGrace <= m_clock.now();
+            };
+            while (!ready() && !stop.stop_requested()) {
+                auto oldest = oldestWaiting();
+                auto wake = oldest && m_active - m_waitingHeads < m_limits.connections
+                                ? *oldest + m_limits.waitingHeadGrace
+                                : MonotonicClock::never;
+                m_clock.waitUntil(lock, m_changed, stop, wake, ready);
+            }
             if (m_stopped || stop.stop_requested())
                 break;
         }
@@ -268,6 +291,7 @@ void LocalHTTPServer::acceptLoop(std::stop_token stop) {
         m_connections.emplace_back();
         auto self = std::prev(m_connections.end());
         self->fd = fd;
+        self->acceptedAt = m_clock.now();
         ++m_active;
         ++m_waitingHeads;
         self->thread = std::jthread([this, fd, self] { serve(fd, self); });

@@ -15,6 +15,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,9 +45,11 @@ struct LocalHTTPLimits {
     std::chrono::milliseconds answerIdleTime = std::chrono::seconds(30);
     // Requests served at once (their head has arrived); more connections wait in the backlog.
     std::size_t connections = 32;
-    // Connections whose head has not arrived yet. One more drops the oldest of them, so peers that
-    // send nothing cannot keep a request that comes at once from being read.
+    // Connections whose head has not arrived yet. One more drops the oldest of them once it has
+    // waited waitingHeadGrace, so peers that send nothing cannot keep a request that comes at once
+    // from being read, while clients that send at once are never dropped.
     std::size_t waitingHeads = 8;
+    std::chrono::milliseconds waitingHeadGrace = std::chrono::milliseconds(250);
     // The pause after a failed accept (such as too many open files), so it does not spin.
     std::chrono::milliseconds acceptPause = std::chrono::milliseconds(100);
 };
@@ -91,6 +94,7 @@ public:
 private:
     struct Connection {
         int fd = -1;
+        MonotonicClock::TimePoint acceptedAt;
         // Until its head has arrived; only then may the accept loop drop it (shut its socket).
         bool waitingHead = true;
         bool done = false;

@@ -260,9 +260,22 @@ TEST_F(LocalHTTPServerTest, SlowPeersCannotKeepACorrectRequestWaiting) {
     }
     test::LoopbackPeer correct(server->port());
     correct.send("GET /hello HTTP/1.1\r\n\r\n");
-    auto answer = correct.readAll(10s);
+    // Well within the 60 s the slow peers may take.
+    auto answer = correct.readAll(20s);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
     EXPECT_TRUE(answer.ends_with("GET /hello\nbody=")) << answer;
+}
+
+// Clients that send their request at once are never dropped to make room, however many come.
+TEST_F(LocalHTTPServerTest, ManyQuickClientsAtOnceAreAllAnswered) {
+    auto server = startServer();
+    std::vector<std::unique_ptr<test::LoopbackPeer>> peers;
+    for (int i = 0; i < 30; ++i) {
+        peers.push_back(std::make_unique<test::LoopbackPeer>(server->port()));
+        peers.back()->send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+    }
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(peers[i]->readAll().starts_with("HTTP/1.1 200 OK\r\n")) << i;
 }
 
 // The answer of a handler that took longer than the request time used to get what was left of
