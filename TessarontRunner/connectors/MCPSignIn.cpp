@@ -26,12 +26,10 @@ namespace {
 
 using Form = std::vector<std::pair<std::string, std::string>>;
 
-// Scheme, host, port (none when it is absent or the scheme's default) and path of an http or
-// https URL with a host.
+// The origin (the one rule of URLRules::origin), path and query of an http or https URL with a
+// host.
 struct URLPieces {
-    std::string scheme;
-    std::string host;
-    std::optional<std::string> port;
+    std::string origin;
     std::string path;
     std::optional<std::string> query;
     bool hasFragment = false;
@@ -42,17 +40,14 @@ std::optional<URLPieces> pieces(std::string_view url) {
     for (unsigned char c : text)
         if (c <= 0x20 || c >= 0x7f)
             return std::nullopt;
-    auto read = readURL(text, {.dropDefaultPort = true});
-    if (!read || !read->host || read->host->empty())
+    auto origin = URLRules::origin(text);
+    auto read = readURL(text);
+    if (!origin || !read)
         return std::nullopt;
-    URLPieces result{asciiLowered(read->scheme), asciiLowered(*read->host), read->port, read->path.value_or("/"),
-                     read->query, read->hasFragment};
-    if (result.scheme != "http" && result.scheme != "https")
-        return std::nullopt;
-    return result;
+    return URLPieces{*origin, read->path.value_or("/"), read->query, read->hasFragment};
 }
 
-std::string originOf(const URLPieces& url) { return url.scheme + "://" + url.host + (url.port ? ":" + *url.port : ""); }
+std::string originOf(const URLPieces& url) { return url.origin; }
 
 // An address of the sign-in that a code, a client secret or a token will travel to or come from:
 // https, or plain http to this computer.

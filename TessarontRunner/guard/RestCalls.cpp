@@ -1,45 +1,19 @@
-// REST calls of the guard: URL work through libcurl's URL parser, which resolves relative
-// references and encodes query items, and the origin check that keeps every call in its API.
+// REST calls of the guard: URL work through the foundation's URL reader (libcurl's parser, which
+// resolves relative references and encodes query items), and the one origin rule that keeps every
+// call in its API.
 #include "TessarontRunner/guard/RestCalls.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "foundation/net/URLReader.h"
 #include "foundation/net/URLRules.h"
 #include "foundation/text/TextUnits.h"
 #include "foundation/text/UTF8.h"
-
-#include <curl/curl.h>
 
 #include <memory>
 
 namespace tessaront::RestCalls {
 
 namespace {
-
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using URLHandle = std::unique_ptr<CURLU, URLDeleter>;
-
-std::optional<std::string> part(CURLU* url, CURLUPart which) {
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string value(text);
-    curl_free(text);
-    return value;
-}
-
-// The absolute URL of text, resolved against base when given; none when it makes no URL.
-std::optional<std::string> absolute(const std::string& text, const std::optional<std::string>& base) {
-    URLHandle url(curl_url());
-    if (!url)
-        return std::nullopt;
-    if (base && curl_url_set(url.get(), CURLUPART_URL, base->c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    return part(url.get(), CURLUPART_URL);
-}
 
 bool makesNoURL(std::string_view text) {
     for (unsigned char c : text)
@@ -105,13 +79,13 @@ std::optional<std::string> openAPIBaseURL(const JSON& document, const std::optio
         if (makesNoURL(text))
             return std::nullopt;
         if (documentURL)
-            return absolute(text, documentURL);
+            return resolvedURL(text, *documentURL);
         // Read from a file: an absolute server as it stands, a relative one kept relative.
-        return absolute(text, std::nullopt).value_or(text);
+        return resolvedURL(text).value_or(text);
     }
     if (!documentURL)
         return std::nullopt;
-    return absolute("/", documentURL);
+    return resolvedURL("/", *documentURL);
 }
 
 RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const ToolDescriptor& tool,
@@ -170,16 +144,12 @@ RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const To
     if (base.ends_with('/'))
         base.pop_back();
     std::string text = base + filled;
-    URLHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    if (!resolvedURL(text))
         throw SchemaError("The path is not a URL.");
-    for (const auto& [name, value] : query) {
-        std::string item = name + "=" + value;
-        if (curl_url_set(url.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
-            throw SchemaError("The path is not a URL.");
-    }
-    auto whole = part(url.get(), CURLUPART_URL);
-    if (!whole || URLRules::origin(*whole) != baseOrigin)
+    auto whole = withQueryItems(text, query);
+    if (!whole)
+        throw SchemaError("The path is not a URL.");
+    if (URLRules::origin(*whole) != baseOrigin)
         throw SchemaError("The path leaves the API.");
 
     RestRequest request{*whole, std::string(method), std::nullopt};
