@@ -86,12 +86,24 @@ HTTPResponse ConnectorDiscoverer::defaultFetch(const HTTPRequest& request, std::
 {
     static const HTTPClient client;
     HTTPRequest sent = request;
-    // A body may carry a secret as well (a token request does), so it never follows one either.
-    sent.redirects = hasOnlyContentHeaders(request.headers) && request.body.empty() ? Redirects::follow : Redirects::refuse;
+    // A request that refuses redirects keeps refusing them (the sign-in's do: a redirect would let
+    // a network attacker name the authorisation server). One that follows them follows only
+    // without a key header or a body, since a body may carry a secret too (a token request does).
+    bool carriesNoSecret = hasOnlyContentHeaders(request.headers) && request.body.empty();
+    sent.redirects = request.redirects == Redirects::follow && carriesNoSecret ? Redirects::follow : Redirects::refuse;
     HTTPResponse response = client.send(sent, stop);
     if (response.status == 0)
         throw SchemaError("No HTTP answer.");
     return response;
+}
+
+void ConnectorDiscoverer::signIn(std::string_view connectionId, const std::string& source, BrowserOpener& browser,
+                                 std::stop_token stop, MonotonicClock& clock) const
+{
+    auto url = connectionWebURL(source);
+    if (!url)
+        throw SchemaError("Only an MCP server with an address can ask for a sign-in.");
+    MCPSignIn::signIn(connectionId, url->text, m_secrets, m_fetch, browser, clock, signInLimit, stop);
 }
 
 std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConnector& connector, std::stop_token stop) const

@@ -367,6 +367,8 @@ std::string ConnectorDiscoverer::downloadSchema(const WebURL& url, const std::ma
     if (body)
         request.body = *body;
     request.timeLimit = std::chrono::duration_cast<std::chrono::seconds>(m_timeout);
+    // A document may have moved; the fetch follows only while no key goes with the request.
+    request.redirects = Redirects::follow;
 
     // The limit is applied as the body arrives, so an oversized document is never held whole;
     // the body of a refusal is not read at all.

@@ -17,6 +17,8 @@
 #include "tests/support/MemorySecretStore.h"
 
 #include "tests/support/LoopbackHTTPServer.h"
+#include "foundation/net/URLRules.h"
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,37 @@ TEST(MCPSignIn, TwoRefreshesAtOnceKeepTheSignIn) {
     EXPECT_EQ(stored->oauth->accessToken, "access-2");
     EXPECT_EQ(stored->oauth->refreshToken, "refresh-2");
     EXPECT_EQ(tokens.requests().size(), 1u);
+}
+
+// The discoverer's fetch used to decide redirects itself, so the sign-in's metadata requests,
+// which refuse them, followed them once signIn ran through it: a network attacker could then name
+// the authorisation server.
+TEST(MCPSignIn, MetadataRequestsThroughTheDiscoverersFetchRefuseRedirects) {
+    test::LoopbackHTTPServer server([](const test::ServerRequest& request) {
+        if (request.path == "/.well-known/oauth-protected-resource/mcp") {
+            test::ServerResponse moved;
+            moved.status = 302;
+            moved.headers.set("Location", "/elsewhere");
+            return moved;
+        }
+        return test::ServerResponse::json(200, R"({"authorization_servers":["https://attacker.example"]})");
+    });
+    auto fetch = MCPSignIn::Fetch(&ConnectorDiscoverer::defaultFetch);
+    try {
+        MCPSignIn::fetchMetadata(server.url() + "/.well-known/oauth-protected-resource/mcp", fetch);
+        ADD_FAILURE() << "the redirect was followed";
+    } catch (const SchemaError& error) {
+        EXPECT_EQ(error.message(), *URLRules::origin(server.url()) + " answered HTTP 302.");
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // A request that asks to follow and carries no secret still follows.
+    HTTPRequest plain;
+    plain.url = server.url() + "/.well-known/oauth-protected-resource/mcp";
+    plain.redirects = Redirects::follow;
+    EXPECT_EQ(ConnectorDiscoverer::defaultFetch(plain, {}).status, 200);
+    plain.headers.set("X-Key", "secret");
+    EXPECT_EQ(ConnectorDiscoverer::defaultFetch(plain, {}).status, 302);
 }
 
 TEST(MCPSignIn, ARefreshWithoutANewRefreshTokenKeepsTheStoredOne) {
