@@ -112,7 +112,7 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConn
     auto url = connectionWebURL(connector.source);
     if (connector.kind == ConnectorKind::rest) {
         auto document = readSchemaDocument(restSchemaText(connector.id, connector.source, url, secret, stop));
-        return OpenAPITools::openAPITools(document.value, document.pathOrder);
+        return OpenAPITools::openAPITools(document.value, document.pathOrder, stop);
     }
     if (connector.kind == ConnectorKind::graphql)
         return graphQLTools(connector.id, connector.source, url, secret, stop);

@@ -219,7 +219,8 @@ JSON openAPIInputSchema(const JSON::Array& pathParameters, const JSON& operation
     return result;
 }
 
-std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder)
+std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder,
+                                         std::stop_token stop)
 {
     const JSON* version = document.find("openapi");
     if (!version || !version->stringValue())
@@ -236,6 +237,8 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
 
     UniqueNames taken;
     for (const std::string& path : visitOrder(*paths, pathOrder)) {
+        if (stop.stop_requested())
+            throw SchemaError("Reading the tools was stopped.");
         const JSON& item = paths->at(path);
         if (!item.objectValue())
             continue;

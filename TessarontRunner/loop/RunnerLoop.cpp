@@ -13,7 +13,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace tessaront {
@@ -140,12 +144,57 @@ void RunnerLoop::discoverConnectors(std::stop_token stop)
 {
     if (!m_discover)
         return;
+    MonotonicClock& clock = *m_timing.clock;
+    const auto deadline = deadlineAfter(clock, m_timing.discoveryLimit);
+    // The round's own stop: the loop's stop, or the deadline as the watch below sees it.
+    std::stop_source round;
+    std::stop_callback linked(stop, [&round] { round.request_stop(); });
+    std::mutex watchMutex;
+    std::condition_variable_any watchChanged;
+    std::jthread watch([&](std::stop_token ended) {
+        std::unique_lock lock(watchMutex);
+        clock.waitUntil(lock, watchChanged, ended, deadline, [] { return false; });
+        if (!ended.stop_requested())
+            round.request_stop();
+    });
     try {
-        auto pending = m_api.connectors(stop);
-        for (const auto& connector : pending.connectors) {
-            auto discovery = m_discover(connector, stop);
+        auto pending = m_api.connectors(stop).connectors;
+        // Those the last round did not finish come first, in the order they were left, so a slow
+        // one cannot starve the rest.
+        auto place = [this](const PendingConnector& connector) {
+            auto found = std::find(m_discoveryBacklog.begin(), m_discoveryBacklog.end(), connector.id);
+            return found == m_discoveryBacklog.end() ? m_discoveryBacklog.size()
+                                                     : static_cast<std::size_t>(found - m_discoveryBacklog.begin());
+        };
+        std::stable_sort(pending.begin(), pending.end(),
+                         [&](const PendingConnector& a, const PendingConnector& b) { return place(a) < place(b); });
+        std::vector<std::string> unfinished;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const auto& connector = pending[i];
+            if (round.stop_requested() || clock.now() >= deadline) {
+                for (std::size_t rest = i; rest < pending.size(); ++rest)
+                    unfinished.push_back(pending[rest].id);
+                break;
+            }
+            auto discovery = m_discover(connector, round.get_token());
+            if (round.stop_requested() && !stop.stop_requested()) {
+                // Cut at the limit: what it gave may be partial. Only a connection that had the
+                // whole round to itself is reported (as too slow), else it waits for the next.
+                if (i > 0) {
+                    for (std::size_t rest = i; rest < pending.size(); ++rest)
+                        unfinished.push_back(pending[rest].id);
+                    break;
+                }
+                discovery = ConnectorDiscovery{};
+                discovery.error = "Reading the tools took longer than " +
+                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(m_timing.discoveryLimit).count()) +
+                                  " seconds.";
+            }
+            if (stop.stop_requested())
+                break;
             m_api.tools(connector.projectId, connector.id, discovery, stop);
         }
+        m_discoveryBacklog = std::move(unfinished);
     } catch (const RunnerAPIError& error) {
         if (isUnauthorized(error))
             throw;
