@@ -69,7 +69,7 @@ struct Setup {
         localGuard = LocalGuardProxy::make({connector}, {}, nullptr, [noop](const JobConnector&) {
             Upstream upstream;
             upstream.tools = {noop};
-            upstream.call = [](const ToolDescriptor&, const JSON&) {
+            upstream.call = [](const ToolDescriptor&, const JSON&, std::stop_token) {
                 return JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", "ok"}})})}});
             };
             upstream.close = [] {};

@@ -10,6 +10,7 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/SignInNeeded.h"
 #include "TessarontRunner/connectors/StdioConnection.h"
+#include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/text/TextUnits.h"
 
@@ -85,12 +86,24 @@ HTTPResponse ConnectorDiscoverer::defaultFetch(const HTTPRequest& request, std::
 {
     static const HTTPClient client;
     HTTPRequest sent = request;
-    // A body may carry a secret as well (a token request does), so it never follows one either.
-    sent.redirects = hasOnlyContentHeaders(request.headers) && request.body.empty() ? Redirects::follow : Redirects::refuse;
+    // A request that refuses redirects keeps refusing them (the sign-in's do: a redirect would let
+    // a network attacker name the authorisation server). One that follows them follows only
+    // without a key header or a body, since a body may carry a secret too (a token request does).
+    bool carriesNoSecret = hasOnlyContentHeaders(request.headers) && request.body.empty();
+    sent.redirects = request.redirects == Redirects::follow && carriesNoSecret ? Redirects::follow : Redirects::refuse;
     HTTPResponse response = client.send(sent, stop);
     if (response.status == 0)
         throw SchemaError("No HTTP answer.");
     return response;
+}
+
+void ConnectorDiscoverer::signIn(std::string_view connectionId, const std::string& source, BrowserOpener& browser,
+                                 std::stop_token stop, MonotonicClock& clock) const
+{
+    auto url = connectionWebURL(source);
+    if (!url)
+        throw SchemaError("Only an MCP server with an address can ask for a sign-in.");
+    MCPSignIn::signIn(connectionId, url->text, m_secrets, m_fetch, browser, clock, signInLimit, stop);
 }
 
 std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConnector& connector, std::stop_token stop) const
@@ -99,7 +112,7 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConn
     auto url = connectionWebURL(connector.source);
     if (connector.kind == ConnectorKind::rest) {
         auto document = readSchemaDocument(restSchemaText(connector.id, connector.source, url, secret, stop));
-        return OpenAPITools::openAPITools(document.value, document.pathOrder);
+        return OpenAPITools::openAPITools(document.value, document.pathOrder, stop);
     }
     if (connector.kind == ConnectorKind::graphql)
         return graphQLTools(connector.id, connector.source, url, secret, stop);
@@ -172,26 +185,22 @@ std::vector<std::string> reportedToolNames(const std::vector<ToolDescriptor>& to
     names.reserve(tools.size());
     std::vector<bool> cut;
     cut.reserve(tools.size());
-    // Names that fit stay as they are; they are taken before any cut name is placed.
-    std::set<std::string, std::less<>> taken;
+    // Names that fit stay as they are; they are taken before any cut name is placed. A cut name's
+    // suffix goes within the 128 units.
+    UniqueNames taken([](const std::string& base, std::size_t suffix) {
+        std::string tail = "_" + std::to_string(suffix);
+        return TextUnits::prefix(base, limit - tail.size()) + tail;
+    });
     for (const auto& tool : tools) {
         bool fits = TextUnits::length(tool.name) <= limit;
         cut.push_back(!fits);
         names.push_back(fits ? tool.name : TextUnits::prefix(tool.name, limit));
         if (fits)
-            taken.insert(tool.name);
+            taken.reserve(tool.name);
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!cut[i])
-            continue;
-        std::string name = names[i];
-        for (int suffix = 2; taken.contains(name); ++suffix) {
-            std::string tail = "_" + std::to_string(suffix);
-            name = TextUnits::prefix(names[i], limit - tail.size()) + tail;
-        }
-        taken.insert(name);
-        names[i] = std::move(name);
-    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (cut[i])
+            names[i] = taken.take(names[i]);
     return names;
 }
 

@@ -9,6 +9,7 @@
 #include "TessarontRunner/connectors/ToolDescriptor.h"
 #include "contracts/ConnectorRecords.h"
 #include "foundation/net/HTTPClient.h"
+#include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
 #include <cstddef>
@@ -22,6 +23,7 @@
 
 namespace tessaront {
 
+class BrowserOpener;
 class SecretStore;
 
 // A plain value without state of its own; every operation may run on any thread.
@@ -57,6 +59,8 @@ public:
     static constexpr std::size_t maxDescriptionUnits = 500;
     // The time limit of schema downloads and MCP listings the application uses.
     static constexpr auto defaultTimeout = std::chrono::seconds(20);
+    // How long a sign-in waits for the browser to come back.
+    static constexpr auto signInLimit = std::chrono::seconds(300);
 
     // secrets is borrowed and must outlive the discoverer. An empty fetch means defaultFetch.
     ConnectorDiscoverer(SecretStore& secrets, Fetch fetch, ReadFile readFile, ListMCP listMCP,
@@ -69,6 +73,14 @@ public:
     // The tools of one connection, cut to the limits, grouped and fingerprinted, or why they
     // could not be read (signIn or error). Never throws.
     ConnectorDiscovery discover(const PendingConnector& connector, std::stop_token stop = {}) const;
+    // Signs this computer in to the MCP server at the connection's source through the user's
+    // browser (which is handed the authorization address), waiting at most signInLimit on clock
+    // for it to come back, and stores the tokens in the connection's secret record. Every request
+    // goes through this discoverer's fetch. Throws SchemaError "Only an MCP server with an address
+    // can ask for a sign-in." for a source that is no address, else the sign-in's errors.
+    void signIn(std::string_view connectionId, const std::string& source, BrowserOpener& browser,
+                std::stop_token stop = {}, MonotonicClock& clock = MonotonicClock::steady()) const;
+
     // The tools of one connection as their source gives them. Throws SchemaError, SignInNeeded
     // or what the source's transport throws.
     std::vector<ToolDescriptor> discoverTools(const PendingConnector& connector, std::stop_token stop = {}) const;
@@ -107,8 +119,9 @@ public:
     const Fetch& fetch() const { return m_fetch; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
-    // Sends through the one HTTP client; redirects are followed only when the request carries no
-    // body and no header but Accept and Content-Type, so keys and secrets never follow one.
+    // Sends through the one HTTP client; redirects are followed only when the request asks for
+    // that and carries no body and no header but Accept and Content-Type, so keys and secrets never
+    // follow one; a request that refuses redirects keeps refusing them.
     static HTTPResponse defaultFetch(const HTTPRequest& request, std::stop_token stop);
     // The bytes of the file at path when it is a regular file, at most schemaSizeLimit + 1 of
     // them (enough to tell that it is too large). Throws SchemaError otherwise.

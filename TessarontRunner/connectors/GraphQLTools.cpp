@@ -310,8 +310,7 @@ std::vector<ToolDescriptor> toolsFromSDL(std::string_view text)
 {
     RootFields fields;
     try {
-        SDLParser parser(tokenizeSDL(text));
-        fields = parseSDL(parser);
+        fields = parseSDL(text);
     } catch (const SDLParser::SyntaxError&) {
         // Where the text went wrong helps a developer, not the user: the user sees one sentence.
         throw SchemaError("The file is not a valid GraphQL schema (SDL).");

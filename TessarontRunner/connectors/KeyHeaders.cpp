@@ -4,6 +4,7 @@
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/SignInNeeded.h"
+#include "foundation/net/URLRules.h"
 
 #include <charconv>
 #include <chrono>
@@ -150,16 +151,19 @@ std::optional<WebURL> connectionWebURL(std::string_view source)
     // "[" and "]" belong to the host only.
     if (afterAuthority.find_first_of("[]") != std::string_view::npos)
         return std::nullopt;
+    // What is an address is decided above; its origin comes from the one URL reader, which must
+    // read it too.
+    if (!URLRules::origin(url.text))
+        return std::nullopt;
     return url;
 }
 
 std::string connectionOrigin(const WebURL& url)
 {
-    std::string origin = lowerCased(url.scheme) + "://" + lowerCased(url.host);
-    bool defaultPort = url.port && ((url.scheme == "https" && *url.port == 443) || (url.scheme == "http" && *url.port == 80));
-    if (url.port && !defaultPort)
-        origin += ":" + std::to_string(*url.port);
-    return origin;
+    if (auto origin = URLRules::origin(url.text))
+        return *origin;
+    // Not reached for an address from connectionWebURL.
+    return lowerCased(url.scheme) + "://" + lowerCased(url.host);
 }
 
 std::string pathOrSlash(const WebURL& url)

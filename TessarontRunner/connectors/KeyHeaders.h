@@ -29,8 +29,9 @@ struct WebURL {
 // gives none.
 std::optional<WebURL> connectionWebURL(std::string_view source);
 
-// The lower-cased scheme, "://", the lower-cased host, then ":" and the port unless the URL has
-// none or it is the default of the scheme as written exactly ("https" 443, "http" 80).
+// The origin by the one rule of URLRules::origin: the lower-cased scheme, "://", the lower-cased
+// host, then ":" and the port unless the URL has none or it is the scheme's default (443 for
+// https, 80 for http, whatever the case the scheme is written in).
 std::string connectionOrigin(const WebURL& url);
 // The same, for the application's connection keys.
 inline std::string urlOrigin(const WebURL& url) { return connectionOrigin(url); }

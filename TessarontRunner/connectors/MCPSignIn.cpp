@@ -13,7 +13,10 @@
 #include "foundation/net/URLRules.h"
 #include "foundation/text/UTF8.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 
 namespace tessaront {
 
@@ -23,12 +26,10 @@ namespace {
 
 using Form = std::vector<std::pair<std::string, std::string>>;
 
-// Scheme, host, port (none when it is absent or the scheme's default) and path of an http or
-// https URL with a host.
+// The origin (the one rule of URLRules::origin), path and query of an http or https URL with a
+// host.
 struct URLPieces {
-    std::string scheme;
-    std::string host;
-    std::optional<std::string> port;
+    std::string origin;
     std::string path;
     std::optional<std::string> query;
     bool hasFragment = false;
@@ -39,17 +40,14 @@ std::optional<URLPieces> pieces(std::string_view url) {
     for (unsigned char c : text)
         if (c <= 0x20 || c >= 0x7f)
             return std::nullopt;
-    auto read = readURL(text, {.dropDefaultPort = true});
-    if (!read || !read->host || read->host->empty())
+    auto origin = URLRules::origin(text);
+    auto read = readURL(text);
+    if (!origin || !read)
         return std::nullopt;
-    URLPieces result{asciiLowered(read->scheme), asciiLowered(*read->host), read->port, read->path.value_or("/"),
-                     read->query, read->hasFragment};
-    if (result.scheme != "http" && result.scheme != "https")
-        return std::nullopt;
-    return result;
+    return URLPieces{*origin, read->path.value_or("/"), read->query, read->hasFragment};
 }
 
-std::string originOf(const URLPieces& url) { return url.scheme + "://" + url.host + (url.port ? ":" + *url.port : ""); }
+std::string originOf(const URLPieces& url) { return url.origin; }
 
 // An address of the sign-in that a code, a client secret or a token will travel to or come from:
 // https, or plain http to this computer.
@@ -99,6 +97,56 @@ std::optional<AuthorizationServer> usableServer(const JSON& metadata) {
     return AuthorizationServer{*authorization, *token,
                                registration ? std::optional<std::string>(*registration) : std::nullopt};
 }
+
+bool sameTokens(const OAuthTokens& a, const OAuthTokens& b) {
+    return a.resource == b.resource && a.server == b.server && a.tokenEndpoint == b.tokenEndpoint &&
+           a.clientId == b.clientId && a.clientSecret == b.clientSecret && a.accessToken == b.accessToken &&
+           a.refreshToken == b.refreshToken && a.expiresAt == b.expiresAt;
+}
+
+// Lets one refresh of each connection run at a time in this process.
+class RefreshGate {
+public:
+    static RefreshGate& get() {
+        static RefreshGate gate;
+        return gate;
+    }
+
+    class Pass {
+    public:
+        Pass(RefreshGate& gate, std::string id) : m_gate(gate), m_id(std::move(id)) {}
+        ~Pass() { m_gate.leave(m_id); }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        RefreshGate& m_gate;
+        std::string m_id;
+    };
+
+    // Waits until no other refresh of the connection runs; a stop while waiting throws.
+    std::unique_ptr<Pass> enter(std::string_view connectionId, std::stop_token stop) {
+        std::unique_lock lock(m_mutex);
+        std::string id(connectionId);
+        if (!m_changed.wait(lock, stop, [&] { return !m_busy.contains(id); }))
+            throw SchemaError("The sign-in was not renewed: the runner is stopping.");
+        m_busy.insert(id);
+        return std::make_unique<Pass>(*this, std::move(id));
+    }
+
+private:
+    void leave(const std::string& id) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_busy.erase(id);
+        }
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::set<std::string, std::less<>> m_busy;
+};
 
 double nowInMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -376,20 +424,48 @@ void MCPSignIn::refreshTokens(std::string_view connectionId, std::string_view se
                               double nowMs, std::stop_token stop) {
     if (!secret || !secret->oauth)
         throw SignInNeeded();
-    const OAuthTokens& tokens = *secret->oauth;
     auto store = ConnectorSecrets(secrets);
-    auto forget = [&] {
-        store.update(connectionId, [&](ConnectorSecret& record) { record.oauth.reset(); });
+    // Drops the sign-in this attempt read, and only that: one another attempt stored meanwhile
+    // is still good.
+    auto forget = [&](const OAuthTokens& read) {
+        store.update(connectionId, [&](ConnectorSecret& record) {
+            if (record.oauth && sameTokens(*record.oauth, read))
+                record.oauth.reset();
+        });
         throw SignInNeeded();
     };
     auto serverOrigin = origin(serverURL);
     auto resource = originPlusPath(serverURL);
-    if (!serverOrigin || tokens.resource != *serverOrigin || (tokens.server && tokens.server != resource))
-        forget();
-    if (!tokens.expiresAt || nowMs < *tokens.expiresAt - refreshWindowMs)
+    auto belongsHere = [&](const OAuthTokens& tokens) {
+        return serverOrigin && tokens.resource == *serverOrigin && (!tokens.server || tokens.server == resource);
+    };
+    auto fresh = [&](const OAuthTokens& tokens) { return !tokens.expiresAt || nowMs < *tokens.expiresAt - refreshWindowMs; };
+
+    OAuthTokens tokens = *secret->oauth;
+    if (!belongsHere(tokens))
+        forget(tokens);
+    if (fresh(tokens))
         return;
     if (!tokens.refreshToken)
         throw SignInNeeded();
+
+    // One refresh of a connection at a time, from its check to its write: a service that rotates
+    // refresh tokens refuses the second use of one, and that refusal must not wipe the tokens the
+    // first refresh stored.
+    auto pass = RefreshGate::get().enter(connectionId, stop);
+    auto current = store.read(connectionId);
+    if (!current || !current->oauth)
+        throw SignInNeeded();
+    if (!sameTokens(*current->oauth, tokens)) {
+        // Refreshed (or replaced) since the caller read it.
+        tokens = *current->oauth;
+        if (!belongsHere(tokens))
+            forget(tokens);
+        if (fresh(tokens))
+            return;
+        if (!tokens.refreshToken)
+            throw SignInNeeded();
+    }
     Form form{{"grant_type", "refresh_token"},
               {"refresh_token", *tokens.refreshToken},
               {"client_id", tokens.clientId},
@@ -398,13 +474,13 @@ void MCPSignIn::refreshTokens(std::string_view connectionId, std::string_view se
         form.emplace_back("client_secret", *tokens.clientSecret);
     auto answer = tokenRequest(tokens.tokenEndpoint, form, fetch, stop);
     if (!answer)
-        forget();
-    OAuthTokens fresh = tokens;
-    fresh.accessToken = answer->accessToken;
+        forget(tokens);
+    OAuthTokens renewed = tokens;
+    renewed.accessToken = answer->accessToken;
     if (answer->refreshToken)
-        fresh.refreshToken = answer->refreshToken;
-    fresh.expiresAt = answer->expiresIn ? std::optional<double>(nowMs + *answer->expiresIn * 1000) : std::nullopt;
-    store.update(connectionId, [&](ConnectorSecret& record) { record.oauth = fresh; });
+        renewed.refreshToken = answer->refreshToken;
+    renewed.expiresAt = answer->expiresIn ? std::optional<double>(nowMs + *answer->expiresIn * 1000) : std::nullopt;
+    store.update(connectionId, [&](ConnectorSecret& record) { record.oauth = renewed; });
 }
 
 }

@@ -64,9 +64,11 @@ void signIn(std::string_view connectionId, std::string_view serverURL, SecretSto
 
 // Refreshes the stored tokens of secret when they expire within the refresh window of nowMs
 // (wall-clock milliseconds since 1970) and writes them to the store; returns without a request
-// otherwise. Throws SignInNeeded when there is no sign-in, it belongs to another address, or it
-// can no longer be refreshed (the stale sign-in is then removed); the fetch's and the store's
-// failures pass through and leave the record as it was.
+// otherwise. Refreshes of one connection run one at a time, each reading the record again first:
+// when another has renewed it meanwhile, nothing is asked. Throws SignInNeeded when there is no
+// sign-in, it belongs to another address, or it can no longer be refreshed (the sign-in this call
+// read is then removed, never one stored since); the fetch's and the store's failures pass
+// through and leave the record as it was.
 void refreshTokens(std::string_view connectionId, std::string_view serverURL, const std::optional<ConnectorSecret>& secret,
                    SecretStore& secrets, const Fetch& fetch, double nowMs, std::stop_token stop = {});
 

@@ -4,6 +4,7 @@
 #include "foundation/text/FixedPattern.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/text/TextUnits.h"
 
 #include <unicode/regex.h>
@@ -218,13 +219,15 @@ JSON openAPIInputSchema(const JSON::Array& pathParameters, const JSON& operation
     return result;
 }
 
-std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder)
+std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder,
+                                         std::stop_token stop)
 {
     const JSON* version = document.find("openapi");
     if (!version || !version->stringValue())
         throw SchemaError("This is not an OpenAPI schema: it has no \"openapi\" field.");
     if (!version->stringValue()->starts_with("3."))
-        throw SchemaError("OpenAPI " + *version->stringValue() + " is not supported: only 3.x.");
+        // The text goes to the cloud: it names the problem, never the document's own value.
+        throw SchemaError("The schema's \"openapi\" version is not supported: only 3.x.");
 
     std::vector<ToolDescriptor> tools;
     const JSON* pathsValue = document.find("paths");
@@ -232,8 +235,10 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
     if (!paths)
         return tools;
 
-    std::set<std::string, std::less<>> taken;
+    UniqueNames taken;
     for (const std::string& path : visitOrder(*paths, pathOrder)) {
+        if (stop.stop_requested())
+            throw SchemaError("Reading the tools was stopped.");
         const JSON& item = paths->at(path);
         if (!item.objectValue())
             continue;
@@ -244,13 +249,8 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
             const JSON* operation = item.find(method);
             if (!operation || !operation->objectValue())
                 continue;
-            std::string base = openAPIToolName(method, path, operation->find("operationId"));
-            std::string name = base;
-            for (int suffix = 2; taken.contains(name); ++suffix)
-                name = base + "_" + std::to_string(suffix);
-            taken.insert(name);
             ToolDescriptor tool;
-            tool.name = std::move(name);
+            tool.name = taken.take(openAPIToolName(method, path, operation->find("operationId")));
             tool.description = description(method, path, *operation);
             tool.inputSchema = openAPIInputSchema(pathParameters, *operation);
             tool.annotations = JSON::object({{"readOnlyHint", isReadOnly(method)}});

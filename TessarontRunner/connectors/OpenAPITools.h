@@ -6,6 +6,7 @@
 #include "foundation/json/JSON.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +18,11 @@ inline constexpr std::string_view methods[] = {"get", "put", "post", "delete", "
 
 // The tools of document, in path order (the keys of pathOrder that the document has, then the
 // others sorted by UTF-16 code units) and method order within a path. Throws SchemaError when the
-// document has no "openapi" string or its version is not 3.x; every other irregular piece is
-// skipped.
-std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder);
+// document has no "openapi" string or its version is not 3.x (without quoting the version);
+// every other irregular piece is skipped. A stop ends a long build between paths with
+// SchemaError "Reading the tools was stopped.".
+std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder,
+                                         std::stop_token stop = {});
 
 // The base name of one operation: its operationId when that is a string with more than white
 // space, else method, "_" and the path with "{x}" written "by_x"; runs of other characters than

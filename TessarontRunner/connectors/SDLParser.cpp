@@ -9,8 +9,9 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 
 namespace tessaront {
 
@@ -116,13 +117,11 @@ class Tokenizer {
 public:
     explicit Tokenizer(std::string_view text) : m_text(text) {}
 
-    std::vector<Token> run()
+    // The next token; none at the end of the text.
+    std::optional<Token> next()
     {
         if (m_text.size() > SDLParser::maxTextBytes)
             throw SDLParser::SyntaxError(1, 1, "the text is larger than 10 MB.");
-        std::vector<Token> tokens;
-        // Schema texts hold about one token per twenty bytes.
-        tokens.reserve(m_text.size() / 16 + 16);
         while (m_at < m_text.size()) {
             char c = m_text[m_at];
             if (c == ' ' || c == '\t' || c == ',') {
@@ -135,24 +134,26 @@ public:
                 m_at += 3;
                 ++m_column;
             } else if (isNameStart(c)) {
-                tokens.push_back(name());
+                return name();
             } else if ((c >= '0' && c <= '9') || c == '-') {
-                tokens.push_back(number());
+                return number();
             } else if (c == '"') {
-                tokens.push_back(m_text.substr(m_at, 3) == "\"\"\"" ? blockString() : string());
+                return m_text.substr(m_at, 3) == "\"\"\"" ? blockString() : string();
             } else if (c == '.') {
                 if (m_text.substr(m_at, 3) != "...")
                     fail("a lone or double dot is not a token.");
-                tokens.push_back(here(Kind::punctuator, "..."));
+                Token token = here(Kind::punctuator, "...");
                 advance(3);
+                return token;
             } else if (std::string_view("!$&():=@[]{|}").find(c) != std::string_view::npos) {
-                tokens.push_back(here(Kind::punctuator, std::string(1, c)));
+                Token token = here(Kind::punctuator, std::string(1, c));
                 advance(1);
+                return token;
             } else {
                 fail("this character starts no token.");
             }
         }
-        return tokens;
+        return std::nullopt;
     }
 
 private:
@@ -452,140 +453,198 @@ bool isDefinitionKeyword(const Token& token)
            std::find(definitionKeywords.begin(), definitionKeywords.end(), token.text) != definitionKeywords.end();
 }
 
-// The grammar over the token list; the parser's index moves as tokens are taken.
+// Tokens as the grammar asks for them, read from the text on demand; at most two are held.
+class TokenStream {
+public:
+    explicit TokenStream(std::string_view text) : m_tokenizer(text) {}
+
+    // The token ahead tokens from here (0 or 1); none past the end.
+    const Token* peek(std::size_t ahead = 0)
+    {
+        while (m_held.size() <= ahead && !m_ended) {
+            auto token = m_tokenizer.next();
+            if (!token) {
+                m_ended = true;
+                break;
+            }
+            m_held.push_back(std::move(*token));
+            m_mostHeld = std::max(m_mostHeld, m_held.size());
+        }
+        return ahead < m_held.size() ? &m_held[ahead] : nullptr;
+    }
+    // Takes the next token (there is one).
+    Token take()
+    {
+        peek();
+        Token token = std::move(m_held.front());
+        m_held.pop_front();
+        m_lastLine = token.line;
+        m_lastColumn = token.column;
+        return token;
+    }
+    // Where a fault is told: the next token, else the last one taken.
+    std::pair<std::uint32_t, std::uint32_t> position()
+    {
+        if (const Token* next = peek())
+            return {next->line, next->column};
+        return {m_lastLine, m_lastColumn};
+    }
+    std::size_t mostHeld() const { return m_mostHeld; }
+
+private:
+    Tokenizer m_tokenizer;
+    std::deque<Token> m_held;
+    bool m_ended = false;
+    std::size_t m_mostHeld = 0;
+    std::uint32_t m_lastLine = 1;
+    std::uint32_t m_lastColumn = 1;
+};
+
+// Which root types' fields one pass of the grammar keeps.
+struct RootNames {
+    std::optional<std::string> query;
+    std::optional<std::string> mutation;
+};
+
+// One pass of the grammar over the text, keeping the fields of the types named in wanted.
 class Grammar {
 public:
-    explicit Grammar(SDLParser& parser) : m_tokens(parser.tokens), m_index(parser.index) {}
+    Grammar(std::string_view text, RootNames wanted) : m_stream(text), m_wanted(std::move(wanted)) {}
 
-    GraphQLTools::RootFields run()
+    void run()
     {
         while (!atEnd()) {
             if (peekKind(Kind::string))
-                ++m_index;
+                skip();
             bool extended = peekName("extend");
             if (extended)
-                ++m_index;
+                skip();
             if (atEnd())
                 fail("a definition is missing.");
-            const Token& keyword = m_tokens[m_index];
+            const Token& keyword = *m_stream.peek();
             if (keyword.kind != Kind::name)
                 fail("a definition is expected here.");
             if (keyword.text == "type") {
-                ++m_index;
+                skip();
                 typeDefinition();
             } else if (keyword.text == "schema") {
-                ++m_index;
+                skip();
                 schemaDefinition(extended);
             } else if (isDefinitionKeyword(keyword) && keyword.text != "extend") {
-                ++m_index;
+                skip();
                 skipDefinition();
             } else {
                 fail("a definition is expected here.");
             }
         }
-        GraphQLTools::RootFields roots;
-        auto take = [this](const std::optional<std::string>& name) {
-            std::vector<Field> fields;
-            auto found = name ? m_bodies.find(*name) : m_bodies.end();
-            if (found == m_bodies.end())
-                return fields;
-            for (std::size_t body : found->second) {
-                m_index = body;
-                fieldList(&fields);
-            }
-            m_index = m_tokens.size();
-            return fields;
-        };
-        // A schema definition names the roots; without one they are Query and Mutation.
-        roots.query = take(m_sawSchema ? m_queryName : std::optional<std::string>("Query"));
-        roots.mutation = take(m_sawSchema ? m_mutationName : std::optional<std::string>("Mutation"));
-        return roots;
     }
+
+    // The roots as the text names them: a schema definition's, else Query and Mutation.
+    RootNames roots() const
+    {
+        if (m_sawSchema)
+            return {m_queryName, m_mutationName};
+        return {"Query", "Mutation"};
+    }
+    const RootNames& wanted() const { return m_wanted; }
+    GraphQLTools::RootFields takeFields() { return std::move(m_fields); }
+    std::size_t mostTokensHeld() const { return m_stream.mostHeld(); }
 
 private:
-    [[noreturn]] void fail(std::string_view problem) const
+    [[noreturn]] void fail(std::string_view problem)
     {
-        if (m_tokens.empty())
-            throw SDLParser::SyntaxError(1, 1, problem);
-        const Token& at = m_tokens[std::min(m_index, m_tokens.size() - 1)];
-        throw SDLParser::SyntaxError(at.line, at.column, problem);
+        auto [line, column] = m_stream.position();
+        throw SDLParser::SyntaxError(line, column, problem);
     }
 
-    bool atEnd() const { return m_index >= m_tokens.size(); }
-    bool peekKind(Kind kind) const { return !atEnd() && m_tokens[m_index].kind == kind; }
-    bool peekName(std::string_view text) const { return peekKind(Kind::name) && m_tokens[m_index].text == text; }
-    bool peekPunctuator(std::string_view text) const
+    bool atEnd() { return m_stream.peek() == nullptr; }
+    void skip() { m_stream.take(); }
+    bool peekKind(Kind kind, std::size_t ahead = 0)
     {
-        return peekKind(Kind::punctuator) && m_tokens[m_index].text == text;
+        const Token* token = m_stream.peek(ahead);
+        return token && token->kind == kind;
+    }
+    bool peekName(std::string_view text) { return peekKind(Kind::name) && m_stream.peek()->text == text; }
+    bool peekPunctuator(std::string_view text)
+    {
+        return peekKind(Kind::punctuator) && m_stream.peek()->text == text;
     }
 
-    const std::string& takeName()
+    std::string takeName()
     {
         if (!peekKind(Kind::name))
             fail("a name is expected here.");
-        return m_tokens[m_index++].text;
+        return m_stream.take().text;
     }
 
     void expect(std::string_view punctuator, std::string_view problem)
     {
         if (!peekPunctuator(punctuator))
             fail(problem);
-        ++m_index;
+        skip();
     }
 
-    // Passes over a description, copying it into description when given (copies, not moves:
-    // one type may be both roots).
+    // Passes over a description, keeping it in description when given.
     void takeDescription(std::optional<std::string>* description)
     {
         if (!peekKind(Kind::string))
             return;
+        Token token = m_stream.take();
         if (description)
-            *description = m_tokens[m_index].text;
-        ++m_index;
+            *description = std::move(token.text);
     }
 
     void typeDefinition()
     {
         std::string name = takeName();
         if (peekName("implements")) {
-            ++m_index;
+            skip();
             if (peekPunctuator("&"))
-                ++m_index;
+                skip();
             takeName();
             while (peekPunctuator("&")) {
-                ++m_index;
+                skip();
                 takeName();
             }
         }
         directives();
         if (!peekPunctuator("{"))
             return;
-        // Checked now, built at the end for the roots alone: most types are no root, and a
-        // schema definition after them may name any type a root.
-        m_bodies[name].push_back(m_index);
-        fieldList(nullptr);
+        // Only the roots' fields are kept: most types are no root.
+        bool query = m_wanted.query == name;
+        bool mutation = m_wanted.mutation == name;
+        if (!query && !mutation) {
+            fieldList(nullptr);
+            return;
+        }
+        std::vector<Field> fields;
+        fieldList(&fields);
+        if (query && mutation)
+            m_fields.query.insert(m_fields.query.end(), fields.begin(), fields.end());
+        auto& into = mutation ? m_fields.mutation : m_fields.query;
+        into.insert(into.end(), std::make_move_iterator(fields.begin()), std::make_move_iterator(fields.end()));
     }
 
     // The field definitions from "{" to "}", appended to fields when given, else only checked.
     void fieldList(std::vector<Field>* fields)
     {
-        ++m_index;
+        skip();
         while (!peekPunctuator("}")) {
             if (atEnd())
                 fail("a type's fields have no closing brace.");
             Field field;
             takeDescription(fields ? &field.description : nullptr);
-            const std::string& name = takeName();
+            std::string name = takeName();
             if (fields)
-                field.name = name;
+                field.name = std::move(name);
             if (peekPunctuator("(")) {
-                ++m_index;
+                skip();
                 while (!peekPunctuator(")")) {
                     if (atEnd())
                         fail("a field's arguments have no closing parenthesis.");
                     argument(fields ? &field.arguments : nullptr);
                 }
-                ++m_index;
+                skip();
             }
             expect(":", "a colon is expected here.");
             typeReference(fields ? &field.type : nullptr);
@@ -593,7 +652,7 @@ private:
             if (fields)
                 fields->push_back(std::move(field));
         }
-        ++m_index;
+        skip();
     }
 
     // One argument definition, appended to arguments when given and not deprecated: the
@@ -604,13 +663,13 @@ private:
     {
         Argument argument;
         takeDescription(arguments ? &argument.description : nullptr);
-        const std::string& name = takeName();
+        std::string name = takeName();
         if (arguments)
-            argument.name = name;
+            argument.name = std::move(name);
         expect(":", "a colon is expected here.");
         typeReference(arguments ? &argument.type : nullptr);
         if (peekPunctuator("=")) {
-            ++m_index;
+            skip();
             defaultValue();
         }
         bool deprecated = directives();
@@ -626,27 +685,27 @@ private:
         while (peekPunctuator("[")) {
             if (++lists > SDLParser::maxNesting)
                 fail("a type is nested too deeply.");
-            ++m_index;
+            skip();
         }
-        const std::string& name = takeName();
+        std::string name = takeName();
         std::vector<TypeRef::Wrapper> wrappers;
         // Collected innermost first, then turned around.
         if (peekPunctuator("!")) {
-            ++m_index;
+            skip();
             wrappers.push_back(TypeRef::Wrapper::nonNull);
         }
         for (; lists > 0; --lists) {
             expect("]", "a closing bracket is expected here.");
             wrappers.push_back(TypeRef::Wrapper::list);
             if (peekPunctuator("!")) {
-                ++m_index;
+                skip();
                 wrappers.push_back(TypeRef::Wrapper::nonNull);
             }
         }
         if (!type)
             return;
         std::reverse(wrappers.begin(), wrappers.end());
-        type->name = name;
+        type->name = std::move(name);
         type->wrappers = std::move(wrappers);
     }
 
@@ -655,7 +714,7 @@ private:
     {
         bool deprecated = false;
         while (peekPunctuator("@")) {
-            ++m_index;
+            skip();
             deprecated = takeName() == "deprecated" || deprecated;
             if (peekPunctuator("("))
                 skipBalanced();
@@ -671,7 +730,7 @@ private:
         }
         if (atEnd() || peekKind(Kind::punctuator))
             fail("a default value is expected here.");
-        ++m_index;
+        skip();
     }
 
     // From an opening bracket to the one that closes it, each closing matching its opening.
@@ -681,9 +740,9 @@ private:
         do {
             if (atEnd())
                 fail("a bracket is never closed.");
-            const Token& token = m_tokens[m_index];
+            const Token& token = *m_stream.peek();
             if (token.kind != Kind::punctuator) {
-                ++m_index;
+                skip();
                 continue;
             }
             char c = token.text[0];
@@ -696,33 +755,34 @@ private:
                     fail("a closing bracket does not match its opening.");
                 open.pop_back();
             }
-            ++m_index;
+            skip();
         } while (!open.empty());
     }
 
     void schemaDefinition(bool extended)
     {
-        m_sawSchema = true;
         directives();
-        // An extension may add directives alone.
+        // An extension may add directives alone (extend schema @link(…), the first line of many
+        // federated schemas); it names no roots, so the default roots still apply.
         if (!peekPunctuator("{")) {
             if (!extended)
                 fail("a schema definition needs braces.");
             return;
         }
-        ++m_index;
+        m_sawSchema = true;
+        skip();
         while (!peekPunctuator("}")) {
             if (atEnd())
                 fail("a schema definition has no closing brace.");
             std::string operation = takeName();
             expect(":", "a colon is expected here.");
-            const std::string& root = takeName();
+            std::string root = takeName();
             if (operation == "query")
-                m_queryName = root;
+                m_queryName = std::move(root);
             else if (operation == "mutation")
-                m_mutationName = root;
+                m_mutationName = std::move(root);
         }
-        ++m_index;
+        skip();
     }
 
     // Passes over a definition this parser does not read, up to the next definition at depth zero.
@@ -730,28 +790,31 @@ private:
     {
         std::size_t depth = 0;
         while (!atEnd()) {
-            const Token& token = m_tokens[m_index];
-            if (depth == 0 && (isDefinitionKeyword(token) ||
-                               (token.kind == Kind::string && m_index + 1 < m_tokens.size() &&
-                                isDefinitionKeyword(m_tokens[m_index + 1]))))
+            const Token& token = *m_stream.peek();
+            if (depth == 0 && isDefinitionKeyword(token))
                 return;
-            if (token.kind == Kind::punctuator) {
-                if (token.text == "{" || token.text == "(") {
+            if (depth == 0 && token.kind == Kind::string) {
+                const Token* after = m_stream.peek(1);
+                if (after && isDefinitionKeyword(*after))
+                    return;
+            }
+            const Token& current = *m_stream.peek();
+            if (current.kind == Kind::punctuator) {
+                if (current.text == "{" || current.text == "(") {
                     ++depth;
-                } else if (token.text == "}" || token.text == ")") {
+                } else if (current.text == "}" || current.text == ")") {
                     if (depth == 0)
                         fail("a closing bracket has no opening.");
                     --depth;
                 }
             }
-            ++m_index;
+            skip();
         }
     }
 
-    std::vector<Token>& m_tokens;
-    std::size_t& m_index;
-    // Where the field lists of each type begin (the index of their "{"), in order.
-    std::unordered_map<std::string, std::vector<std::size_t>> m_bodies;
+    TokenStream m_stream;
+    const RootNames m_wanted;
+    GraphQLTools::RootFields m_fields;
     std::optional<std::string> m_queryName;
     std::optional<std::string> m_mutationName;
     bool m_sawSchema = false;
@@ -761,12 +824,34 @@ private:
 
 std::vector<SDLParser::Token> tokenizeSDL(std::string_view text)
 {
-    return Tokenizer(text).run();
+    Tokenizer tokenizer(text);
+    std::vector<Token> tokens;
+    while (auto token = tokenizer.next())
+        tokens.push_back(std::move(*token));
+    return tokens;
 }
 
-GraphQLTools::RootFields parseSDL(SDLParser& parser)
+GraphQLTools::RootFields parseSDL(std::string_view text, SDLParser::Measures* measures)
 {
-    return Grammar(parser).run();
+    // The roots are known only at the end (a schema definition may come last): the first pass
+    // keeps the fields of Query and Mutation, and a second one runs only when the text names
+    // other roots. Each pass holds a few tokens at a time, never the text's token list.
+    Grammar first(text, {"Query", "Mutation"});
+    first.run();
+    std::size_t mostHeld = first.mostTokensHeld();
+    RootNames roots = first.roots();
+    GraphQLTools::RootFields fields;
+    if (roots.query == first.wanted().query && roots.mutation == first.wanted().mutation) {
+        fields = first.takeFields();
+    } else {
+        Grammar second(text, roots);
+        second.run();
+        mostHeld = std::max(mostHeld, second.mostTokensHeld());
+        fields = second.takeFields();
+    }
+    if (measures)
+        measures->mostTokensHeld = mostHeld;
+    return fields;
 }
 
 }

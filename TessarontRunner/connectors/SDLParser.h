@@ -16,7 +16,7 @@
 
 namespace tessaront {
 
-// The parser is a value over the token list, advanced one token at a time.
+// The parser's constants, tokens and failure; parseSDL reads a text.
 class SDLParser {
 public:
     // The largest schema text read, the cap of every schema document.
@@ -51,19 +51,20 @@ public:
         std::uint32_t m_column;
     };
 
-    explicit SDLParser(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
-
-    std::vector<Token> tokens;
-    // The position of the next token.
-    std::size_t index = 0;
+    // What a parse held, for tests that check its bounds.
+    struct Measures {
+        // The most tokens held at once: the text is tokenised as it is read.
+        std::size_t mostTokensHeld = 0;
+    };
 };
 
 // The tokens of a schema text. Throws SDLParser::SyntaxError (a character no token starts with,
 // an unterminated string, a bad escape, a text over maxTextBytes).
 std::vector<SDLParser::Token> tokenizeSDL(std::string_view text);
 
-// The query root's and the mutation root's fields, from the parser's index onwards. Throws
-// SDLParser::SyntaxError at the first token the grammar does not expect; no partial result.
-GraphQLTools::RootFields parseSDL(SDLParser& parser);
+// The query root's and the mutation root's fields. The text is tokenised as the grammar reads it,
+// so memory stays a small multiple of the text whatever it holds. Throws SDLParser::SyntaxError
+// at the first token (or character) that is wrong; no partial result.
+GraphQLTools::RootFields parseSDL(std::string_view text, SDLParser::Measures* measures = nullptr);
 
 }

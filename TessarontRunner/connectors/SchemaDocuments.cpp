@@ -338,10 +338,19 @@ std::optional<std::vector<std::string>> yamlPathOrder(std::string_view text)
 
 SchemaDocument readSchemaDocument(std::string_view text)
 {
-    SchemaDocument document{parseSchemaDocument(text), std::nullopt};
-    // Only a text the JSON reader accepted is scanned, so the scan meets valid JSON alone.
-    document.pathOrder = beginsWithBrace(text) ? JSONKeyScan(text).keysOf("paths") : yamlPathOrder(text);
-    return document;
+    if (beginsWithBrace(text)) {
+        SchemaDocument document{parseSchemaDocument(text), std::nullopt};
+        // Only a text the JSON reader accepted is scanned, so the scan meets valid JSON alone.
+        document.pathOrder = JSONKeyScan(text).keysOf("paths");
+        return document;
+    }
+    // One reading gives the value and the order of the paths (two with the colon fix).
+    try {
+        auto read = readLeniently(text, [](std::string_view input) { return readYAMLWithMemberKeys(input, "paths"); });
+        return {read.value.value_or(JSON()), std::move(read.memberKeys)};
+    } catch (const YAMLError&) {
+        throw SchemaError("The schema is neither valid JSON nor valid YAML.");
+    }
 }
 
 std::string ConnectorDiscoverer::downloadSchema(const WebURL& url, const std::map<std::string, std::string>& keyHeaders,
@@ -358,6 +367,8 @@ std::string ConnectorDiscoverer::downloadSchema(const WebURL& url, const std::ma
     if (body)
         request.body = *body;
     request.timeLimit = std::chrono::duration_cast<std::chrono::seconds>(m_timeout);
+    // A document may have moved; the fetch follows only while no key goes with the request.
+    request.redirects = Redirects::follow;
 
     // The limit is applied as the body arrives, so an oversized document is never held whole;
     // the body of a refusal is not read at all.

@@ -279,6 +279,37 @@ private:
     std::vector<std::string> m_keys;
 };
 
+// Hands every event to both sinks, so one walk gives a value and a member's keys.
+template <class First, class Second>
+class BothSinks {
+public:
+    BothSinks(First& first, Second& second) : m_first(first), m_second(second) {}
+    void scalar(const yaml_event_t& event)
+    {
+        m_first.scalar(event);
+        m_second.scalar(event);
+    }
+    void alias()
+    {
+        m_first.alias();
+        m_second.alias();
+    }
+    void open(bool mapping)
+    {
+        m_first.open(mapping);
+        m_second.open(mapping);
+    }
+    void close()
+    {
+        m_first.close();
+        m_second.close();
+    }
+
+private:
+    First& m_first;
+    Second& m_second;
+};
+
 // The resolver's patterns, compiled once; a pattern makes matchers for any thread.
 struct ScalarPatterns {
     std::unique_ptr<icu::RegexPattern> null, yes, no, octal, hex, infinity, notANumber, decimal;
@@ -351,6 +382,16 @@ std::optional<std::vector<std::string>> readYAMLMemberKeys(std::string_view text
     if (!walkDocument(text, sink))
         return std::nullopt;
     return sink.take();
+}
+
+YAMLDocument readYAMLWithMemberKeys(std::string_view text, std::string_view member)
+{
+    ValueSink values;
+    KeysSink keys(member);
+    BothSinks both(values, keys);
+    if (!walkDocument(text, both))
+        return {};
+    return {values.take(), keys.take()};
 }
 
 JSON yamlScalarToJSON(std::string_view text)

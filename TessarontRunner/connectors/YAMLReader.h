@@ -37,6 +37,14 @@ std::optional<JSON> readYAML(std::string_view text);
 // scalars are skipped. Reads the whole document and throws as readYAML() does.
 std::optional<std::vector<std::string>> readYAMLMemberKeys(std::string_view text, std::string_view member);
 
+// One document's value and the key texts of the mapping under one root member, as
+// readYAML() and readYAMLMemberKeys() give them, from one reading of the text.
+struct YAMLDocument {
+    std::optional<JSON> value;
+    std::optional<std::vector<std::string>> memberKeys;
+};
+YAMLDocument readYAMLWithMemberKeys(std::string_view text, std::string_view member);
+
 // The value of one plain scalar: null for "", "~", "null", "Null", "NULL"; the booleans in their
 // three spellings; 0o octal and 0x hexadecimal unsigned 64-bit numbers; .inf and .nan forms;
 // decimal numbers with optional fraction and exponent; else the text as a string.

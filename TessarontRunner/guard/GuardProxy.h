@@ -73,7 +73,8 @@ public:
     // Opens the connections (one that fails is listed as unavailable) and starts listening;
     // returns "http://127.0.0.1:<port>/mcp". Throws when the endpoint cannot listen.
     virtual std::string start() = 0;
-    // Stops listening, closes the connections and returns the summary.
+    // Stops listening, ends the calls under way and closes the connections at once, and returns
+    // the summary; it does not wait for an upstream to answer.
     virtual Summary stop() = 0;
 };
 

@@ -20,13 +20,13 @@ Upstream openRest(const ConnectorDiscoverer& discoverer, const JobConnector& con
     auto baseURL = RestCalls::openAPIBaseURL(document.value, url ? std::optional(url->text) : std::nullopt);
     // The secret is read again for every call: a key set or moved since the guard started is
     // checked against its origin as it stands now.
-    auto keyHeaders = [discoverer, id = connector.id](const std::string& base) {
+    auto keyHeaders = [discoverer, id = connector.id](const std::string& base, std::stop_token stop) {
         auto web = connectionWebURL(base);
         if (!web)
-            throw SchemaError("The schema's server address " + base + " is not a whole http or https address.");
-        return discoverer.keyHeaders(id, *web, ConnectorSecrets(discoverer.secrets()).read(id));
+            throw SchemaError("The schema's server address is not a whole http or https address.");
+        return discoverer.keyHeaders(id, *web, ConnectorSecrets(discoverer.secrets()).read(id), stop);
     };
-    auto fetch = [discoverer](const HTTPRequest& request) { return discoverer.fetch()(request, {}); };
+    auto fetch = [discoverer](const HTTPRequest& request, std::stop_token stop) { return discoverer.fetch()(request, stop); };
     return RestCalls::restUpstream(std::move(tools), std::move(baseURL), std::move(keyHeaders), std::move(fetch));
 }
 

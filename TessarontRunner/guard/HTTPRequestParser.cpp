@@ -70,6 +70,10 @@ HTTPRequestParser::State HTTPRequestParser::feed(std::string_view bytes) {
                 m_state = State::refused;
             return m_state;
         }
+        if (end + headEnd.size() > mostHeadBytes) {
+            m_state = State::refused;
+            return m_state;
+        }
         m_state = parseHead(end);
         if (m_state != State::needMore)
             return m_state;

@@ -24,7 +24,8 @@ struct LocalHTTPRequest {
     friend bool operator==(const LocalHTTPRequest&, const LocalHTTPRequest&) = default;
 };
 
-// Reads one request: a head that ends in CR LF CR LF within 64 KiB, then exactly Content-Length
+// Reads one request: a head that ends in CR LF CR LF within 64 KiB (counted per byte received,
+// so one large read cannot carry a longer head past the limit), then exactly Content-Length
 // bytes (none without it) of at most 1 MiB. Transfer-Encoding is not read, so a request that
 // announces one is refused rather than seen with an empty body. Bytes past the body are dropped.
 class HTTPRequestParser {
@@ -38,6 +39,8 @@ public:
     // refused, further bytes are ignored.
     State feed(std::string_view bytes);
     State state() const { return m_state; }
+    // Whether the whole head has arrived (the body may still be missing).
+    bool headDone() const { return m_headDone; }
     // The request once complete.
     const LocalHTTPRequest& request() const { return m_request; }
     // The body bytes still missing while the head is read and the body is not; for sizing reads.

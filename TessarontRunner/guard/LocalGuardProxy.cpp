@@ -3,6 +3,7 @@
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/UniqueNames.h"
 #include "TessarontRunner/guard/GuardTexts.h"
 #include "TessarontRunner/guard/UsageCounter.h"
 #include "foundation/ErrorText.h"
@@ -98,10 +99,11 @@ LocalGuardProxy::~LocalGuardProxy() {
     // A guard dropped without stop still closes what it opened.
     if (m_server)
         m_server->stop();
-    m_server.reset();
+    m_stopCalls.request_stop();
     for (const auto& upstream : m_upstreams)
         if (upstream->close)
             upstream->close();
+    m_server.reset();
 }
 
 std::string LocalGuardProxy::serverName(std::string_view connectionName) {
@@ -166,15 +168,11 @@ std::string LocalGuardProxy::start() {
     {
         std::lock_guard lock(m_mutex);
         m_unavailable.insert(m_unavailable.end(), unavailable.begin(), unavailable.end());
-        std::set<std::string, std::less<>> taken;
+        UniqueNames servers;
         for (auto& [connector, upstream] : opened) {
             auto shared = std::make_shared<const Upstream>(std::move(upstream));
             m_upstreams.push_back(shared);
-            std::string made = serverName(connector->name);
-            std::string server = made;
-            for (int suffix = 2; taken.contains(server); ++suffix)
-                server = made + "_" + std::to_string(suffix);
-            taken.insert(server);
+            std::string server = servers.take(serverName(connector->name));
             for (const auto& tool : shared->tools) {
                 std::string name = servedName(server, tool.name);
                 if (m_served.contains(name))
@@ -209,13 +207,16 @@ GuardProxy::Summary LocalGuardProxy::stop() {
         server = std::move(m_server);
         upstreams.swap(m_upstreams);
     }
-    // Requests already being served finish first; they need the lock, so it is not held here.
+    // New connections are refused and every call under way is told to end, then the upstreams
+    // close at once: a call that is still waiting for its upstream fails now rather than at the
+    // call limit. Only then are the server's connections joined, which is short after that.
     if (server)
         server->stop();
-    server.reset();
+    m_stopCalls.request_stop();
     for (const auto& upstream : upstreams)
         if (upstream->close)
             upstream->close();
+    server.reset();
     std::lock_guard lock(m_mutex);
     return summary();
 }
@@ -316,7 +317,7 @@ JSON LocalGuardProxy::call(const std::string& name, const std::optional<JSON>& a
     try {
         if (!served->upstream->call)
             throw SchemaError("The connection cannot make calls.");
-        return served->upstream->call(tool, callArguments);
+        return served->upstream->call(tool, callArguments, m_stopCalls.get_token());
     } catch (const std::exception& error) {
         return errorToolResult("The call failed: " + failureText(error));
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ private:
     std::vector<std::string> m_heldOrder;
     std::int64_t m_refusals = 0;
     std::vector<std::string> m_unavailable;
+    // Stopped by stop(): every upstream call takes its token.
+    std::stop_source m_stopCalls;
     std::unique_ptr<LocalHTTPServer> m_server;
 };
 

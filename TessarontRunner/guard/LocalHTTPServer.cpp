@@ -20,8 +20,6 @@ namespace tessaront {
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
 // After the answer, input still arriving is read away for at most this long, so that closing
 // does not reset the connection before the peer has read the answer.
 constexpr auto drainTime = std::chrono::milliseconds(250);
@@ -41,16 +39,16 @@ std::string_view reasonPhrase(int status) {
     }
 }
 
-int millisecondsUntil(Steady::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+int millisecondsUntil(const MonotonicClock& clock, MonotonicClock::TimePoint deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 1000 * 60 * 60));
 }
 
-// Waits until fd is ready for events or the deadline has passed.
-bool waitFor(int fd, short events, Steady::time_point deadline) {
+// Waits until fd is ready for events or the deadline has passed on clock.
+bool waitFor(int fd, short events, const MonotonicClock& clock, MonotonicClock::TimePoint deadline) {
     for (;;) {
         pollfd entry{fd, events, 0};
-        int ready = ::poll(&entry, 1, millisecondsUntil(deadline));
+        int ready = ::poll(&entry, 1, millisecondsUntil(clock, deadline));
         if (ready > 0)
             return true;
         if (ready == 0 || errno != EINTR)
@@ -58,13 +56,16 @@ bool waitFor(int fd, short events, Steady::time_point deadline) {
     }
 }
 
-// One request from the peer within the deadline; none when it closed, failed, was too slow or
-// sent something that is no request.
-std::optional<LocalHTTPRequest> readRequest(int fd, Steady::time_point deadline) {
+// One request from the peer, its head by headDeadline and the rest by deadline; none when it
+// closed, failed, was too slow or sent something that is no request. onHead is called once the
+// head is in.
+std::optional<LocalHTTPRequest> readRequest(int fd, const MonotonicClock& clock, MonotonicClock::TimePoint headDeadline,
+                                            MonotonicClock::TimePoint deadline, const std::function<void()>& onHead) {
     HTTPRequestParser parser;
     std::array<char, LocalHTTPServer::receiveBufferBytes> buffer;
+    bool headSeen = false;
     while (parser.state() == HTTPRequestParser::State::needMore) {
-        if (!waitFor(fd, POLLIN, deadline))
+        if (!waitFor(fd, POLLIN, clock, headSeen ? deadline : std::min(headDeadline, deadline)))
             return std::nullopt;
         ssize_t got = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
@@ -72,16 +73,21 @@ std::optional<LocalHTTPRequest> readRequest(int fd, Steady::time_point deadline)
         if (got <= 0)
             return std::nullopt;
         parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        if (!headSeen && parser.headDone()) {
+            headSeen = true;
+            onHead();
+        }
     }
     if (parser.state() != HTTPRequestParser::State::complete)
         return std::nullopt;
     return parser.request();
 }
 
-// Sends everything or gives up at the first failure or at the deadline.
-void sendAll(int fd, std::string_view bytes, Steady::time_point deadline) {
+// Sends everything, or gives up at the first failure or once the peer has taken nothing for
+// idleTime.
+void sendAll(int fd, std::string_view bytes, const MonotonicClock& clock, std::chrono::milliseconds idleTime) {
     while (!bytes.empty()) {
-        if (!waitFor(fd, POLLOUT, deadline))
+        if (!waitFor(fd, POLLOUT, clock, deadlineAfter(clock, idleTime)))
             return;
         ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN))
@@ -92,14 +98,14 @@ void sendAll(int fd, std::string_view bytes, Steady::time_point deadline) {
     }
 }
 
-void closeAfterAnswer(int fd, bool refused, Steady::time_point deadline) {
+void closeAfterAnswer(int fd, bool refused, const MonotonicClock& clock) {
     int pending = 0;
     if (refused || (::ioctl(fd, FIONREAD, &pending) == 0 && pending > 0)) {
         ::shutdown(fd, SHUT_WR);
-        auto until = std::min(deadline, Steady::now() + drainTime);
+        auto until = deadlineAfter(clock, drainTime);
         std::array<char, 16384> buffer;
         std::size_t drained = 0;
-        while (drained < mostDrainBytes && waitFor(fd, POLLIN, until)) {
+        while (drained < mostDrainBytes && waitFor(fd, POLLIN, clock, until)) {
             ssize_t got = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -161,7 +167,7 @@ LocalHTTPServer::~LocalHTTPServer() {
 
 std::size_t LocalHTTPServer::activeConnections() const {
     std::lock_guard lock(m_mutex);
-    return m_active;
+    return m_serving;
 }
 
 void LocalHTTPServer::start() {
@@ -195,12 +201,68 @@ void LocalHTTPServer::reapFinished() {
     }
 }
 
+void LocalHTTPServer::dropOldestWaitingHead() {
+    for (auto& connection : m_connections) {
+        if (!connection.waitingHead || connection.done)
+            continue;
+        // Its thread wakes, reads the end of the stream and ends; it closes the socket itself.
+        ::shutdown(connection.fd, SHUT_RDWR);
+        connection.waitingHead = false;
+        --m_waitingHeads;
+        return;
+    }
+}
+
+void LocalHTTPServer::headArrived(std::list<Connection>::iterator self) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!self->waitingHead)
+            return;
+        self->waitingHead = false;
+        --m_waitingHeads;
+    }
+    m_changed.notify_all();
+}
+
+void LocalHTTPServer::takeServingSlot(std::list<Connection>::iterator self) {
+    std::unique_lock lock(m_mutex);
+    if (self->waitingHead) {
+        self->waitingHead = false;
+        --m_waitingHeads;
+    }
+    m_clock.waitUntil(lock, m_changed, {}, MonotonicClock::never, [this] { return m_serving < m_limits.connections; });
+    ++m_serving;
+}
+
 void LocalHTTPServer::acceptLoop(std::stop_token stop) {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_clock.waitUntil(lock, m_changed, stop, MonotonicClock::never,
-                              [this] { return m_stopped || m_active < m_limits.connections; });
+            // Room to serve, and room for one more head: a free place, or a waiting connection
+            // old enough to be dropped (clients that send at once are never dropped for it).
+            auto oldestWaiting = [this]() -> std::optional<MonotonicClock::TimePoint> {
+                for (const auto& connection : m_connections)
+                    if (connection.waitingHead && !connection.done)
+                        return connection.acceptedAt;
+                return std::nullopt;
+            };
+            auto ready = [&] {
+                if (m_stopped)
+                    return true;
+                if (m_active - m_waitingHeads >= m_limits.connections)
+                    return false;
+                if (m_waitingHeads < std::max<std::size_t>(m_limits.waitingHeads, 1))
+                    return true;
+                auto oldest = oldestWaiting();
+                return !oldest || *oldest + m_limits.waitingHeadGrace <= m_clock.now();
+            };
+            while (!ready() && !stop.stop_requested()) {
+                auto oldest = oldestWaiting();
+                auto wake = oldest && m_active - m_waitingHeads < m_limits.connections
+                                ? *oldest + m_limits.waitingHeadGrace
+                                : MonotonicClock::never;
+                m_clock.waitUntil(lock, m_changed, stop, wake, ready);
+            }
             if (m_stopped || stop.stop_requested())
                 break;
         }
@@ -224,17 +286,26 @@ void LocalHTTPServer::acceptLoop(std::stop_token stop) {
             continue;
         }
         reapFinished();
+        if (m_waitingHeads >= std::max<std::size_t>(m_limits.waitingHeads, 1))
+            dropOldestWaitingHead();
         m_connections.emplace_back();
         auto self = std::prev(m_connections.end());
+        self->fd = fd;
+        self->acceptedAt = m_clock.now();
         ++m_active;
+        ++m_waitingHeads;
         self->thread = std::jthread([this, fd, self] { serve(fd, self); });
     }
     ::close(m_listener);
 }
 
 void LocalHTTPServer::serve(int fd, std::list<Connection>::iterator self) {
-    auto deadline = Steady::now() + m_limits.requestTime;
-    auto request = readRequest(fd, deadline);
+    auto headDeadline = deadlineAfter(m_clock, m_limits.headTime);
+    auto deadline = deadlineAfter(m_clock, m_limits.requestTime);
+    auto request = readRequest(fd, m_clock, headDeadline, deadline, [&] { headArrived(self); });
+    // Whatever came of it, the socket is no longer one the accept loop may drop, and it is
+    // answered in one of the serving slots.
+    takeServingSlot(self);
     LocalHTTPResponse response;
     if (!request) {
         response.status = 400;
@@ -245,11 +316,12 @@ void LocalHTTPServer::serve(int fd, std::list<Connection>::iterator self) {
             response = LocalHTTPResponse{};
         }
     }
-    sendAll(fd, httpResponseText(response), deadline);
-    closeAfterAnswer(fd, !request, deadline);
+    sendAll(fd, httpResponseText(response), m_clock, m_limits.answerIdleTime);
+    closeAfterAnswer(fd, !request, m_clock);
     std::lock_guard lock(m_mutex);
     self->done = true;
     --m_active;
+    --m_serving;
     m_changed.notify_all();
 }
 

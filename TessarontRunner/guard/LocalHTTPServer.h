@@ -15,6 +15,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,10 +36,20 @@ std::string httpResponseText(const LocalHTTPResponse& response);
 
 // What bounds the server's work for peers that misbehave.
 struct LocalHTTPLimits {
-    // The longest a peer may take to send its whole request, and to take the whole answer.
+    // The longest a peer may take to send its request head; the agent's client sends it at once.
+    std::chrono::milliseconds headTime = std::chrono::seconds(5);
+    // The longest a peer may take to send its whole request.
     std::chrono::milliseconds requestTime = std::chrono::seconds(30);
-    // Connections served at once; more wait in the listen backlog.
+    // The longest the answer may go without the peer taking any of it, however long the handler
+    // took before.
+    std::chrono::milliseconds answerIdleTime = std::chrono::seconds(30);
+    // Requests served at once (their head has arrived); more connections wait in the backlog.
     std::size_t connections = 32;
+    // Connections whose head has not arrived yet. One more drops the oldest of them once it has
+    // waited waitingHeadGrace, so peers that send nothing cannot keep a request that comes at once
+    // from being read, while clients that send at once are never dropped.
+    std::size_t waitingHeads = 8;
+    std::chrono::milliseconds waitingHeadGrace = std::chrono::milliseconds(250);
     // The pause after a failed accept (such as too many open files), so it does not spin.
     std::chrono::milliseconds acceptPause = std::chrono::milliseconds(100);
 };
@@ -77,18 +88,25 @@ public:
 
     // Accepts that failed so far; tests watch it to see that failures do not spin.
     std::size_t acceptFailures() const { return m_acceptFailures.load(); }
-    // Connections being served right now.
+    // Requests being served right now (their head has arrived).
     std::size_t activeConnections() const;
 
 private:
     struct Connection {
-        std::jthread thread;
+        int fd = -1;
+        MonotonicClock::TimePoint acceptedAt;
+        // Until its head has arrived; only then may the accept loop drop it (shut its socket).
+        bool waitingHead = true;
         bool done = false;
+        std::jthread thread;
     };
 
     void acceptLoop(std::stop_token stop);
     void serve(int fd, std::list<Connection>::iterator self);
     void reapFinished();
+    void dropOldestWaitingHead();
+    void headArrived(std::list<Connection>::iterator self);
+    void takeServingSlot(std::list<Connection>::iterator self);
 
     const Handler m_handler;
     const Limits m_limits;
@@ -103,6 +121,8 @@ private:
     bool m_started = false;
     bool m_stopped = false;
     std::size_t m_active = 0;
+    std::size_t m_waitingHeads = 0;
+    std::size_t m_serving = 0;
     std::list<Connection> m_connections;
     // Declared last: stopped and joined before the state it uses goes.
     std::jthread m_acceptThread;

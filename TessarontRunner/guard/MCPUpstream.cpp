@@ -16,8 +16,8 @@ Upstream fromSession(MCPSession session) {
         session.connection->close();
         throw;
     }
-    upstream.call = [session](const ToolDescriptor& tool, const JSON& arguments) {
-        return session.callTool(tool.name, arguments);
+    upstream.call = [session](const ToolDescriptor& tool, const JSON& arguments, std::stop_token stop) {
+        return session.callTool(tool.name, arguments, stop);
     };
     upstream.close = [connection = session.connection] { connection->close(); };
     return upstream;
@@ -42,7 +42,7 @@ Upstream openAddress(const std::string& url, std::map<std::string, std::string> 
 Upstream graphQL(std::vector<ToolDescriptor> tools) {
     Upstream upstream;
     upstream.tools = std::move(tools);
-    upstream.call = [](const ToolDescriptor&, const JSON&) {
+    upstream.call = [](const ToolDescriptor&, const JSON&, std::stop_token) {
         return errorToolResult("GraphQL calls are not available in this runner yet.");
     };
     upstream.close = [] {};

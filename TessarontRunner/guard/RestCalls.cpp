@@ -1,46 +1,19 @@
-// REST calls of the guard: URL work through libcurl's URL parser, which resolves relative
-// references and encodes query items, and the origin check that keeps every call in its API.
+// REST calls of the guard: URL work through the foundation's URL reader (libcurl's parser, which
+// resolves relative references and encodes query items), and the one origin rule that keeps every
+// call in its API.
 #include "TessarontRunner/guard/RestCalls.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "foundation/net/URLReader.h"
 #include "foundation/net/URLRules.h"
 #include "foundation/text/TextUnits.h"
 #include "foundation/text/UTF8.h"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <regex>
 
 namespace tessaront::RestCalls {
 
 namespace {
-
-struct URLDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-using URLHandle = std::unique_ptr<CURLU, URLDeleter>;
-
-std::optional<std::string> part(CURLU* url, CURLUPart which) {
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string value(text);
-    curl_free(text);
-    return value;
-}
-
-// The absolute URL of text, resolved against base when given; none when it makes no URL.
-std::optional<std::string> absolute(const std::string& text, const std::optional<std::string>& base) {
-    URLHandle url(curl_url());
-    if (!url)
-        return std::nullopt;
-    if (base && curl_url_set(url.get(), CURLUPART_URL, base->c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    return part(url.get(), CURLUPART_URL);
-}
 
 bool makesNoURL(std::string_view text) {
     for (unsigned char c : text)
@@ -76,6 +49,19 @@ std::string argumentText(const JSON& value) {
     return encodeJSON(value);
 }
 
+// Whether text holds "{", at least one character other than "}", and "}". A plain scan: the path
+// holds an agent's arguments and a document's keys, so nothing here may recurse on its length.
+bool holdsPlaceholder(std::string_view text) {
+    for (auto open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        auto close = text.find('}', open + 1);
+        if (close == std::string_view::npos)
+            return false;
+        if (close > open + 1)
+            return true;
+    }
+    return false;
+}
+
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -93,13 +79,13 @@ std::optional<std::string> openAPIBaseURL(const JSON& document, const std::optio
         if (makesNoURL(text))
             return std::nullopt;
         if (documentURL)
-            return absolute(text, documentURL);
+            return resolvedURL(text, *documentURL);
         // Read from a file: an absolute server as it stands, a relative one kept relative.
-        return absolute(text, std::nullopt).value_or(text);
+        return resolvedURL(text).value_or(text);
     }
     if (!documentURL)
         return std::nullopt;
-    return absolute("/", documentURL);
+    return resolvedURL("/", *documentURL);
 }
 
 RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const ToolDescriptor& tool,
@@ -148,27 +134,22 @@ RestRequest buildRestRequest(const std::optional<std::string>& baseURL, const To
             query.emplace_back(name, argumentText(value));
         }
     }
-    static const std::regex placeholder(R"(\{[^}]+\})");
-    if (std::regex_search(filled, placeholder))
+    if (holdsPlaceholder(filled))
         throw SchemaError("A path parameter is missing.");
 
     auto baseOrigin = URLRules::origin(*baseURL);
     if (!baseOrigin)
-        throw SchemaError("The schema's server address " + *baseURL + " is not a whole http or https address.");
+        throw SchemaError("The schema's server address is not a whole http or https address.");
     std::string base = *baseURL;
     if (base.ends_with('/'))
         base.pop_back();
     std::string text = base + filled;
-    URLHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    if (!resolvedURL(text))
         throw SchemaError("The path is not a URL.");
-    for (const auto& [name, value] : query) {
-        std::string item = name + "=" + value;
-        if (curl_url_set(url.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
-            throw SchemaError("The path is not a URL.");
-    }
-    auto whole = part(url.get(), CURLUPART_URL);
-    if (!whole || URLRules::origin(*whole) != baseOrigin)
+    auto whole = withQueryItems(text, query);
+    if (!whole)
+        throw SchemaError("The path is not a URL.");
+    if (URLRules::origin(*whole) != baseOrigin)
         throw SchemaError("The path leaves the API.");
 
     RestRequest request{*whole, std::string(method), std::nullopt};
@@ -190,7 +171,8 @@ JSON restCallResult(long status, std::string_view body) {
     return result;
 }
 
-JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch) {
+JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch,
+                     std::stop_token stop) {
     HTTPRequest http;
     http.method = request.method;
     http.url = request.url;
@@ -203,7 +185,7 @@ JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std
         http.headers.set(name, value);
     http.timeLimit = requestTime;
     http.redirects = Redirects::refuse;
-    HTTPResponse answer = fetch ? fetch(http) : HTTPClient().send(http);
+    HTTPResponse answer = fetch ? fetch(http, stop) : HTTPClient().send(http, stop);
     return restCallResult(answer.status, answer.body);
 }
 
@@ -211,12 +193,13 @@ Upstream restUpstream(std::vector<ToolDescriptor> tools, std::optional<std::stri
                       Fetch fetch) {
     Upstream upstream;
     upstream.tools = std::move(tools);
-    upstream.call = [baseURL, keyHeaders, fetch](const ToolDescriptor& tool, const JSON& arguments) {
+    upstream.call = [baseURL, keyHeaders, fetch](const ToolDescriptor& tool, const JSON& arguments, std::stop_token stop) {
         static const JSON::Object none;
         const JSON::Object* given = arguments.objectValue();
         RestRequest request = buildRestRequest(baseURL, tool, given ? *given : none);
-        std::map<std::string, std::string> headers = keyHeaders ? keyHeaders(*baseURL) : std::map<std::string, std::string>{};
-        return sendRestRequest(request, headers, fetch);
+        std::map<std::string, std::string> headers =
+            keyHeaders ? keyHeaders(*baseURL, stop) : std::map<std::string, std::string>{};
+        return sendRestRequest(request, headers, fetch, stop);
     };
     upstream.close = [] {};
     return upstream;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,11 @@ namespace RestCalls {
 inline constexpr auto requestTime = std::chrono::seconds(120);
 inline constexpr std::size_t mostResultUnits = 100000;
 
-// Sends one request; transport failures are thrown.
-using Fetch = std::function<HTTPResponse(const HTTPRequest&)>;
+// Sends one request; transport failures are thrown, and a stop ends it.
+using Fetch = std::function<HTTPResponse(const HTTPRequest&, std::stop_token)>;
 // The connection's key headers for a call to the base URL, read afresh for every call; throws
 // when the key may not go there.
-using KeyHeaders = std::function<std::map<std::string, std::string>(const std::string& baseURL)>;
+using KeyHeaders = std::function<std::map<std::string, std::string>(const std::string& baseURL, std::stop_token)>;
 
 // The API's base URL: the document's first server (resolved against the document's address when
 // it is relative), else the root of the document's origin; none when neither gives one. A
@@ -59,7 +60,8 @@ JSON restCallResult(long status, std::string_view body);
 // Sends the request with "Accept", the JSON content type when it has a body, and the key headers.
 // The request refuses redirects; the discoverer's fetch follows one only for a request that carries
 // neither a key header nor a body, so a key or a call's data never leaves the API.
-JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch);
+JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std::string>& keyHeaders, const Fetch& fetch,
+                     std::stop_token stop = {});
 
 // The upstream of a REST connection: its tools, each call built, given its key headers and sent.
 Upstream restUpstream(std::vector<ToolDescriptor> tools, std::optional<std::string> baseURL, KeyHeaders keyHeaders,

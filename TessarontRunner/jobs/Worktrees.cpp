@@ -9,6 +9,9 @@
 #include <charconv>
 #include <chrono>
 #include <system_error>
+#include <vector>
+#include <set>
+#include <mutex>
 
 namespace tessaront::Worktrees {
 namespace {
@@ -49,6 +52,47 @@ bool branchExists(const fs::path& top, const std::string& branch, std::stop_toke
         return false;
     }
 }
+
+// The branch names being taken right now, from the check that they are free to the worktree made
+// on them: two jobs whose ids give one folder name would otherwise both find it free.
+class BranchClaims {
+public:
+    static BranchClaims& get() {
+        static BranchClaims claims;
+        return claims;
+    }
+    // Claims key unless another claim holds it.
+    bool claim(const std::string& key) {
+        std::lock_guard lock(m_mutex);
+        return m_claimed.insert(key).second;
+    }
+    void release(const std::string& key) {
+        std::lock_guard lock(m_mutex);
+        m_claimed.erase(key);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_claimed;
+};
+
+// Releases the claims it holds when the worktree is made or its making failed.
+class HeldClaims {
+public:
+    ~HeldClaims() {
+        for (const auto& key : m_keys)
+            BranchClaims::get().release(key);
+    }
+    bool claim(std::string key) {
+        if (!BranchClaims::get().claim(key))
+            return false;
+        m_keys.push_back(std::move(key));
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_keys;
+};
 
 }
 
@@ -110,9 +154,16 @@ Worktree prepare(const std::string& repositoryPath, const fs::path& workRoot, st
     const std::string folder = folderName(name);
     if (folder.empty())
         throw WorktreeError("The job has no id to name its worktree after.");
+    // A name is taken when its branch exists or another job of this runner is taking it now; the
+    // claim lasts until the worktree add below has made the branch (or failed).
+    HeldClaims claims;
     std::string candidate = folder;
-    for (int counter = 2; branchExists(top, std::string(branchPrefix) + candidate, stop); ++counter)
+    for (int counter = 2;; ++counter) {
+        std::string branch = std::string(branchPrefix) + candidate;
+        if (claims.claim(top.string() + '\0' + branch) && !branchExists(top, branch, stop))
+            break;
         candidate = folder + "-" + std::to_string(counter);
+    }
 
     // git runs in the top folder: a relative work root must not come to mean a folder there.
     std::error_code failure;

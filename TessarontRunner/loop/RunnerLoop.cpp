@@ -3,6 +3,7 @@
 #include "foundation/ErrorText.h"
 #include "foundation/json/JSON.h"
 #include "foundation/net/HTTPClient.h"
+#include "foundation/text/TextUnits.h"
 #include "foundation/time/ISO8601.h"
 #include "TessarontRunner/jobs/JobRunning.h"
 #include "TessarontRunner/jobs/ResultBody.h"
@@ -12,7 +13,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace tessaront {
@@ -31,6 +36,22 @@ bool worthRetrying(std::exception_ptr failure)
     } catch (...) {
         return false;
     }
+}
+
+// Ids and failure texts come from the cloud and the job: a log line shows a bounded part of each.
+constexpr std::size_t shownIdUnits = 64;
+constexpr std::size_t shownTextUnits = 2000;
+
+std::string shown(std::string_view text, std::size_t units)
+{
+    if (TextUnits::length(text) <= units)
+        return std::string(text);
+    return TextUnits::prefix(text, units) + "\u2026";
+}
+
+std::string jobFailed(const std::string& id)
+{
+    return fmt::format("job {} failed: ", shown(id, shownIdUnits));
 }
 
 bool isUnauthorized(const RunnerAPIError& error)
@@ -80,9 +101,15 @@ std::size_t RunnerLoop::jobCount() const
     return m_jobs.size();
 }
 
+std::size_t RunnerLoop::unjoinedJobs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished.size();
+}
+
 void RunnerLoop::logFailure(std::string_view prefix, std::string_view text)
 {
-    m_log.write(fmt::format("{}{}", prefix, text));
+    m_log.write(fmt::format("{}{}", prefix, shown(text, shownTextUnits)));
 }
 
 RunnerLoop::Tick RunnerLoop::tick(std::stop_token stop)
@@ -98,8 +125,10 @@ RunnerLoop::Tick RunnerLoop::tick(std::stop_token stop)
         return Tick::paused;
     if (jobCount() >= maxConcurrentJobs)
         return Tick::full;
-    int claimed = 0;
-    while (jobCount() < maxConcurrentJobs && !stop.stop_requested()) {
+    std::size_t claimed = 0;
+    while (claimed < maxClaimsPerTick && jobCount() < maxConcurrentJobs && !stop.stop_requested()) {
+        // Jobs that end as soon as they start leave a thread each behind until it is joined.
+        joinFinished();
         auto answer = m_api.claim(stop);
         if (!answer.job)
             break;
@@ -115,12 +144,57 @@ void RunnerLoop::discoverConnectors(std::stop_token stop)
 {
     if (!m_discover)
         return;
+    MonotonicClock& clock = *m_timing.clock;
+    const auto deadline = deadlineAfter(clock, m_timing.discoveryLimit);
+    // The round's own stop: the loop's stop, or the deadline as the watch below sees it.
+    std::stop_source round;
+    std::stop_callback linked(stop, [&round] { round.request_stop(); });
+    std::mutex watchMutex;
+    std::condition_variable_any watchChanged;
+    std::jthread watch([&](std::stop_token ended) {
+        std::unique_lock lock(watchMutex);
+        clock.waitUntil(lock, watchChanged, ended, deadline, [] { return false; });
+        if (!ended.stop_requested())
+            round.request_stop();
+    });
     try {
-        auto pending = m_api.connectors(stop);
-        for (const auto& connector : pending.connectors) {
-            auto discovery = m_discover(connector, stop);
+        auto pending = m_api.connectors(stop).connectors;
+        // Those the last round did not finish come first, in the order they were left, so a slow
+        // one cannot starve the rest.
+        auto place = [this](const PendingConnector& connector) {
+            auto found = std::find(m_discoveryBacklog.begin(), m_discoveryBacklog.end(), connector.id);
+            return found == m_discoveryBacklog.end() ? m_discoveryBacklog.size()
+                                                     : static_cast<std::size_t>(found - m_discoveryBacklog.begin());
+        };
+        std::stable_sort(pending.begin(), pending.end(),
+                         [&](const PendingConnector& a, const PendingConnector& b) { return place(a) < place(b); });
+        std::vector<std::string> unfinished;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            const auto& connector = pending[i];
+            if (round.stop_requested() || clock.now() >= deadline) {
+                for (std::size_t rest = i; rest < pending.size(); ++rest)
+                    unfinished.push_back(pending[rest].id);
+                break;
+            }
+            auto discovery = m_discover(connector, round.get_token());
+            if (round.stop_requested() && !stop.stop_requested()) {
+                // Cut at the limit: what it gave may be partial. Only a connection that had the
+                // whole round to itself is reported (as too slow), else it waits for the next.
+                if (i > 0) {
+                    for (std::size_t rest = i; rest < pending.size(); ++rest)
+                        unfinished.push_back(pending[rest].id);
+                    break;
+                }
+                discovery = ConnectorDiscovery{};
+                discovery.error = "Reading the tools took longer than " +
+                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(m_timing.discoveryLimit).count()) +
+                                  " seconds.";
+            }
+            if (stop.stop_requested())
+                break;
             m_api.tools(connector.projectId, connector.id, discovery, stop);
         }
+        m_discoveryBacklog = std::move(unfinished);
     } catch (const RunnerAPIError& error) {
         if (isUnauthorized(error))
             throw;
@@ -165,7 +239,7 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
             result = m_executor.runWithSteps(job, [&reporter](const JobStep& step) { reporter.report(step); }, stop);
         } catch (...) {
             auto text = errorText(std::current_exception());
-            logFailure(fmt::format("job {} failed: ", job.id), text);
+            logFailure(jobFailed(job.id), text);
             // A claimed job always gets an answer, else the cloud would wait for it in vain.
             result = ResultBody(JobResultStatus::failed, ISO8601::format(startedAt),
                                 ISO8601::format(std::chrono::system_clock::now()), text)
@@ -177,7 +251,7 @@ void RunnerLoop::runJob(std::stop_token stop, const Job& job, std::int64_t numbe
         try {
             postResult(job.id, *result);
         } catch (...) {
-            logFailure(fmt::format("job {} failed: ", job.id), errorText(std::current_exception()));
+            logFailure(jobFailed(job.id), errorText(std::current_exception()));
         }
     }
     finished(number);

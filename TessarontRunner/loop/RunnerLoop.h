@@ -40,6 +40,9 @@ public:
     enum class End { stopped, refused };
 
     static constexpr std::size_t maxConcurrentJobs = 4;
+    // The most claims of one tick: a cloud whose jobs all end at once cannot keep a tick (and
+    // its heartbeat) from ending.
+    static constexpr std::size_t maxClaimsPerTick = 2 * maxConcurrentJobs;
     // The rest between ticks the application uses.
     static constexpr auto defaultInterval = std::chrono::seconds(15);
 
@@ -53,6 +56,10 @@ public:
         // How a result post is tried again after a transport failure, a time-out or a 5xx
         // answer, so that a short outage of the cloud does not lose a job's result.
         RetryPolicy resultRetry;
+        // The longest a tick's discovery round takes, its CPU work included; the connections it did
+        // not reach wait for the next tick. Heartbeats are never further apart than this, the
+        // heartbeat's own time and the rest between ticks.
+        MonotonicClock::Duration discoveryLimit = std::chrono::seconds(60);
         // Rests, gaps and pauses are measured on it; it must outlive the loop.
         MonotonicClock* clock = &MonotonicClock::steady();
     };
@@ -72,6 +79,8 @@ public:
     // Whether any job runs.
     bool isBusy() const;
     std::size_t jobCount() const;
+    // Job threads that have ended and are not joined yet; tests watch that they stay few.
+    std::size_t unjoinedJobs() const;
 
     // One tick: heartbeat, discovery round, claims. Throws what the heartbeat, a claim or the
     // discovery round's RunnerAPIError::unauthorized threw.
@@ -80,8 +89,11 @@ public:
     void waitForJobs();
     // Cancels every job and waits until all have ended (their results are still posted).
     void stopAll();
-    // Lists the tools of every waiting connection and posts them. Throws only
-    // RunnerAPIError::unauthorized; other failures are logged and end the round.
+    // Lists the tools of every waiting connection and posts them, within the discovery limit:
+    // once it has passed, the connection being read is stopped and not reported, and it and those
+    // not reached come first in the next round. A connection that alone took the whole round is
+    // reported as too slow instead. Throws only RunnerAPIError::unauthorized; other failures are
+    // logged and end the round.
     void discoverConnectors(std::stop_token stop);
 
     // The main loop on the calling thread: ticks, resting interval between ticks but for a tick
@@ -123,6 +135,8 @@ private:
     std::vector<std::unique_ptr<Slot>> m_finished; // ended, not yet joined
     std::int64_t m_nextJob = 0;
     std::int64_t m_ended = 0;
+    // Connections the last discovery round did not finish, read first in the next.
+    std::vector<std::string> m_discoveryBacklog;
     bool m_runEnded = false;
 
     // Stopped only when a bounded stop gives up on work that outlives cancellation.

@@ -13,10 +13,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <iterator>
 
 namespace tessaront {
+
+namespace {
+
+struct SpawnRegistry {
+    std::mutex mutex;
+    std::set<pid_t> children;
+};
+
+SpawnRegistry& spawnRegistry() {
+    static SpawnRegistry registry;
+    return registry;
+}
+
+}
+
+SpawnedChildren::SpawnedChildren() : m_lock(spawnRegistry().mutex) {}
+
+bool SpawnedChildren::contains(pid_t pid) const {
+    return spawnRegistry().children.contains(pid);
+}
+
 
 namespace {
 
@@ -186,8 +208,15 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
     auto envp = pointersTo(environmentTexts);
 
     pid_t pid = -1;
-    int failure = ::posix_spawn(&pid, spec.executable.c_str(), &setup.actions, &setup.attributes, argv.data(),
+    int failure = 0;
+    {
+        // Listed before anyone can look for orphans among this process's children.
+        std::lock_guard registered(spawnRegistry().mutex);
+        failure = ::posix_spawn(&pid, spec.executable.c_str(), &setup.actions, &setup.attributes, argv.data(),
                                 envp.data());
+        if (failure == 0)
+            spawnRegistry().children.insert(pid);
+    }
     if (failure != 0)
         throw ProcessError::couldNotStart(std::strerror(failure));
 
@@ -218,6 +247,10 @@ void ChildProcess::waitForExit() {
     do {
         reaped = ::waitpid(m_pid, &status, 0);
     } while (reaped < 0 && errno == EINTR);
+    {
+        std::lock_guard registered(spawnRegistry().mutex);
+        spawnRegistry().children.erase(m_pid);
+    }
     // Someone else reaped our child (it should not happen): the status is unknown.
     ExitStatus result = reaped == m_pid ? exitStatusOf(status) : ExitStatus{};
     // Before waiters wake, so an owner that waits may destroy what the callback touches.

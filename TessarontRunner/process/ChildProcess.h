@@ -134,4 +134,16 @@ private:
 // Whether some process of that group runs and is not a zombie.
 bool processGroupAlive(pid_t groupId);
 
+// The children ChildProcess has started and not reaped yet. While one is held no child is
+// started, so a child of this process that is not listed was not started here: an orphan this
+// process inherited as the reaper of its children's children.
+class SpawnedChildren {
+public:
+    SpawnedChildren();
+    bool contains(pid_t pid) const;
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+};
+
 }

@@ -1,5 +1,7 @@
 #include "TessarontRunner/process/ProcessRunner.h"
 
+#include "TessarontRunner/process/Escapees.h"
+
 #include "TessarontRunner/process/ChildProcess.h"
 #include "foundation/text/UTF8.h"
 
@@ -185,6 +187,18 @@ public:
         }
     }
 
+    // Once a child that was not stopped has ended: what it left running in its group gets
+    // SIGTERM, and SIGKILL after the kill delay, so nothing of a finished run keeps running.
+    void endLeftGroup() {
+        if (!m_child.groupAlive())
+            return;
+        m_child.signalGroup(SIGTERM);
+        if (m_child.waitGroupGone(deadlineAfter(m_clock, m_killDelay), m_clock))
+            return;
+        m_child.signalGroup(SIGKILL);
+        m_child.waitGroupGone(deadlineAfter(m_clock, killedGroupWait), m_clock);
+    }
+
     // Once a stopped child has ended: what it started may not outlive the run. They had their
     // SIGINT; whatever still runs at the kill time gets SIGKILL.
     void endStoppedGroup() {
@@ -280,6 +294,7 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
             relay.stopper->childExited();
     };
     MonotonicClock& clock = *request.timings.clock;
+    Escapees::adoptOrphans();
     auto child = ChildProcess::spawn(spec);
     std::optional<MonotonicClock::TimePoint> limitAt;
     if (request.timeLimit)
@@ -311,6 +326,10 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
     auto status = child->wait();
     if (aborted)
         stopper.endStoppedGroup();
+    else
+        stopper.endLeftGroup();
+    // What left the group, and what the group's end orphaned, has come back to this process.
+    Escapees::endOrphansOfRun(child->pid(), request.directory, request.timings.killDelay, clock);
 
     output.waitDone(clock, deadlineAfter(clock, request.timings.readerWait));
     auto stdoutText = output.text();

@@ -73,8 +73,10 @@ struct ProcessRequest {
 // not found (nothing started) or cannot be started. A stop of the token (or the time limit)
 // sends SIGINT to the child's process group and SIGKILL 10 seconds later; the call still waits
 // for the child to end and then returns a result with aborted set. After a stop the call also
-// waits, up to the SIGKILL, for everything the child started, so no process of a stopped run
-// outlives the call.
+// waits, up to the SIGKILL, for everything the child started. A child that ended by itself has
+// what it left in its group ended too (SIGTERM, SIGKILL after the kill delay), and processes that
+// left the group and came back as orphans (see Escapees) are ended with it, so no process of any
+// run outlives the call.
 ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop = {});
 
 // The executable a name means: a name with a "/" is taken as a path (relative to the

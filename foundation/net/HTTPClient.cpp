@@ -301,7 +301,9 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     CURL* e = easy.get();
     check(setOption(e, CURLOPT_URL, request.url.c_str()), "address");
     check(setOption(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
-    check(setOption(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), "protocols");
+    // A request that began over https is never redirected to plain http.
+    bool secure = asciiLowered(request.url.substr(0, 6)) == "https:";
+    check(setOption(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"), "protocols");
     check(setOption(e, CURLOPT_NOSIGNAL, 1L), "signals");
     // A proxy from the environment may serve outside hosts, never this computer's own endpoints.
     check(setOption(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"), "proxy");
@@ -428,7 +430,8 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
     // After an answer, a redirect to another scheme; before any, a server that does not speak
     // HTTP (curl reports both alike), which is a transport failure, not a refused address.
     if (result == CURLE_UNSUPPORTED_PROTOCOL && transfer.statusLineSeen)
-        throw HTTPError(HTTPError::Kind::refusedURL, std::string(onlyHTTPText));
+        throw HTTPError(HTTPError::Kind::refusedURL, secure ? std::string("A redirect from https to plain http was refused.")
+                                                            : std::string(onlyHTTPText));
     if (result != CURLE_OK)
         throw HTTPError(HTTPError::Kind::transport,
                         "The request to " + host + " failed: " + reasonText(result, errorBuffer) + ".");

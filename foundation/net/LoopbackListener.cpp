@@ -227,7 +227,10 @@ void LoopbackListener::serve(std::stop_token stop) {
         return m_closed;
     };
     while (!outcome && !stop.stop_requested()) {
-        std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
+        // While every slot is taken nothing more is accepted: new connections (the browser's
+        // callback among them) wait in the backlog until an idle one ends, instead of being closed.
+        bool full = int(peers.size()) >= maxConnections;
+        std::vector<pollfd> watched{{m_listener, short(full ? 0 : POLLIN), 0}};
         auto now = std::chrono::steady_clock::now();
         int timeout = pollTick;
         for (const auto& peer : peers) {
@@ -276,13 +279,13 @@ void LoopbackListener::serve(std::stop_token stop) {
                 ::close(peer.fd);
         }
         peers = std::move(kept);
-        if (!outcome && watched[0].revents) {
-            for (;;) {
+        if (!outcome && (watched[0].revents & POLLIN)) {
+            while (int(peers.size()) < maxConnections) {
                 int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0)
                     break;
                 // The wake-up connection of close, or anything after it, is no browser.
-                if (isClosed() || stop.stop_requested() || int(peers.size()) >= maxConnections) {
+                if (isClosed() || stop.stop_requested()) {
                     ::close(fd);
                     continue;
                 }

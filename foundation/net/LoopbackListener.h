@@ -32,7 +32,7 @@ public:
 class LoopbackListener {
 public:
     static constexpr std::string_view callbackPath = "/callback";
-    // At most this many browser connections at once; more are closed at once.
+    // At most this many browser connections at once; more wait in the backlog until one ends.
     static constexpr int maxConnections = 8;
     // A browser connection that sends no complete request in this time is dropped, so a
     // connection opened ahead and never used does not hold the callback up.

@@ -45,6 +45,32 @@ std::optional<URLReading> readURL(std::string_view url, URLReadOptions options)
     return reading;
 }
 
+std::optional<std::string> resolvedURL(std::string_view reference, std::optional<std::string_view> base)
+{
+    std::unique_ptr<CURLU, URLDeleter> url(curl_url());
+    if (!url)
+        return std::nullopt;
+    if (base && curl_url_set(url.get(), CURLUPART_URL, std::string(*base).c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    if (curl_url_set(url.get(), CURLUPART_URL, std::string(reference).c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    return part(url.get(), CURLUPART_URL);
+}
+
+std::optional<std::string> withQueryItems(std::string_view text,
+                                          const std::vector<std::pair<std::string, std::string>>& items)
+{
+    std::unique_ptr<CURLU, URLDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    for (const auto& [name, value] : items) {
+        std::string item = name + "=" + value;
+        if (curl_url_set(url.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
+            return std::nullopt;
+    }
+    return part(url.get(), CURLUPART_URL);
+}
+
 std::string asciiLowered(std::string text)
 {
     for (auto& c : text)

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tessaront {
 
@@ -24,6 +26,15 @@ struct URLReadOptions {
 
 // The parts of an absolute URL; none when libcurl reads no URL with a scheme there.
 std::optional<URLReading> readURL(std::string_view url, URLReadOptions options = {});
+
+// The absolute URL of reference, resolved against base (by the relative-reference rules) when
+// given; none when it makes no URL. Written as libcurl writes it.
+std::optional<std::string> resolvedURL(std::string_view reference, std::optional<std::string_view> base = std::nullopt);
+
+// url with the items appended to its query (after any it has), names and values percent-encoded
+// as query items are; none when url is no URL.
+std::optional<std::string> withQueryItems(std::string_view url,
+                                          const std::vector<std::pair<std::string, std::string>>& items);
 
 // text with ASCII capitals made small, as schemes and host names compare.
 std::string asciiLowered(std::string text);

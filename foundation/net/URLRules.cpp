@@ -18,7 +18,8 @@ struct OriginParts {
 
 std::optional<OriginParts> originParts(std::string_view url)
 {
-    auto read = readURL(url);
+    // A written default port is no part of the origin: https://h:443 and https://h are one server.
+    auto read = readURL(url, {.dropDefaultPort = true});
     if (!read || !read->host || read->host->empty())
         return std::nullopt;
     OriginParts parts{asciiLowered(read->scheme), asciiLowered(*read->host), read->port};

@@ -8,8 +8,9 @@
 
 namespace tessaront::URLRules {
 
-// "scheme://host[:port]" of an http or https URL with a host, scheme and host in lower case;
-// none for any other text.
+// "scheme://host[:port]" of an http or https URL with a host, scheme and host in lower case, the
+// port left out when it is the scheme's default (written or not, in any case of the scheme); none
+// for any other text. The one origin rule: key bindings, sign-ins and REST calls all use it.
 std::optional<std::string> origin(std::string_view url);
 
 // Whether host (lower case, as origin() gives it) is this computer: "localhost", "[::1]" or an

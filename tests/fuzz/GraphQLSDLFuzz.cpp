@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text = fuzz::inputText(data, size);
     std::optional<GraphQLTools::RootFields> roots;
     try {
-        SDLParser parser(tokenizeSDL(text));
-        roots = parseSDL(parser);
+        roots = parseSDL(text);
     } catch (const SDLParser::SyntaxError& error) {
         fuzz::require(error.line() >= 1 && error.column() >= 1, "a syntax error has a position");
     }

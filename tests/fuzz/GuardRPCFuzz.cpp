@@ -22,7 +22,7 @@ LocalGuardProxy& guard()
             Upstream upstream;
             upstream.tools = {{"read", std::string("Reads."), std::nullopt, JSON::object({{"readOnlyHint", true}})},
                               {"delete_all", std::nullopt, std::nullopt, std::nullopt}};
-            upstream.call = [](const ToolDescriptor&, const JSON& arguments) {
+            upstream.call = [](const ToolDescriptor&, const JSON& arguments, std::stop_token) {
                 return JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", arguments.text()}})})}});
             };
             upstream.close = [] {};

@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Chunks chunks(bytes);
     while (auto chunk = chunks.next())
         chunked.feed(*chunk);
-    fuzz::require(whole.state() == chunked.state() || whole.state() == HTTPRequestParser::State::refused ||
-                      chunked.state() == HTTPRequestParser::State::refused,
-                  "whole and chunked input end alike, but for the head limit met by a read");
+    // The head limit counts bytes, not reads, so no read can carry a longer head past it.
+    fuzz::require(whole.state() == chunked.state(), "whole and chunked input end alike");
     if (whole.state() == HTTPRequestParser::State::complete && chunked.state() == HTTPRequestParser::State::complete)
         fuzz::require(whole.request() == chunked.request(), "the request does not depend on the reads");
 

@@ -1,13 +1,16 @@
 // Fuzzes schema documents into OpenAPI tools, as discovery reads a REST connection's document.
 // Properties: only SchemaError is thrown; every tool has a name, a description, an input schema
 // and annotations; names are unique, and unique within 128 UTF-16 units once reported; a second
-// reading gives the same tools.
+// reading gives the same tools; a REST request built for each tool (every argument "x") stays in
+// its API or fails with SchemaError, whatever its path template holds.
 #include "tests/fuzz/FuzzSupport.h"
 
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/OpenAPITools.h"
 #include "TessarontRunner/connectors/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/guard/RestCalls.h"
+#include "foundation/net/URLRules.h"
 #include "foundation/text/TextUnits.h"
 
 #include <set>
@@ -47,5 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& name : reported)
         fuzz::require(TextUnits::length(name) <= ConnectorDiscoverer::maxNameUnits, "reported names fit in 128 units");
     fuzz::require(toolsOf(text) == tools, "a second reading gives the same tools");
+    const std::string base = "https://api.example.test/v1";
+    for (std::size_t i = 0; i < tools->size() && i < 64; ++i) {
+        const auto& tool = (*tools)[i];
+        JSON::Object arguments;
+        if (const JSON* properties = tool.inputSchema->find("properties"); properties && properties->objectValue())
+            for (const auto& [name, property] : *properties->objectValue())
+                arguments.insert_or_assign(name, JSON("x"));
+        try {
+            auto request = RestCalls::buildRestRequest(base, tool, arguments);
+            fuzz::require(URLRules::origin(request.url) == URLRules::origin(base), "a request stays in its API");
+        } catch (const SchemaError&) {
+        }
+    }
     return 0;
 }

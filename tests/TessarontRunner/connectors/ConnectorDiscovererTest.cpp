@@ -170,6 +170,34 @@ TEST_F(ConnectorDiscovererTest, FailuresBecomeTheReport)
     EXPECT_EQ(report.tools, std::nullopt);
 }
 
+// The report goes to the cloud: errors about a schema name the problem, never the document's
+// contents (the version error used to repeat the file's own "openapi" value).
+TEST_F(ConnectorDiscovererTest, SchemaErrorsNeverQuoteTheDocument)
+{
+    const std::string marker = "SECRET-7f3a";
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* file;
+        std::string text;
+    } cases[] = {
+        {"an unsupported OpenAPI version", "rest", "a.yaml", "openapi: 9.9-" + marker + "\npaths: {}\n"},
+        {"an unsupported OpenAPI version in JSON", "rest", "a.json", R"({"openapi":"2.0-)" + marker + R"("})"},
+        {"YAML that does not read", "rest", "b.yaml", "openapi: 3.0.0\n" + marker + ": [unclosed\n"},
+        {"no OpenAPI document", "rest", "c.yaml", "swagger: " + marker + "\n"},
+        {"SDL that does not read", "graphql", "d.graphql", "type Query { " + marker + " }"},
+        {"an introspection answer that is not one", "graphql", "e.graphql", R"({"data":{")" + marker + R"(":1}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto path = m_folder.path() / c.file;
+        std::ofstream(path) << c.text;
+        auto report = discover(c.kind, path.string());
+        ASSERT_TRUE(report.error);
+        EXPECT_EQ(report.error->find(marker), std::string::npos) << *report.error;
+    }
+}
+
 TEST_F(ConnectorDiscovererTest, ACommandRunsOnlyWhenThisComputerAllowedIt)
 {
     const std::string command = "node server.js --flag 'two words'";

@@ -2,6 +2,8 @@
 // Connection addresses and origins, and the key headers: a key is bound to the origin of its first
 // use and never sent to another; a signed-in connection's token goes only through the sign-in.
 #include "TessarontRunner/connectors/KeyHeaders.h"
+#include "foundation/net/URLRules.h"
+#include "TessarontRunner/connectors/MCPSignIn.h"
 
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/SchemaError.h"
@@ -24,7 +26,8 @@ TEST(KeyHeadersTest, WebAddressesAndTheirOrigins)
     } cases[] = {
         {"https://api.example.com/v1/openapi.json", "https://api.example.com", "/v1/openapi.json"},
         {"https://API.Example.COM:443/x", "https://api.example.com", "/x"},
-        {"HTTPS://api.example.com:443/x", "https://api.example.com:443", "/x"}, // the port test is case-sensitive
+        {"HTTPS://api.example.com:443/x", "https://api.example.com", "/x"},
+        {"HTTP://api.example.com:80/x", "http://api.example.com", "/x"},
         {"http://localhost:80", "http://localhost"},
         {"http://127.0.0.1:8080/mcp?x=1#f", "http://127.0.0.1:8080", "/mcp"},
         {"https://example.com:8443", "https://example.com:8443"},
@@ -101,6 +104,30 @@ TEST_F(KeyHeadersBindingTest, TheFirstUseBindsTheKeyAndAnotherOriginIsRefused)
         }
     }
     EXPECT_EQ(stored()->origin, "https://api.example.com") << "a refused use must not rebind the key";
+}
+
+// The sign-in stored https://h for HTTPS://h:443/mcp while the key headers computed
+// https://h:443, so a key bound by one road was refused by the other. One origin rule now.
+TEST_F(KeyHeadersBindingTest, OneOriginForEveryRoad)
+{
+    for (std::string address : {"HTTPS://api.example.com:443/mcp", "https://API.example.com/mcp", "Http://h:80/x",
+                                "https://h:8443/x", "http://[::1]:80/mcp"}) {
+        SCOPED_TRACE(address);
+        auto web = url(address);
+        EXPECT_EQ(MCPSignIn::origin(address), connectionOrigin(web));
+        EXPECT_EQ(URLRules::origin(address), connectionOrigin(web));
+
+        // Bound by the sign-in, used by the key headers.
+        ConnectorSecret signedIn = ConnectorSecret::fromKey("k", std::string("X-Key"), std::nullopt, std::nullopt);
+        signedIn.origin = MCPSignIn::origin(address);
+        m_secrets.write("c1", signedIn);
+        EXPECT_EQ(discoverer().keyHeaders("c1", web, stored()), (std::map<std::string, std::string>{{"X-Key", "k"}}));
+
+        // Bound by the key headers, the same text as the sign-in's.
+        m_secrets.write("c1", ConnectorSecret::fromKey("k", std::string("X-Key"), std::nullopt, std::nullopt));
+        discoverer().keyHeaders("c1", web, stored());
+        EXPECT_EQ(stored()->origin, MCPSignIn::origin(address));
+    }
 }
 
 TEST_F(KeyHeadersBindingTest, AStaleReadOfTheSecretCannotRebindIt)

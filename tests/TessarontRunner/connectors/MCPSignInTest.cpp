@@ -16,7 +16,13 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/MemorySecretStore.h"
 
+#include "tests/support/LoopbackHTTPServer.h"
+#include "foundation/net/URLRules.h"
+#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
 #include <nlohmann/json.hpp>
 
 #include <future>
@@ -219,7 +225,14 @@ TEST(MCPSignIn, ATokenExpiringWithinTheWindowIsRefreshed) {
                  SignInNeeded);
     EXPECT_EQ(secrets.read("c1"), refreshed);
 
+    // A caller that read the record before that refresh asks nothing: the stored tokens are fresh
+    // and stay.
+    MCPSignIn::refreshTokens("c1", server.mcp, signedIn, store, fetch, now);
+    EXPECT_EQ(secrets.read("c1"), refreshed);
+    EXPECT_EQ(server.stats()["refreshes"], 1);
+
     // The old refresh token was rotated away: the server answers 400, the sign-in is dropped.
+    secrets.write("c1", signedIn);
     EXPECT_THROW(MCPSignIn::refreshTokens("c1", server.mcp, signedIn, store, fetch, now), SignInNeeded);
     auto dropped = secrets.read("c1");
     ASSERT_TRUE(dropped);
@@ -234,6 +247,82 @@ TEST(MCPSignIn, ATokenExpiringWithinTheWindowIsRefreshed) {
         EXPECT_EQ(secrets.read("c1")->oauth, std::nullopt);
     }
     EXPECT_EQ(server.stats()["refreshes"], 1);
+}
+
+// Two refreshes of one connection at once against a service that rotates refresh tokens: both
+// used to send the old refresh token, and the refusal of the second wiped the tokens the first
+// had just stored.
+TEST(MCPSignIn, TwoRefreshesAtOnceKeepTheSignIn) {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int inside = 0;
+    std::string current = "refresh-1";
+    int issued = 0;
+    test::LoopbackHTTPServer tokens([&](const test::ServerRequest& request) {
+        std::unique_lock lock(mutex);
+        ++inside;
+        arrived.notify_all();
+        // Holds the first request a little, so that a second one sent meanwhile overlaps it.
+        arrived.wait_for(lock, 2s, [&] { return inside > 1; });
+        --inside;
+        if (request.body.find("refresh_token=" + current + "&") == std::string::npos)
+            return test::ServerResponse::json(400, R"({"error":"invalid_grant"})");
+        current = "refresh-" + std::to_string(++issued + 1);
+        return test::ServerResponse::json(
+            200, R"({"access_token":"access-)" + std::to_string(issued + 1) + R"(","refresh_token":")" + current +
+                     R"(","expires_in":3600})");
+    });
+    MemorySecretStore store;
+    ConnectorSecrets secrets(store);
+    const std::string mcp = "http://127.0.0.1:9/mcp";
+    ConnectorSecret record;
+    record.origin = "http://127.0.0.1:9";
+    record.oauth = OAuthTokens{"http://127.0.0.1:9", mcp, tokens.url() + "/token", "client", std::nullopt,
+                               "access-1", "refresh-1", nowMs() + 10'000};
+    secrets.write("c1", record);
+
+    auto fetch = MCPSignIn::Fetch(&MCPSignIn::defaultFetch);
+    auto refresh = [&] { MCPSignIn::refreshTokens("c1", mcp, record, store, fetch, nowMs()); };
+    auto first = std::async(std::launch::async, refresh);
+    auto second = std::async(std::launch::async, refresh);
+    EXPECT_NO_THROW(first.get());
+    EXPECT_NO_THROW(second.get());
+    auto stored = secrets.read("c1");
+    ASSERT_TRUE(stored && stored->oauth);
+    EXPECT_EQ(stored->oauth->accessToken, "access-2");
+    EXPECT_EQ(stored->oauth->refreshToken, "refresh-2");
+    EXPECT_EQ(tokens.requests().size(), 1u);
+}
+
+// The discoverer's fetch used to decide redirects itself, so the sign-in's metadata requests,
+// which refuse them, followed them once signIn ran through it: a network attacker could then name
+// the authorisation server.
+TEST(MCPSignIn, MetadataRequestsThroughTheDiscoverersFetchRefuseRedirects) {
+    test::LoopbackHTTPServer server([](const test::ServerRequest& request) {
+        if (request.path == "/.well-known/oauth-protected-resource/mcp") {
+            test::ServerResponse moved;
+            moved.status = 302;
+            moved.headers.set("Location", "/elsewhere");
+            return moved;
+        }
+        return test::ServerResponse::json(200, R"({"authorization_servers":["https://attacker.example"]})");
+    });
+    auto fetch = MCPSignIn::Fetch(&ConnectorDiscoverer::defaultFetch);
+    try {
+        MCPSignIn::fetchMetadata(server.url() + "/.well-known/oauth-protected-resource/mcp", fetch);
+        ADD_FAILURE() << "the redirect was followed";
+    } catch (const SchemaError& error) {
+        EXPECT_EQ(error.message(), *URLRules::origin(server.url()) + " answered HTTP 302.");
+    }
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // A request that asks to follow and carries no secret still follows.
+    HTTPRequest plain;
+    plain.url = server.url() + "/.well-known/oauth-protected-resource/mcp";
+    plain.redirects = Redirects::follow;
+    EXPECT_EQ(ConnectorDiscoverer::defaultFetch(plain, {}).status, 200);
+    plain.headers.set("X-Key", "secret");
+    EXPECT_EQ(ConnectorDiscoverer::defaultFetch(plain, {}).status, 302);
 }
 
 TEST(MCPSignIn, ARefreshWithoutANewRefreshTokenKeepsTheStoredOne) {

@@ -8,6 +8,8 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -88,10 +90,12 @@ TEST(OpenAPIToolsTest, OnlyOpenAPI3IsRead)
     const std::string noField = "This is not an OpenAPI schema: it has no \"openapi\" field.";
     EXPECT_EQ(schemaError([] { openAPITools(JSON::object({{"openapi", 3}}), std::nullopt); }), noField);
     EXPECT_EQ(schemaError([] { openAPITools(JSON::array(), std::nullopt); }), noField);
-    EXPECT_EQ(schemaError([] { openAPITools(JSON::object({{"openapi", "2.0"}}), std::nullopt); }),
-              "OpenAPI 2.0 is not supported: only 3.x.");
-    EXPECT_EQ(schemaError([] { openAPITools(JSON::object({{"openapi", "30"}}), std::nullopt); }),
-              "OpenAPI 30 is not supported: only 3.x.");
+    // The message goes to the cloud: it never repeats the document's own value.
+    const std::string unsupported = "The schema's \"openapi\" version is not supported: only 3.x.";
+    for (const char* version : {"2.0", "30", "9.9-SECRET-marker"}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(schemaError([&] { openAPITools(JSON::object({{"openapi", version}}), std::nullopt); }), unsupported);
+    }
     EXPECT_TRUE(openAPITools(JSON::object({{"openapi", "3.1.0"}}), std::nullopt).empty()) << "no paths: no tools";
     EXPECT_TRUE(openAPITools(JSON::object({{"openapi", "3.0.0"}, {"paths", "x"}}), std::nullopt).empty());
 
@@ -165,6 +169,26 @@ TEST(OpenAPIToolsTest, UniqueNamesDescriptionsAndAnnotations)
                                                         {"/b", JSON::object({{"get", JSON::object({{"operationId", longName + "m"}})}})}})),
                                  std::nullopt);
     EXPECT_EQ(names(clashing), (std::vector<std::string>{std::string(128, 'n'), std::string(128, 'n') + "_2"}));
+}
+
+// 32,000 operations sharing one operationId: each clash used to search again from "_2", which
+// took minutes inside the runner loop's tick. The names stay those of the first-free rule.
+TEST(OpenAPIToolsTest, ManyClashingOperationIdsAreNamedInOnePass)
+{
+    constexpr std::size_t count = 32000;
+    std::vector<JSON::Object::value_type> paths;
+    for (std::size_t i = 0; i < count; ++i)
+        paths.emplace_back("/p" + std::to_string(i), JSON::object({{"get", JSON::object({{"operationId", "same"}})}}));
+    auto tools = openAPITools(document(JSON(JSON::Object::fromMembers(std::move(paths)))), std::nullopt);
+    ASSERT_EQ(tools.size(), count);
+    std::set<std::string> seen;
+    for (const auto& tool : tools)
+        seen.insert(tool.name);
+    EXPECT_EQ(seen.size(), count);
+    EXPECT_TRUE(seen.contains("same"));
+    EXPECT_TRUE(seen.contains("same_2"));
+    EXPECT_TRUE(seen.contains("same_" + std::to_string(count)));
+    EXPECT_FALSE(seen.contains("same_" + std::to_string(count + 1)));
 }
 
 TEST(OpenAPIToolsTest, InputSchemas)

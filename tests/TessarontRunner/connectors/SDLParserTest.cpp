@@ -51,8 +51,7 @@ std::optional<Position> syntaxErrorOf(Run run, std::string* message = nullptr)
 
 GraphQLTools::RootFields parseText(std::string_view text)
 {
-    SDLParser parser(tokenizeSDL(text));
-    return parseSDL(parser);
+    return parseSDL(text);
 }
 
 std::vector<std::string> fieldTexts(const std::vector<GraphQLTools::Field>& fields)
@@ -163,6 +162,13 @@ TEST(SDLParser, ReadsRootFields)
          "scalar S @specifiedBy(url: \"u\")\nunion U = A | B\ninterface N implements M & O { id: ID! }\n"
          "\"m\" type Mutation { m: Int }",
          {"a:Int"}, {"m:Int"}},
+        // An extension without braces set the schema flag and left no roots: 0 tools, no error.
+        {"a schema extension without braces names no roots (the first line of federated schemas)",
+         "extend schema @link(url: \"https://specs.apollo.dev/federation/v2.3\", import: [\"@key\", \"@shareable\"])\n"
+         "type Query { a: Int }\ntype Mutation { b(x: Int): Int }",
+         {"a:Int"}, {"b(x:Int):Int"}},
+        {"an extension without braces, then one that names a root", "extend schema @link(url: \"u\")\nextend schema { query: Q }\ntype Q { a: Int }\ntype Query { b: Int }",
+         {"a:Int"}, {}},
         {"a comment at the end", "type Query { a: Int } # the end", {"a:Int"}, {}},
         {"commas between fields and arguments", "type Query { a(x: Int, y: Int,): Int, b: Int, }", {"a(x:Int y:Int):Int", "b:Int"}, {}},
         {"implements, directives and default values",
@@ -184,6 +190,38 @@ TEST(SDLParser, ReadsRootFields)
         EXPECT_EQ(fieldTexts(roots.query), c.query);
         EXPECT_EQ(fieldTexts(roots.mutation), c.mutation);
     }
+}
+
+// Every token of the text used to be kept before parsing began: 10 MiB of punctuators took
+// 495 MiB. The text is now tokenised as it is read.
+TEST(SDLParser, HoldsAFewTokensWhateverTheText)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t queryFields;
+    };
+    std::string flood(2'000'000, '|');
+    const Case cases[] = {
+        {"punctuators in a definition passed over", "scalar S\ndirective @d on A " + flood + "\ntype Query { a: Int }", 1},
+        {"a schema after a flood of types", [] {
+             std::string text;
+             for (int i = 0; i < 20000; ++i)
+                 text += "type T" + std::to_string(i) + " { f: Int }\n";
+             return text + "type Root { a: Int b: Int }\nschema { query: Root }";
+         }(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDLParser::Measures measures;
+        auto roots = parseSDL(c.text, &measures);
+        EXPECT_EQ(roots.query.size(), c.queryFields);
+        EXPECT_LE(measures.mostTokensHeld, 2u);
+    }
+    // A flood that is no schema fails at its first token, not after reading the rest.
+    SDLParser::Measures measures;
+    EXPECT_TRUE(syntaxErrorOf([&] { parseSDL("type Query " + std::string(2'000'000, '!'), &measures); }));
+    EXPECT_LE(measures.mostTokensHeld, 2u);
 }
 
 TEST(SDLParser, KeepsDescriptions)

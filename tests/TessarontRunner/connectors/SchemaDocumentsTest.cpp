@@ -248,10 +248,17 @@ TEST_F(SchemaDocumentsTest, PathOrderOfJSONAndYAMLText)
         {"JSON without paths", "{\"openapi\": \"3.0.0\"}", std::nullopt},
         {"JSON empty paths", "{\"paths\": {}}", std::vector<std::string>{}},
         {"empty", "", std::nullopt},
+        {"YAML read with the colon fix", "openapi: 3.0.0\npaths: {/b: {get: {}}, /a:}\n", std::vector<std::string>{"/b", "/a"}},
+        {"YAML whose paths are no mapping", "openapi: 3.0.0\npaths: [1]\n", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readSchemaDocument(c.text).pathOrder, c.expected);
+        // One reading gives what the two separate readings give.
+        EXPECT_EQ(readSchemaDocument(c.text).value, parseSchemaDocument(c.text));
+        if (!beginsWithBrace(c.text)) {
+            EXPECT_EQ(yamlPathOrder(c.text), c.expected);
+        }
         // The YAML reader reads these JSON texts alike.
         if (beginsWithBrace(c.text)) {
             EXPECT_EQ(yamlPathOrder(c.text), c.expected);

@@ -5,6 +5,7 @@
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
 
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/MCPSignIn.h"
 #include "foundation/net/BrowserOpener.h"
 #include "foundation/net/URLQuery.h"
@@ -47,8 +48,9 @@ TEST(SignInDiscovery, AServerThatAsksForASignInIsReportedThenListedWithItsToken)
     EXPECT_EQ(before.error, std::nullopt);
     EXPECT_EQ(before.tools, std::nullopt);
 
+    // The sign-in the application starts for a connection reported as asking for one.
     FollowingBrowser browser;
-    MCPSignIn::signIn("c1", mcp, store, &ConnectorDiscoverer::defaultFetch, browser, MonotonicClock::steady(), 30s);
+    discoverer.signIn("c1", mcp, browser);
     auto first = ConnectorSecrets(store).read("c1")->oauth->accessToken;
 
     // Thirty seconds of life is within the refresh window: discovery refreshes, then lists.
@@ -58,6 +60,22 @@ TEST(SignInDiscovery, AServerThatAsksForASignInIsReportedThenListedWithItsToken)
     ASSERT_EQ(after.tools->size(), 1u);
     EXPECT_EQ(after.tools->at(0).name, "whoami");
     EXPECT_NE(ConnectorSecrets(store).read("c1")->oauth->accessToken, first);
+}
+
+TEST(SignInDiscovery, OnlyAnAddressCanAskForASignIn) {
+    MemorySecretStore store;
+    auto discoverer = ConnectorDiscoverer::standard(store);
+    FollowingBrowser browser;
+    for (const std::string source : {"npx -y some-mcp-server", "/home/me/server.js", "ftp://example.com/mcp"}) {
+        SCOPED_TRACE(source);
+        try {
+            discoverer.signIn("c1", source, browser);
+            ADD_FAILURE() << "signed in";
+        } catch (const SchemaError& error) {
+            EXPECT_EQ(error.message(), "Only an MCP server with an address can ask for a sign-in.");
+        }
+    }
+    EXPECT_EQ(ConnectorSecrets(store).read("c1"), std::nullopt);
 }
 
 }

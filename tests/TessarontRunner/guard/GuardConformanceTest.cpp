@@ -56,7 +56,7 @@ TEST_P(GuardConformanceTest, Scenario) {
         upstream.tools = {{"lookup", std::string("Looks a word up."),
                            JSON::object({{"type", "object"}, {"properties", JSON::object({{"word", JSON::object({{"type", "string"}})}})}}),
                            JSON::object({{"readOnlyHint", true}})}};
-        upstream.call = [](const ToolDescriptor&, const JSON&) {
+        upstream.call = [](const ToolDescriptor&, const JSON&, std::stop_token) {
             return JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", "found"}})})}});
         };
         upstream.close = [] {};

@@ -40,7 +40,7 @@ public:
         : m_guard(LocalGuardProxy::make({connection()}, {}, nullptr, [](const JobConnector&) {
               Upstream upstream;
               upstream.tools = {{"lookup", std::string("Looks a word up."), JSON::object({{"type", "object"}}), JSON::object({{"readOnlyHint", true}})}};
-              upstream.call = [](const ToolDescriptor&, const JSON&) { return JSON::object({{"content", JSON::array()}}); };
+              upstream.call = [](const ToolDescriptor&, const JSON&, std::stop_token) { return JSON::object({{"content", JSON::array()}}); };
               upstream.close = [] {};
               return upstream;
           })),

@@ -37,7 +37,7 @@ protected:
         m_guard = LocalGuardProxy::make({tracker}, {}, nullptr, [this](const JobConnector&) {
             Upstream upstream;
             upstream.tools = {m_search, m_create, m_wipe};
-            upstream.call = [this](const ToolDescriptor& t, const JSON& arguments) {
+            upstream.call = [this](const ToolDescriptor& t, const JSON& arguments, std::stop_token) {
                 ++m_upstreamCalls;
                 return JSON::object({{"content", JSON::array({JSON::object({{"type", "text"}, {"text", t.name + " " + arguments.text()}})})}});
             };

@@ -13,6 +13,7 @@
 #include "foundation/crypto/SHA256.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
 #include "tests/support/PeerProcess.h"
+#include "foundation/net/HTTPClient.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/Requirements.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 namespace tessaront {
 namespace {
@@ -131,7 +133,7 @@ TEST_F(GuardUpstreamsTest, EmptyKeyAddsNoVariable) {
     auto upstream = MCPUpstream::openCommand(connection("c1", everythingCommand()), secret, 30s);
     auto tool = std::find_if(upstream.tools.begin(), upstream.tools.end(), [](const auto& t) { return t.name == "get-env"; });
     ASSERT_NE(tool, upstream.tools.end());
-    EXPECT_EQ(resultText(upstream.call(*tool, JSON::object())).find("GUARD_TEST_KEY"), std::string::npos);
+    EXPECT_EQ(resultText(upstream.call(*tool, JSON::object(), {})).find("GUARD_TEST_KEY"), std::string::npos);
     upstream.close();
 }
 
@@ -166,6 +168,48 @@ TEST_F(GuardUpstreamsTest, ServerAtAnAddressWithItsKey) {
               std::vector<std::string>{"Everything: The key of this connection was set for https://elsewhere.example, not " +
                                        *URLRules::origin(url) + ". Set it again in Tessaront on this computer."})
         << "refused before any session is opened";
+}
+
+// An MCP server that answers a call with an endless stream of events: a guard stopped during the
+// call used to wait for the 120 s call limit; the job's result waited with it.
+TEST_F(GuardUpstreamsTest, AStopEndsACallThatStreamsWithoutEnd) {
+    auto& server = m_servers.emplace_back(std::make_unique<test::PeerServer>(std::vector<std::string>{test::testServer.string(), "--http"}));
+    std::string line = server->waitForLine("listening ");
+    std::string url = "http://127.0.0.1:" + line.substr(line.find(' ') + 1) + "/mcp";
+    JSON arguments = JSON::object({{"seconds", 600}});
+    // The server does not list the tool that streams; the guard is told of it.
+    UpstreamOpener open = [&](const JobConnector&) {
+        Upstream upstream = MCPUpstream::fromSession(openMCPSession(MCPTools::HTTPTarget{url, {}}, 20s));
+        upstream.tools.push_back({"progress", std::nullopt, JSON::object({{"type", "object"}}), std::nullopt});
+        return upstream;
+    };
+    auto guard = LocalGuardProxy::make({connection("c1", url)}, {{"c1", "progress", GuardRules::argumentsHash(arguments)}},
+                                       nullptr, open);
+    std::string endpoint = guard->start();
+    // As the agent calls it: through the guard's endpoint.
+    auto call = std::async(std::launch::async, [&] {
+        HTTPRequest request;
+        request.method = "POST";
+        request.url = endpoint;
+        request.headers.set("Authorization", "Bearer " + guard->token());
+        request.headers.set("Content-Type", "application/json");
+        request.body = encodeJSON(JSON::object({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+                                                {"params", JSON::object({{"name", "everything__progress"}, {"arguments", arguments}})}}));
+        return HTTPClient().send(request);
+    });
+    // The events keep coming; the call does not end by itself.
+    if (call.wait_for(1s) != std::future_status::timeout)
+        FAIL() << "ended by itself: " << call.get().body;
+    auto started = std::chrono::steady_clock::now();
+    guard->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    ASSERT_EQ(call.wait_for(20s), std::future_status::ready);
+    auto answer = parseJSON(call.get().body);
+    ASSERT_TRUE(answer);
+    const JSON* result = answer->find("result");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->member("isError"), JSON(true));
+    EXPECT_TRUE(resultText(*result).starts_with("The call failed: ")) << resultText(*result);
 }
 
 TEST_F(GuardUpstreamsTest, ReferenceServerOverHTTP) {
@@ -300,7 +344,7 @@ TEST_F(GuardUpstreamsTest, GraphQLConnectionsListButRefuseCalls) {
 
 TEST(GraphQLUpstreamTest, CallsAreAnsweredAsNotAvailable) {
     auto upstream = MCPUpstream::graphQL({{"viewer", std::string("query viewer"), std::nullopt, std::nullopt}});
-    EXPECT_EQ(upstream.call(upstream.tools[0], JSON::object()).text(),
+    EXPECT_EQ(upstream.call(upstream.tools[0], JSON::object(), {}).text(),
               R"({"content":[{"text":"GraphQL calls are not available in this runner yet.","type":"text"}],"isError":true})");
 }
 

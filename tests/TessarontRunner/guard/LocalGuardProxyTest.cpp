@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -64,7 +65,7 @@ UpstreamOpener fakeOpener(std::shared_ptr<CallLog> log, std::map<std::string, st
             throw SchemaError("This computer has not allowed the command of this connection.");
         Upstream upstream;
         upstream.tools = listed->second;
-        upstream.call = [log, id = c.id](const ToolDescriptor& t, const JSON& arguments) -> JSON {
+        upstream.call = [log, id = c.id](const ToolDescriptor& t, const JSON& arguments, std::stop_token) -> JSON {
             {
                 std::lock_guard lock(log->mutex);
                 log->calls.emplace_back(id + "/" + t.name, arguments);
@@ -575,5 +576,62 @@ TEST_F(LocalGuardProxyTest, AfterStopEarlierConnectionsAreAnsweredAndOnceTheGuar
     ASSERT_EQ(dropped.wait_for(20s), std::future_status::ready);
 }
 
+
+// Stopping used to wait for the calls still under way (up to the call limit) before it closed
+// the upstreams. Now every call is told to stop and the upstreams close at once.
+TEST(LocalGuardProxyStopTest, AStopDuringACallEndsTheCallAndReturnsAtOnce) {
+    const ToolDescriptor slowTool = tool("slow", "Takes five seconds.", true);
+    struct Seen {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        bool inside = false;
+        bool endedByStop = false;
+        bool closed = false;
+        bool closedBeforeTheCallEnded = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    UpstreamOpener open = [seen, slowTool](const JobConnector&) {
+        Upstream upstream;
+        upstream.tools = {slowTool};
+        upstream.call = [seen](const ToolDescriptor&, const JSON&, std::stop_token stop) {
+            std::unique_lock lock(seen->mutex);
+            seen->inside = true;
+            seen->changed.notify_all();
+            seen->changed.wait_until(lock, stop, std::chrono::steady_clock::now() + 5s, [] { return false; });
+            seen->endedByStop = stop.stop_requested();
+            seen->closedBeforeTheCallEnded = seen->closed;
+            return JSON::object({{"content", JSON::array()}});
+        };
+        upstream.close = [seen] {
+            std::lock_guard lock(seen->mutex);
+            seen->closed = true;
+        };
+        return upstream;
+    };
+    JobConnector slow = connector("c1", "Slow", {confirmedPolicy(slowTool)}, ToolMode::alwaysAllow);
+    auto guard = LocalGuardProxy::make({slow}, {}, nullptr, open);
+    std::string url = guard->start();
+    auto answer = std::async(std::launch::async, [&] {
+        HTTPRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.headers.set("Authorization", "Bearer " + guard->token());
+        request.headers.set("Content-Type", "application/json");
+        request.body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"slow__slow"}})";
+        return HTTPClient().send(request);
+    });
+    {
+        std::unique_lock lock(seen->mutex);
+        ASSERT_TRUE(seen->changed.wait_for(lock, 20s, [&] { return seen->inside; }));
+    }
+    guard->stop();
+    {
+        std::lock_guard lock(seen->mutex);
+        EXPECT_TRUE(seen->endedByStop);
+        EXPECT_TRUE(seen->closedBeforeTheCallEnded);
+    }
+    ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(answer.get().status, 200);
+}
 }
 }

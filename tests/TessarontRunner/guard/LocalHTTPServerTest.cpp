@@ -82,12 +82,29 @@ TEST(HTTPRequestParserTest, RequestLineAndHeaders) {
     EXPECT_EQ(request.headers, expected);
 }
 
-TEST(HTTPRequestParserTest, HeadWhoseEndArrivesInTheReadPastTheLimitIsParsed) {
-    std::string head = "GET / HTTP/1.1\r\nX: " + std::string(65500, 'a');
-    HTTPRequestParser parser;
-    EXPECT_EQ(parser.feed(head), State::needMore);
-    EXPECT_EQ(parser.feed(std::string(30, 'b') + "\r\n\r\n"), State::complete);
-    EXPECT_GT(head.size() + 34, HTTPRequestParser::mostHeadBytes);
+// The limit counts every byte of the head: a head whose end came in the read that passed the
+// limit used to be parsed, so one 16 KiB read could carry a head of 80 KB.
+TEST(HTTPRequestParserTest, TheHeadLimitHoldsPerByteWhateverTheReads) {
+    const std::string start = "GET / HTTP/1.1\r\nX: ";
+    auto headOf = [&](std::size_t bytes) { return start + std::string(bytes - start.size() - 4, 'a') + "\r\n\r\n"; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t piece;
+        State state;
+    } cases[] = {
+        {"exactly the limit, whole", headOf(HTTPRequestParser::mostHeadBytes), 0, State::complete},
+        {"exactly the limit, in 16 KiB reads", headOf(HTTPRequestParser::mostHeadBytes), 16384, State::complete},
+        {"one byte more, whole", headOf(HTTPRequestParser::mostHeadBytes + 1), 0, State::refused},
+        {"one byte more, its end in the read past the limit", headOf(HTTPRequestParser::mostHeadBytes + 1), 65500,
+         State::refused},
+        {"70 KB in one read", headOf(70000), 0, State::refused},
+        {"70 KB in 16 KiB reads", headOf(70000), 16384, State::refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parsed(c.bytes, c.piece).state(), c.state);
+    }
 }
 
 TEST(HTTPResponseTextTest, StatusLineHeadersAndBody) {
@@ -215,6 +232,73 @@ TEST_F(LocalHTTPServerTest, SlowPeerIsCutOffAtTheRequestTime) {
     EXPECT_TRUE(silent.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
     EXPECT_TRUE(dribbling.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+// A peer that sends no head is cut off at the short head time, not at the request time.
+TEST_F(LocalHTTPServerTest, APeerThatSendsNoHeadIsCutOffAtTheHeadTime) {
+    LocalHTTPLimits limits;
+    limits.headTime = 200ms;
+    limits.requestTime = 60s;
+    auto server = startServer(echo, limits);
+    test::LoopbackPeer silent(server->port());
+    silent.send("POST /mcp HTTP/1.1\r\n");
+    EXPECT_TRUE(silent.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+}
+
+// 40 local peers that open a connection and send part of a head used to fill every slot for the
+// whole request time; a correct request then waited in the backlog. The oldest of the waiting
+// peers now makes room, whatever the head time.
+TEST_F(LocalHTTPServerTest, SlowPeersCannotKeepACorrectRequestWaiting) {
+    LocalHTTPLimits limits;
+    limits.headTime = 60s;
+    limits.requestTime = 60s;
+    auto server = startServer(echo, limits);
+    std::vector<std::unique_ptr<test::LoopbackPeer>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<test::LoopbackPeer>(server->port()));
+        slow.back()->send("POST /mcp HTTP/1.1\r\nContent-");
+    }
+    test::LoopbackPeer correct(server->port());
+    correct.send("GET /hello HTTP/1.1\r\n\r\n");
+    // Well within the 60 s the slow peers may take.
+    auto answer = correct.readAll(20s);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+    EXPECT_TRUE(answer.ends_with("GET /hello\nbody=")) << answer;
+}
+
+// Clients that send their request at once are never dropped to make room, however many come.
+TEST_F(LocalHTTPServerTest, ManyQuickClientsAtOnceAreAllAnswered) {
+    auto server = startServer();
+    std::vector<std::unique_ptr<test::LoopbackPeer>> peers;
+    for (int i = 0; i < 30; ++i) {
+        peers.push_back(std::make_unique<test::LoopbackPeer>(server->port()));
+        peers.back()->send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+    }
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(peers[i]->readAll().starts_with("HTTP/1.1 200 OK\r\n")) << i;
+}
+
+// The answer of a handler that took longer than the request time used to get what was left of
+// it (nothing), so a large answer was cut at the first full socket buffer.
+TEST_F(LocalHTTPServerTest, ALargeAnswerAfterASlowHandlerArrivesWhole) {
+    LocalHTTPLimits limits;
+    limits.requestTime = 200ms;
+    const std::string body(20 * 1024 * 1024, 'x');
+    auto server = startServer(
+        [&](const LocalHTTPRequest&) {
+            // The upstream call behind it takes longer than the request time.
+            std::mutex mutex;
+            std::condition_variable never;
+            std::unique_lock lock(mutex);
+            never.wait_until(lock, std::chrono::steady_clock::now() + 2 * limits.requestTime, [] { return false; });
+            return LocalHTTPResponse{200, {}, body};
+        },
+        limits);
+    test::LoopbackPeer peer(server->port());
+    peer.send("POST /mcp HTTP/1.1\r\n\r\n");
+    auto answer = peer.readAll(60s);
+    ASSERT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(answer.size() - answer.find("\r\n\r\n") - 4, body.size());
 }
 
 TEST_F(LocalHTTPServerTest, SimultaneousConnectionsAreCapped) {

@@ -80,6 +80,13 @@ TEST(RestCallsTest, BuildRequest) {
         {"empty", item, R"({"id":""})", std::nullopt, "The path parameter id cannot be empty, \".\" or \"..\"."},
         {"lower-case method", operation("get /items"), "{}", std::nullopt, "The operation has no method and path."},
         {"no path", operation("GET"), "{}", std::nullopt, "The operation has no method and path."},
+        // A path check that recursed on the placeholder's length overflowed the stack on these.
+        {"a placeholder of 30,000 characters", operation("GET /x/{" + std::string(30000, 'a') + "}"), "{}",
+         std::nullopt, "A path parameter is missing."},
+        {"a stray brace before a placeholder filled with a 30 KB argument", operation("GET /f/{/{id}}", {{"id", "path"}}),
+         R"({"id":")" + std::string(30000, 'b') + R"("})", std::nullopt, "A path parameter is missing."},
+        {"braces without a name between them are no placeholder", operation("GET /a{}/b{"), "{}",
+         RestRequest{"https://api.example.com/v1/a{}/b{", "GET", std::nullopt}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +122,7 @@ TEST(RestCallsTest, BuildRequest) {
     EXPECT_EQ(templateFailure("https://api.example.com", "GET @evil.example/x"), "The path leaves the API.");
     EXPECT_EQ(templateFailure("https://api.example.com", "GET :8443/x"), "The path leaves the API.");
     EXPECT_EQ(templateFailure("https://api.example.com", "GET /a\x01b"), "The path is not a URL.");
-    EXPECT_EQ(failure("/api/v2"), "The schema's server address /api/v2 is not a whole http or https address.");
+    EXPECT_EQ(failure("/api/v2"), "The schema's server address is not a whole http or https address.");
 }
 
 TEST(RestCallsTest, ResultText) {
@@ -164,7 +171,7 @@ TEST(RestCallsTest, CallsThroughTheGuardReachTheAPI) {
     for (const auto& t : tools)
         rest.tools.push_back({t.name, ToolMode::alwaysAllow, t.fingerprint(), std::nullopt});
     auto guard = LocalGuardProxy::make({rest}, {}, nullptr, [&](const JobConnector&) {
-        return RestCalls::restUpstream(tools, base, [&](const std::string& url) {
+        return RestCalls::restUpstream(tools, base, [&](const std::string& url, std::stop_token) {
             ++keyReads;
             EXPECT_EQ(url, base);
             return std::map<std::string, std::string>{{"X-Key", "secret-" + std::to_string(keyReads)}};

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <set>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -177,6 +181,34 @@ TEST_F(WorktreesTest, StepsAroundExistingBranches) {
     const Worktree dashed = Worktrees::prepare(repository(), m_workRoot, "-b");
     EXPECT_EQ(dashed.branch, "tessaront/-b");
     EXPECT_TRUE(fs::is_directory(m_workRoot / "-b" / ".git") || fs::is_regular_file(m_workRoot / "-b" / ".git"));
+}
+
+// Jobs whose ids give one folder name, prepared at once, used to race between the branch check
+// and the worktree add (one of four refused with "branch already exists").
+TEST_F(WorktreesTest, JobsThatShareAFolderNameArePreparedAtOnce) {
+    const std::vector<std::string> ids = {"a/b", "a_b", "a b", "a.b", "a:b", "a?b"};
+    std::vector<std::string> failures(ids.size());
+    std::vector<Worktree> worktrees(ids.size());
+    {
+        std::vector<std::jthread> jobs;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            jobs.emplace_back([&, i] {
+                try {
+                    worktrees[i] = Worktrees::prepare(repository(), m_workRoot, ids[i]);
+                } catch (const std::exception& error) {
+                    failures[i] = error.what();
+                }
+            });
+    }
+    std::set<std::string> branches;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_EQ(failures[i], "");
+        EXPECT_TRUE(branchExists(worktrees[i].branch));
+        branches.insert(worktrees[i].branch);
+    }
+    EXPECT_EQ(branches.size(), ids.size());
+    EXPECT_TRUE(branches.contains("tessaront/a_b"));
 }
 
 TEST_F(WorktreesTest, RefusesAnEmptyName) {

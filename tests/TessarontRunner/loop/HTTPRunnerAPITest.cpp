@@ -265,7 +265,7 @@ TEST(HTTPRunnerAPIOriginTest, OnlyHTTPSOrLoopbackHTTPMayCarryTheToken)
         {"HTTPS://API.Example.com/", "https://api.example.com"},
         {"http://127.0.0.1:8080/x", "http://127.0.0.1:8080"},
         {"http://localhost:9", "http://localhost:9"},
-        {"http://[::1]:80/", "http://[::1]:80"},
+        {"http://[::1]:80/", "http://[::1]"},
         {"http://api.example.com", std::nullopt},
         {"http://127.0.0.1.example.com", std::nullopt},
         {"ftp://api.example.com", std::nullopt},

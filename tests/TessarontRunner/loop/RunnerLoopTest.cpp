@@ -323,6 +323,48 @@ TEST(RunnerLoopTest, ATickSendsAHeartbeatAndClaimsWhileSlotsAreFreeAndNoPauseIsS
     }
 }
 
+// A cloud that hands out jobs which end at once used to keep one tick claiming for ever, each
+// ended job's thread left unjoined until the next tick.
+TEST(RunnerLoopTest, AFloodOfJobsThatEndAtOnceIsClaimedAFewPerTickWithTheirThreadsJoined)
+{
+    constexpr int queued = 60;
+    Runner runner;
+    for (int i = 0; i < queued; ++i) {
+        auto id = "quick-" + std::to_string(i);
+        runner.executor.plan(id, {.block = false});
+        runner.cloud.queueJob(makeJob(id));
+    }
+    std::size_t ticks = 0;
+    while (runner.cloud.snapshot().results.size() < static_cast<std::size_t>(queued) && ticks < 100) {
+        auto claimsBefore = runner.cloud.requests(Call::claim).size();
+        runner.loop.tick({});
+        ++ticks;
+        EXPECT_LE(runner.cloud.requests(Call::claim).size() - claimsBefore, RunnerLoop::maxClaimsPerTick);
+        EXPECT_LE(runner.loop.unjoinedJobs(), RunnerLoop::maxConcurrentJobs);
+        runner.loop.waitForJobs();
+    }
+    EXPECT_EQ(runner.cloud.snapshot().results.size(), static_cast<std::size_t>(queued));
+    EXPECT_GE(ticks, static_cast<std::size_t>(queued) / RunnerLoop::maxClaimsPerTick);
+    EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), ticks);
+}
+
+// A job id of 100,000 characters used to write log lines of 100 KB.
+TEST(RunnerLoopTest, LogLinesShowACutIdAndACutFailure)
+{
+    Runner runner(quickRetries());
+    const std::string id = "j" + std::string(100000, 'x');
+    runner.executor.plan(id, {.failure = "failed: " + std::string(100000, 'y'), .block = false});
+    runner.cloud.queueJob(makeJob(id));
+    runner.loop.tick({});
+    runner.loop.waitForJobs();
+    auto lines = runner.log.lines();
+    ASSERT_FALSE(lines.empty());
+    for (const auto& line : lines) {
+        EXPECT_LT(line.size(), 3000u);
+        EXPECT_TRUE(line.starts_with("job j" + std::string(63, 'x') + "\u2026 failed: ")) << line.substr(0, 100);
+    }
+}
+
 TEST(RunnerLoopTest, TheHeartbeatCarriesTheExecutorStatusesWhenThereIsASource)
 {
     Runner runner({}, {}, [](std::stop_token) {
@@ -363,6 +405,75 @@ TEST(RunnerLoopTest, TheDiscoveryRoundPostsTheToolsOfEachWaitingConnectionEvenWh
     EXPECT_EQ(discoveries[1].first, "p/2/c2");
     EXPECT_EQ(encodeJSON(discoveries[1].second), R"({"error":"Found 301 tools; a connection has at most 300."})");
     EXPECT_TRUE(runner.cloud.requests(Call::claim).empty());
+}
+
+// Discovery runs inside the tick; a round that took as long as its connections needed could keep
+// heartbeats apart until the cloud counted the computer as gone. A round now ends at its limit,
+// and the connections it did not finish come first in the next.
+TEST(RunnerLoopTest, ADiscoveryRoundEndsAtItsLimitAndTheRestWaitForTheNextTick)
+{
+    ManualClock clock;
+    RunnerLoop::Timing timing;
+    timing.clock = &clock;
+    timing.discoveryLimit = 60s;
+    std::vector<std::string> asked;
+    Runner runner(timing, [&](const PendingConnector& pending, std::stop_token stop) {
+        asked.push_back(pending.id);
+        // 40 s of work, looking at the stop every 10 s as a long tool build does.
+        for (int step = 0; step < 4 && !stop.stop_requested(); ++step) {
+            clock.advance(10s);
+            clock.settle();
+        }
+        return ConnectorDiscovery{std::nullopt, std::vector<DiscoveredTool>{}, std::nullopt};
+    });
+    runner.cloud.setPendingConnectors({{"p1", "c1", ConnectorKind("mcp"), "a"},
+                                       {"p1", "c2", ConnectorKind("mcp"), "b"},
+                                       {"p1", "c3", ConnectorKind("mcp"), "c"}});
+    auto started = clock.now();
+    runner.loop.tick({});
+    // c1 took 40 s, c2 was cut at 60 s and is not reported, c3 was not reached.
+    EXPECT_EQ(asked, (std::vector<std::string>{"c1", "c2"}));
+    EXPECT_EQ(clock.now() - started, 60s);
+    auto discoveries = runner.cloud.snapshot().discoveries;
+    ASSERT_EQ(discoveries.size(), 1u);
+    EXPECT_EQ(discoveries[0].first, "p1/c1");
+
+    // The next tick sends its heartbeat first, then reads the two left before the one done: c2,
+    // and c3 until the limit; the tick after that begins with c3.
+    asked.clear();
+    runner.loop.tick({});
+    EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), 2u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"c2", "c3"}));
+    asked.clear();
+    runner.loop.tick({});
+    EXPECT_EQ(runner.cloud.requests(Call::heartbeat).size(), 3u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"c3", "c1"}));
+    discoveries = runner.cloud.snapshot().discoveries;
+    ASSERT_EQ(discoveries.size(), 3u);
+    EXPECT_EQ(discoveries[1].first, "p1/c2");
+    EXPECT_EQ(discoveries[2].first, "p1/c3");
+}
+
+// A connection that alone takes the whole round is reported as too slow rather than tried again
+// for ever.
+TEST(RunnerLoopTest, AConnectionThatTakesAWholeRoundIsReportedAsTooSlow)
+{
+    ManualClock clock;
+    RunnerLoop::Timing timing;
+    timing.clock = &clock;
+    timing.discoveryLimit = 60s;
+    Runner runner(timing, [&](const PendingConnector&, std::stop_token stop) {
+        while (!stop.stop_requested()) {
+            clock.advance(10s);
+            clock.settle();
+        }
+        return ConnectorDiscovery{std::nullopt, std::vector<DiscoveredTool>{}, std::nullopt};
+    });
+    runner.cloud.setPendingConnectors({{"p1", "c1", ConnectorKind("mcp"), "a"}});
+    runner.loop.tick({});
+    auto discoveries = runner.cloud.snapshot().discoveries;
+    ASSERT_EQ(discoveries.size(), 1u);
+    EXPECT_EQ(encodeJSON(discoveries[0].second), R"({"error":"Reading the tools took longer than 60 seconds."})");
 }
 
 TEST(RunnerLoopTest, DiscoveryFailuresEndTheRoundButOnlyUnauthorizedFailsTheTick)

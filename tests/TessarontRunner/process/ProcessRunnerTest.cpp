@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -572,7 +574,7 @@ TEST(RunProcess, AStoppedRunLeavesNothingOfItsGroupRunning) {
     }
 }
 
-TEST(RunProcess, DoesNotWaitLongForAGrandchildHoldingTheOutput) {
+TEST(RunProcess, AGrandchildHoldingTheOutputIsEndedWithTheRun) {
     TemporaryFolder folder;
     auto script = writeScript(folder.path(), "daemon", "echo $$\necho err >&2\nsleep 120 &\nexit 0\n");
     auto request = scriptRequest(script);
@@ -583,12 +585,36 @@ TEST(RunProcess, DoesNotWaitLongForAGrandchildHoldingTheOutput) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(result.aborted);
     EXPECT_EQ(result.stderrText, "err\n");
-    EXPECT_GE(took, 2 * request.timings.readerWait);
-    // The grandchild holds the pipes for two minutes; waiting for them would take that long.
+    // The grandchild held the pipes for two minutes; it was ended, not waited for.
     EXPECT_LT(took, 60s);
-    // A run that was not stopped leaves what the child started alone.
-    EXPECT_TRUE(processGroupAlive(group));
-    ::kill(-group, SIGKILL);
+    EXPECT_FALSE(processGroupAlive(group));
+}
+
+// An agent that exits normally used to leave its children running: three in its group, and one
+// that left the group with setsid and kept running in a worktree that was then removed.
+TEST(RunProcess, AChildThatExitsNormallyLeavesNothingRunningInOrOutOfItsGroup) {
+    TemporaryFolder folder;
+    auto script = writeScript(folder.path(), "agent",
+                              "for i in 1 2 3; do sleep 600 & echo $!; done\n"
+                              "setsid sleep 600 & echo $!\n"
+                              "exit 0\n");
+    auto request = scriptRequest(script);
+    auto result = runProcess(request);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(result.aborted);
+    std::vector<pid_t> left;
+    std::istringstream lines(result.stdoutText);
+    for (std::string line; std::getline(lines, line);)
+        left.push_back(static_cast<pid_t>(std::stoi(line)));
+    ASSERT_EQ(left.size(), 4u);
+    for (pid_t pid : left) {
+        SCOPED_TRACE(pid);
+        // Gone and reaped: not even a zombie is left for the pid.
+        EXPECT_NE(::kill(pid, 0), 0);
+        EXPECT_EQ(errno, ESRCH);
+    }
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
 }
 
 TEST(RunProcess, RunsManyAtOnce) {

@@ -143,17 +143,24 @@ TEST(LoopbackListener, OtherRequestsGet404AndTheCallbackStillCounts) {
     ::close(idle);
 }
 
-TEST(LoopbackListener, HoldsAtMostItsCapOfConnections) {
+// With every slot held by idle connections, the browser's callback used to be closed unanswered
+// and the wait ended as timed out. It now waits in the backlog until a slot frees.
+TEST(LoopbackListener, ACallbackPastTheCapWaitsForASlot) {
     LoopbackListener listener("s-1");
     std::vector<int> idle;
     for (int i = 0; i < LoopbackListener::maxConnections; ++i)
         idle.push_back(connectTo(listener.port()));
-    // One past the cap is closed unanswered; a connection that ends without a request gets 404.
-    EXPECT_EQ(exchange(listener.port(), {get("/callback?state=s-1&code=abc")}), "");
+    int callback = connectTo(listener.port());
+    ASSERT_GE(callback, 0);
+    sendText(callback, get("/callback?state=s-1&code=abc"));
+    // A connection that ends without a request gets 404, and its slot goes to the callback.
     ::shutdown(idle.back(), SHUT_WR);
     EXPECT_EQ(readAll(idle.back()), notFoundAnswer);
-    EXPECT_EQ(exchange(listener.port(), {get("/callback?state=s-1&code=abc")}), signedInAnswer);
-    EXPECT_EQ(waitBriefly(listener).code, "abc");
+    EXPECT_EQ(readAll(callback), signedInAnswer);
+    auto result = waitBriefly(listener);
+    EXPECT_EQ(result.outcome, Outcome::signedIn);
+    EXPECT_EQ(result.code, "abc");
+    ::close(callback);
     for (int fd : idle)
         ::close(fd);
 }
