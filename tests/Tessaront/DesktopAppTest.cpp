@@ -236,6 +236,10 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
     try {
         auto card = driver.findStarting("push button", ThisComputer::machineName() + ", ", 60);
         EXPECT_FALSE(card.empty());
+        // The section shown reads as the chosen one of the sidebar's rows.
+        auto inbox = driver.call({{"op", "states"}, {"role", "radio button"}, {"name", "Inbox"}});
+        auto states = inbox.value("states", nlohmann::json::array());
+        EXPECT_NE(std::find(states.begin(), states.end(), "checked"), states.end()) << inbox.dump();
     } catch (const std::exception& error) {
         FAIL() << error.what() << report();
     }
