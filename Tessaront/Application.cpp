@@ -1,6 +1,7 @@
 #include "Tessaront/Application.h"
 
 #include "Tessaront/MainWindow.h"
+#include "Tessaront/platform/CloseNotice.h"
 #include "Tessaront/platform/LauncherBadge.h"
 #include "Tessaront/platform/QuitSignals.h"
 #include "Tessaront/platform/SingleInstance.h"
@@ -11,6 +12,7 @@
 #include "TessarontRunner/process/LoginPath.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace tessaront {
@@ -46,6 +48,8 @@ Application::Application() : m_checks(CachedExecutorChecks::hostTimeToLive, Cach
     m_window = std::make_unique<MainWindow>(
         *m_services, m_host, m_autostart, [this] { quit(); },
         MainWindow::Badge{m_services->openCount(), [](std::int64_t count) { LauncherBadge::show(count); }});
+    m_closeNotice = std::make_unique<CloseNotice>(*m_window, CloseNotice::Platform{[] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                                                                          QDBusConnection::sessionBus(), UserDefaults::standardFile()});
     m_subscriptions.push_back(m_services->openCount().observe(
         [this] { m_services->sidebar()->setCount(m_services->openCount().get()); }));
     m_subscriptions.push_back(m_services->runners()->runners().observe([this] {

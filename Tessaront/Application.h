@@ -23,6 +23,7 @@
 
 namespace tessaront {
 
+class CloseNotice;
 class MainWindow;
 class QuitSignals;
 class SingleInstance;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::shared_ptr<RunnerHost> m_host;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<CloseNotice> m_closeNotice;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
     std::vector<Subscription> m_subscriptions;

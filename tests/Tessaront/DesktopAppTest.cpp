@@ -5,10 +5,11 @@
 // right one signs in; connecting this computer pairs it and starts the runner, whose heartbeats
 // the cloud sees; a queued job runs with the stand-in Claude Code, which the application finds
 // only through the login shell's PATH, and its result arrives; the sidebar shows this computer;
-// closing the window keeps the process and the runner; a second start with a URL of the
+// closing the window keeps the process and the runner, and says so once; a second start with a URL of the
 // application's scheme hands it over and exits; SIGTERM ends everything within 15 seconds.
 #include "DesktopSession.h"
 
+#include "Tessaront/platform/CloseNotice.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
 #include "TessarontKit/computers/LoopRunnerStart.h"
 #include "foundation/json/JSON.h"
@@ -240,9 +241,13 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
         FAIL() << error.what() << report();
     }
 
-    // Closing the window hides it; the process and the runner keep going.
+    // Closing the window hides it; with no tray here, a dialog says once that the agents keep
+    // running and how to get the window back. The process and the runner keep going.
     try {
         driver.call({{"op", "close"}});
+        driver.waitName(CloseNotice::title, 20);
+        driver.waitName(CloseNotice::body, 20);
+        driver.press("push button", "OK");
         driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
     } catch (const std::exception& error) {
         FAIL() << error.what() << report();
@@ -267,6 +272,14 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
         }
     }
     EXPECT_FALSE(app->child().hasExited());
+
+    // Closed again, it hides without a word: it said so once.
+    try {
+        driver.call({{"op", "close"}});
+        driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what() << report();
+    }
 
     // SIGTERM: the process ends within 15 seconds with status 0 and leaves nothing running.
     auto before = ownChildren();

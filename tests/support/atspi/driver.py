@@ -15,6 +15,7 @@
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
+#   {"op": "windowIcon"}                                     the sizes of a mapped window's icon (_NET_WM_ICON)
 #
 # "name" matches an element's accessible name exactly, or "nameStarts" its beginning.
 # Run with the system's python3 (/usr/bin/python3), which has the GObject bindings.
@@ -307,9 +308,33 @@ def wait_mapped(request):
     return {}
 
 
+def window_icon(request):
+    """The [width, height] of each picture in the icon property of a mapped window of the application."""
+    lib, dpy = x11()
+    windows = wait_for(lambda: application_windows() or None, request.get("timeout", 20), "a mapped window")
+    icon_atom = lib.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+    kind, form = ctypes.c_ulong(), ctypes.c_int()
+    items, rest = ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.POINTER(ctypes.c_ubyte)()
+    if lib.XGetWindowProperty(dpy, windows[0], icon_atom, 0, 1 << 22, 0, 6, ctypes.byref(kind), ctypes.byref(form),
+                              ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data)) != 0:
+        raise LookupError("the icon property could not be read")
+    sizes = []
+    if data and form.value == 32:
+        values = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+        at = 0
+        while at + 2 <= items.value:
+            width, height = values[at], values[at + 1]
+            sizes.append([width, height])
+            at += 2 + width * height
+    if data:
+        lib.XFree(data)
+    return {"sizes": sizes}
+
+
 operations = {"attach": attach, "find": lambda r: {"name": find(r).get_name()}, "press": press, "setText": set_text,
               "waitName": wait_name, "names": names, "close": close, "waitUnmapped": wait_unmapped,
-              "waitMapped": wait_mapped}
+              "waitMapped": wait_mapped, "windowIcon": window_icon}
 
 
 def main():
