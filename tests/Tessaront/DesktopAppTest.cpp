@@ -40,25 +40,6 @@ using test::FakeCloud;
 const std::filesystem::path executable = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
 const std::filesystem::path standIns = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
 
-// What the session needs of the machine; a missing piece skips (fails under CI=true).
-std::optional<std::string> missingTool()
-{
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/gdbus",
-                             "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher", "/bin/bash",
-                             "/usr/bin/setpriv"})
-        if (::access(tool, X_OK) != 0)
-            return std::string(tool) + " is missing";
-    ChildSpec spec;
-    spec.executable = "/usr/bin/python3";
-    spec.arguments = {"-c", "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"};
-    spec.workingDirectory = "/";
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    auto check = ChildProcess::spawn(spec);
-    if (check->wait().exitCode != 0)
-        return "the system's python3 lacks the AT-SPI bindings (gir1.2-atspi-2.0, python3-gi)";
-    return std::nullopt;
-}
-
 void writeText(const std::filesystem::path& file, const std::string& text)
 {
     std::filesystem::create_directories(file.parent_path());
@@ -85,7 +66,7 @@ class DesktopAppTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (auto missing = missingTool())
+        if (auto missing = test::missingSessionTool())
             return test::missingRequirement(*missing);
         if (!test::inIsolatedNetwork()) {
             m_outer = true;

@@ -1,9 +1,10 @@
 // Test label: app-e2e
 // Trying the application locally, with the real account service emulator in a network of the
 // test program's own: the fake cloud program serves its sample account to the application's own
-// clients for a user of the emulator only, pairs a computer and ends cleanly on SIGTERM; and
-// scripts/run.sh --local starts the emulator, the fake cloud and the application against them from
-// a private folder, with a sample user who can sign in, and leaves nothing running after Ctrl-C.
+// clients for a user of the emulator only, pairs a computer, queues the sample job at its first
+// heartbeat and ends cleanly on SIGTERM; and scripts/run.sh --local starts the emulator, the fake
+// cloud and the application against them from a private folder, with a sample user who can sign
+// in, and leaves nothing running after Ctrl-C.
 #include "tests/TessarontKit/account/AccountPeers.h"
 
 #include "TessarontKit/account/AccountRepository.h"
@@ -224,11 +225,12 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
     auto answer = HTTPClient().send(signIn);
     ASSERT_EQ(answer.status, 200) << answer.body;
     auto api = client(cloudURL, nlohmann::json::parse(answer.body)["idToken"].get<std::string>());
-    EXPECT_EQ(RunnerRepository(api).list().size(), 2u);
+    EXPECT_EQ(RunnerRepository(api).list().size(), 0u);
 
     // The application runs from the private copy with a home of its own, and its event loop is up
-    // (the single-instance socket it listens on once its window is made).
-    ASSERT_TRUE(test::waitForFile(folder / "tmp", "tessaront-" + std::to_string(::getuid()), 60s)) << script->printed();
+    // (the single-instance socket it listens on once its window is made, in the temporary folder
+    // of the script, where a start from the menu finds it).
+    ASSERT_TRUE(test::waitForFile(temporary.path(), "tessaront-" + std::to_string(::getuid()), 60s)) << script->printed();
     std::optional<std::string> app;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::error_code error;

@@ -7,7 +7,8 @@
 # accessibility events, so a change is seen as soon as the application announces it.
 #
 #   {"op": "attach", "pid": 123, "timeout": 30}             the application appears on the bus
-#   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role
+#   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role (its name,
+#                                                            and whether it is enabled)
 #   {"op": "press", "role": "push button", "name": "Sign in"} ... and do its first action
 #   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
@@ -332,7 +333,12 @@ def window_icon(request):
     return {"sizes": sizes}
 
 
-operations = {"attach": attach, "find": lambda r: {"name": find(r).get_name()}, "press": press, "setText": set_text,
+def found(request):
+    element = find(request)
+    return {"name": element.get_name(), "enabled": element.get_state_set().contains(Atspi.StateType.ENABLED)}
+
+
+operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
               "waitName": wait_name, "names": names, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped, "windowIcon": window_icon}
 
