@@ -113,7 +113,7 @@ make_sample_repository() {
   printf '# Harbor Books\n\nA small online bookshop: the sample project of trying Tessaront on this computer.\n' \
     >"$dir/README.md"
   (
-    cd "$dir"
+    cd "$dir" || exit 1
     export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
     git init -q -b main
     git config user.name "Sam Rivera"
@@ -127,7 +127,8 @@ make_sample_repository() {
 # Whether a Tessaront of this user listens on its single-instance socket (in the temporary
 # folder, as the application names it); node connects, as nothing else is sure to be there.
 instance_running() {
-  local socket="${TMPDIR:-/tmp}/tessaront-$(id -u)"
+  local socket
+  socket="${TMPDIR:-/tmp}/tessaront-$(id -u)"
   [ -S "$socket" ] || return 1
   "$1" -e 'require("net").connect(process.argv[1]).on("connect",()=>process.exit(0)).on("error",()=>process.exit(1))' \
     "$socket"
