@@ -1,6 +1,7 @@
 #include "Tessaront/Application.h"
 
 #include "Tessaront/MainWindow.h"
+#include "Tessaront/platform/CloseNotice.h"
 #include "Tessaront/platform/LauncherBadge.h"
 #include "Tessaront/platform/QuitSignals.h"
 #include "Tessaront/platform/SingleInstance.h"
@@ -12,6 +13,8 @@
 #include "TessarontRunner/process/LoginPath.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace tessaront {
@@ -48,6 +51,8 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     m_services = std::make_unique<AppServices>(std::move(platform));
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });
+    m_closeNotice = std::make_unique<CloseNotice>(*m_window, CloseNotice::Platform{[] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                                                                          QDBusConnection::sessionBus(), UserDefaults::standardFile()});
     m_instance = std::move(instance);
     m_instance->onReceived([this](const QStringList& arguments) { handleArguments(arguments); });
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });

@@ -22,6 +22,7 @@
 
 namespace tessaront {
 
+class CloseNotice;
 class MainWindow;
 class QuitSignals;
 class SingleInstance;
@@ -50,6 +51,7 @@ private:
     CachedExecutorChecks m_checks;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<CloseNotice> m_closeNotice;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
     bool m_quitting = false;

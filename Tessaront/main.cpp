@@ -2,6 +2,7 @@
 // the application's scheme) to the running one and exits.
 #ifndef TESSARONT_NO_SCREENS
 #include "Tessaront/Application.h"
+#include "Tessaront/platform/AppIcon.h"
 #include "Tessaront/platform/SingleInstance.h"
 #include "TessarontKit/screens/controls/Theme.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     tessaront::Theme::apply(application);
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");
+    QApplication::setWindowIcon(tessaront::AppIcon::icon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto arguments = QApplication::arguments().mid(1);

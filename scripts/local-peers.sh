@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# Pieces shared by the scripts that run the application against local peers (scripts/run.sh
-# --local and the benchmarks under bench/): the account service emulator, offline, a user signed up
-# with it, and a private copy of the application whose resources name the peers.
+# Pieces shared by the scripts that run the application against local peers (scripts/run.sh's
+# local road and the benchmarks under bench/): the account service emulator, offline, a user signed
+# up with it, the sample project's repository, a private copy of the application whose resources
+# name the peers, and what that copy takes over from the user (the agent tools and their sign-in).
 # Source it; it only defines functions. Programs are passed in (the pinned node, the firebase CLI),
 # so nothing here depends on what the sourcing script named its variables.
 
@@ -86,7 +87,7 @@ sign_up() {
 
 # copy_app SOURCE BINARY APP CLOUD API_KEY PROJECT EMULATOR_HOST
 # Makes a private copy of the application in APP whose resources (found beside its bin/) name the
-# peers: the roles from the SOURCE tree, Info.json naming the CLOUD URL (none when CLOUD is empty),
+# peers: the roles and the icon from the SOURCE tree, Info.json naming the CLOUD URL (none when CLOUD is empty),
 # account-service.json naming the emulator. The binary is copied, not linked: the application finds
 # its folder through /proc/self/exe, which resolves links.
 copy_app() {
@@ -94,9 +95,69 @@ copy_app() {
   mkdir -p "$app/bin" "$app/share/tessaront"
   cp "$binary" "$app/bin/tessaront"
   cp -R "$source/resources/roles" "$app/share/tessaront/roles"
+  cp -R "$source/resources/icons" "$app/share/icons"
   if [ -n "$cloud" ]; then
     printf '{"TessarontAPIURL":"%s"}\n' "$cloud" >"$app/share/tessaront/Info.json"
   fi
   printf '{"apiKey":"%s","projectId":"%s","emulatorHost":"%s"}\n' "$api_key" "$project" "$emulator_host" \
     >"$app/share/tessaront/account-service.json"
+}
+
+# make_sample_repository DIR
+# Creates the sample project's git repository in DIR: branch main with one commit holding a
+# README, and a committer of its own, so that the agents' commits need nothing of the user's git
+# settings (none are read here either).
+make_sample_repository() {
+  local dir=$1
+  mkdir -p "$dir"
+  printf '# Harbor Books\n\nA small online bookshop: the sample project of trying Tessaront on this computer.\n' \
+    >"$dir/README.md"
+  (
+    cd "$dir" || exit 1
+    export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
+    git init -q -b main
+    git config user.name "Sam Rivera"
+    git config user.email try@example.test
+    git add README.md
+    git commit -q -m "Start Harbor Books"
+  )
+}
+
+# instance_running NODE
+# Whether a Tessaront of this user listens on its single-instance socket (in the runtime folder
+# when it is this user's alone, else in a folder of the temporary folder, as the application
+# chooses); node connects, as nothing else is sure to be there.
+instance_running() {
+  local socket
+  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ] &&
+    [ -z "$(find "$XDG_RUNTIME_DIR" -maxdepth 0 -perm /077)" ]; then
+    socket="$XDG_RUNTIME_DIR/tessaront.socket"
+  else
+    socket="${TMPDIR:-/tmp}/tessaront-$(id -u)/tessaront.socket"
+  fi
+  [ -S "$socket" ] || return 1
+  "$1" -e 'require("net").connect(process.argv[1]).on("connect",()=>process.exit(0)).on("error",()=>process.exit(1))' \
+    "$socket"
+}
+
+# user_tools_path HOME
+# Prints the PATH under which the user's agent tools are found: the PATH of the user's login
+# shell (run in HOME, as the application runs it), the tool folders the application adds, in HOME,
+# and this script's own PATH. A login shell that fails or hangs (10 s) adds nothing.
+user_tools_path() {
+  local home=$1 shell login
+  shell=${SHELL:-$(getent passwd "$(id -u)" | cut -d: -f7)}
+  login=$(cd "$home" && timeout 10 "${shell:-/bin/sh}" -ilc 'printf "__TESSARONT__%s__TESSARONT__" "$PATH"' \
+    </dev/null 2>/dev/null | sed -n 's/.*__TESSARONT__\(.*\)__TESSARONT__.*/\1/p') || login=""
+  printf '%s' "${login:+$login:}$home/.local/bin:$home/.claude/local:$home/.npm-global/bin:$home/.volta/bin:$home/.bun/bin:$PATH"
+}
+
+# link_agent_sign_in HOME PRIVATE_HOME
+# Links the agent tools' settings and sign-in (Claude Code's ~/.claude and ~/.claude.json, Codex's
+# ~/.codex) from HOME into PRIVATE_HOME, where they exist, so the tools run signed in as the user.
+link_agent_sign_in() {
+  local home=$1 private=$2 name
+  for name in .claude .claude.json .codex; do
+    if [ -e "$home/$name" ]; then ln -s "$home/$name" "$private/$name"; fi
+  done
 }

@@ -58,6 +58,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup.sh: installing ${#missing[@]} Debian packages with apt-get: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
@@ -82,6 +83,8 @@ fi
 
 stamp="$here/tests/node_modules/.tessaront-installed"
 if [ ! -f "$stamp" ] || [ "$here/tests/package-lock.json" -nt "$stamp" ]; then
+  echo "setup.sh: installing the local peers (node 22, the account service emulator, the MCP servers and agent" \
+       "tools of the tests) into tests/node_modules with npm ci"
   (cd "$here/tests" && npm ci --no-audit --no-fund --loglevel=error)
   touch "$stamp"
 fi

@@ -13,4 +13,9 @@ inner='
   "$@" || status=$?
   exit $status
 '
-exec dbus-run-session -- bash -c "$inner" with-keyring "$@"
+# Not exec'd: this shell stays to remove the keyring's folder, also after a signal.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+status=0
+dbus-run-session -- bash -c "$inner" with-keyring "$@" || status=$?
+exit "$status"

@@ -5,10 +5,11 @@
 // right one signs in; connecting this computer pairs it and starts the runner, whose heartbeats
 // the cloud sees; a queued job runs with the stand-in Claude Code, which the application finds
 // only through the login shell's PATH, and its result arrives; the sidebar shows this computer;
-// closing the window keeps the process and the runner; a second start with a URL of the
+// closing the window keeps the process and the runner, and says so once; a second start with a URL of the
 // application's scheme hands it over and exits; SIGTERM ends everything within 15 seconds.
 #include "DesktopSession.h"
 
+#include "Tessaront/platform/CloseNotice.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
 #include "foundation/system/ThisComputer.h"
 #include "foundation/json/JSON.h"
@@ -39,25 +40,6 @@ using test::FakeCloud;
 const std::filesystem::path executable = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
 const std::filesystem::path standIns = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
 
-// What the session needs of the machine; a missing piece skips (fails under CI=true).
-std::optional<std::string> missingTool()
-{
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/gdbus",
-                             "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher", "/bin/bash",
-                             "/usr/bin/setpriv"})
-        if (::access(tool, X_OK) != 0)
-            return std::string(tool) + " is missing";
-    ChildSpec spec;
-    spec.executable = "/usr/bin/python3";
-    spec.arguments = {"-c", "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"};
-    spec.workingDirectory = "/";
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    auto check = ChildProcess::spawn(spec);
-    if (check->wait().exitCode != 0)
-        return "the system's python3 lacks the AT-SPI bindings (gir1.2-atspi-2.0, python3-gi)";
-    return std::nullopt;
-}
-
 void writeText(const std::filesystem::path& file, const std::string& text)
 {
     std::filesystem::create_directories(file.parent_path());
@@ -84,7 +66,7 @@ class DesktopAppTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (auto missing = missingTool())
+        if (auto missing = test::missingSessionTool())
             return test::missingRequirement(*missing);
         if (!test::inIsolatedNetwork()) {
             m_outer = true;
@@ -244,9 +226,13 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
         FAIL() << error.what() << report();
     }
 
-    // Closing the window hides it; the process and the runner keep going.
+    // Closing the window hides it; with no tray here, a dialog says once that the agents keep
+    // running and how to get the window back. The process and the runner keep going.
     try {
         driver.call({{"op", "close"}});
+        driver.waitName(CloseNotice::title, 20);
+        driver.waitName(CloseNotice::body, 20);
+        driver.press("push button", "OK");
         driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
     } catch (const std::exception& error) {
         FAIL() << error.what() << report();
@@ -271,6 +257,14 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
         }
     }
     EXPECT_FALSE(app->child().hasExited());
+
+    // Closed again, it hides without a word: it said so once.
+    try {
+        driver.call({{"op", "close"}});
+        driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what() << report();
+    }
 
     // SIGTERM: the process ends within 15 seconds with status 0 and leaves nothing running.
     auto before = ownChildren();

@@ -19,7 +19,29 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 namespace tessaront::test {
+
+// What a session needs of the machine, when something is missing: the X server, the bus, the
+// keyring, the accessibility bus and the AT-SPI bindings of the system's python3.
+inline std::optional<std::string> missingSessionTool()
+{
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/gdbus",
+                             "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher", "/bin/bash",
+                             "/usr/bin/setpriv"})
+        if (::access(tool, X_OK) != 0)
+            return std::string(tool) + " is missing";
+    ChildSpec spec;
+    spec.executable = "/usr/bin/python3";
+    spec.arguments = {"-c", "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"};
+    spec.workingDirectory = "/";
+    spec.environment = {{"PATH", "/usr/bin:/bin"}};
+    auto check = ChildProcess::spawn(spec);
+    if (check->wait().exitCode != 0)
+        return "the system's python3 lacks the AT-SPI bindings (gir1.2-atspi-2.0, python3-gi)";
+    return std::nullopt;
+}
 
 // A program the session runs, its output collected (PeerProcess). Stopped (SIGTERM to its group,
 // then SIGKILL) and reaped when it dies, and killed when this process dies first. The program
@@ -146,9 +168,14 @@ private:
 class AccessibilityDriver {
 public:
     AccessibilityDriver(const DesktopSession& session, const std::filesystem::path& folder)
+        : AccessibilityDriver(session.environment(), folder)
+    {
+    }
+    // On the display and session bus that environment names (an application with a bus of its own).
+    AccessibilityDriver(const Environment& environment, const std::filesystem::path& folder)
         : m_program("/usr/bin/python3",
                     {(std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/atspi/driver.py").string()},
-                    session.environment(), folder)
+                    environment, folder)
     {
     }
 

@@ -1,9 +1,10 @@
 // Test label: app-e2e
 // Trying the application locally, with the real account service emulator in a network of the
 // test program's own: the fake cloud program serves its sample account to the application's own
-// clients for a user of the emulator only, pairs a computer and ends cleanly on SIGTERM; and
-// scripts/run.sh --local starts the emulator, the fake cloud and the application against them from
-// a private folder, with a sample user who can sign in, and leaves nothing running after Ctrl-C.
+// clients for a user of the emulator only, pairs a computer, queues the sample job at its first
+// heartbeat and ends cleanly on SIGTERM; and scripts/run.sh --local starts the emulator, the fake
+// cloud and the application against them from a private folder, with a sample user who can sign
+// in, and leaves nothing running after Ctrl-C.
 #include "tests/TessarontKit/account/AccountPeers.h"
 
 #include "TessarontKit/account/AccountRepository.h"
@@ -13,12 +14,16 @@
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/Transport.h"
 #include "TessarontRunner/loop/CredentialStore.h"
+#include "TessarontRunner/loop/HTTPRunnerAPI.h"
+#include "contracts/Records.h"
 #include "TessarontRunner/loop/Pairing.h"
 #include "foundation/files/ProcFile.h"
+#include "foundation/json/JSON.h"
 #include "foundation/time/ISO8601.h"
 #include "tests/support/FileWait.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/Requirements.h"
+#include "tests/support/TemporaryGitRepository.h"
 
 #include <gtest/gtest.h>
 
@@ -75,24 +80,19 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     ASSERT_EQ(signUp.status, 200) << signUp.body;
     auto idToken = nlohmann::json::parse(signUp.body)["idToken"].get<std::string>();
 
+    test::TemporaryGitRepository repository;
     Environment environment{{"PATH", "/usr/bin:/bin"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    auto cloud = start(fakeCloudProgram, {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key"}, environment);
+    auto cloud = start(fakeCloudProgram,
+                       {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key", "--sample-repository",
+                        repository.path().string()},
+                       environment);
     auto base = cloud->waitForLine("http://127.0.0.1:", 30s);
     ASSERT_TRUE(std::regex_match(base, std::regex("http://127\\.0\\.0\\.1:[0-9]+"))) << cloud->printed();
 
+    // Before this computer is connected the account lists none of the user's computers, so the
+    // window leads to the connect screen.
     auto api = client(base, idToken);
-    auto computers = RunnerRepository(api).list();
-    ASSERT_EQ(computers.size(), 2u);
-    auto now = std::chrono::system_clock::now();
-    std::vector<std::string> online, offline;
-    for (const auto& computer : computers) {
-        ASSERT_TRUE(computer.lastSeenAt);
-        auto seen = ISO8601::parse(*computer.lastSeenAt);
-        ASSERT_TRUE(seen) << *computer.lastSeenAt;
-        (now - *seen < 300s ? online : offline).push_back(computer.machineName);
-    }
-    EXPECT_EQ(online, std::vector<std::string>{"sam-workstation"});
-    EXPECT_EQ(offline, std::vector<std::string>{"sam-laptop"});
+    EXPECT_EQ(RunnerRepository(api).list().size(), 0u);
 
     auto activity = InboxRepository(api).activity();
     std::int64_t waiting = 0;
@@ -101,10 +101,13 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     EXPECT_EQ(activity.roles.size(), 3u);
     EXPECT_EQ(waiting, 2);
     EXPECT_TRUE(std::ranges::any_of(activity.roles, [](const RoleActivity& role) { return role.state == RoleState::needsYou; }));
+    // Nothing runs on a computer the account does not list.
+    EXPECT_TRUE(std::ranges::none_of(activity.roles, [](const RoleActivity& role) { return role.current.has_value(); }));
 
     EXPECT_EQ(AccountRepository(api).get().name, std::optional<std::string>("Sam Rivera"));
     auto exported = decode<AccountExport>(AccountRepository(api).exportData());
     ASSERT_EQ(exported.projects.size(), 1u);
+    EXPECT_EQ(exported.projects[0].repositoryPath, repository.path().string());
     EXPECT_EQ(exported.escalations.size(), 3u);
     auto open = std::ranges::count_if(exported.escalations, [](const Escalation& e) { return e.status == EscalationStatus::open; });
     EXPECT_EQ(open, waiting); // the activity counts the open questions
@@ -112,15 +115,53 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
         EXPECT_EQ(escalation.projectId, exported.projects[0].id);
     EXPECT_EQ(exported.hypotheses.size(), 1u);
 
-    // This computer pairs with a code the application asks for, and is listed then.
+    // This computer pairs with a code the application asks for; then it is listed, and the
+    // account's other computer, last seen days ago, beside it.
     auto code = RunnerRepository(api).createPairingCode();
     MemorySecretStore secrets;
     CredentialStore credentials(secrets);
     HTTPClient http;
     auto paired = pairRunner(code.code, base, "this-computer", "linux", credentials, http);
-    computers = RunnerRepository(api).list();
-    EXPECT_EQ(computers.size(), 3u);
+    auto computers = RunnerRepository(api).list();
+    ASSERT_EQ(computers.size(), 2u);
+    auto now = std::chrono::system_clock::now();
+    for (const auto& computer : computers) {
+        if (computer.id == paired.runnerId)
+            continue;
+        EXPECT_EQ(computer.machineName, "sam-laptop");
+        ASSERT_TRUE(computer.lastSeenAt);
+        auto seen = ISO8601::parse(*computer.lastSeenAt);
+        ASSERT_TRUE(seen) << *computer.lastSeenAt;
+        EXPECT_GT(now - *seen, 24h);
+    }
     EXPECT_TRUE(std::ranges::any_of(computers, [&](const Runner& r) { return r.id == paired.runnerId; }));
+
+    // Its first heartbeat queues the sample job for the agent tool it reports ready: a small
+    // change to the sample repository, asked of a role of the project.
+    HTTPRunnerAPI runner(base, paired.token, http);
+    ASSERT_FALSE(runner.claim({}).job) << "a job before the first heartbeat";
+    runner.heartbeat(Heartbeat{"0.1.0", RunnerPlatform::linux, false,
+                               std::vector<ExecutorStatus>{{Executor::claudeCode, true, false}, {Executor::codex, true, true}}},
+                     {});
+    auto claimed = runner.claim({}).job;
+    ASSERT_TRUE(claimed) << cloud->printed();
+    EXPECT_EQ(claimed->repositoryPath, repository.path().string());
+    EXPECT_EQ(claimed->projectId, exported.projects[0].id);
+    const auto& roles = exported.projects[0].roles;
+    ASSERT_TRUE(roles);
+    EXPECT_TRUE(std::ranges::any_of(*roles, [&](const RoleAssignment& role) { return role.role == claimed->role; }));
+    EXPECT_EQ(claimed->executor, Executor::codex) << "Claude Code is not signed in here";
+    ASSERT_TRUE(claimed->context);
+    ASSERT_EQ(claimed->context->messages.size(), 1u);
+    EXPECT_NE(claimed->context->messages[0].text.find("README.md"), std::string::npos);
+    runner.heartbeat(Heartbeat{"0.1.0", RunnerPlatform::linux, true, std::nullopt}, {});
+    EXPECT_FALSE(runner.claim({}).job) << "one sample job only";
+
+    // Its result is told on the program's output.
+    runner.result(claimed->id, *parseJSON(R"({"status":"succeeded","startedAt":"2026-01-01T00:00:00Z",)"
+                                          R"("finishedAt":"2026-01-01T00:01:00Z","summary":"Added the line."})"),
+                  {});
+    EXPECT_NO_THROW(cloud->waitForLine("the sample job's result arrived: succeeded", 10s));
 
     // A token the emulator does not know is nobody's.
     try {
@@ -184,15 +225,15 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
     auto answer = HTTPClient().send(signIn);
     ASSERT_EQ(answer.status, 200) << answer.body;
     auto api = client(cloudURL, nlohmann::json::parse(answer.body)["idToken"].get<std::string>());
-    EXPECT_EQ(RunnerRepository(api).list().size(), 2u);
+    EXPECT_EQ(RunnerRepository(api).list().size(), 0u);
 
     // The application runs from the private copy with a home of its own, and its event loop is up
-    // (the single-instance socket it listens on, in the runtime folder of the keyring's session).
-    auto keyring = test::waitForEntry(
-        folder / "tmp", [](const std::string& name) { return name.starts_with("tessaront-keyring."); }, 60s);
-    ASSERT_TRUE(keyring) << script->printed();
-    ASSERT_TRUE(test::waitForFile(*keyring, "run", 60s)) << script->printed();
-    ASSERT_TRUE(test::waitForFile(*keyring / "run", "tessaront.socket", 60s)) << script->printed();
+    // (the single-instance socket it listens on once its window is made, in its folder in the
+    // script's temporary folder: the session has no runtime folder, as a start from the menu
+    // would not either).
+    auto instance = temporary.path() / ("tessaront-" + std::to_string(::getuid()));
+    ASSERT_TRUE(test::waitForFile(temporary.path(), instance.filename().string(), 60s)) << script->printed();
+    ASSERT_TRUE(test::waitForFile(instance, "tessaront.socket", 60s)) << script->printed();
     std::optional<std::string> app;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         std::error_code error;

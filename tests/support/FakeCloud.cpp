@@ -398,13 +398,30 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
         || call == Call::pairingCodes || call == Call::runners || call == Call::escalations || call == Call::projects
         || call == Call::answer)
         return handleUserCall(request, call);
-    std::unique_lock lock(m_mutex);
-    // Whatever this call changes, waiters look again once it is answered.
-    struct Notify {
-        std::condition_variable& changed;
-        ~Notify() { changed.notify_all(); }
-    } notify{m_changed};
+    std::string runnerId;
+    ServerResponse response;
+    std::function<void(Call, const std::string&)> observer;
+    {
+        std::lock_guard lock(m_mutex);
+        response = handleRunnerCall(request, call, runnerId);
+        observer = m_afterRunnerCall;
+    }
+    // Whatever this call changed, waiters look again.
+    m_changed.notify_all();
+    if (observer && !runnerId.empty() && response.delivery == ServerResponse::Delivery::answer && response.status == 200)
+        observer(call, runnerId);
+    return response;
+}
 
+void FakeCloud::setAfterRunnerCall(std::function<void(Call, const std::string&)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_afterRunnerCall = std::move(observer);
+}
+
+// Called with the lock held; runnerId becomes the caller's once it is known.
+ServerResponse FakeCloud::handleRunnerCall(const ServerRequest& request, Call call, std::string& runnerId)
+{
     if (request.method != "POST")
         return refuse(405, fmt::format("{} {}: not a POST", request.method, request.path));
 
@@ -422,21 +439,23 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
         auto found = m_codes.find(*body->find("code")->stringValue());
         if (found == m_codes.end())
             return refuse(401, "unknown or used pairing code");
-        auto [runnerId, token] = found->second;
+        auto [pairedId, token] = found->second;
         m_codes.erase(found);
-        m_tokens[token] = runnerId;
+        m_tokens[token] = pairedId;
+        runnerId = pairedId;
         Runner computer;
-        computer.id = runnerId;
+        computer.id = pairedId;
         computer.machineName = *body->find("machineName")->stringValue();
         computer.platform = RunnerPlatform(*body->find("platform")->stringValue());
         computer.pairedAt = now();
-        m_state.computers[runnerId] = std::move(computer);
-        return ok(encode(PairRunnerResponse{runnerId, token}));
+        m_state.computers[pairedId] = std::move(computer);
+        return ok(encode(PairRunnerResponse{pairedId, token}));
     }
 
     auto authorization = request.header("Authorization");
     if (!authorization || !authorization->starts_with("Bearer ") || !m_tokens.contains(authorization->substr(7)))
         return refuse(401, fmt::format("{}: no known runner token", request.path));
+    runnerId = m_tokens.at(authorization->substr(7));
 
     switch (call) {
     case Call::heartbeat: {
@@ -450,7 +469,6 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
             return refuse(400, "heartbeat body does not decode");
         }
         {
-            const auto& runnerId = m_tokens.at(authorization->substr(7));
             ++m_state.heartbeats[runnerId];
             if (auto computer = m_state.computers.find(runnerId); computer != m_state.computers.end()) {
                 computer->second.lastSeenAt = now();

@@ -68,6 +68,11 @@ public:
     void setEscalations(std::vector<Escalation> escalations);
     void addEscalation(const Escalation& escalation);
     void setProjects(std::vector<Project> projects);
+    // Told after each runner call that was answered with 200 (pair, heartbeat, claim, progress,
+    // result, connectors, tools), with the caller's runner id, on the call's own thread and
+    // without the lock: it may call this fake again (queue a job on a first heartbeat), and what
+    // it changes is there before the runner reads the answer.
+    void setAfterRunnerCall(std::function<void(Call, const std::string& runnerId)> observer);
     // The next count calls of that kind get fault.
     void failNext(Call call, Fault fault, int count = 1);
     void failNext(Call call, int status, int count = 1) { failNext(call, Fault{status}, count); }
@@ -113,6 +118,7 @@ private:
     ServerResponse handleUserCall(const ServerRequest& request, Call call);
     ServerResponse handleComputers(const ServerRequest& request, Call call);
     ServerResponse handleInbox(const ServerRequest& request, Call call);
+    ServerResponse handleRunnerCall(const ServerRequest& request, Call call, std::string& runnerId);
     std::optional<ServerResponse> takeFault(Call call);
     Snapshot snapshotLocked() const;
     ServerResponse refuse(int status, std::string why);
@@ -127,6 +133,7 @@ private:
     std::vector<PendingConnector> m_pending;
     std::map<Call, std::vector<Fault>> m_faults;
     std::function<bool(const std::string&)> m_userTokenCheck;
+    std::function<void(Call, const std::string&)> m_afterRunnerCall;
     std::string m_accountExport = "{}";
     std::string m_activity = R"({"roles":[]})";
     std::size_t m_out = 0;

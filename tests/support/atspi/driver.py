@@ -7,7 +7,8 @@
 # accessibility events, so a change is seen as soon as the application announces it.
 #
 #   {"op": "attach", "pid": 123, "timeout": 30}             the application appears on the bus
-#   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role
+#   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role (its name,
+#                                                            and whether it is enabled)
 #   {"op": "press", "role": "push button", "name": "Sign in"} ... and do its first action
 #   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
@@ -16,6 +17,7 @@
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
+#   {"op": "windowIcon"}                                     the sizes of a mapped window's icon (_NET_WM_ICON)
 #
 # "name" matches an element's accessible name exactly, or "nameStarts" its beginning.
 # Run with the system's python3 (/usr/bin/python3), which has the GObject bindings.
@@ -316,9 +318,38 @@ def wait_mapped(request):
     return {}
 
 
-operations = {"attach": attach, "find": lambda r: {"name": find(r).get_name()}, "press": press, "setText": set_text,
+def window_icon(request):
+    """The [width, height] of each picture in the icon property of a mapped window of the application."""
+    lib, dpy = x11()
+    windows = wait_for(lambda: application_windows() or None, request.get("timeout", 20), "a mapped window")
+    icon_atom = lib.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+    kind, form = ctypes.c_ulong(), ctypes.c_int()
+    items, rest = ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.POINTER(ctypes.c_ubyte)()
+    if lib.XGetWindowProperty(dpy, windows[0], icon_atom, 0, 1 << 22, 0, 6, ctypes.byref(kind), ctypes.byref(form),
+                              ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data)) != 0:
+        raise LookupError("the icon property could not be read")
+    sizes = []
+    if data and form.value == 32:
+        values = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+        at = 0
+        while at + 2 <= items.value:
+            width, height = values[at], values[at + 1]
+            sizes.append([width, height])
+            at += 2 + width * height
+    if data:
+        lib.XFree(data)
+    return {"sizes": sizes}
+
+
+def found(request):
+    element = find(request)
+    return {"name": element.get_name(), "enabled": element.get_state_set().contains(Atspi.StateType.ENABLED)}
+
+
+operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
               "waitName": wait_name, "names": names, "states": states, "close": close, "waitUnmapped": wait_unmapped,
-              "waitMapped": wait_mapped}
+              "waitMapped": wait_mapped, "windowIcon": window_icon}
 
 
 def main():

@@ -3,6 +3,7 @@
 #include "foundation/crypto/SHA256.h"
 #include "foundation/time/ISO8601.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace tessaront::sample {
@@ -12,24 +13,21 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view projectName = "Harbor Books";
+constexpr std::string_view sampleRole = "developer";
+const Executor& sampleRoleExecutor = Executor::claudeCode;
 
-std::vector<ExecutorStatus> executors()
-{
-    return {{Executor::claudeCode, true, true}, {Executor::codex, true, false}};
-}
-
-Project harborBooks(const std::string& createdAt)
+Project harborBooks(const std::string& createdAt, const std::string& repositoryPath)
 {
     Project project;
     project.id = std::string(projectId);
     project.name = std::string(projectName);
-    project.repositoryPath = "/home/sam/src/harbor-books";
+    project.repositoryPath = repositoryPath;
     project.createdAt = createdAt;
     project.goals = std::vector<Goal>{
         {"Fewer customers give up at checkout", "checkout_abandonment_rate", 0.55, "2025-12-31"},
         {"Answer every support mail within one working day", std::nullopt, std::nullopt, std::nullopt}};
     project.roles = std::vector<RoleAssignment>{
-        {"developer", "1d", std::nullopt, AutonomyLevel::a1, Executor::claudeCode,
+        {std::string(sampleRole), "1d", std::nullopt, AutonomyLevel::a1, sampleRoleExecutor,
          "Keep changes small; every change to payments goes through a question first."},
         {"analyst", "1w", std::nullopt, AutonomyLevel::a0, Executor::claudeCode, std::nullopt},
         {"pm", "1w", std::nullopt, AutonomyLevel::a1, Executor::codex, std::nullopt}};
@@ -93,17 +91,12 @@ std::vector<Escalation> escalations(const std::function<std::string(std::chrono:
 
 }
 
-Heartbeat onlineHeartbeat()
-{
-    return Heartbeat{"0.1.0", RunnerPlatform::linux, false, executors()};
-}
-
-Account account(std::chrono::system_clock::time_point now)
+Account account(std::chrono::system_clock::time_point now, const std::string& repositoryPath)
 {
     auto ago = [now](std::chrono::minutes minutes) { return ISO8601::format(now - minutes); };
     Account account;
     account.settings = AccountSettings{"Sam Rivera", "Europe/Berlin", {true, true, false}};
-    account.project = harborBooks(ago(std::chrono::hours(24 * 40)));
+    account.project = harborBooks(ago(std::chrono::hours(24 * 40)), repositoryPath);
     account.escalations = escalations(ago);
 
     Hypothesis dates;
@@ -123,8 +116,6 @@ Account account(std::chrono::system_clock::time_point now)
     dates.createdAt = ago(std::chrono::hours(5));
     account.hypotheses = {dates};
 
-    account.online = Runner{std::string(onlineRunnerId), "sam-workstation", RunnerPlatform::linux,
-                            ago(std::chrono::hours(24 * 20)), ISO8601::format(now), "0.1.0", executors()};
     account.offline = Runner{std::string(offlineRunnerId), "sam-laptop", RunnerPlatform::linux,
                              ago(std::chrono::hours(24 * 60)), ago(std::chrono::hours(24 * 3)), "0.1.0",
                              std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}}};
@@ -138,14 +129,12 @@ Account account(std::chrono::system_clock::time_point now)
     developer.nextRunAt = ISO8601::format(now + std::chrono::hours(20));
     developer.waitingForYou = 1;
 
+    // Nothing runs before this computer is connected: the other one is offline.
     RoleActivity analyst;
     analyst.projectId = std::string(projectId);
     analyst.role = "analyst";
-    analyst.state = RoleState::running;
-    analyst.current = CurrentRun{"job-1043", RunTrigger::schedule, ago(std::chrono::minutes(4)),
-                                 std::string(onlineRunnerId), "sam-workstation",
-                                 JobStep{JobStepKind::reading, "reports/checkout-funnel.csv"},
-                                 ISO8601::format(now - std::chrono::seconds(20))};
+    analyst.state = RoleState::idle;
+    analyst.nextRunAt = ISO8601::format(now + std::chrono::hours(2));
     analyst.lastRun = LastRun{"job-1036", ago(std::chrono::minutes(70)), JournalStatus::needsYou,
                               "Delivery dates and the weekend newsletter"};
     analyst.waitingForYou = 1;
@@ -162,10 +151,37 @@ Account account(std::chrono::system_clock::time_point now)
     account.exported.exportedAt = ISO8601::format(now);
     account.exported.settings = account.settings;
     account.exported.projects = {account.project};
-    account.exported.runners = {account.online, account.offline};
+    account.exported.runners = {account.offline};
     account.exported.escalations = account.escalations;
     account.exported.hypotheses = account.hypotheses;
     return account;
+}
+
+Job job(const std::string& repositoryPath, const std::optional<std::vector<ExecutorStatus>>& executors)
+{
+    Job job;
+    job.id = std::string(jobId);
+    job.projectId = std::string(projectId);
+    job.repositoryPath = repositoryPath;
+    job.role = std::string(sampleRole);
+    job.trigger = JobTrigger::message;
+    job.executor = sampleRoleExecutor;
+    if (executors) {
+        auto ready = [&](const Executor& executor) {
+            return std::ranges::any_of(*executors, [&](const ExecutorStatus& status) {
+                return status.executor == executor && status.installed && status.signedIn;
+            });
+        };
+        if (!ready(sampleRoleExecutor) && ready(Executor::codex))
+            job.executor = Executor::codex;
+    }
+    job.maxTurns = 10;
+    job.timeoutMinutes = 10;
+    job.context = JobContext{{},
+                             {{"msg-sample-1", "Add one line to the end of README.md saying that this copy of Harbor "
+                                               "Books was tried with Tessaront, and commit it. Change nothing else."}},
+                             std::nullopt};
+    return job;
 }
 
 }

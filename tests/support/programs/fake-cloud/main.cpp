@@ -1,11 +1,12 @@
 // tessaront-fake-cloud: the loopback fake cloud with a sample account, for trying the application
-// without an account of the real service (scripts/run.sh --local) and for the tests of that. It
-// takes as a user's token every ID token that the account service emulator named on the command
-// line accepts, pairs this computer with the codes it hands the application, keeps one sample
-// computer online with heartbeats of its own, prints its URL on one line once it listens, and
-// ends cleanly on SIGTERM or SIGINT.
+// without an account of the real service (scripts/run.sh) and for the tests of that. It takes as a
+// user's token every ID token that the account service emulator named on the command line
+// accepts, pairs this computer with the codes it hands the application, lists the account's other
+// computer once this one is paired, queues the sample job for the sample repository at this
+// computer's first heartbeat, prints its URL on one line once it listens and then one line for
+// each step of the sample job, and ends cleanly on SIGTERM or SIGINT.
 //
-//   tessaront-fake-cloud --account-service HOST:PORT [--api-key KEY]
+//   tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]
 //
 // Exit status: 0 after a signal, 1 on a failure, 2 on a usage error.
 
@@ -14,21 +15,20 @@
 #include "foundation/ErrorText.h"
 #include "foundation/net/HTTPClient.h"
 #include "foundation/net/URLRules.h"
-#include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "tests/support/FakeCloud.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <condition_variable>
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -37,14 +37,13 @@ using namespace tessaront;
 constexpr int exitStopped = 0;
 constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
-// Well inside the 300 seconds after which a computer counts as offline.
-constexpr auto heartbeatPeriod = std::chrono::seconds(60);
-
-constexpr std::string_view usage = "usage: tessaront-fake-cloud --account-service HOST:PORT [--api-key KEY]\n";
+constexpr std::string_view usage =
+    "usage: tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]\n";
 
 struct Options {
     std::string accountService; // host:port of the emulator, loopback only
     std::string apiKey = "fake-api-key";
+    std::string sampleRepository; // absolute path of the sample project's git repository
 };
 
 std::optional<Options> parseOptions(int argc, char** argv)
@@ -62,11 +61,15 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.accountService = value;
         else if (name == "--api-key")
             options.apiKey = value;
+        else if (name == "--sample-repository")
+            options.sampleRepository = value;
         else
             return std::nullopt;
     }
     // ID tokens travel to the emulator in clear: loopback only.
     if (options.accountService.empty() || !URLRules::secretSafeOrigin("http://" + options.accountService))
+        return std::nullopt;
+    if (!options.sampleRepository.starts_with('/'))
         return std::nullopt;
     return options;
 }
@@ -100,48 +103,90 @@ private:
     HTTPClient m_client;
 };
 
-// Sends the online sample computer's heartbeats to the fake cloud, as its runner would.
-class Heartbeats {
+// What the sample account does as this computer joins it, told after each runner call: it lists
+// the other computer beside the first one paired, queues the sample job at the first heartbeat
+// (for the agent tool the heartbeat reports ready), and prints a line for each step of that job.
+class SampleRoad {
 public:
-    explicit Heartbeats(const std::string& cloudURL)
-        : m_api(cloudURL, std::string(sample::onlineRunnerToken), m_client),
-          m_thread([this](std::stop_token stop) { run(stop); })
+    SampleRoad(test::FakeCloud& cloud, Runner other, std::string repository)
+        : m_cloud(cloud), m_other(std::move(other)), m_repository(std::move(repository))
     {
     }
 
-private:
-    void run(std::stop_token stop)
+    void operator()(test::FakeCloud::Call call, const std::string& runnerId)
     {
-        while (!stop.stop_requested()) {
-            try {
-                m_api.heartbeat(sample::onlineHeartbeat(), stop);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "tessaront-fake-cloud: a sample heartbeat failed: %s\n", error.what());
-            }
-            std::unique_lock lock(m_mutex);
-            m_wake.wait_until(lock, stop, std::chrono::steady_clock::now() + heartbeatPeriod, [] { return false; });
+        using Call = test::FakeCloud::Call;
+        std::lock_guard lock(m_mutex);
+        auto state = m_cloud.snapshot();
+        auto computer = state.computers.find(runnerId);
+        std::string name = computer == state.computers.end() ? runnerId : computer->second.machineName;
+        if (call == Call::pair && !m_paired) {
+            m_paired = true;
+            m_cloud.addComputer(m_other);
+            say(fmt::format("{} is connected; the account lists {} beside it", name, m_other.machineName));
+        } else if (call == Call::heartbeat && !m_queued) {
+            m_queued = true;
+            auto job = sample::job(m_repository,
+                                   computer == state.computers.end() ? std::nullopt : computer->second.executors);
+            m_cloud.queueJob(job);
+            say(fmt::format("queued the sample job {} for the {} role ({}) in {}", job.id, job.role,
+                            job.executor.rawValue(), m_repository));
+        } else if (call == Call::claim && !m_claimed) {
+            auto job = state.state(std::string(sample::jobId));
+            if (!job || *job == test::FakeCloud::JobState::queued)
+                return; // a claim that found nothing
+            m_claimed = true;
+            say(fmt::format("{} claimed the sample job", name));
+        } else if (call == Call::progress) {
+            const auto& steps = state.steps[std::string(sample::jobId)];
+            for (; m_steps < steps.size(); ++m_steps)
+                say(fmt::format("step: {}", encodeJSON(steps[m_steps])));
+        } else if (call == Call::result && !m_finished) {
+            auto result = state.results.find(std::string(sample::jobId));
+            if (result == state.results.end())
+                return;
+            m_finished = true;
+            say(fmt::format("the sample job's result arrived: {} {}", text(result->second, "status"),
+                            text(result->second, "summary")));
         }
     }
 
-    HTTPClient m_client;
-    HTTPRunnerAPI m_api;
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::jthread m_thread; // last: it uses the members above
+private:
+    static void say(const std::string& line)
+    {
+        std::printf("sample: %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    static std::string text(const JSON& object, std::string_view key)
+    {
+        auto* value = object.find(key);
+        return value && value->stringValue() ? *value->stringValue() : std::string();
+    }
+
+    test::FakeCloud& m_cloud;
+    Runner m_other;
+    std::string m_repository;
+    std::mutex m_mutex; // runner calls arrive on several threads at once
+    bool m_paired = false;
+    bool m_queued = false;
+    bool m_claimed = false;
+    bool m_finished = false;
+    std::size_t m_steps = 0;
 };
 
 int serve(const Options& options, const sigset_t& stopSignals)
 {
-    auto sample = sample::account(std::chrono::system_clock::now());
+    auto sample = sample::account(std::chrono::system_clock::now(), options.sampleRepository);
     test::FakeCloud cloud;
     cloud.setUserTokenCheck(EmulatorTokenCheck(options));
     cloud.setAccountSettings(sample.settings);
     cloud.setAccountExport(encode(sample.exported));
     cloud.setActivity(sample.activity);
-    cloud.addRunner(std::string(sample::onlineRunnerId), std::string(sample::onlineRunnerToken));
-    cloud.addComputer(sample.online);
-    cloud.addComputer(sample.offline);
-    Heartbeats heartbeats(cloud.url());
+    // Held by the observer itself: a call still running while serve() returns keeps it alive, and
+    // the cloud it names ends only after its server has joined every call.
+    auto road = std::make_shared<SampleRoad>(cloud, sample.offline, options.sampleRepository);
+    cloud.setAfterRunnerCall([road](test::FakeCloud::Call call, const std::string& runnerId) { (*road)(call, runnerId); });
 
     std::printf("%s\n", cloud.url().c_str());
     std::fflush(stdout);
