@@ -289,7 +289,8 @@ server.listen(8)
 print("ready", flush=True)
 while True:
     ready, _, _ = select.select([server, sys.stdin], [], [])
-    if sys.stdin in ready:
+    # A connection still waiting is reported before the end, whichever came first.
+    if server not in ready:
         print("end", flush=True)
         sys.exit(0)
     connection, _ = server.accept()

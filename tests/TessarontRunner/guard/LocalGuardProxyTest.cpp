@@ -586,8 +586,8 @@ TEST(LocalGuardProxyStopTest, AStopDuringACallEndsTheCallAndReturnsAtOnce) {
         std::condition_variable_any changed;
         bool inside = false;
         bool endedByStop = false;
+        bool ended = false;
         bool closed = false;
-        bool closedBeforeTheCallEnded = false;
     };
     auto seen = std::make_shared<Seen>();
     UpstreamOpener open = [seen, slowTool](const JobConnector&) {
@@ -599,7 +599,8 @@ TEST(LocalGuardProxyStopTest, AStopDuringACallEndsTheCallAndReturnsAtOnce) {
             seen->changed.notify_all();
             seen->changed.wait_until(lock, stop, std::chrono::steady_clock::now() + 5s, [] { return false; });
             seen->endedByStop = stop.stop_requested();
-            seen->closedBeforeTheCallEnded = seen->closed;
+            seen->ended = true;
+            seen->changed.notify_all();
             return JSON::object({{"content", JSON::array()}});
         };
         upstream.close = [seen] {
@@ -624,12 +625,16 @@ TEST(LocalGuardProxyStopTest, AStopDuringACallEndsTheCallAndReturnsAtOnce) {
         std::unique_lock lock(seen->mutex);
         ASSERT_TRUE(seen->changed.wait_for(lock, 20s, [&] { return seen->inside; }));
     }
+    auto stopping = std::chrono::steady_clock::now();
     guard->stop();
     {
-        std::lock_guard lock(seen->mutex);
+        std::unique_lock lock(seen->mutex);
+        // Stopping closes the upstreams on its way; the call ends on its own, told by its stop.
+        EXPECT_TRUE(seen->closed);
+        ASSERT_TRUE(seen->changed.wait_for(lock, 20s, [&] { return seen->ended; }));
         EXPECT_TRUE(seen->endedByStop);
-        EXPECT_TRUE(seen->closedBeforeTheCallEnded);
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 4s) << "the stop waited for the five-second call";
     ASSERT_EQ(answer.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(answer.get().status, 200);
 }
