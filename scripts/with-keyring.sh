@@ -13,4 +13,7 @@ inner='
   "$@" || status=$?
   exit $status
 '
-exec dbus-run-session -- bash -c "$inner" with-keyring "$@"
+# Not exec: the trap above must still run to remove the keyring's folder.
+status=0
+dbus-run-session -- bash -c "$inner" with-keyring "$@" || status=$?
+exit $status
