@@ -1,7 +1,9 @@
 // The runner JSON value on a realistic document of about 1 MB (job results and tool listings):
 // our reader, beside simdjson's document parse alone (the reader underneath it), and the
-// canonical writer.
+// canonical writer, and the round trip from the text to the value to the canonical text.
 //   json_bench [benchmark flags]            runs the benchmarks
+//   json_bench --text=<file> [flags]        also reads that file's text (GitHub's GraphQL
+//                                           introspection document, say) beside simdjson
 //   json_bench --write-document=<file>      writes the document's canonical text and exits
 #include "foundation/json/JSON.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -153,9 +156,8 @@ void parseJSON(benchmark::State& state) {
 BENCHMARK(parseJSON)->Unit(benchmark::kMillisecond);
 
 // simdjson's own work inside parseJSON, with one parser kept across runs as parseJSON keeps one
-// per thread: what is left of our time is building the runner's values.
-void simdjsonDOMParse(benchmark::State& state) {
-    const auto& text = documentText();
+// per thread for texts up to a few MiB: what is left of our time is building the runner's values.
+void simdjsonParse(benchmark::State& state, const std::string& text) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element root;
@@ -167,7 +169,34 @@ void simdjsonDOMParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void simdjsonDOMParse(benchmark::State& state) {
+    simdjsonParse(state, documentText());
+}
 BENCHMARK(simdjsonDOMParse)->Unit(benchmark::kMillisecond);
+
+void parseText(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        auto value = tessaront::parseJSON(text);
+        if (!value) {
+            state.SkipWithError("parseJSON refused the text");
+            return;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The text to the value to the canonical text, as a body read, changed and sent on.
+void roundTrip(benchmark::State& state) {
+    const auto& text = documentText();
+    for (auto _ : state) {
+        auto back = tessaront::encodeJSON(*tessaront::parseJSON(text));
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(roundTrip)->Unit(benchmark::kMillisecond);
 
 // One line of an agent's event stream: the small texts the runner reads most often, where the
 // parser kept per thread saves setting one up for each line.
@@ -210,13 +239,31 @@ BENCHMARK(encodeParsedJSON)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     constexpr const char* writeFlag = "--write-document=";
+    constexpr const char* textFlag = "--text=";
+    static std::string fileText;
+    int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], writeFlag, std::strlen(writeFlag)) == 0) {
             std::ofstream file(argv[i] + std::strlen(writeFlag), std::ios::binary);
             file << documentText();
             return file ? 0 : 1;
         }
+        if (std::strncmp(argv[i], textFlag, std::strlen(textFlag)) == 0) {
+            std::ifstream file(argv[i] + std::strlen(textFlag), std::ios::binary);
+            fileText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            if (fileText.empty()) {
+                std::fprintf(stderr, "json_bench: %s could not be read\n", argv[i] + std::strlen(textFlag));
+                return 1;
+            }
+            benchmark::RegisterBenchmark("parseJSONText", [](benchmark::State& state) { parseText(state, fileText); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("simdjsonDOMParseText", [](benchmark::State& state) { simdjsonParse(state, fileText); })
+                ->Unit(benchmark::kMillisecond);
+            continue;
+        }
+        argv[kept++] = argv[i];
     }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

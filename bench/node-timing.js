@@ -1,9 +1,14 @@
-// Times node's side of the JSON benchmarks on one document: node node-timing.js <document> <peersDir>
+// Times node's side of the JSON benchmarks on one document:
+//   node node-timing.js <document> <peersDir> [<second text>]
 // Prints the mean milliseconds of:
 //   canonicalizeMs       one canonical write by the canonicalize package (a JavaScript string)
 //   canonicalizeBytesMs  the same, as the UTF-8 bytes of a request body (what encodeJSON returns)
 //   parseMs              JSON.parse of the text already held as a JavaScript string
 //   parseBytesMs         JSON.parse of the UTF-8 bytes (decoding included, as parseJSON takes bytes)
+//   stringifyMs          JSON.stringify of the same value: the peer that sorts nothing
+//   roundTripMs          JSON.parse of the string, then canonicalize: text to value to canonical text
+//   roundTripStringifyMs JSON.parse of the string, then JSON.stringify
+//   textParseMs          JSON.parse of the second text held as a string, when one is given
 // It first checks that the canonical text equals the document (already canonical), so both sides
 // do the same work.
 'use strict';
@@ -25,7 +30,7 @@ function meanMs(work) {
 }
 
 async function main() {
-  const [documentPath, peersDir] = process.argv.slice(2);
+  const [documentPath, peersDir, secondPath] = process.argv.slice(2);
   const file = path.join(peersDir, 'canonicalize', 'lib', 'canonicalize.js');
   const canonicalize = (await import(pathToFileURL(file).href)).default;
   const bytes = fs.readFileSync(documentPath);
@@ -38,8 +43,17 @@ async function main() {
   const bytesMs = meanMs(() => { sink += Buffer.from(canonicalize(value), 'utf8').length; });
   const parseMs = meanMs(() => { sink += JSON.parse(text).jobs.length; });
   const parseBytesMs = meanMs(() => { sink += JSON.parse(bytes.toString('utf8')).jobs.length; });
+  const stringifyMs = meanMs(() => { sink += JSON.stringify(value).length; });
+  const roundTripMs = meanMs(() => { sink += canonicalize(JSON.parse(text)).length; });
+  const roundTripStringifyMs = meanMs(() => { sink += JSON.stringify(JSON.parse(text)).length; });
+  let textParseMs = null;
+  if (secondPath) {
+    const second = fs.readFileSync(secondPath, 'utf8');
+    textParseMs = meanMs(() => { sink += typeof JSON.parse(second); });
+  }
   process.stdout.write(JSON.stringify({
-    canonicalizeMs: stringMs, canonicalizeBytesMs: bytesMs, parseMs, parseBytesMs, sink,
+    canonicalizeMs: stringMs, canonicalizeBytesMs: bytesMs, parseMs, parseBytesMs, stringifyMs, roundTripMs,
+    roundTripStringifyMs, textParseMs, sink,
   }) + '\n');
 }
 

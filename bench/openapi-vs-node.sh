@@ -2,8 +2,11 @@
 # Builds the schema benchmark optimised (build/bench), runs it on GitHub's REST OpenAPI document
 # (13 MB, read from the file: the download cap does not apply), times openapi-mcp-generator's
 # getToolsFromOpenApi on the same document in the same run, and prints the ratios:
-#   from the text:   getToolsFromOpenApi(file path) / our text to tools (goal: at least 10)
-#   from the value:  getToolsFromOpenApi(parsed object) / our openAPITools on the parsed value
+#   from the text:   JSON.parse + getToolsFromOpenApi / our text to tools, both from the text in
+#                    memory (goal: at least 10); getToolsFromOpenApi(file path), which also reads
+#                    the file, only as a second line
+#   from the value:  getToolsFromOpenApi(a fresh copy, made outside the timing) / our
+#                    openAPITools on the parsed value
 #   peak memory:     the peak resident memory of one run / the document's size (goal: under 10)
 # Usage: bench/openapi-vs-node.sh [document] [extra google-benchmark flags]
 set -euo pipefail
@@ -17,7 +20,7 @@ shift || true
 
 cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_BENCH=ON \
   -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF >/dev/null
-cmake --build "$build_dir" --target schema_bench -j"$(nproc)" >/dev/null
+cmake --build "$build_dir" --target schema_bench -j"${TESSARONT_BENCH_JOBS:-$(nproc)}" >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -47,11 +50,13 @@ const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 const text = median('documentToTools'), read_ = median('readSchemaDocument'), tools = median('openAPITools');
 const line = (label, value) => console.log(label.padEnd(40) + value);
 console.log('');
+line('load (1, 5, 15 min)', fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' '));
 line('document', `${path.basename(documentPath)}, ${(bytes / 1048576).toFixed(2)} MiB, ${oursMemory.tools} tools (node: ${peer.tools})`);
 line('ours: text to tools', `${text.toFixed(2)} ms (of which reading ${read_.toFixed(2)} ms, tools ${tools.toFixed(2)} ms)`);
-line('node: getToolsFromOpenApi(file)', `${peer.fromFileMs.toFixed(2)} ms`);
-line('node: getToolsFromOpenApi(object)', `${peer.fromObjectMs.toFixed(2)} ms`);
-line('speed-up from the text', `${(peer.fromFileMs / text).toFixed(1)}x (goal >= 10x)`);
+line('node: JSON.parse + getToolsFromOpenApi', `${peer.fromTextMs.toFixed(2)} ms`);
+line('node: getToolsFromOpenApi(object)', `${peer.fromObjectMs.toFixed(2)} ms (a fresh copy each call, made untimed)`);
+line('node: getToolsFromOpenApi(file)', `${peer.fromFileMs.toFixed(2)} ms (reads the file too: more work than ours)`);
+line('speed-up from the text', `${(peer.fromTextMs / text).toFixed(1)}x (goal >= 10x)`);
 line('speed-up from the parsed value', `${(peer.fromObjectMs / tools).toFixed(1)}x`);
 line('ours: peak memory', `${mib(oursMemory.peakKiB)} (${mib(oursMemory.peakKiBBefore)} before the run, the document's bytes included)`);
 line('node: peak memory', `${mib(peerMemory.peakKiB)} (${mib(peerMemory.peakKiBBefore)} before the run)`);

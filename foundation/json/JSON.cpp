@@ -15,15 +15,20 @@ JSONObject::JSONObject(std::initializer_list<value_type> members) {
 
 JSONObject JSONObject::fromMembers(std::vector<value_type> members) {
     JSONObject object;
+    object.m_members = std::move(members);
+    object.sortMembers();
+    return object;
+}
+
+void JSONObject::sortMembers() {
     // Members often come with their keys strictly ascending already (a canonical text read
     // back): one pass tells, and there is nothing to sort or drop.
     auto strictlyBefore = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+    auto& members = m_members;
     if (std::adjacent_find(members.begin(), members.end(), [&](const value_type& a, const value_type& b) {
             return !strictlyBefore(a, b);
-        }) == members.end()) {
-        object.m_members = std::move(members);
-        return object;
-    }
+        }) == members.end())
+        return;
     std::stable_sort(members.begin(), members.end(), strictlyBefore);
     // Keep the last of each run of equal keys.
     std::size_t kept = 0;
@@ -35,8 +40,6 @@ JSONObject JSONObject::fromMembers(std::vector<value_type> members) {
         ++kept;
     }
     members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
-    object.m_members = std::move(members);
-    return object;
 }
 
 JSONObject::iterator JSONObject::lowerBound(std::string_view key) {

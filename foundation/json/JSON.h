@@ -73,8 +73,13 @@ public:
     friend bool operator==(const JSONObject& a, const JSONObject& b);
 
 private:
+    // The reader fills objects in place (JSONReader.cpp).
+    friend struct JSONBuilder;
+
     // The first member whose key is not less than key.
     iterator lowerBound(std::string_view key);
+    // Puts the members in key order, keeping the last of equal keys.
+    void sortMembers();
 
     std::vector<value_type> m_members;
 };
@@ -133,6 +138,9 @@ public:
     friend bool operator==(const JSON& a, const JSON& b) { return a.m_storage == b.m_storage; }
 
 private:
+    // The reader builds values in place, without a move per node (JSONReader.cpp).
+    friend struct JSONBuilder;
+
     std::variant<bool, double, std::string, Array, Object, std::nullptr_t> m_storage;
 };
 

@@ -22,11 +22,13 @@ static_assert(std::is_trivially_copyable_v<dom::element> && sizeof(dom::element)
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// A parser holds buffers of about fifteen times the largest text it has read. Each thread keeps
-// one for texts up to this size, so that the many small texts of a run (event lines, messages)
-// do not pay for setting one up each time; a parser grown past it is dropped after its text,
-// as setting up is small beside reading a large one.
-constexpr std::size_t keptParserCapacity = std::size_t{256} << 10;
+// A parser holds buffers of about fifteen times the largest text it has read, of which only what
+// a text fills is ever touched. Each thread keeps one for texts up to this size, so that neither
+// the many small texts of a run (event lines, messages) nor a document of a few hundred KiB to
+// a MiB or two (a tool listing, a job's result) pays for setting one up: that takes a fifth of
+// reading a MiB, most of it in the heap's work on the large blocks. A parser grown past it is
+// dropped after its text, as it would hold tens of MiB for the rest of the thread.
+constexpr std::size_t keptParserCapacity = std::size_t{2} << 20;
 constexpr std::size_t firstParserCapacity = 4096;
 
 thread_local std::unique_ptr<dom::parser> keptParser;
@@ -68,53 +70,105 @@ dom::element elementOf(const std::array<std::uint64_t, 2>& storage) {
     return std::bit_cast<dom::element>(storage);
 }
 
-JSON build(dom::element element);
-
-JSON buildArray(dom::array array) {
-    JSON::Array elements;
-    elements.reserve(array.size());
-    for (dom::element element : array)
-        elements.push_back(build(element));
-    return JSON(std::move(elements));
-}
-
-JSON buildObject(dom::object object) {
-    std::vector<JSON::Object::value_type> members;
-    members.reserve(object.size());
-    for (dom::key_value_pair member : object)
-        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(member.key),
-                             std::forward_as_tuple(build(member.value)));
-    return JSON(JSON::Object::fromMembers(std::move(members)));
-}
-
-// Recursion is bounded: the parser refused anything nested deeper than maxJSONDepth.
-JSON build(dom::element element) {
-    switch (element.type()) {
-    case dom::element_type::ARRAY:
-        return buildArray(element.get_array().value_unsafe());
-    case dom::element_type::OBJECT:
-        return buildObject(element.get_object().value_unsafe());
-    case dom::element_type::STRING:
-        return JSON(element.get_string().value_unsafe());
-    case dom::element_type::INT64:
-        return JSON(static_cast<double>(element.get_int64().value_unsafe()));
-    case dom::element_type::UINT64:
-        return JSON(static_cast<double>(element.get_uint64().value_unsafe()));
-    case dom::element_type::DOUBLE:
-        return JSON(element.get_double().value_unsafe());
-    case dom::element_type::BOOL:
-        return JSON(element.get_bool().value_unsafe());
-    case dom::element_type::NULL_VALUE:
-        break;
-    }
-    return JSON(nullptr);
-}
-
 }
 
 // The reader's own way into a node.
 struct JSONNodeAccess {
     static dom::element element(const JSONNode& node) { return elementOf(node.m_storage); }
+};
+
+// Builds the runner's JSON value from the parser's document, each value constructed in the place
+// where it stays: no value is moved or destroyed on the way.
+struct JSONBuilder {
+    // The parser counts children up to this value; at it, the count says "this many or more".
+    static constexpr std::size_t countedChildren = 0xFFFFFF;
+
+    template <class Container>
+    static std::size_t childCount(Container container) {
+        std::size_t count = container.size();
+        if (count < countedChildren)
+            return count;
+        count = 0;
+        for ([[maybe_unused]] auto child : container)
+            ++count;
+        return count;
+    }
+
+    // An object's member as the parser holds it; its key points into the parser's string buffer.
+    struct Pending {
+        std::string_view key;
+        dom::element value;
+    };
+    // The members of the objects being built, innermost last; kept by the thread between texts.
+    static inline thread_local std::vector<Pending> pending;
+
+    // Recursion is bounded: the parser refused anything nested deeper than maxJSONDepth. out is
+    // null on entry.
+    static void fill(JSON& out, dom::element element) {
+        auto& storage = out.m_storage;
+        switch (element.type()) {
+        case dom::element_type::ARRAY: {
+            dom::array array = element.get_array().value_unsafe();
+            auto& elements = storage.emplace<JSON::Array>(childCount(array));
+            auto slot = elements.begin();
+            for (dom::element child : array)
+                fill(*slot++, child);
+            return;
+        }
+        case dom::element_type::OBJECT: {
+            // The members are put in key order as the parser's views, before any is built: sorting
+            // built members would move their keys and values about.
+            std::size_t first = pending.size();
+            dom::object object = element.get_object().value_unsafe();
+            for (dom::key_value_pair member : object)
+                pending.push_back({member.key, member.value});
+            auto begin = pending.begin() + static_cast<std::ptrdiff_t>(first);
+            auto byKey = [](const Pending& a, const Pending& b) { return a.key < b.key; };
+            if (std::adjacent_find(begin, pending.end(), [](const Pending& a, const Pending& b) {
+                    return !(a.key < b.key);
+                }) != pending.end()) {
+                std::stable_sort(begin, pending.end(), byKey);
+                // Keep the last of each run of equal keys, as when each is assigned in turn.
+                auto kept = begin;
+                for (auto at = begin; at != pending.end(); ++at) {
+                    if (std::next(at) != pending.end() && std::next(at)->key == at->key)
+                        continue;
+                    *kept++ = *at;
+                }
+                pending.erase(kept, pending.end());
+            }
+            std::size_t last = pending.size();
+            auto& members = storage.emplace<JSON::Object>().m_members;
+            members.reserve(last - first);
+            // Nested objects use the entries past last and leave them as they found them.
+            for (std::size_t i = first; i < last; ++i) {
+                Pending member = pending[i];
+                auto& added = members.emplace_back(std::piecewise_construct, std::forward_as_tuple(member.key),
+                                                   std::forward_as_tuple());
+                fill(added.second, member.value);
+            }
+            pending.resize(first);
+            return;
+        }
+        case dom::element_type::STRING:
+            storage.emplace<std::string>(element.get_string().value_unsafe());
+            return;
+        case dom::element_type::INT64:
+            storage.emplace<double>(static_cast<double>(element.get_int64().value_unsafe()));
+            return;
+        case dom::element_type::UINT64:
+            storage.emplace<double>(static_cast<double>(element.get_uint64().value_unsafe()));
+            return;
+        case dom::element_type::DOUBLE:
+            storage.emplace<double>(element.get_double().value_unsafe());
+            return;
+        case dom::element_type::BOOL:
+            storage.emplace<bool>(element.get_bool().value_unsafe());
+            return;
+        case dom::element_type::NULL_VALUE:
+            return;
+        }
+    }
 };
 
 std::string JSONReadFailure::message() const {
@@ -267,7 +321,9 @@ std::optional<JSON> parseJSON(std::string_view text) {
     auto document = JSONDocument::read(text, failure);
     if (!document)
         return std::nullopt;
-    return build(JSONNodeAccess::element(document->root()));
+    std::optional<JSON> value(std::in_place);
+    JSONBuilder::fill(*value, JSONNodeAccess::element(document->root()));
+    return value;
 }
 
 }
