@@ -1,6 +1,7 @@
 // MemorySecretStore: a SecretStore in memory for tests and the test harness.
 #pragma once
 
+#include "foundation/Error.h"
 #include "foundation/secrets/SecretStore.h"
 
 #include <map>
@@ -20,6 +21,18 @@ private:
     using Key = std::pair<std::string, std::string>;
     std::mutex m_mutex;
     std::map<Key, std::string> m_values;
+};
+
+// A SecretStore that fails every call, like a locked keyring.
+class LockedSecretStore final : public SecretStore {
+public:
+    struct Locked : Error {
+        Locked() : Error("The keyring is locked.") {}
+        std::string_view typeName() const noexcept override { return "Locked"; }
+    };
+    std::optional<std::string> read(std::string_view, std::string_view) override { throw Locked(); }
+    void write(std::string_view, std::string_view, std::string_view) override { throw Locked(); }
+    bool remove(std::string_view, std::string_view) override { throw Locked(); }
 };
 
 }

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QStringList>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +66,19 @@ inline std::vector<TabStop> tabThrough(QWidget& window, int limit = 60) {
         stops.back().unfocused = stops.back().widget->grab().toImage();
     }
     return stops;
+}
+
+// Tabs through window and expects each stop to look clearly different with the focus than without
+// it (more than minimumPixels pixels); the stops' accessible names, sorted.
+inline QStringList expectEveryTabStopShowsFocus(QWidget& window, int minimumPixels) {
+    QStringList names;
+    for (const auto& stop : tabThrough(window)) {
+        names << stop.widget->accessibleName();
+        SCOPED_TRACE(stop.widget->accessibleName().toStdString());
+        EXPECT_GT(clearlyDifferent(stop.focused, stop.unfocused), minimumPixels);
+    }
+    names.sort();
+    return names;
 }
 
 }

@@ -123,6 +123,18 @@ bool waitFor(const std::atomic<bool>& flag) {
     return flag;
 }
 
+// Work that says it started, waits (at most 20 s) for its stop, and tells whether it saw it.
+auto untilStopped(std::atomic<bool>& started, std::atomic<bool>& sawStop) {
+    return [&started, &sawStop](const CancellationToken& token) {
+        started = true;
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, token.stopToken(), 20s, [] { return false; });
+        sawStop = token.isCancelled();
+    };
+}
+
 TEST(ThreadPool, RunsWorkElsewhereAndTheScopePostsTheResultToTheMainQueue) {
     ManualMainQueue queue;
     ThreadPool pool;
@@ -158,14 +170,7 @@ TEST(ThreadPool, AScopeCalledOffWhileItsWorkRunsStopsItAndHearsNothing) {
     bool delivered = false;
     {
         WorkScope scope(queue, pool);
-        scope.run([&](const CancellationToken& token) {
-            started = true;
-            std::mutex mutex;
-            std::condition_variable_any wake;
-            std::unique_lock lock(mutex);
-            wake.wait_for(lock, token.stopToken(), 20s, [] { return false; });
-            sawStop = token.isCancelled();
-        }, [&](Outcome<void>) { delivered = true; });
+        scope.run(untilStopped(started, sawStop), [&](Outcome<void>) { delivered = true; });
         ASSERT_TRUE(waitFor(started));
     } // the screen went away while the call was under way
     ASSERT_TRUE(pool.waitIdle(10s));
@@ -184,14 +189,7 @@ TEST(ThreadPool, DestroyingThePoolStopsRunningWork) {
         {
             ThreadPool pool(1);
             WorkScope scope(queue, pool);
-            scope.run([&](const CancellationToken& token) {
-                started = true;
-                std::mutex mutex;
-                std::condition_variable_any wake;
-                std::unique_lock lock(mutex);
-                wake.wait_for(lock, token.stopToken(), 20s, [] { return false; });
-                sawStop = token.isCancelled();
-            }, [](Outcome<void>) {}, lane);
+            scope.run(untilStopped(started, sawStop), [](Outcome<void>) {}, lane);
             ASSERT_TRUE(waitFor(started));
         }
         EXPECT_TRUE(sawStop);

@@ -189,15 +189,7 @@ TEST_F(ConnectModelTest, FailuresEndTheAttempt) {
 }
 
 TEST_F(ConnectModelTest, AKeyringThatCannotBeReadIsShown) {
-    struct LockedStore final : SecretStore {
-        struct Locked : Error {
-            Locked() : Error("The keyring is locked.") {}
-            std::string_view typeName() const noexcept override { return "Locked"; }
-        };
-        std::optional<std::string> read(std::string_view, std::string_view) override { throw Locked(); }
-        void write(std::string_view, std::string_view, std::string_view) override { throw Locked(); }
-        bool remove(std::string_view, std::string_view) override { throw Locked(); }
-    } locked;
+    LockedSecretStore locked;
     auto lockedHost = RunnerHost::create(RunnerHost::Services{WorkContext{queue, worker}, locked, log});
     auto screen = ConnectModel::create(WorkContext{queue, worker}, lockedHost, runners, item, [] {});
     EXPECT_FALSE(screen->messageIsError());

@@ -42,17 +42,6 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// A store that fails every call, like a locked keyring.
-class LockedStore final : public SecretStore {
-public:
-    struct Locked : Error {
-        Locked() : Error("The keyring is locked.") {}
-        std::string_view typeName() const noexcept override { return "Locked"; }
-    };
-    std::optional<std::string> read(std::string_view, std::string_view) override { throw Locked(); }
-    void write(std::string_view, std::string_view, std::string_view) override { throw Locked(); }
-    bool remove(std::string_view, std::string_view) override { throw Locked(); }
-};
 
 // A runner start that ends when told to, records its stop's limit, and can report work left.
 struct FakeStart final : RunnerStart {
@@ -426,7 +415,7 @@ TEST_F(RunnerHostTest, StatusNotifiesOnlyOnChange) {
 }
 
 TEST_F(RunnerHostTest, LockedKeyringIsLoggedAndShown) {
-    LockedStore locked;
+    LockedSecretStore locked;
     auto lockedHost = makeHost(locked);
     lockedHost->refreshStatus();
     lockedHost->start();

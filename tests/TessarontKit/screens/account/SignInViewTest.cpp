@@ -26,13 +26,7 @@
 namespace tessaront {
 namespace {
 
-template <typename Widget>
-Widget* named(QWidget& root, const QString& name) {
-    for (auto* widget : root.findChildren<Widget*>())
-        if (widget->accessibleName() == name && widget->isVisible())
-            return widget;
-    return nullptr;
-}
+using test::named;
 
 class SignInViewTest : public ::testing::Test {
 protected:
@@ -281,18 +275,11 @@ TEST_F(SignInViewTest, EveryTabStopShowsTheKeyboardFocus) {
         SCOPED_TRACE(page.name);
         page.open();
         QApplication::processEvents();
-        auto stops = test::tabThrough(view);
-        QStringList names;
-        for (const auto& stop : stops) {
-            names << stop.widget->accessibleName();
-            SCOPED_TRACE(stop.widget->accessibleName().toStdString());
-            EXPECT_GT(test::clearlyDifferent(stop.focused, stop.unfocused), 40);
-        }
+        auto names = test::expectEveryTabStopShowsFocus(view, 40);
         // Every control is reached, and nothing else: no stop that shows nothing.
-        QStringList sortedNames = names, expected = page.stops;
-        sortedNames.sort();
+        QStringList expected = page.stops;
         expected.sort();
-        EXPECT_EQ(sortedNames, expected) << names.join(" | ").toStdString();
+        EXPECT_EQ(names, expected) << names.join(" | ").toStdString();
     }
 }
 

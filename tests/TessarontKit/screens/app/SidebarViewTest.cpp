@@ -179,14 +179,7 @@ TEST_F(SidebarViewTest, EveryRowAndCardShowsTheKeyboardFocus) {
     navigation.select(SidebarSection::projects);
     row("Projects")->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    auto stops = test::tabThrough(view);
-    QStringList names;
-    for (const auto& stop : stops) {
-        names << stop.widget->accessibleName();
-        SCOPED_TRACE(stop.widget->accessibleName().toStdString());
-        EXPECT_GT(test::clearlyDifferent(stop.focused, stop.unfocused), 100);
-    }
-    names.sort();
+    auto names = test::expectEveryTabStopShowsFocus(view, 100);
     EXPECT_EQ(names, (QStringList{"Projects", "studio-desk, Runner online"}));
 
     auto* inbox = row("Inbox");

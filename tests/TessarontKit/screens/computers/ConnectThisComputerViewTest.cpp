@@ -39,13 +39,7 @@ struct SwitchItem final : LoginItem {
     void disable() override { on = false; }
 };
 
-template <typename Widget>
-Widget* named(QWidget& root, const QString& name) {
-    for (auto* widget : root.findChildren<Widget*>())
-        if (widget->accessibleName() == name && widget->isVisible())
-            return widget;
-    return nullptr;
-}
+using test::named;
 
 class ConnectViewTest : public ::testing::Test {
 protected:
@@ -204,14 +198,7 @@ TEST_F(ConnectViewStateTest, EveryTabStopShowsTheKeyboardFocus) {
     view.show();
     QApplication::setActiveWindow(&view);
     QApplication::processEvents();
-    auto stops = test::tabThrough(view);
-    QStringList names;
-    for (const auto& stop : stops) {
-        names << stop.widget->accessibleName();
-        SCOPED_TRACE(stop.widget->accessibleName().toStdString());
-        EXPECT_GT(test::clearlyDifferent(stop.focused, stop.unfocused), 40);
-    }
-    names.sort();
+    auto names = test::expectEveryTabStopShowsFocus(view, 40);
     EXPECT_EQ(names, (QStringList{"Connect this computer", "Open Tessaront at login", "Settings"}));
 }
 
