@@ -45,6 +45,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     };
     platform.loginItem = &m_autostart;
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
+    platform.notifier = &m_notifier;
     m_services = std::make_unique<AppServices>(std::move(platform));
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });
@@ -71,9 +72,7 @@ void Application::handleArguments(const QStringList& arguments) {
                                                qsizetype(AppleWebSignIn::callbackScheme.size())))
             m_apple.deliver(argument.toStdString());
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    m_window->bringForward();
 }
 
 void Application::quit() {

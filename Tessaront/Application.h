@@ -7,6 +7,7 @@
 #include "TessarontKit/shell/AppServices.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"
+#include "Tessaront/platform/FreedesktopNotifier.h"
 #include "Tessaront/platform/QtMainQueue.h"
 #include "Tessaront/platform/XDGAutostart.h"
 #include "foundation/net/HTTPClient.h"
@@ -48,6 +49,7 @@ private:
     AppleCallbackBrowser m_apple{m_browser};
     XDGAutostart m_autostart = XDGAutostart::current();
     CachedExecutorChecks m_checks;
+    FreedesktopNotifier m_notifier;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<SingleInstance> m_instance;
