@@ -26,6 +26,8 @@ namespace tessaront {
 class MainWindow;
 class QuitSignals;
 class SingleInstance;
+class TrayIcon;
+class TrayPopupModel;
 
 class Application {
 public:
@@ -52,6 +54,8 @@ private:
     FreedesktopNotifier m_notifier;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
+    std::shared_ptr<TrayPopupModel> m_trayModel;
+    std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
     bool m_quitting = false;
