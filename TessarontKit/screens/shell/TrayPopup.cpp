@@ -136,7 +136,7 @@ using tray_detail::RunnerDot;
 using tray_detail::TrayCard;
 
 TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)) {
+    : QWidget(parent), m_model(std::move(model)), m_form(form) {
     if (form == Form::window)
         setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setObjectName("tray");
@@ -281,12 +281,14 @@ void TrayPopup::popUpAt(const QPoint& anchor) {
 
 void TrayPopup::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_model->shown();
+    if (m_form == Form::window)
+        m_model->shown();
 }
 
 void TrayPopup::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_model->hidden();
+    if (m_form == Form::window)
+        m_model->hidden();
 }
 
 void TrayPopup::paintEvent(QPaintEvent*) {

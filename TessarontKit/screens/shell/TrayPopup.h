@@ -32,7 +32,8 @@ class TrayPopup : public QWidget {
 public:
     static constexpr int popupWidth = 360;
 
-    // window: a popup window of its own (the tray's); otherwise a plain child (the gallery).
+    // window: a popup window of its own (the tray's), whose showings the model hears of;
+    // embedded: a plain widget that only renders the model (a preview in the gallery).
     enum class Form { window, embedded };
     TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* parent = nullptr);
     ~TrayPopup() override;
@@ -50,6 +51,7 @@ private:
     void fitHeight();
 
     std::shared_ptr<TrayPopupModel> m_model;
+    Form m_form;
     Subscription m_subscription;
     QLabel* m_title = nullptr;
     QToolButton* m_settings = nullptr;
