@@ -1,5 +1,6 @@
 #include "Tessaront/platform/FreedesktopNotifier.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -7,11 +8,41 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace tessaront {
 
 namespace {
 
 QString text(const std::string& value) { return QString::fromUtf8(value.data(), qsizetype(value.size())); }
+
+}
+
+namespace notifier_detail {
+
+// The answer to one Notify call. It comes back through the connection's own queue of signals
+// and replies, so a signal the server sent after answering is never looked at before the answer;
+// a pending-call watcher would hand it over one event later.
+class NotifyReply : public QObject {
+    Q_OBJECT
+
+public:
+    NotifyReply(std::function<void(const QDBusMessage&)> done, QObject* parent)
+        : QObject(parent), m_done(std::move(done)) {}
+
+public Q_SLOTS:
+    void replied(const QDBusMessage& reply) {
+        m_done(reply);
+        deleteLater();
+    }
+    void failed(const QDBusError&, const QDBusMessage& reply) {
+        m_done(reply);
+        deleteLater();
+    }
+
+private:
+    std::function<void(const QDBusMessage&)> m_done;
+};
 
 }
 
@@ -88,13 +119,12 @@ void FreedesktopNotifier::show(const DesktopNotification& notification) {
     auto call = QDBusMessage::createMethodCall(m_owner, path, interface, "Notify");
     call << QStringLiteral("Tessaront") << quint32(0) << QStringLiteral("tessaront") << text(notification.title) << body
          << actions << hints << qint32(-1);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     auto id = notification.id;
     auto generation = m_generation;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, generation](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        notificationReplied(done->reply(), id, generation);
-    });
+    auto* reply = new notifier_detail::NotifyReply(
+        [this, id, generation](const QDBusMessage& answer) { notificationReplied(answer, id, generation); }, this);
+    if (!m_bus.callWithCallback(call, reply, SLOT(replied(QDBusMessage)), SLOT(failed(QDBusError, QDBusMessage))))
+        delete reply;
 }
 
 void FreedesktopNotifier::notificationReplied(const QDBusMessage& reply, std::uint64_t id, std::uint64_t generation) {
@@ -155,3 +185,5 @@ void FreedesktopNotifier::activationToken(const QDBusMessage& signal) {
 }
 
 }
+
+#include "FreedesktopNotifier.moc"
