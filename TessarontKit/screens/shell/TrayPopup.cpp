@@ -9,7 +9,9 @@
 #include "TessarontKit/shell/TrayPopupModel.h"
 
 #include <QGuiApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -137,8 +139,10 @@ using tray_detail::TrayCard;
 
 TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_form(form) {
+    // A tool window rather than a grabbing popup: a desktop that never hands the popup the focus
+    // (a bare X server) would close a grabbing one at once. It closes when the focus leaves it.
     if (form == Form::window)
-        setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setObjectName("tray");
     setWindowTitle("Tessaront");
     setAccessibleName(Styling::text(ShellText::trayPopupName));
@@ -279,8 +283,27 @@ void TrayPopup::popUpAt(const QPoint& anchor) {
     activateWindow();
 }
 
+void TrayPopup::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (m_form != Form::window || event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        m_hadFocus = true;
+    else if (m_hadFocus)
+        close();
+}
+
+void TrayPopup::keyPressEvent(QKeyEvent* event) {
+    if (m_form == Form::window && event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TrayPopup::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_hadFocus = false;
     if (m_form == Form::window)
         m_model->shown();
 }

@@ -1,7 +1,7 @@
 // TrayPopup: the frameless window that opens from the tray icon, 360 wide: the header with what
 // needs the person and the settings menu, a failed answer's words, up to three escalation cards
-// with Approve, Reject and Open, the runner line and "Open Tessaront". It is a popup: a click
-// elsewhere (the focus going away) closes it. Built once; cards are kept by escalation id and
+// with Approve, Reject and Open, the runner line and "Open Tessaront". It closes when the focus
+// leaves it, and on Escape. Built once; cards are kept by escalation id and
 // updated in place. Each showing tells the model, which reloads what it shows while it is open.
 #pragma once
 
@@ -42,6 +42,8 @@ public:
     void popUpAt(const QPoint& anchor);
 
 protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +54,7 @@ private:
 
     std::shared_ptr<TrayPopupModel> m_model;
     Form m_form;
+    bool m_hadFocus = false; // the focus came this showing; losing it closes the popup
     Subscription m_subscription;
     QLabel* m_title = nullptr;
     QToolButton* m_settings = nullptr;

@@ -1,6 +1,7 @@
 // Test label: screens
 // The tray popup's widget on the offscreen platform over its model: 360 wide and inside the
-// screen wherever the anchor is; a showing reloads the inbox, a close calls it off; cards kept by
+// screen wherever the anchor is; a showing reloads the inbox, a close calls it off; it closes
+// when the focus it had leaves it, and on Escape; cards kept by
 // escalation id (an answered card goes and the next one moves up as the same widget); one press
 // of Approve sends one answer and the buttons are off while it is on its way; a failed answer's
 // words show until the close; the settings menu offers "Settings…" only when signed in and Quit
@@ -126,6 +127,27 @@ TEST_F(TrayPopupTest, StaysInsideTheScreenAt360WideAndEachShowingReloads) {
         settle();
         EXPECT_FALSE(model->showing());
     }
+}
+
+TEST_F(TrayPopupTest, ClosesWhenTheFocusLeavesItAndOnEscape) {
+    answerLoads({escalation("e1")});
+    QWidget elsewhere;
+    elsewhere.show();
+    popup.popUpAt({200, 10});
+    settle();
+    EXPECT_TRUE(popup.isVisible());
+    QApplication::setActiveWindow(&popup);
+    settle();
+    QApplication::setActiveWindow(&elsewhere);
+    settle();
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(model->showing());
+
+    popup.popUpAt({200, 10});
+    QApplication::setActiveWindow(&popup);
+    settle();
+    QTest::keyClick(&popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup.isVisible());
 }
 
 TEST_F(TrayPopupTest, OnePressSendsOneAnswerAndTheNextCardMovesUpAsTheSameWidget) {
