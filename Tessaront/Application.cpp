@@ -5,6 +5,8 @@
 #include "Tessaront/platform/LauncherBadge.h"
 #include "Tessaront/platform/QuitSignals.h"
 #include "Tessaront/platform/SingleInstance.h"
+#include "Tessaront/platform/TrayIcon.h"
+#include "TessarontKit/shell/TrayPopupModel.h"
 #include "TessarontKit/hosting/LoopRunnerStart.h"
 #include "foundation/system/ThisComputer.h"
 #include "TessarontKit/service/Transport.h"
@@ -48,11 +50,18 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     };
     platform.loginItem = &m_autostart;
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
+    platform.notifier = &m_notifier;
     m_services = std::make_unique<AppServices>(std::move(platform));
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });
     m_closeNotice = std::make_unique<CloseNotice>(*m_window, CloseNotice::Platform{[] { return QSystemTrayIcon::isSystemTrayAvailable(); },
                                                                           QDBusConnection::sessionBus(), UserDefaults::standardFile()});
+    m_trayModel = TrayPopupModel::create({m_services->work(), m_services->session().user(), m_services->inbox(),
+                                          m_services->runners(), m_services->navigation(),
+                                          [] { return std::chrono::system_clock::now(); },
+                                          []() -> const date::time_zone& { return currentTimeZone(); },
+                                          [this] { quit(); }});
+    m_tray = std::make_unique<TrayIcon>(m_trayModel);
     m_instance = std::move(instance);
     m_instance->onReceived([this](const QStringList& arguments) { handleArguments(arguments); });
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
@@ -67,7 +76,10 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     m_services->restoreSession();
 }
 
-Application::~Application() { m_window.reset(); }
+Application::~Application() {
+    m_tray.reset();
+    m_window.reset();
+}
 
 void Application::handleArguments(const QStringList& arguments) {
     for (const auto& argument : arguments) {
@@ -76,15 +88,15 @@ void Application::handleArguments(const QStringList& arguments) {
                                                qsizetype(AppleWebSignIn::callbackScheme.size())))
             m_apple.deliver(argument.toStdString());
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    m_window->bringForward();
 }
 
 void Application::quit() {
     if (m_quitting)
         return;
     m_quitting = true;
+    m_trayModel->hidden();
+    m_trayModel->endWork();
     // The runner's loop ends on a thread of the host's; the GUI keeps answering meanwhile.
     m_services->quit(quitLimit, [] { QCoreApplication::quit(); });
 }

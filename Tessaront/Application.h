@@ -7,6 +7,7 @@
 #include "TessarontKit/shell/AppServices.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"
+#include "Tessaront/platform/FreedesktopNotifier.h"
 #include "Tessaront/platform/QtMainQueue.h"
 #include "Tessaront/platform/XDGAutostart.h"
 #include "foundation/net/HTTPClient.h"
@@ -26,6 +27,8 @@ class CloseNotice;
 class MainWindow;
 class QuitSignals;
 class SingleInstance;
+class TrayIcon;
+class TrayPopupModel;
 
 class Application {
 public:
@@ -49,9 +52,12 @@ private:
     AppleCallbackBrowser m_apple{m_browser};
     XDGAutostart m_autostart = XDGAutostart::current();
     CachedExecutorChecks m_checks;
+    FreedesktopNotifier m_notifier;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CloseNotice> m_closeNotice;
+    std::shared_ptr<TrayPopupModel> m_trayModel;
+    std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
     bool m_quitting = false;

@@ -26,11 +26,29 @@ MainWindow::MainWindow(AppServices& services, std::function<void()> quit) : m_se
     m_stack = new QStackedWidget(this);
     setCentralWidget(m_stack);
     m_subscriptions.push_back(m_services.mainWindow()->observe([this] { update(); }));
+    // The tray, a notification or a later start asks for the window: it comes forward.
+    m_subscriptions.push_back(m_services.navigation().observe([this] {
+        auto requests = m_services.navigation().state().showRequests;
+        if (requests == m_showRequests)
+            return;
+        m_showRequests = requests;
+        bringForward();
+    }));
+    m_showRequests = m_services.navigation().state().showRequests;
     m_services.mainWindow()->windowActive(isActiveWindow());
     update();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::bringForward() {
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The application and its runner keep going; only Quit ends them.

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     ~MainWindow() override;
 
     std::optional<WindowContent> content() const { return m_content; }
+    // Shows the window, restored, raised and active.
+    void bringForward();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,6 +40,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     std::optional<WindowContent> m_content;
     std::vector<Subscription> m_subscriptions;
+    std::uint64_t m_showRequests = 0;
 };
 
 }

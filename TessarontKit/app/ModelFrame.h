@@ -230,7 +230,14 @@ void ModelFrame<State>::performBoth(First first, Second second, Apply apply, Don
         finish<Pair>(generation, outcome, applyPair, done, options);
     };
     auto shared = std::make_shared<decltype(settle)>(std::move(settle));
-    m_scope.run(std::move(first),
+    // The caller's stop reaches both calls; the first's failure reaches the second as well.
+    m_scope.run(
+        [first = std::move(first), caller = options.caller](const CancellationToken& token) mutable -> A {
+            JointStop stop(token.stopToken(), caller.stopToken());
+            auto joint = stop.token();
+            joint.throwIfCancelled();
+            return first(joint);
+        },
                 [both, shared](Outcome<A> outcome) {
                     if (!outcome.succeeded())
                         both->stopSecond.request_stop();
@@ -239,9 +246,13 @@ void ModelFrame<State>::performBoth(First first, Second second, Apply apply, Don
                 },
                 options.lane);
     m_scope.run(
-        [second = std::move(second), stop = both->stopSecond.get_token()](const CancellationToken& token) mutable {
-            JointStop joint(token.stopToken(), stop);
-            return second(joint.token());
+        [second = std::move(second), stop = both->stopSecond.get_token(),
+         caller = options.caller](const CancellationToken& token) mutable -> B {
+            JointStop byFirst(token.stopToken(), stop);
+            JointStop joint(byFirst.token().stopToken(), caller.stopToken());
+            auto cancel = joint.token();
+            cancel.throwIfCancelled();
+            return second(cancel);
         },
         [both, shared](Outcome<B> outcome) {
             both->second = std::move(outcome);

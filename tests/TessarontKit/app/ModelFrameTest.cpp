@@ -156,11 +156,11 @@ TEST_F(ModelFrameTest, FailuresTakeTheirRoute) {
 }
 
 TEST_F(ModelFrameTest, TwoCallsTogetherTheFirstsFailureCallsOffTheSecond) {
-    std::atomic<bool> secondSawStop = false;
+    std::atomic<bool> secondRanUnstopped = false;
     std::optional<Ended> ended;
     model.performBoth([](const CancellationToken&) -> int { throw Refused(); },
                       [&](const CancellationToken& token) {
-                          secondSawStop = token.isCancelled();
+                          secondRanUnstopped = !token.isCancelled();
                           return std::string("projects");
                       },
                       [](ListState&, int&, std::string&) { ADD_FAILURE() << "neither list is stored"; },
@@ -169,9 +169,9 @@ TEST_F(ModelFrameTest, TwoCallsTogetherTheFirstsFailureCallsOffTheSecond) {
     pool.runNext();               // the first fails…
     queue.drain();
     EXPECT_FALSE(ended) << "the failure waits for the second call to end";
-    pool.runNext(); // …and the second, still running, sees the stop
+    pool.runNext(); // …and the second, not started yet, never runs unstopped
     queue.drain();
-    EXPECT_TRUE(secondSawStop);
+    EXPECT_FALSE(secondRanUnstopped);
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->message, "Not now.");
     EXPECT_EQ(model.state().work.error, "Not now.");
@@ -189,6 +189,21 @@ TEST_F(ModelFrameTest, TwoCallsTogetherTheFirstsFailureCallsOffTheSecond) {
     ASSERT_TRUE(ended);
     EXPECT_TRUE(ended->succeeded);
     EXPECT_EQ(model.state().items, (std::vector<std::string>{"p", "p"}));
+}
+
+TEST_F(ModelFrameTest, ACallersStopCallsOffWorkNotYetStarted) {
+    CancellationSource showing;
+    int ran = 0;
+    ModelFrame<ListState>::Options options;
+    options.caller = showing.token();
+    model.perform([&](const CancellationToken&) { ++ran; }, [](ListState&) {}, frame_detail::NoDone{}, options);
+    model.performBoth([&](const CancellationToken&) { return ++ran; }, [&](const CancellationToken&) { return ++ran; },
+                      [](ListState&, int&, int&) { ADD_FAILURE(); }, frame_detail::NoDone{}, options);
+    showing.cancel(); // the view went away before the calls left
+    settle();
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(model.state().work.busy());
+    EXPECT_EQ(model.state().work.error, std::nullopt);
 }
 
 TEST_F(ModelFrameTest, AChainStopsAtItsFirstFailure) {

@@ -116,6 +116,7 @@ TEST_F(InboxModelTest, AFailedLoadStoresNeitherListAndShowsItsWords) {
 
         transport->answer("GET /v1/escalations", c.escalations, c.escalations == 200 ? listOf({escalation("new")}) : "");
         transport->answer("GET /v1/projects", c.projects, c.projects == 200 ? projectsOf({}) : "");
+        auto projectCallsBefore = count("GET /v1/projects");
         bool done = false;
         model->load([&] { done = true; });
         pool.runNext(); // the escalations first
@@ -129,7 +130,12 @@ TEST_F(InboxModelTest, AFailedLoadStoresNeitherListAndShowsItsWords) {
         auto sent = transport->sent();
         auto projects = std::find_if(sent.rbegin(), sent.rend(), [](const auto& s) { return s.route == "GET /v1/projects"; });
         ASSERT_NE(projects, sent.rend());
-        EXPECT_EQ(projects->stopRequested, c.projectsCalledOff);
+        if (c.projectsCalledOff) {
+            // Called off: never sent, or sent already seeing its stop.
+            EXPECT_TRUE(count("GET /v1/projects") == projectCallsBefore || projects->stopRequested);
+        } else {
+            EXPECT_FALSE(projects->stopRequested);
+        }
         EXPECT_EQ(count("GET /v1/activity"), 1) << "no activity after a failed load";
         EXPECT_EQ(signedOutCalls, 0);
     }

@@ -15,6 +15,8 @@
 #include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
 #include "TessarontKit/screens/app/SidebarView.h"
+#include "TessarontKit/screens/shell/TrayPopup.h"
+#include "TessarontKit/shell/TrayPopupModel.h"
 #include "TessarontKit/screens/controls/Card.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
@@ -444,6 +446,48 @@ void drawMainView(Gallery& gallery) {
     draw("main-badge", {runner("r1", "studio-desk", "2026-03-02T09:29:00Z")}, 3, SidebarSection::inbox);
 }
 
+// The tray's popup from a seeded state: signed in with three cards (one a held tool call) and a
+// failed answer's words, and signed out.
+void drawTrayPopup(Gallery& gallery) {
+    test::InlineWorkPool pool;
+    test::ManualMainQueue queue;
+    MemorySecretStore secrets;
+    AppServices::Platform platform{queue, secrets, std::make_shared<test::RouteTransport>(), nullptr, nullptr,
+                                   std::nullopt, "http://127.0.0.1:9"};
+    platform.pool = &pool;
+    AppServices services(std::move(platform));
+    auto model = TrayPopupModel::create({services.work(), services.session().user(), services.inbox(), services.runners(),
+                                         services.navigation(), [] { return *parseTimestamp("2026-03-02T09:30:00Z"); },
+                                         []() -> const date::time_zone& { return *date::locate_zone("UTC"); }, [] {}});
+    auto draw = [&](const QString& name, TrayPopupState state) {
+        model->seed(std::move(state));
+        TrayPopup popup(model, TrayPopup::Form::embedded);
+        popup.adjustSize();
+        QApplication::processEvents();
+        gallery.write(name, popup, {TrayPopup::popupWidth, popup.height()});
+    };
+    TrayPopupState signedIn;
+    signedIn.signedIn = true;
+    signedIn.title = "5 decisions need you";
+    signedIn.count = 5;
+    signedIn.cards = {
+        {"e1", "Reviewer · Shop", "12 min", "The checkout refactor is ready to merge; two tests were rewritten.", std::nullopt,
+         false},
+        {"e2", "Developer · Payments", "1 h", "A refund for order 4471 is held until you allow it.",
+         "Approve lets the agent call refund_payment on Stripe.", false},
+        {"e3", "Writer · Docs", "Mon", "Publish the release notes for 2.4 now, or wait for the screenshots?", std::nullopt,
+         true},
+    };
+    signedIn.runnerLine = "Runner online · 2 runs";
+    signedIn.runnerOnline = true;
+    draw("tray-signed-in", signedIn);
+    signedIn.answerError = "No connection. Check the network and try again.";
+    draw("tray-answer-failed", signedIn);
+    TrayPopupState signedOut;
+    signedOut.title = "Sign in to see what needs you";
+    draw("tray-signed-out", signedOut);
+}
+
 }
 }
 
@@ -472,5 +516,6 @@ int main(int argc, char** argv) {
     drawSignIn(gallery);
     drawConnect(gallery);
     drawMainView(gallery);
+    drawTrayPopup(gallery);
     return gallery.failed() ? 1 : 0;
 }
