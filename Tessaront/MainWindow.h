@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QStackedWidget;
 namespace tessaront {
 
 class AppServices;
+class SheetHost;
 
 class MainWindow : public QMainWindow {
 public:
@@ -34,6 +36,8 @@ private:
     void update();
 
     AppServices& m_services;
+    // The window's one sheet host; the main view's screens present their sheets through it.
+    std::unique_ptr<SheetHost> m_sheets;
     QStackedWidget* m_stack = nullptr;
     std::optional<WindowContent> m_content;
     std::vector<Subscription> m_subscriptions;

@@ -25,6 +25,7 @@
 #include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -433,8 +434,13 @@ void drawMainView(Gallery& gallery) {
         for (const auto& each : runners)
             state.cards.push_back({each.id, each.machineName, ActivityText::runnerLine(each, {running}, now, zone)});
         services.sidebar()->seed(std::move(state));
-        MainView view(services);
-        gallery.write(name, view, {1280, 800});
+        QWidget window;
+        SheetHost sheets(window);
+        auto* view = new MainView(services, sheets, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        gallery.write(name, window, {1280, 800});
     };
     draw("main-no-computers", {}, 0, SidebarSection::inbox);
     draw("main-computers-offline", {runner("r1", "studio-desk", "2026-03-01T18:05:00Z"), runner("r2", "travel-laptop", std::nullopt)},
