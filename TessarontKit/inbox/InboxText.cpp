@@ -184,6 +184,14 @@ NotificationText InboxText::notification(const Escalation& escalation, std::stri
 
 NotificationText InboxText::notificationWithoutEscalation() { return {"Tessaront", "A decision needs you."}; }
 
+std::optional<std::string> InboxText::toolCallLine(const Escalation& escalation) {
+    if (!escalation.toolCall)
+        return std::nullopt;
+    const auto& call = *escalation.toolCall;
+    const auto& server = call.connectorName.empty() ? call.connectorId : call.connectorName;
+    return "Approve lets the agent call " + call.tool + " on " + server + ".";
+}
+
 std::string_view InboxText::emptyTitle(InboxFilter filter) {
     return filter == InboxFilter::answered ? noAnswersYet : nothingNeedsYou;
 }
@@ -203,7 +211,10 @@ std::string InboxText::cardDescription(const Escalation& escalation, std::string
     std::string line = status + ", " + std::string(source);
     if (!age.empty())
         line += ", " + std::string(age);
-    return line + ". " + summaryLine(escalation);
+    line += ". " + summaryLine(escalation);
+    if (auto call = toolCallLine(escalation))
+        line += " " + *call;
+    return line;
 }
 
 }

@@ -56,6 +56,7 @@ inline constexpr std::string_view ifNoAnswerHeading = "IF NO ANSWER";
 inline constexpr std::string_view costHeading = "COST";
 inline constexpr std::string_view reversibleHeading = "REVERSIBLE";
 inline constexpr std::string_view evidenceHeading = "EVIDENCE";
+inline constexpr std::string_view toolCallHeading = "TOOL CALL";
 inline constexpr std::string_view recommended = "Recommended";
 inline constexpr std::string_view notePlaceholder = "Add a note or instructions (optional)";
 inline constexpr std::string_view noteName = "Note";
@@ -68,6 +69,9 @@ inline constexpr std::string_view sheetTextName = "Answer";
 inline constexpr std::string_view cancel = "Cancel";
 inline constexpr std::string_view send = "Send";
 
+// For a held tool call, what Approve lets through: "Approve lets the agent call <tool> on
+// <server>."; none for any other escalation. Shown wherever a one-click Approve is offered.
+std::optional<std::string> toolCallLine(const Escalation& escalation);
 // The empty list's title: "No answers yet" under Answered, else "Nothing needs you".
 std::string_view emptyTitle(InboxFilter filter);
 // "Yes" or "No".

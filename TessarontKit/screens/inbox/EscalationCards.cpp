@@ -85,6 +85,8 @@ struct CardLayout {
     int headlineTop = 0;
     Wrapped summary;
     int summaryTop = 0;
+    Wrapped toolCall;
+    int toolCallTop = 0;
     std::vector<std::pair<QRect, CardAction>> buttons;
     int height = 0;
 };
@@ -118,6 +120,13 @@ CardLayout layoutOf(const EscalationCard& card, int width) {
     layout.summaryTop = y;
     layout.summary = wrap(qt(InboxText::summaryLine(card.escalation)), summaryFont(), inner, summaryLines);
     y += layout.summary.height();
+    // A held tool call names what Approve lets through, so nothing is approved unseen.
+    if (auto line = InboxText::toolCallLine(card.escalation)) {
+        y += 6;
+        layout.toolCallTop = y;
+        layout.toolCall = wrap(qt(*line), topFont(), inner, 2);
+        y += layout.toolCall.height();
+    }
     if (hasActionRow(card)) {
         y += 12;
         int x = padding;
@@ -185,6 +194,8 @@ void EscalationCardDelegate::paintContent(QPainter& painter, const QRect& bounds
     painter.drawText(QRect(left + inner - ageWidth, top, ageWidth, layout.topHeight), Qt::AlignRight | Qt::AlignVCenter, age);
     paintLines(painter, layout.headline, headlineFont(), Palette::text(), left, bounds.y() + layout.headlineTop, inner);
     paintLines(painter, layout.summary, summaryFont(), Palette::secondaryText(), left, bounds.y() + layout.summaryTop, inner);
+    if (layout.toolCallTop > 0)
+        paintLines(painter, layout.toolCall, topFont(), Palette::warning(), left, bounds.y() + layout.toolCallTop, inner);
     auto specs = buttonsOf(*card);
     for (std::size_t i = 0; i < specs.size() && i < layout.buttons.size(); ++i) {
         QRect rect = layout.buttons[i].first.translated(bounds.topLeft());

@@ -26,7 +26,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tessaront {
@@ -91,26 +90,33 @@ private:
 };
 
 // The "Recommended" capsule.
-class Capsule : public QLabel {
+class Capsule : public QWidget {
 public:
-    explicit Capsule(QWidget* parent) : QLabel(parent) {
-        Styling::styleLabel(*this, Styling::text(InboxText::recommended), Fonts::system(13, QFont::Medium),
-                            Palette::onAccent(), Styling::Wrap::no, Qt::AlignCenter);
-        setContentsMargins(8, 2, 8, 2);
+    explicit Capsule(QWidget* parent) : QWidget(parent), m_text(Styling::text(InboxText::recommended)) {
+        setFont(Fonts::system(13, QFont::Medium));
+        setAccessibleName(m_text);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override {
+        QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(m_text) + 16, metrics.height() + 4};
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.fillPath(shape, Palette::accent());
-        painter.end();
-        QLabel::paintEvent(event);
+        painter.setPen(Palette::onAccent());
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
     }
+
+private:
+    QString m_text;
 };
 
 // One option: a button over its whole rounded rectangle holding the mark, the label (with the
@@ -226,7 +232,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     Styling::fillBackground(*m_scroll->viewport(), Palette::background());
     auto* sections = new QWidget(m_scroll);
@@ -255,6 +261,9 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     layout->addWidget(m_did);
     m_question = new Section(InboxText::questionHeading, 6, sections);
     layout->addWidget(m_question);
+    // A held tool call shows what Approve lets through: the tool, its server and its arguments.
+    m_toolCall = new Section(InboxText::toolCallHeading, 6, sections);
+    layout->addWidget(m_toolCall);
 
     m_optionsBox = new QWidget(sections);
     auto* optionsLayout = detail_view::column(m_optionsBox, 8);
@@ -293,9 +302,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     Styling::fillBackground(*divider, Palette::line());
     outer->addWidget(divider);
 
-    m_bar = new QStackedWidget(this);
-    m_bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    m_controls = new QWidget(m_bar);
+    m_controls = new QWidget(this);
     auto* controls = new QVBoxLayout(m_controls);
     controls->setContentsMargins(40, 17, 40, 17);
     controls->setSpacing(12);
@@ -330,20 +337,20 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
         buttons->addWidget(button);
     }
     controls->addLayout(buttons);
-    m_bar->addWidget(m_controls);
-    auto* answeredBox = new QWidget(m_bar);
-    auto* answeredLayout = new QVBoxLayout(answeredBox);
+    outer->addWidget(m_controls);
+    // The answered line takes the bar's place once the escalation is no longer open.
+    m_answeredBar = new QWidget(this);
+    auto* answeredLayout = new QVBoxLayout(m_answeredBar);
     answeredLayout->setContentsMargins(40, 17, 40, 17);
-    m_answered = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, answeredBox);
+    m_answered = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, m_answeredBar);
     answeredLayout->addWidget(m_answered);
-    m_bar->addWidget(answeredBox);
-    outer->addWidget(m_bar);
+    outer->addWidget(m_answeredBar);
 
     // Ctrl+Return approves from anywhere in the detail, as the primary answer.
     auto* approve = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     approve->setContext(Qt::WidgetWithChildrenShortcut);
     connect(approve, &QShortcut::activated, this, [this] {
-        if (m_buttons[approveButton]->isEnabled() && m_bar->currentWidget() == m_controls)
+        if (m_buttons[approveButton]->isEnabled() && m_controls->isVisible())
             press(approveButton);
     });
 }
@@ -377,6 +384,9 @@ void EscalationDetailView::render() {
         m_did->set(qt(*escalation.whatWasDone));
     m_did->setVisible(did);
     m_question->set(qt(escalation.question));
+    if (auto line = InboxText::toolCallLine(escalation))
+        m_toolCall->set(qt(*line + "\n" + escalation.toolCall->arguments));
+    m_toolCall->setVisible(escalation.toolCall.has_value());
     renderOptions(sending);
     renderFacts();
     renderEvidence();
@@ -385,7 +395,8 @@ void EscalationDetailView::render() {
     m_problemLabel->setVisible(m_problem.has_value());
 
     bool open = EscalationDetail::answerable(escalation);
-    m_bar->setCurrentIndex(open ? 0 : 1);
+    m_controls->setVisible(open);
+    m_answeredBar->setVisible(!open);
     if (!open)
         detail_view::showText(*m_answered, qt(InboxText::answeredLine(escalation)));
     m_note->setEnabled(open && !sending);

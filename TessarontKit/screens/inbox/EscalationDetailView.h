@@ -22,7 +22,6 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QStackedWidget;
 
 namespace tessaront {
 
@@ -80,6 +79,7 @@ private:
     QLabel* m_title = nullptr;
     detail_view::Section* m_did = nullptr;
     detail_view::Section* m_question = nullptr;
+    detail_view::Section* m_toolCall = nullptr;
     QWidget* m_optionsBox = nullptr;
     std::vector<detail_view::OptionRow*> m_options;
     QWidget* m_facts = nullptr;
@@ -88,8 +88,8 @@ private:
     FlowLayout* m_evidenceFlow = nullptr;
     std::vector<QWidget*> m_evidenceItems;
     QLabel* m_problemLabel = nullptr;
-    QStackedWidget* m_bar = nullptr;
     QWidget* m_controls = nullptr;
+    QWidget* m_answeredBar = nullptr;
     QLineEdit* m_note = nullptr;
     std::array<TessarontButton*, 4> m_buttons{};
     QLabel* m_answered = nullptr;

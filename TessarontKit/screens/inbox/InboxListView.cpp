@@ -127,7 +127,7 @@ public:
         auto* note = Styling::label(Styling::text(InboxText::emptyNote), Fonts::system(15), Palette::secondaryText(),
                                     Styling::Wrap::yes, this, Qt::AlignCenter);
         note->setMaximumWidth(380);
-        layout->addWidget(note, 0, Qt::AlignHCenter);
+        layout->addWidget(note);
         layout->addStretch(1);
     }
     void set(InboxFilter filter) {

@@ -39,8 +39,9 @@ TEST(EscalationDetail, TheShownEscalation) {
         state.filter = c.filter;
         auto shown = EscalationDetail::shown(state, c.selection);
         ASSERT_EQ(shown.has_value(), c.shown.has_value());
-        if (shown)
+        if (shown) {
             EXPECT_EQ(shown->id, *c.shown);
+        }
     }
     InboxState empty({answered}, {});
     EXPECT_FALSE(EscalationDetail::shown(empty, std::nullopt)) << "nothing under Needs you and nothing chosen";
