@@ -90,6 +90,7 @@ CardListView::CardListView(CardDelegate* delegate, std::function<void(int)> onCh
 void CardListView::showChosen(std::optional<int> row) {
     if (!selectionModel() || !model())
         return;
+    bool before = m_showing;
     m_showing = true;
     if (!row || *row < 0 || *row >= model()->rowCount()) {
         selectionModel()->clearSelection();
@@ -100,7 +101,7 @@ void CardListView::showChosen(std::optional<int> row) {
         if (!currentIndex().isValid())
             selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
     }
-    m_showing = false;
+    m_showing = before;
 }
 
 void CardListView::setModel(QAbstractItemModel* model) {

@@ -72,6 +72,16 @@ public:
     // Marks row as the chosen one (none: no row) without telling onChoose.
     void showChosen(std::optional<int> row);
 
+    // Runs change (a new list into the model) without taking what the view does meanwhile (a
+    // current card moving off a removed row) for the person's choice.
+    template <typename Change>
+    void quietly(Change&& change) {
+        bool before = m_showing;
+        m_showing = true;
+        change();
+        m_showing = before;
+    }
+
     void setModel(QAbstractItemModel* model) override;
 
 protected:

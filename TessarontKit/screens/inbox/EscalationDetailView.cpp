@@ -475,7 +475,8 @@ void EscalationDetailView::renderEvidence() {
             });
             item = button;
         } else {
-            auto* plain = Styling::label(label, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, box);
+            // The whole text: a host alone would hide what the address is.
+            auto* plain = Styling::label(qt(text), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, box);
             plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
             plain->setMinimumHeight(28);
             item = plain;

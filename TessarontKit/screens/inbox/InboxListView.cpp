@@ -246,7 +246,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
         cards.push_back(std::move(card));
     }
     bool empty = cards.empty();
-    m_cardModel->setCards(std::move(cards));
+    m_cards->quietly([&] { m_cardModel->setCards(std::move(cards)); });
     m_cards->showChosen(shown ? m_cardModel->row(*shown) : std::nullopt);
     if (!empty) {
         m_body->setCurrentWidget(m_cards);
