@@ -119,6 +119,7 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
     auto bin = root.path() / "app/bin";
     auto share = root.path() / "app/share/tessaront";
     std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
     std::filesystem::copy_file(executable, bin / "tessaront");
     std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
                           std::filesystem::copy_options::recursive);
@@ -153,7 +154,8 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
     // The names of the list's items showing now.
     auto listed = [&] {
         std::vector<std::string> items;
-        for (const auto& entry : driver.call({{"op", "names"}})["names"])
+        auto showing = driver.call({{"op", "names"}});
+        for (const auto& entry : showing["names"])
             if (entry.value("role", "") == "list item")
                 items.push_back(entry.value("name", ""));
         return items;
@@ -192,9 +194,11 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
         driver.call({{"op", "find"}, {"role", "push button"}, {"name", "PR #1042"}});
         driver.call({{"op", "find"}, {"role", "push button"}, {"name", "status.example.com"}});
         driver.waitName("file:///home/sam/payments/declines.log");
-        for (const auto& entry : driver.call({{"op", "names"}})["names"])
-            if (entry.value("name", "").starts_with("file:"))
+        auto showing = driver.call({{"op", "names"}});
+        for (const auto& entry : showing["names"])
+            if (entry.value("name", "").starts_with("file:")) {
                 EXPECT_NE(entry.value("role", ""), "push button") << "a file: address can be pressed";
+            }
 
         // Approve posts exactly one answer with the recommended option; the card leaves Needs you.
         driver.press("push button", "Approve");
@@ -211,9 +215,9 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
 
         // 3. Respond with no note opens the sheet; its text is posted once.
         driver.call({{"op", "select"}, {"role", "list item"}, {"name", mail.verdict}});
-        driver.waitName("Approve lets the agent call schedule_send on Newsletter.");
+        driver.findStarting("label", "Approve lets the agent call schedule_send on Newsletter.");
         driver.press("push button", "Respond");
-        driver.waitName("Add a note or instructions");
+        driver.call({{"op", "find"}, {"role", "dialog"}, {"name", "Respond"}});
         driver.setText("text", "Answer", "Only after the stock count on Friday.");
         driver.press("push button", "Send");
         ASSERT_TRUE(cloud.waitUntil([](const auto& now) { return now.answers.size() >= 2; }, 30s)) << report();

@@ -411,6 +411,11 @@ void EscalationDetailView::renderOptions(bool sending) {
         auto* row = new OptionRow(m_optionsBox);
         auto index = m_options.size();
         connect(row, &QAbstractButton::clicked, this, [this, index] { pick(index); });
+        // Assistive technology toggles a radio button instead of clicking it.
+        connect(row, &QAbstractButton::toggled, this, [this, index](bool on) {
+            if (on && m_picked != index)
+                pick(index);
+        });
         layout->addWidget(row);
         m_options.push_back(row);
     }

@@ -181,6 +181,11 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock
         auto filter = filters[i];
         m_tabs[i] = new FilterTab(filter, tabs);
         connect(m_tabs[i], &QAbstractButton::clicked, this, [this, filter] { m_model->setFilter(filter); });
+        // Assistive technology toggles a radio button instead of clicking it.
+        connect(m_tabs[i], &QAbstractButton::toggled, this, [this, filter](bool on) {
+            if (on && m_model->state().filter != filter)
+                m_model->setFilter(filter);
+        });
         tabLayout->addWidget(m_tabs[i]);
     }
     auto* tabRow = new QHBoxLayout;
