@@ -77,6 +77,10 @@ CardListView::CardListView(CardDelegate* delegate, std::function<void(int)> onCh
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // Cards are measured in batches as the event loop has time, so a list of thousands shows its
+    // first cards at once and grows its scroll range while the rest are measured.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(60);
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
