@@ -3,6 +3,7 @@
 #include "TessarontKit/screens/account/SignInView.h"
 #include "TessarontKit/screens/app/MainView.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "foundation/system/ThisComputer.h"
 
@@ -13,7 +14,8 @@
 
 namespace tessaront {
 
-MainWindow::MainWindow(AppServices& services, std::function<void()> quit) : m_services(services) {
+MainWindow::MainWindow(AppServices& services, std::function<void()> quit)
+    : m_services(services), m_sheets(std::make_unique<SheetHost>(*this)) {
     setWindowTitle("Tessaront");
     setObjectName("main");
     resize(1280, 800);
@@ -67,6 +69,8 @@ void MainWindow::update() {
     if (next == m_content)
         return;
     m_content = next;
+    // A sheet belongs to the page it was opened over.
+    m_sheets->dismiss();
 
     QWidget* page = nullptr;
     switch (next) {
@@ -82,7 +86,7 @@ void MainWindow::update() {
                                            QString::fromStdString(ThisComputer::operatingSystem()), {}, m_stack);
         break;
     case WindowContent::mainView:
-        page = new MainView(m_services, m_stack);
+        page = new MainView(m_services, *m_sheets, m_stack);
         break;
     }
     auto* old = m_stack->currentWidget();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QStackedWidget;
 namespace tessaront {
 
 class AppServices;
+class SheetHost;
 
 class MainWindow : public QMainWindow {
 public:
@@ -37,6 +39,8 @@ private:
     void update();
 
     AppServices& m_services;
+    // The window's one sheet host; the main view's screens present their sheets through it.
+    std::unique_ptr<SheetHost> m_sheets;
     QStackedWidget* m_stack = nullptr;
     std::optional<WindowContent> m_content;
     std::vector<Subscription> m_subscriptions;

@@ -184,4 +184,37 @@ NotificationText InboxText::notification(const Escalation& escalation, std::stri
 
 NotificationText InboxText::notificationWithoutEscalation() { return {"Tessaront", "A decision needs you."}; }
 
+std::optional<std::string> InboxText::toolCallLine(const Escalation& escalation) {
+    if (!escalation.toolCall)
+        return std::nullopt;
+    const auto& call = *escalation.toolCall;
+    const auto& server = call.connectorName.empty() ? call.connectorId : call.connectorName;
+    return "Approve lets the agent call " + call.tool + " on " + server + ".";
+}
+
+std::string_view InboxText::emptyTitle(InboxFilter filter) {
+    return filter == InboxFilter::answered ? noAnswersYet : nothingNeedsYou;
+}
+
+std::string_view InboxText::yesNo(bool value) { return value ? "Yes" : "No"; }
+
+std::string_view InboxText::sheetTitle(const EscalationAnswerKind& kind) {
+    return kind == EscalationAnswerKind::edit ? edit : respond;
+}
+
+std::string InboxText::detailSourceLine(std::string_view source, std::string_view age) {
+    return std::string(source) + " \u00b7 " + std::string(age);
+}
+
+std::string InboxText::cardDescription(const Escalation& escalation, std::string_view source, std::string_view age) {
+    std::string status = escalation.status == EscalationStatus::open ? "Needs you" : firstUpper(escalation.status.rawValue());
+    std::string line = status + ", " + std::string(source);
+    if (!age.empty())
+        line += ", " + std::string(age);
+    line += ". " + summaryLine(escalation);
+    if (auto call = toolCallLine(escalation))
+        line += " " + *call;
+    return line;
+}
+
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/inbox/InboxState.h"
 #include "contracts/EscalationRecords.h"
 
 #include <cstdint>
@@ -38,6 +39,51 @@ inline constexpr std::string_view alreadyAnswered = "This was already answered d
 inline constexpr std::string_view gone = "This escalation is gone.";
 inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
 inline constexpr std::string_view noConnection = "No connection. Check the network and try again.";
+
+// The inbox screens' words.
+inline constexpr std::string_view inboxTitle = "Inbox";
+inline constexpr std::string_view refresh = "Refresh";
+inline constexpr std::string_view filterTabsName = "Filter";
+inline constexpr std::string_view escalationsName = "Escalations";
+inline constexpr std::string_view noAnswersYet = "No answers yet";
+inline constexpr std::string_view nothingNeedsYou = "Nothing needs you";
+inline constexpr std::string_view emptyNote =
+    "The crew is working. Urgent questions come as notifications; everything else waits for Monday\u2019s summary.";
+inline constexpr std::string_view whatTheAgentDid = "WHAT THE AGENT DID";
+inline constexpr std::string_view questionHeading = "QUESTION";
+inline constexpr std::string_view optionsHeading = "OPTIONS";
+inline constexpr std::string_view ifNoAnswerHeading = "IF NO ANSWER";
+inline constexpr std::string_view costHeading = "COST";
+inline constexpr std::string_view reversibleHeading = "REVERSIBLE";
+inline constexpr std::string_view evidenceHeading = "EVIDENCE";
+inline constexpr std::string_view toolCallHeading = "TOOL CALL";
+inline constexpr std::string_view recommended = "Recommended";
+inline constexpr std::string_view notePlaceholder = "Add a note or instructions (optional)";
+inline constexpr std::string_view noteName = "Note";
+inline constexpr std::string_view approve = "Approve";
+inline constexpr std::string_view edit = "Edit";
+inline constexpr std::string_view respond = "Respond";
+inline constexpr std::string_view reject = "Reject";
+inline constexpr std::string_view sheetPlaceholder = "Add a note or instructions";
+inline constexpr std::string_view sheetTextName = "Answer";
+inline constexpr std::string_view cancel = "Cancel";
+inline constexpr std::string_view send = "Send";
+
+// For a held tool call, what Approve lets through: "Approve lets the agent call <tool> on
+// <server>."; none for any other escalation. Shown wherever a one-click Approve is offered.
+std::optional<std::string> toolCallLine(const Escalation& escalation);
+// The empty list's title: "No answers yet" under Answered, else "Nothing needs you".
+std::string_view emptyTitle(InboxFilter filter);
+// "Yes" or "No".
+std::string_view yesNo(bool value);
+// The answer sheet's title: "Edit" for an edit answer, "Respond" for any other kind.
+std::string_view sheetTitle(const EscalationAnswerKind& kind);
+// The detail's header line: the source, " · ", and the age (empty when createdAt reads as no
+// time, so the line then ends in " · ").
+std::string detailSourceLine(std::string_view source, std::string_view age);
+// What assistive technology reads for a card beyond its headline: state, who asked, when, and
+// the card's line.
+std::string cardDescription(const Escalation& escalation, std::string_view source, std::string_view age);
 
 // The index of the recommended option: the first whose label, trimmed of spaces and tabs and
 // lower-cased, equals the recommendation so read, else the first whose label so read begins it.

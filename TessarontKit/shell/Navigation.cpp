@@ -43,6 +43,10 @@ void Navigation::openEscalation(std::string id) {
     });
 }
 
+void Navigation::choose(std::string id) {
+    change([&](NavigationState& next) { next.selection = std::move(id); });
+}
+
 void Navigation::openComputers() {
     change([](NavigationState& next) {
         next.section = SidebarSection::settings;

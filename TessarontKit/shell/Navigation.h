@@ -49,6 +49,8 @@ public:
     void select(SidebarSection section);
     // The inbox with this escalation, and the window shown.
     void openEscalation(std::string id);
+    // The escalation chosen in the inbox shown now (the window stays as it is).
+    void choose(std::string id);
     // The settings, where the account's computers are listed, and the window shown.
     void openComputers();
     void openProject(std::string id);

@@ -11,7 +11,8 @@
 
 namespace tessaront {
 
-MainView::MainView(AppServices& services, QWidget* parent) : QWidget(parent), m_services(services) {
+MainView::MainView(AppServices& services, SheetHost& sheets, QWidget* parent)
+    : QWidget(parent), m_services(services), m_sheets(sheets) {
     Styling::fillBackground(*this, Palette::background());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -36,7 +37,7 @@ QWidget* MainView::currentPage() const { return m_pages->currentWidget(); }
 void MainView::show(SidebarSection section) {
     auto made = m_made.find(section);
     if (made == m_made.end()) {
-        auto* page = SectionFactory::page(section, m_services, m_pages);
+        auto* page = SectionFactory::page(section, m_services, m_sheets, m_pages);
         m_pages->addWidget(page);
         made = m_made.emplace(section, page).first;
     }

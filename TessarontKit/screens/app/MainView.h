@@ -15,11 +15,12 @@ class QStackedWidget;
 namespace tessaront {
 
 class AppServices;
+class SheetHost;
 
 class MainView : public QWidget {
 public:
-    // services outlives the view.
-    explicit MainView(AppServices& services, QWidget* parent = nullptr);
+    // services and sheets (the window's sheet host) outlive the view.
+    MainView(AppServices& services, SheetHost& sheets, QWidget* parent = nullptr);
     ~MainView() override;
 
     // The page of the section shown now.
@@ -29,6 +30,7 @@ private:
     void show(SidebarSection section);
 
     AppServices& m_services;
+    SheetHost& m_sheets;
     Subscription m_subscription;
     QStackedWidget* m_pages = nullptr;
     std::map<SidebarSection, QWidget*> m_made;

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/inbox/InboxSection.h"
 #include "TessarontKit/shell/AppServices.h"
 
 namespace tessaront::SectionFactory {
@@ -14,10 +15,9 @@ QWidget* notYet(SidebarSection section, QWidget* parent) {
 
 }
 
-QWidget* page(SidebarSection section, AppServices& services, QWidget* parent) {
-    (void)services; // every section's screen is still to come
+QWidget* page(SidebarSection section, AppServices& services, SheetHost& sheets, QWidget* parent) {
     switch (section) {
-    case SidebarSection::inbox: return notYet(section, parent);
+    case SidebarSection::inbox: return new InboxSection(services.inbox(), services.navigation(), sheets, {}, {}, parent);
     case SidebarSection::projects: return notYet(section, parent);
     case SidebarSection::journal: return notYet(section, parent);
     case SidebarSection::summary: return notYet(section, parent);

@@ -10,11 +10,13 @@ class QWidget;
 namespace tessaront {
 
 class AppServices;
+class SheetHost;
 
 namespace SectionFactory {
 
-// The page of section, made once per main view; services outlives it.
-QWidget* page(SidebarSection section, AppServices& services, QWidget* parent);
+// The page of section, made once per main view; services and sheets (the window's one sheet
+// host) outlive it.
+QWidget* page(SidebarSection section, AppServices& services, SheetHost& sheets, QWidget* parent);
 
 }
 

@@ -4,6 +4,7 @@
 // number, so a save that ends after its sheet was closed never closes a newer one.
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -12,7 +13,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QDialog;
 class QWidget;
 
 namespace tessaront {

@@ -17,42 +17,83 @@ constexpr int gap = 4;
 constexpr int sideMargin = 8;
 constexpr int topMargin = 3;
 
+struct Look {
+    QString label;
+    QColor colour;
+    bool icon = false;
+};
+
+Look lookOf(const Escalation& escalation) {
+    bool open = escalation.status == EscalationStatus::open;
+    return {open ? QStringLiteral("NEEDS YOU") : QString::fromStdString(escalation.status.rawValue()).toUpper(),
+            open ? Palette::warning() : Palette::secondaryText(), open};
 }
 
-StatusChip::StatusChip(const Escalation& escalation, QWidget* parent) : QWidget(parent) {
-    m_icon = escalation.status == EscalationStatus::open;
-    m_colour = m_icon ? Palette::warning() : Palette::secondaryText();
-    m_label = m_icon ? QStringLiteral("NEEDS YOU") : QString::fromStdString(escalation.status.rawValue()).toUpper();
-    setFont(Fonts::system(11, QFont::DemiBold, 0.5));
-    setAccessibleName(m_label);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
+QFont chipFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
 
-QSize StatusChip::sizeHint() const {
-    QFontMetrics metrics(font());
-    int width = 2 * sideMargin + metrics.horizontalAdvance(m_label) + (m_icon ? iconSide + gap : 0);
-    int height = 2 * topMargin + std::max(metrics.height(), m_icon ? iconSide : 0);
+QSize sizeOf(const Look& look) {
+    QFontMetrics metrics(chipFont());
+    int width = 2 * sideMargin + metrics.horizontalAdvance(look.label) + (look.icon ? iconSide + gap : 0);
+    int height = 2 * topMargin + std::max(metrics.height(), look.icon ? iconSide : 0);
     return {width, height};
 }
 
-void StatusChip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintLook(QPainter& painter, const QRect& bounds, const Look& look) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(shape, Palette::withOpacity(m_colour, 0.14));
-    int x = sideMargin;
-    if (m_icon) {
+    shape.addRoundedRect(QRectF(bounds), 6, 6);
+    painter.fillPath(shape, Palette::withOpacity(look.colour, 0.14));
+    int x = bounds.x() + sideMargin;
+    if (look.icon) {
         painter.save();
-        painter.translate(x, (height() - iconSide) / 2.0);
-        painter.setPen(m_colour);
+        painter.translate(x, bounds.y() + (bounds.height() - iconSide) / 2.0);
+        painter.setPen(look.colour);
         LucideIcons::drawIcon(Lucide::triangleAlert, painter, iconSide);
         painter.restore();
         x += iconSide + gap;
     }
-    painter.setPen(m_colour);
-    painter.setFont(font());
-    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    painter.setPen(look.colour);
+    painter.setFont(chipFont());
+    painter.drawText(QRect(x, bounds.y(), bounds.right() + 1 - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     look.label);
+    painter.restore();
+}
+
+}
+
+StatusChip::StatusChip(const Escalation& escalation, QWidget* parent) : QWidget(parent) {
+    setFont(chipFont());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    set(escalation);
+}
+
+void StatusChip::set(const Escalation& escalation) {
+    auto look = lookOf(escalation);
+    if (look.label == m_label && look.colour == m_colour && look.icon == m_icon && !m_label.isEmpty())
+        return;
+    m_label = look.label;
+    m_colour = look.colour;
+    m_icon = look.icon;
+    setAccessibleName(m_label);
+    updateGeometry();
+    update();
+}
+
+QSize StatusChip::sizeHint() const { return sizeOf({m_label, m_colour, m_icon}); }
+
+void StatusChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintLook(painter, rect(), {m_label, m_colour, m_icon});
+}
+
+QSize StatusChip::measure(const Escalation& escalation) { return sizeOf(lookOf(escalation)); }
+
+QSize StatusChip::paintAt(QPainter& painter, QPoint topLeft, const Escalation& escalation) {
+    auto look = lookOf(escalation);
+    auto size = sizeOf(look);
+    paintLook(painter, QRect(topLeft, size), look);
+    return size;
 }
 
 }

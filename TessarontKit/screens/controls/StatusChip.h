@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace tessaront {
 
 class StatusChip : public QWidget {
@@ -16,7 +18,14 @@ public:
     bool showsIcon() const { return m_icon; }
     const QColor& colour() const { return m_colour; }
 
+    // Shows the state of another escalation (or the same one changed) in place.
+    void set(const Escalation& escalation);
+
     QSize sizeHint() const override;
+
+    // The chip of escalation drawn at topLeft, for lists that paint their rows; its size.
+    static QSize paintAt(QPainter& painter, QPoint topLeft, const Escalation& escalation);
+    static QSize measure(const Escalation& escalation);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

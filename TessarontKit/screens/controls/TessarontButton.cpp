@@ -40,7 +40,7 @@ constexpr int iconGap = 6;
 
 TessarontButton::TessarontButton(const QString& text, ButtonKind kind, ButtonSize size, ButtonWidth width, QWidget* parent)
     : QAbstractButton(parent), m_kind(kind), m_size(size) {
-    setFont(Fonts::system(size == ButtonSize::small ? 13 : 14, QFont::Medium));
+    setFont(fontOf(size));
     setLabel(text);
     setCursor(Qt::PointingHandCursor);
     // Tab reaches it; a click leaves the focus where it was (in the input being typed in).
@@ -55,9 +55,17 @@ void TessarontButton::setLabel(const QString& text) {
     update();
 }
 
-int TessarontButton::sideMargin() const { return m_size == ButtonSize::small ? 10 : 16; }
-int TessarontButton::minimumHeight() const { return m_size == ButtonSize::small ? 28 : 36; }
-double TessarontButton::cornerRadius() const { return m_size == ButtonSize::small ? 6 : 8; }
+namespace {
+
+int sideMarginOf(ButtonSize size) { return size == ButtonSize::small ? 10 : 16; }
+int minimumHeightOf(ButtonSize size) { return size == ButtonSize::small ? 28 : 36; }
+double cornerRadiusOf(ButtonSize size) { return size == ButtonSize::small ? 6 : 8; }
+
+}
+
+int TessarontButton::sideMargin() const { return sideMarginOf(m_size); }
+int TessarontButton::minimumHeight() const { return minimumHeightOf(m_size); }
+double TessarontButton::cornerRadius() const { return cornerRadiusOf(m_size); }
 
 double TessarontButton::drawnOpacity() const {
     if (!isEnabled())
@@ -65,44 +73,61 @@ double TessarontButton::drawnOpacity() const {
     return isDown() ? 0.8 : 1.0;
 }
 
+QFont TessarontButton::fontOf(ButtonSize size) { return Fonts::system(size == ButtonSize::small ? 13 : 14, QFont::Medium); }
+
+QSize TessarontButton::measure(const QString& text, int iconSide, ButtonSize size) {
+    QFontMetrics metrics(fontOf(size));
+    int width = metrics.horizontalAdvance(text) + 2 * sideMarginOf(size);
+    if (iconSide > 0)
+        width += iconSide + iconGap;
+    return {width, std::max(minimumHeightOf(size), metrics.height())};
+}
+
 QSize TessarontButton::sizeHint() const {
-    QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * sideMargin();
-    if (!icon().isNull())
-        width += iconSize().width() + iconGap;
-    return {width, std::max(minimumHeight(), metrics.height())};
+    return measure(text(), icon().isNull() ? 0 : iconSize().width(), m_size);
 }
 
 QSize TessarontButton::minimumSizeHint() const { return sizeHint(); }
 
 void TessarontButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paint(painter, rect(), text(), icon(), icon().isNull() ? 0 : iconSize().width(),
+          Look{m_kind, m_size, drawnOpacity(), FocusRing::shows(*this)});
+}
+
+void TessarontButton::paint(QPainter& painter, const QRect& bounds, const QString& text, const QIcon& icon, int iconSide,
+                            const Look& look) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(drawnOpacity());
-    QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setOpacity(look.opacity);
+    double radius = cornerRadiusOf(look.size);
+    QRectF frame = QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(frame, cornerRadius(), cornerRadius());
-    painter.fillPath(shape, fillColour(m_kind));
-    if (m_kind == ButtonKind::secondary) {
+    shape.addRoundedRect(frame, radius, radius);
+    painter.fillPath(shape, fillColour(look.kind));
+    if (look.kind == ButtonKind::secondary) {
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
     }
-    if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), cornerRadius());
+    if (look.focused)
+        FocusRing::paint(painter, QRectF(bounds), radius);
 
-    QFontMetrics metrics(font());
-    int textWidth = metrics.horizontalAdvance(text());
-    int contentWidth = textWidth + (icon().isNull() ? 0 : iconSize().width() + iconGap);
-    int x = (width() - contentWidth) / 2;
-    if (!icon().isNull()) {
-        QRect iconRect(x, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height());
-        icon().paint(&painter, iconRect);
-        x += iconSize().width() + iconGap;
+    QFont shownFont = fontOf(look.size);
+    QFontMetrics metrics(shownFont);
+    int textWidth = metrics.horizontalAdvance(text);
+    bool withIcon = !icon.isNull() && iconSide > 0;
+    int contentWidth = textWidth + (withIcon ? iconSide + iconGap : 0);
+    int x = bounds.x() + (bounds.width() - contentWidth) / 2;
+    if (withIcon) {
+        QRect iconRect(x, bounds.y() + (bounds.height() - iconSide) / 2, iconSide, iconSide);
+        icon.paint(&painter, iconRect);
+        x += iconSide + iconGap;
     }
-    painter.setPen(foreground(m_kind));
-    painter.setFont(font());
-    painter.drawText(QRect(x, 0, std::max(textWidth, width() - x - sideMargin()), height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.setPen(foreground(look.kind));
+    painter.setFont(shownFont);
+    painter.drawText(QRect(x, bounds.y(), std::max(textWidth, bounds.right() + 1 - x - sideMarginOf(look.size)), bounds.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.restore();
 }
 
 }

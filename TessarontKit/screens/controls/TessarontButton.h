@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 namespace tessaront {
 
 enum class ButtonKind { primary, secondary, danger, quiet };
@@ -24,6 +26,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // What a button of this look needs and how it is drawn, for lists that paint their buttons
+    // instead of holding widgets (a card of a long list).
+    static QFont fontOf(ButtonSize size);
+    static QSize measure(const QString& text, int iconSide, ButtonSize size);
+    struct Look {
+        ButtonKind kind = ButtonKind::secondary;
+        ButtonSize size = ButtonSize::regular;
+        double opacity = 1.0;
+        bool focused = false;
+    };
+    static void paint(QPainter& painter, const QRect& bounds, const QString& text, const QIcon& icon, int iconSide,
+                      const Look& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

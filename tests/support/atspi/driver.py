@@ -14,6 +14,7 @@
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
 #   {"op": "names"}                                          names and texts of everything showing
 #   {"op": "states", "role": "push button", "name": "Inbox"} the states of a showing element
+#   {"op": "select", "role": "list item", "name": "..."}      select an item of a list or table
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
@@ -182,6 +183,19 @@ def wait_name(request):
     return {}
 
 
+def select(request):
+    element = find(request)
+    parent = element.get_parent()
+    row = element.get_index_in_parent()
+    if parent is not None and "Table" in parent.get_interfaces():
+        if Atspi.Table.add_row_selection(parent, row):
+            return {}
+    if parent is not None and "Selection" in parent.get_interfaces():
+        if Atspi.Selection.select_child(parent, row):
+            return {}
+    raise LookupError("%s could not be selected" % element.get_name())
+
+
 def names(request):
     found = []
     for element in walk(application):
@@ -348,7 +362,7 @@ def found(request):
 
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
-              "waitName": wait_name, "names": names, "states": states, "close": close, "waitUnmapped": wait_unmapped,
+              "waitName": wait_name, "names": names, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped, "windowIcon": window_icon}
 
 

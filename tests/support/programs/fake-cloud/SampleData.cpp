@@ -53,7 +53,10 @@ std::vector<Escalation> escalations(const std::function<std::string(std::chrono:
         {"Keep declining at once", "Nothing changes for customers; the branch is closed.", true, std::nullopt}};
     retry.recommendation = "Retry once: 12 of the 31 declines last week were timeouts at the payment gateway.";
     retry.ifNoAnswer = "The change stays on its branch and nothing ships.";
-    retry.evidence = std::vector<std::string>{"payments log: 12 of 31 declines were gateway timeouts",
+    // An https pull request and page open; the file: address shows as plain text only.
+    retry.evidence = std::vector<std::string>{"https://github.com/sam-rivera/harbor-books/pull/1042",
+                                              "https://status.example.com/incidents/311",
+                                              "file:///home/sam/src/harbor-books/logs/payments.log",
                                               "tests/payments/retry_test.py: 148 passed"};
     retry.status = EscalationStatus::open;
     retry.urgent = true;

@@ -10,6 +10,10 @@
 #include "TessarontKit/screens/account/SignInView.h"
 #include "TessarontKit/screens/app/MainView.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
+#include "TessarontKit/inbox/InboxText.h"
+#include "TessarontKit/screens/inbox/EscalationDetailView.h"
+#include "TessarontKit/screens/inbox/InboxSection.h"
+#include "tests/support/InboxSamples.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/QuietLog.h"
@@ -27,6 +31,7 @@
 #include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -46,6 +51,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -435,8 +442,13 @@ void drawMainView(Gallery& gallery) {
         for (const auto& each : runners)
             state.cards.push_back({each.id, each.machineName, ActivityText::runnerLine(each, {running}, now, zone)});
         services.sidebar()->seed(std::move(state));
-        MainView view(services);
-        gallery.write(name, view, {1280, 800});
+        QWidget window;
+        SheetHost sheets(window);
+        auto* view = new MainView(services, sheets, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        gallery.write(name, window, {1280, 800});
     };
     draw("main-no-computers", {}, 0, SidebarSection::inbox);
     draw("main-computers-offline", {runner("r1", "studio-desk", "2026-03-01T18:05:00Z"), runner("r2", "travel-laptop", std::nullopt)},
@@ -488,6 +500,82 @@ void drawTrayPopup(Gallery& gallery) {
     draw("tray-signed-out", signedOut);
 }
 
+// The inbox section (list and detail) over an inbox model whose work never runs: its state is
+// seeded for each picture, and the ages are written for a fixed time.
+void drawInbox(Gallery& gallery) {
+    test::InlineWorkPool pool;
+    test::ManualMainQueue queue;
+    auto transport = std::make_shared<test::RouteTransport>();
+    auto model = InboxModel::create(
+        InboxRepository(ApiClient("http://127.0.0.1:9", transport,
+                                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        WorkContext{queue, pool}, [] {});
+    Navigation navigation;
+    auto now = *parseTimestamp("2026-03-02T09:30:00Z");
+    InboxClock clock{[now] { return now; }, date::locate_zone("UTC")};
+    // The main window's content area beside the sidebar.
+    const QSize size{1280 - 241, 800};
+    auto sample = test::sampleInbox();
+
+    QWidget window;
+    SheetHost sheets(window);
+    auto* section = new InboxSection(model, navigation, sheets, clock, [](const QUrl&) {}, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(section);
+
+    auto draw = [&](const QString& name, InboxState state, std::optional<std::string> chosen) {
+        model->seed(std::move(state));
+        navigation.reset();
+        if (chosen)
+            navigation.choose(*chosen);
+        gallery.write(name, window, size);
+    };
+    auto full = [&](InboxFilter filter) {
+        InboxState state(sample.escalations, sample.projects, filter);
+        return state;
+    };
+    InboxState loading;
+    loading.loads = 1;
+    draw("inbox-loading", loading, std::nullopt);
+    draw("inbox-empty", InboxState({}, sample.projects), std::nullopt);
+    draw("inbox-needs-you", full(InboxFilter::needsYou), std::nullopt);
+    draw("inbox-answered", full(InboxFilter::answered), std::nullopt);
+    draw("inbox-all", full(InboxFilter::all), std::nullopt);
+    auto failed = full(InboxFilter::needsYou);
+    failed.work.error = std::string(InboxText::noConnection);
+    failed.sending.insert("esc-mail");
+    draw("inbox-error-sending", failed, "esc-mail");
+    draw("inbox-detail-question", full(InboxFilter::needsYou), "esc-retry");
+    draw("inbox-detail-tool-call", full(InboxFilter::needsYou), "esc-mail");
+    draw("inbox-detail-answered", full(InboxFilter::all), "esc-stock");
+
+    // The answer sheet, as Edit and Respond with an empty note open it.
+    model->seed(full(InboxFilter::needsYou));
+    navigation.choose("esc-retry");
+    window.resize(size);
+    window.show();
+    QApplication::processEvents();
+    const std::pair<const char*, int> sheetsShown[] = {{"inbox-sheet-edit", EscalationDetailView::editButton},
+                                                       {"inbox-sheet-respond", EscalationDetailView::respondButton}};
+    for (const auto& [name, button] : sheetsShown) {
+        section->detail()->note()->clear();
+        section->detail()->button(button)->click();
+        QApplication::processEvents();
+        if (auto* dialog = sheets.dialog()) {
+            if (std::string_view(name) == "inbox-sheet-respond")
+                if (auto* field = dialog->findChild<QPlainTextEdit*>())
+                    field->setPlainText("Why ten minutes and not five?");
+            gallery.write(name, *dialog, dialog->sizeHint().expandedTo({480, 240}));
+            sheets.dismiss();
+            QApplication::processEvents();
+        } else {
+            std::printf("FAILED %s: no sheet\n", name);
+        }
+    }
+    window.hide();
+}
+
 }
 }
 
@@ -517,5 +605,6 @@ int main(int argc, char** argv) {
     drawConnect(gallery);
     drawMainView(gallery);
     drawTrayPopup(gallery);
+    drawInbox(gallery);
     return gallery.failed() ? 1 : 0;
 }
