@@ -84,7 +84,9 @@ ConnectorDiscoverer ConnectorDiscoverer::standard(SecretStore& secrets, SignInOp
 
 HTTPResponse ConnectorDiscoverer::defaultFetch(const HTTPRequest& request, std::stop_token stop)
 {
-    static const HTTPClient client;
+    // One for the process: each tick's documents, sign-in calls and guarded REST calls go to the
+    // same few hosts again and again, so their connections are kept.
+    static const HTTPClient client(HTTPClient::Options{Connections::reused, {}});
     HTTPRequest sent = request;
     // A request that refuses redirects keeps refusing them (the sign-in's do: a redirect would let
     // a network attacker name the authorisation server). One that follows them follows only

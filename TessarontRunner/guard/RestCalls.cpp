@@ -15,6 +15,12 @@ namespace tessaront::RestCalls {
 
 namespace {
 
+// Calls without a fetch of their own: a guard's calls go to one API, so their connections are kept.
+const HTTPClient& sharedClient() {
+    static const HTTPClient client(HTTPClient::Options{Connections::reused, {}});
+    return client;
+}
+
 bool makesNoURL(std::string_view text) {
     for (unsigned char c : text)
         if (c <= 0x20 || c == 0x7F)
@@ -185,7 +191,7 @@ JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std
         http.headers.set(name, value);
     http.timeLimit = requestTime;
     http.redirects = Redirects::refuse;
-    HTTPResponse answer = fetch ? fetch(http, stop) : HTTPClient().send(http, stop);
+    HTTPResponse answer = fetch ? fetch(http, stop) : sharedClient().send(http, stop);
     return restCallResult(answer.status, answer.body);
 }
 
