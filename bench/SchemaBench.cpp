@@ -1,9 +1,12 @@
 // REST documents to tools: GitHub's REST OpenAPI document (13 MB) read from its text as discovery
-// reads a downloaded document (UTF-8 repair, JSON parse, path order, one tool per operation),
-// bypassing the download cap, with each step on its own as well.
+// reads a downloaded document (UTF-8 repair, the reader's view, path order, one tool per
+// operation), bypassing the download cap; also through the whole document's JSON value, with
+// each of its steps on its own.
 //   schema_bench <document> [benchmark flags]   runs the benchmarks
 //   schema_bench <document> --peak-memory       builds the tools once and prints, as JSON, the
 //                                               tool count and the peak resident memory
+//   schema_bench <document> --peak-memory --through-the-value
+//                                               the same through the whole document's value
 #include "TessarontRunner/connectors/OpenAPITools.h"
 #include "TessarontRunner/connectors/SchemaDocuments.h"
 
@@ -27,6 +30,13 @@ std::string g_bytes;
 std::vector<ToolDescriptor> documentToTools(std::string_view bytes)
 {
     std::string text = repairedUTF8(bytes);
+    return OpenAPITools::readOpenAPI(text).tools;
+}
+
+// The same through the whole document's JSON value, as discovery read it before.
+std::vector<ToolDescriptor> documentToToolsThroughTheValue(std::string_view bytes)
+{
+    std::string text = repairedUTF8(bytes);
     auto document = readSchemaDocument(text);
     return OpenAPITools::openAPITools(document.value, document.pathOrder);
 }
@@ -40,6 +50,13 @@ void documentToToolsBench(benchmark::State& state)
         benchmark::DoNotOptimize(built);
     }
     state.counters["tools"] = static_cast<double>(tools);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes.size()));
+}
+
+void throughTheValueBench(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(documentToToolsThroughTheValue(g_bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_bytes.size()));
 }
 
@@ -87,15 +104,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "schema_bench: %s could not be read\n", argv[1]);
         return 1;
     }
+    bool throughTheValue = argc > 3 && std::strcmp(argv[3], "--through-the-value") == 0;
     if (argc > 2 && std::strcmp(argv[2], "--peak-memory") == 0) {
         long before = peakKiB(); // the document's bytes are in memory already
-        auto tools = documentToTools(g_bytes);
+        auto tools = throughTheValue ? documentToToolsThroughTheValue(g_bytes) : documentToTools(g_bytes);
         long after = peakKiB();
         std::cout << "{\"documentBytes\":" << g_bytes.size() << ",\"tools\":" << tools.size()
                   << ",\"peakKiBBefore\":" << before << ",\"peakKiB\":" << after << "}\n";
         return 0;
     }
     benchmark::RegisterBenchmark("documentToTools", documentToToolsBench)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("documentToToolsThroughTheValue", throughTheValueBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("parseSchemaDocument", parseBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("readSchemaDocument", readBench)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("openAPITools", toolsBench)->Unit(benchmark::kMillisecond);

@@ -113,8 +113,7 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConn
     auto secret = ConnectorSecrets(m_secrets).read(connector.id);
     auto url = connectionWebURL(connector.source);
     if (connector.kind == ConnectorKind::rest) {
-        auto document = readSchemaDocument(restSchemaText(connector.id, connector.source, url, secret, stop));
-        return OpenAPITools::openAPITools(document.value, document.pathOrder, stop);
+        return OpenAPITools::readOpenAPI(restSchemaText(connector.id, connector.source, url, secret, stop), stop).tools;
     }
     if (connector.kind == ConnectorKind::graphql)
         return graphQLTools(connector.id, connector.source, url, secret, stop);

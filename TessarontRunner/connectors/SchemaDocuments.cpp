@@ -336,12 +336,17 @@ std::optional<std::vector<std::string>> yamlPathOrder(std::string_view text)
     }
 }
 
+std::optional<std::vector<std::string>> jsonPathOrder(std::string_view text)
+{
+    return JSONKeyScan(text).keysOf("paths");
+}
+
 SchemaDocument readSchemaDocument(std::string_view text)
 {
     if (beginsWithBrace(text)) {
         SchemaDocument document{parseSchemaDocument(text), std::nullopt};
         // Only a text the JSON reader accepted is scanned, so the scan meets valid JSON alone.
-        document.pathOrder = JSONKeyScan(text).keysOf("paths");
+        document.pathOrder = jsonPathOrder(text);
         return document;
     }
     // One reading gives the value and the order of the paths (two with the colon fix).

@@ -77,7 +77,11 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::optional<std::string> openAPIBaseURL(const JSON& document, const std::optional<std::string>& documentURL) {
     const JSON* servers = document.find("servers");
-    const JSON::Array* list = servers ? servers->arrayValue() : nullptr;
+    return serversBaseURL(servers ? *servers : JSON(), documentURL);
+}
+
+std::optional<std::string> serversBaseURL(const JSON& servers, const std::optional<std::string>& documentURL) {
+    const JSON::Array* list = servers.arrayValue();
     const JSON* first = list && !list->empty() ? &list->front() : nullptr;
     const JSON* url = first ? first->find("url") : nullptr;
     if (url && url->stringValue()) {
