@@ -12,6 +12,7 @@
 #include "TessarontRunner/connectors/StdioConnection.h"
 #include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/crypto/SHA256.h"
+#include "foundation/json/JSONReader.h"
 #include "foundation/text/TextUnits.h"
 
 #include <cxxabi.h>
@@ -135,20 +136,22 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(std::string_view c
                                                               const std::optional<ConnectorSecret>& secret,
                                                               std::stop_token stop) const
 {
-    auto parsed = [](const std::string& text) {
-        auto value = parseJSON(text);
-        if (!value)
+    // Read through the reader's view: of a whole schema, only the root types' fields are taken.
+    auto toolsOfAnswer = [](const std::string& text) {
+        JSONReadFailure failure;
+        auto answer = JSONDocument::read(text, failure);
+        if (!answer)
             throw SchemaError("The answer is not JSON.");
-        return std::move(*value);
+        return GraphQLTools::toolsFromIntrospectionAnswer(answer->root());
     };
     if (url) {
         auto headers = keyHeaders(connectionId, *url, secret, stop);
         std::string query = encodeJSON(JSON::object({{"query", std::string(GraphQLTools::introspectionQuery)}}));
-        return GraphQLTools::toolsFromIntrospectionAnswer(parsed(downloadSchema(*url, headers, query, stop)));
+        return toolsOfAnswer(downloadSchema(*url, headers, query, stop));
     }
     std::string text = readSchemaFile(source);
     if (beginsWithBrace(text))
-        return GraphQLTools::toolsFromIntrospectionAnswer(parsed(text));
+        return toolsOfAnswer(text);
     return GraphQLTools::toolsFromSDL(text);
 }
 
