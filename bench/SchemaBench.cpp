@@ -18,7 +18,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,10 +26,11 @@ using namespace tessaront;
 
 std::string g_bytes;
 
-std::vector<ToolDescriptor> documentToTools(std::string_view bytes)
+// bytes stands for the download's buffer, which discovery repairs in place.
+std::vector<ToolDescriptor> documentToTools(std::string bytes)
 {
-    std::string text = repairedUTF8(bytes);
-    return OpenAPITools::readOpenAPI(text).tools;
+    repairUTF8(bytes);
+    return OpenAPITools::readOpenAPI(bytes).tools;
 }
 
 // The same through the whole document's JSON value, as discovery read it before.
@@ -45,7 +45,7 @@ void documentToToolsBench(benchmark::State& state)
 {
     std::size_t tools = 0;
     for (auto _ : state) {
-        auto built = documentToTools(g_bytes);
+        auto built = documentToTools(std::string(g_bytes));
         tools = built.size();
         benchmark::DoNotOptimize(built);
     }
@@ -95,10 +95,12 @@ int main(int argc, char** argv)
         return 2;
     }
     {
-        std::ifstream in(argv[1], std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        g_bytes = text.str();
+        // Straight into one buffer of the file's size, so the memory before a run holds the
+        // document once.
+        std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+        g_bytes.resize(in ? static_cast<std::size_t>(in.tellg()) : 0);
+        in.seekg(0);
+        in.read(g_bytes.data(), static_cast<std::streamsize>(g_bytes.size()));
     }
     if (g_bytes.empty()) {
         std::fprintf(stderr, "schema_bench: %s could not be read\n", argv[1]);
@@ -107,9 +109,11 @@ int main(int argc, char** argv)
     bool throughTheValue = argc > 3 && std::strcmp(argv[3], "--through-the-value") == 0;
     if (argc > 2 && std::strcmp(argv[2], "--peak-memory") == 0) {
         long before = peakKiB(); // the document's bytes are in memory already
-        auto tools = throughTheValue ? documentToToolsThroughTheValue(g_bytes) : documentToTools(g_bytes);
+        const std::size_t documentBytes = g_bytes.size();
+        // The document's bytes are the download's buffer, handed over as discovery hands it.
+        auto tools = throughTheValue ? documentToToolsThroughTheValue(g_bytes) : documentToTools(std::move(g_bytes));
         long after = peakKiB();
-        std::cout << "{\"documentBytes\":" << g_bytes.size() << ",\"tools\":" << tools.size()
+        std::cout << "{\"documentBytes\":" << documentBytes << ",\"tools\":" << tools.size()
                   << ",\"peakKiBBefore\":" << before << ",\"peakKiB\":" << after << "}\n";
         return 0;
     }

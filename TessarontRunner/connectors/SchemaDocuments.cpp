@@ -306,6 +306,12 @@ std::string repairedUTF8(std::string_view bytes)
     return text;
 }
 
+void repairUTF8(std::string& text)
+{
+    if (firstInvalid(text) < text.size())
+        text = repairedUTF8(text);
+}
+
 JSON parseSchemaDocument(std::string_view text)
 {
     constexpr std::string_view neither = "The schema is neither valid JSON nor valid YAML.";
@@ -395,7 +401,8 @@ std::string ConnectorDiscoverer::downloadSchema(const WebURL& url, const std::ma
         received = std::move(response.body);
     if (received.size() > schemaSizeLimit)
         throw SchemaError(std::string(tooLarge));
-    return repairedUTF8(received);
+    repairUTF8(received);
+    return received;
 }
 
 std::string ConnectorDiscoverer::readSchemaFile(const std::string& path) const
@@ -417,7 +424,8 @@ std::string ConnectorDiscoverer::readSchemaFile(const std::string& path) const
     }
     if (bytes.size() > schemaSizeLimit)
         throw SchemaError(std::string(tooLarge));
-    return repairedUTF8(bytes);
+    repairUTF8(bytes);
+    return bytes;
 }
 
 std::string ConnectorDiscoverer::readRegularFile(const std::string& path)

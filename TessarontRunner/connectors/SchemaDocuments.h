@@ -47,5 +47,7 @@ bool beginsWithBrace(std::string_view text);
 
 // The text decoded as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string repairedUTF8(std::string_view bytes);
+// The same in place: a text that is UTF-8 already (nearly every one) is left as it is, not copied.
+void repairUTF8(std::string& text);
 
 }
