@@ -12,6 +12,7 @@
 #include "TessarontRunner/connectors/StdioConnection.h"
 #include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/crypto/SHA256.h"
+#include "foundation/json/JSONReader.h"
 #include "foundation/text/TextUnits.h"
 
 #include <cxxabi.h>
@@ -84,7 +85,9 @@ ConnectorDiscoverer ConnectorDiscoverer::standard(SecretStore& secrets, SignInOp
 
 HTTPResponse ConnectorDiscoverer::defaultFetch(const HTTPRequest& request, std::stop_token stop)
 {
-    static const HTTPClient client;
+    // One for the process: each tick's documents, sign-in calls and guarded REST calls go to the
+    // same few hosts again and again, so their connections are kept.
+    static const HTTPClient client(HTTPClient::Options{Connections::reused, {}});
     HTTPRequest sent = request;
     // A request that refuses redirects keeps refusing them (the sign-in's do: a redirect would let
     // a network attacker name the authorisation server). One that follows them follows only
@@ -111,8 +114,7 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::discoverTools(const PendingConn
     auto secret = ConnectorSecrets(m_secrets).read(connector.id);
     auto url = connectionWebURL(connector.source);
     if (connector.kind == ConnectorKind::rest) {
-        auto document = readSchemaDocument(restSchemaText(connector.id, connector.source, url, secret, stop));
-        return OpenAPITools::openAPITools(document.value, document.pathOrder, stop);
+        return OpenAPITools::readOpenAPI(restSchemaText(connector.id, connector.source, url, secret, stop), stop).tools;
     }
     if (connector.kind == ConnectorKind::graphql)
         return graphQLTools(connector.id, connector.source, url, secret, stop);
@@ -134,20 +136,22 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(std::string_view c
                                                               const std::optional<ConnectorSecret>& secret,
                                                               std::stop_token stop) const
 {
-    auto parsed = [](const std::string& text) {
-        auto value = parseJSON(text);
-        if (!value)
+    // Read through the reader's view: of a whole schema, only the root types' fields are taken.
+    auto toolsOfAnswer = [](const std::string& text) {
+        JSONReadFailure failure;
+        auto answer = JSONDocument::read(text, failure);
+        if (!answer)
             throw SchemaError("The answer is not JSON.");
-        return std::move(*value);
+        return GraphQLTools::toolsFromIntrospectionAnswer(answer->root());
     };
     if (url) {
         auto headers = keyHeaders(connectionId, *url, secret, stop);
         std::string query = encodeJSON(JSON::object({{"query", std::string(GraphQLTools::introspectionQuery)}}));
-        return GraphQLTools::toolsFromIntrospectionAnswer(parsed(downloadSchema(*url, headers, query, stop)));
+        return toolsOfAnswer(downloadSchema(*url, headers, query, stop));
     }
     std::string text = readSchemaFile(source);
     if (beginsWithBrace(text))
-        return GraphQLTools::toolsFromIntrospectionAnswer(parsed(text));
+        return toolsOfAnswer(text);
     return GraphQLTools::toolsFromSDL(text);
 }
 

@@ -3,6 +3,7 @@
 
 #include "TessarontRunner/connectors/SDLParser.h"
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/SchemaTree.h"
 #include "foundation/text/TextUnits.h"
 
 #include <algorithm>
@@ -160,98 +161,114 @@ namespace {
     throw SchemaError("The introspection result is not a valid GraphQL schema.");
 }
 
-const std::string* stringMember(const JSON& value, std::string_view key)
+// A string member of an object, copied; none when absent or no string.
+template <class Tree>
+std::optional<std::string> stringOf(const typename Tree::Object& object, std::string_view key)
 {
-    const JSON* member = value.find(key);
-    return member ? member->stringValue() : nullptr;
-}
-
-std::optional<std::string> descriptionOf(const JSON& value)
-{
-    if (const std::string* text = stringMember(value, "description"))
-        return *text;
-    return std::nullopt;
+    auto text = Tree::text(object.find(key));
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // Walks the ofType chain without recursion; none when any link is unreadable.
-std::optional<TypeRef> readTypeRef(const JSON* value)
+template <class Tree>
+std::optional<TypeRef> readTypeRef(typename Tree::Node value)
 {
     TypeRef type;
+    // Each link is held past the members of the one that named it.
+    typename Tree::Held held = Tree::hold(value);
     for (;;) {
-        if (!value || !value->objectValue())
+        typename Tree::Object link(Tree::node(held));
+        if (!link)
             return std::nullopt;
-        const std::string* kind = stringMember(*value, "kind");
+        auto kind = Tree::text(link.find("kind"));
         if (!kind)
             return std::nullopt;
-        if (*kind == "NON_NULL")
+        if (*kind == "NON_NULL") {
             type.wrappers.push_back(TypeRef::Wrapper::nonNull);
-        else if (*kind == "LIST")
+        } else if (*kind == "LIST") {
             type.wrappers.push_back(TypeRef::Wrapper::list);
-        else {
-            const std::string* name = stringMember(*value, "name");
+        } else {
+            auto name = stringOf<Tree>(link, "name");
             if (!name)
                 return std::nullopt;
-            type.name = *name;
+            type.name = std::move(*name);
             return type;
         }
-        value = value->find("ofType");
+        held = Tree::hold(link.find("ofType"));
     }
 }
 
-std::vector<Field> rootFields(const JSON& schema, const JSON::Array& types, std::string_view rootKey)
+template <class Tree>
+std::vector<Field> rootFields(const typename Tree::Object& schema, typename Tree::Node types, std::string_view rootKey)
 {
-    const JSON* root = schema.find(rootKey);
-    const std::string* rootName = root && root->objectValue() ? stringMember(*root, "name") : nullptr;
+    using Object = typename Tree::Object;
+    Object root(schema.find(rootKey));
+    auto rootName = root ? Tree::text(root.find("name")) : std::nullopt;
     if (!rootName)
         return {};
-    auto found = std::find_if(types.begin(), types.end(), [&](const JSON& type) {
-        const std::string* name = type.objectValue() ? stringMember(type, "name") : nullptr;
-        return name && *name == *rootName;
+    std::optional<Object> found;
+    Tree::forEachElement(types, [&](typename Tree::Node node) {
+        if (found)
+            return;
+        Object type(node);
+        auto name = type ? Tree::text(type.find("name")) : std::nullopt;
+        if (name && *name == *rootName)
+            found = std::move(type);
     });
-    if (found == types.end())
+    if (!found)
         notASchema();
-    const JSON* entries = found->find("fields");
-    if (!entries || !entries->arrayValue())
+    auto entries = found->find("fields");
+    if (!Tree::isArray(entries))
         notASchema();
 
     std::vector<Field> fields;
-    fields.reserve(entries->arrayValue()->size());
-    for (const JSON& entry : *entries->arrayValue()) {
-        const std::string* name = entry.objectValue() ? stringMember(entry, "name") : nullptr;
-        auto type = name ? readTypeRef(entry.find("type")) : std::nullopt;
+    Tree::forEachElement(entries, [&](typename Tree::Node node) {
+        Object entry(node);
+        auto name = entry ? stringOf<Tree>(entry, "name") : std::nullopt;
+        auto type = name ? readTypeRef<Tree>(entry.find("type")) : std::nullopt;
         if (!type)
             notASchema();
-        Field field{*name, descriptionOf(entry), std::move(*type), {}};
-        const JSON* arguments = entry.find("args");
-        if (arguments && arguments->arrayValue()) {
-            field.arguments.reserve(arguments->arrayValue()->size());
-            for (const JSON& argument : *arguments->arrayValue()) {
-                const std::string* argumentName = argument.objectValue() ? stringMember(argument, "name") : nullptr;
-                auto argumentType = argumentName ? readTypeRef(argument.find("type")) : std::nullopt;
-                if (!argumentType)
-                    notASchema();
-                field.arguments.push_back({*argumentName, descriptionOf(argument), std::move(*argumentType)});
-            }
-        }
+        Field field{std::move(*name), stringOf<Tree>(entry, "description"), std::move(*type), {}};
+        Tree::forEachElement(entry.find("args"), [&](typename Tree::Node argumentNode) {
+            Object argument(argumentNode);
+            auto argumentName = argument ? stringOf<Tree>(argument, "name") : std::nullopt;
+            auto argumentType = argumentName ? readTypeRef<Tree>(argument.find("type")) : std::nullopt;
+            if (!argumentType)
+                notASchema();
+            field.arguments.push_back(
+                {std::move(*argumentName), stringOf<Tree>(argument, "description"), std::move(*argumentType)});
+        });
         fields.push_back(std::move(field));
-    }
+    });
     return fields;
+}
+
+template <class Tree>
+RootFields rootFieldsOf(typename Tree::Node answer)
+{
+    using Object = typename Tree::Object;
+    Object top(answer);
+    auto data = top ? top.find("data") : nullptr;
+    Object body(data ? data : answer);
+    Object schema(body ? body.find("__schema") : nullptr);
+    if (!schema)
+        throw SchemaError("The answer is not a GraphQL introspection result.");
+    auto types = schema.find("types");
+    if (!Tree::isArray(types))
+        notASchema();
+    return {rootFields<Tree>(schema, types, "queryType"), rootFields<Tree>(schema, types, "mutationType")};
 }
 
 }
 
 RootFields toolsFromIntrospection(const JSON& answer)
 {
-    const JSON* data = answer.find("data");
-    const JSON& body = data ? *data : answer;
-    const JSON* schema = body.find("__schema");
-    if (!schema || !schema->objectValue())
-        throw SchemaError("The answer is not a GraphQL introspection result.");
-    const JSON* types = schema->find("types");
-    if (!types || !types->arrayValue())
-        notASchema();
-    return {rootFields(*schema, *types->arrayValue(), "queryType"),
-            rootFields(*schema, *types->arrayValue(), "mutationType")};
+    return rootFieldsOf<SchemaTree::ValueTree>(&answer);
+}
+
+RootFields toolsFromIntrospection(const JSONNode& answer)
+{
+    return rootFieldsOf<SchemaTree::ViewTree>(&answer);
 }
 
 std::vector<ToolDescriptor> graphQLFieldTools(const std::vector<Field>& fields, std::string_view rootWord,
@@ -302,6 +319,11 @@ std::vector<ToolDescriptor> rootFieldTools(const RootFields& fields)
 }
 
 std::vector<ToolDescriptor> toolsFromIntrospectionAnswer(const JSON& answer)
+{
+    return rootFieldTools(toolsFromIntrospection(answer));
+}
+
+std::vector<ToolDescriptor> toolsFromIntrospectionAnswer(const JSONNode& answer)
 {
     return rootFieldTools(toolsFromIntrospection(answer));
 }

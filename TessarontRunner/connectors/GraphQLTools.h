@@ -6,6 +6,7 @@
 
 #include "TessarontRunner/connectors/ToolDescriptor.h"
 #include "foundation/json/JSON.h"
+#include "foundation/json/JSONReader.h"
 
 #include <cstdint>
 #include <optional>
@@ -75,6 +76,9 @@ extern const std::string_view introspectionQuery;
 // Throws SchemaError "The answer is not a GraphQL introspection result." or "The introspection
 // result is not a valid GraphQL schema.".
 RootFields toolsFromIntrospection(const JSON& answer);
+// The same from the reader's view of an answer's text: only the root types' fields are read, the
+// rest of the schema is never turned into JSON values.
+RootFields toolsFromIntrospection(const JSONNode& answer);
 
 // One tool per field, in field order: named rootWord_field (at most 128 UTF-16 units), described
 // by "rootWord field: Type" and the field's description, arguments as properties carrying their
@@ -88,6 +92,7 @@ std::vector<ToolDescriptor> rootFieldTools(const RootFields& fields);
 // Entry point for an introspection answer (a parsed JSON value): the tools of its root fields.
 // Throws SchemaError as toolsFromIntrospection does.
 std::vector<ToolDescriptor> toolsFromIntrospectionAnswer(const JSON& answer);
+std::vector<ToolDescriptor> toolsFromIntrospectionAnswer(const JSONNode& answer);
 
 // Entry point for a schema file's text in the schema language: the tools of its root fields, as
 // for an introspection answer. Any fault in the text throws SchemaError "The file is not a valid

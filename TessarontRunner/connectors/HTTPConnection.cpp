@@ -61,7 +61,8 @@ private:
 
 HTTPConnection::HTTPConnection(std::string url, std::map<std::string, std::string> headers,
                                std::chrono::milliseconds timeout)
-    : m_url(std::move(url)), m_headers(std::move(headers)), m_timeout(timeout)
+    : m_url(std::move(url)), m_headers(std::move(headers)), m_timeout(timeout),
+      m_client(HTTPClient::Options{Connections::reused, {}})
 {
 }
 

@@ -41,6 +41,7 @@ private:
     const std::string m_url;
     const std::map<std::string, std::string> m_headers;
     const std::chrono::milliseconds m_timeout;
+    // Every message of a session goes to one endpoint: one kept connection serves them all.
     const HTTPClient m_client;
 
     mutable std::mutex m_mutex;

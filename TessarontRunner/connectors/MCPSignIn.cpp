@@ -197,7 +197,8 @@ std::optional<std::string> MCPSignIn::challengeParameter(std::string_view header
 }
 
 HTTPResponse MCPSignIn::defaultFetch(const HTTPRequest& request, std::stop_token stop) {
-    static const HTTPClient client;
+    // A sign-in and its refreshes talk to one authorisation server in a row.
+    static const HTTPClient client(HTTPClient::Options{Connections::reused, {}});
     HTTPResponse response = client.send(request, stop);
     if (response.status == 0)
         throw SchemaError("No HTTP answer.");

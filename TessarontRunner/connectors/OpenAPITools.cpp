@@ -1,18 +1,17 @@
 // OpenAPI operations to tools. References are never resolved: schemas are copied as they stand.
+// One reading serves the JSON value and the reader's view of a JSON text (SchemaTree).
 #include "TessarontRunner/connectors/OpenAPITools.h"
 
-#include "foundation/text/FixedPattern.h"
-
+#include "TessarontRunner/connectors/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
+#include "TessarontRunner/connectors/SchemaTree.h"
 #include "TessarontRunner/connectors/UniqueNames.h"
-#include "foundation/text/TextUnits.h"
+#include "foundation/json/JSONReader.h"
+#include "foundation/text/UTF8.h"
 
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <set>
 #include <utility>
 
@@ -22,49 +21,9 @@ namespace {
 
 constexpr std::size_t maxNameUnits = 128;
 
-// The name rules' patterns, compiled once; a pattern makes matchers for any thread.
-struct NamePatterns {
-    std::unique_ptr<icu::RegexPattern> pathParameter, disallowed, underscores, edgeUnderscore;
-
-    static const NamePatterns& get()
-    {
-        static const NamePatterns patterns;
-        return patterns;
-    }
-
-private:
-    NamePatterns()
-    {
-        pathParameter = compile("\\{([^}]+)\\}");
-        disallowed = compile("[^A-Za-z0-9_-]+");
-        underscores = compile("_+");
-        edgeUnderscore = compile("^_|_$");
-    }
-
-    static std::unique_ptr<icu::RegexPattern> compile(const char* pattern) { return compileFixedPattern(pattern); }
-};
-
-icu::UnicodeString replaceAll(const icu::RegexPattern& pattern, const icu::UnicodeString& text,
-                              const icu::UnicodeString& replacement)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    if (U_FAILURE(status))
-        return text;
-    icu::UnicodeString result = matcher->replaceAll(replacement, status);
-    return U_SUCCESS(status) ? result : text;
-}
-
 icu::UnicodeString unicode(std::string_view text)
 {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string utf8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
 }
 
 bool isReadOnly(std::string_view method)
@@ -81,24 +40,49 @@ std::string upperCased(std::string_view method)
     return upper;
 }
 
-// A string member that holds more than white space, untrimmed.
-const std::string* meaningfulText(const JSON& object, std::string_view key)
+// Whether text holds only Unicode white space (newlines included), as a trimmed copy would be
+// empty. Texts nearly always stop at their first byte.
+bool isBlank(std::string_view text)
 {
-    const JSON* member = object.find(key);
-    const std::string* text = member ? member->stringValue() : nullptr;
-    if (!text || TextUnits::trimmed(*text).empty())
-        return nullptr;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (!((byte >= 0x09 && byte <= 0x0D) || byte == 0x20))
+                return false;
+            ++at;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t c = UTF8::decodeScalar(text, at, length);
+        bool space = c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+                     c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+        if (!space)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// A string member that holds more than white space, untrimmed.
+template <class Tree>
+std::optional<std::string_view> meaningfulText(const typename Tree::Object& object, std::string_view key)
+{
+    auto text = Tree::text(object.find(key));
+    if (!text || isBlank(*text))
+        return std::nullopt;
     return text;
 }
 
-std::string description(std::string_view method, std::string_view path, const JSON& operation)
+template <class Tree>
+std::string description(std::string_view method, std::string_view path, const typename Tree::Object& operation)
 {
     std::string text = upperCased(method);
     text += ' ';
     text += path;
     std::string extra;
     for (std::string_view key : {"summary", "description"}) {
-        if (const std::string* part = meaningfulText(operation, key)) {
+        if (auto part = meaningfulText<Tree>(operation, key)) {
             if (!extra.empty())
                 extra += "\n\n";
             extra += *part;
@@ -125,25 +109,26 @@ bool isASCII(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::vector<std::string> visitOrder(const JSON::Object& paths, const std::optional<std::vector<std::string>>& pathOrder)
+template <class Tree>
+std::vector<std::string> visitOrder(const typename Tree::Object& paths, const std::optional<std::vector<std::string>>& pathOrder)
 {
     std::vector<std::string> order;
     std::set<std::string, std::less<>> listed;
     if (pathOrder) {
         for (const auto& key : *pathOrder) {
-            if (paths.contains(key))
+            if (paths.find(key))
                 order.push_back(key);
             listed.insert(key);
         }
     }
     std::vector<std::string> rest;
     bool ascii = true;
-    for (const auto& [key, value] : paths) {
+    paths.forEach([&](std::string_view key, typename Tree::Node) {
         if (!listed.contains(key)) {
-            rest.push_back(key);
-            ascii = ascii && isASCII(key);
+            rest.emplace_back(key);
+            ascii = ascii && isASCII(rest.back());
         }
-    }
+    });
     // The object's own order is byte order, which is UTF-16 order for ASCII keys.
     if (!ascii)
         std::stable_sort(rest.begin(), rest.end(), utf16Less);
@@ -151,64 +136,103 @@ std::vector<std::string> visitOrder(const JSON::Object& paths, const std::option
     return order;
 }
 
+bool isNameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-std::string openAPIToolName(std::string_view method, std::string_view path, const JSON* operationId)
+// The name rules in one pass over the bytes: "{x}" becomes "by_x" (only in a path), every run of
+// characters other than ASCII letters, digits and "-" (underscores and every byte of a non-ASCII
+// character included) becomes one "_", and one "_" at each end goes.
+std::string cleanedName(std::string_view text, bool pathParameters)
 {
-    const auto& patterns = NamePatterns::get();
-    const std::string* id = operationId ? operationId->stringValue() : nullptr;
-    icu::UnicodeString name;
-    if (id && !TextUnits::trimmed(*id).empty()) {
-        name = unicode(*id);
-    } else {
-        name = unicode(method);
-        name += u'_';
-        name += replaceAll(*patterns.pathParameter, unicode(path), u"by_$1");
+    std::string name;
+    name.reserve(text.size() + 8);
+    bool inRun = false;
+    auto add = [&](char c) {
+        if (isNameCharacter(c)) {
+            name += c;
+            inRun = false;
+        } else if (!inRun) {
+            name += '_';
+            inRun = true;
+        }
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (pathParameters && text[at] == '{') {
+            auto close = text.find('}', at + 1);
+            if (close != std::string_view::npos && close > at + 1) {
+                for (char c : std::string_view("by_"))
+                    add(c);
+                for (char c : text.substr(at + 1, close - at - 1))
+                    add(c);
+                at = close;
+                continue;
+            }
+        }
+        add(text[at]);
     }
-    name = replaceAll(*patterns.disallowed, name, u"_");
-    name = replaceAll(*patterns.underscores, name, u"_");
-    name = replaceAll(*patterns.edgeUnderscore, name, u"");
-    std::string text = name.isEmpty() ? std::string(method) : utf8(name);
-    return TextUnits::prefix(text, maxNameUnits);
+    if (name.starts_with('_'))
+        name.erase(0, 1);
+    if (name.ends_with('_'))
+        name.pop_back();
+    return name;
 }
 
-JSON openAPIInputSchema(const JSON::Array& pathParameters, const JSON& operation)
+std::string toolName(std::string_view method, std::string_view path, std::optional<std::string_view> operationId)
 {
+    std::string name;
+    if (operationId && !isBlank(*operationId)) {
+        name = cleanedName(*operationId, false);
+    } else {
+        std::string whole(method);
+        whole += '_';
+        whole += path;
+        name = cleanedName(whole, true);
+    }
+    if (name.empty())
+        return std::string(method);
+    // Only ASCII is left, so code units are bytes.
+    if (name.size() > maxNameUnits)
+        name.resize(maxNameUnits);
+    return name;
+}
+
+template <class Tree>
+JSON inputSchema(typename Tree::Node pathParameters, const typename Tree::Object& operation)
+{
+    using Object = typename Tree::Object;
     JSON::Object properties;
     JSON::Array required;
-    auto take = [&](const JSON& parameter) {
-        const JSON* nameValue = parameter.find("name");
-        const std::string* name = nameValue ? nameValue->stringValue() : nullptr;
+    auto take = [&](typename Tree::Node node) {
+        Object parameter(node);
+        if (!parameter)
+            return;
+        auto name = Tree::text(parameter.find("name"));
         if (!name)
             return;
-        const JSON* schema = parameter.find("schema");
-        JSON property = schema && schema->objectValue() ? *schema : JSON::object();
-        if (const JSON* text = parameter.find("description"); text && text->stringValue())
-            property.set("description", *text);
-        const JSON* in = parameter.find("in");
+        auto schemaNode = parameter.find("schema");
+        JSON property = Object(schemaNode) ? Tree::value(schemaNode) : JSON::object();
+        if (auto text = parameter.find("description"); Tree::text(text))
+            property.set("description", Tree::value(text));
+        auto in = parameter.find("in");
         if (in)
-            property.set("x-in", *in);
-        properties.insert_or_assign(*name, std::move(property));
-        const JSON* isRequired = parameter.find("required");
-        bool requiredTrue = isRequired && isRequired->boolValue() && *isRequired->boolValue();
-        bool inPath = in && in->stringValue() && *in->stringValue() == "path";
-        if (requiredTrue || inPath)
+            property.set("x-in", Tree::value(in));
+        properties.insert_or_assign(std::string(*name), std::move(property));
+        auto inText = Tree::text(in);
+        if (Tree::isTrue(parameter.find("required")) || (inText && *inText == "path"))
             required.emplace_back(*name);
     };
-    for (const JSON& parameter : pathParameters)
-        take(parameter);
-    if (const JSON* own = operation.find("parameters"); own && own->arrayValue())
-        for (const JSON& parameter : *own->arrayValue())
-            take(parameter);
+    Tree::forEachElement(pathParameters, take);
+    Tree::forEachElement(operation.find("parameters"), take);
 
-    if (const JSON* body = operation.find("requestBody"); body && body->objectValue() && !body->objectValue()->empty()) {
-        const JSON* content = body->find("content");
-        const JSON* media = content && content->objectValue() ? content->find("application/json") : nullptr;
-        const JSON* schema = media && media->objectValue() ? media->find("schema") : nullptr;
-        if (schema && schema->objectValue()) {
-            properties.insert_or_assign("body", *schema);
-            const JSON* isRequired = body->find("required");
-            if (isRequired && isRequired->boolValue() && *isRequired->boolValue())
+    if (Object body(operation.find("requestBody")); body && !body.empty()) {
+        Object content(body.find("content"));
+        Object media(content ? content.find("application/json") : nullptr);
+        auto schemaNode = media ? media.find("schema") : nullptr;
+        if (Object(schemaNode)) {
+            properties.insert_or_assign("body", Tree::value(schemaNode));
+            if (Tree::isTrue(body.find("required")))
                 required.emplace_back("body");
         }
     }
@@ -219,45 +243,83 @@ JSON openAPIInputSchema(const JSON::Array& pathParameters, const JSON& operation
     return result;
 }
 
-std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder,
-                                         std::stop_token stop)
+template <class Tree>
+std::vector<ToolDescriptor> toolsOf(typename Tree::Node root, const std::optional<std::vector<std::string>>& pathOrder,
+                                    std::stop_token stop)
 {
-    const JSON* version = document.find("openapi");
-    if (!version || !version->stringValue())
+    using Object = typename Tree::Object;
+    Object document(root);
+    auto version = document ? Tree::text(document.find("openapi")) : std::nullopt;
+    if (!version)
         throw SchemaError("This is not an OpenAPI schema: it has no \"openapi\" field.");
-    if (!version->stringValue()->starts_with("3."))
+    if (!version->starts_with("3."))
         // The text goes to the cloud: it names the problem, never the document's own value.
         throw SchemaError("The schema's \"openapi\" version is not supported: only 3.x.");
 
     std::vector<ToolDescriptor> tools;
-    const JSON* pathsValue = document.find("paths");
-    const JSON::Object* paths = pathsValue ? pathsValue->objectValue() : nullptr;
+    Object paths(document.find("paths"));
     if (!paths)
         return tools;
 
     UniqueNames taken;
-    for (const std::string& path : visitOrder(*paths, pathOrder)) {
+    for (const std::string& path : visitOrder<Tree>(paths, pathOrder)) {
         if (stop.stop_requested())
             throw SchemaError("Reading the tools was stopped.");
-        const JSON& item = paths->at(path);
-        if (!item.objectValue())
+        Object item(paths.find(path));
+        if (!item)
             continue;
-        static const JSON::Array none;
-        const JSON* shared = item.find("parameters");
-        const JSON::Array& pathParameters = shared && shared->arrayValue() ? *shared->arrayValue() : none;
+        auto shared = item.find("parameters");
         for (std::string_view method : methods) {
-            const JSON* operation = item.find(method);
-            if (!operation || !operation->objectValue())
+            Object operation(item.find(method));
+            if (!operation)
                 continue;
             ToolDescriptor tool;
-            tool.name = taken.take(openAPIToolName(method, path, operation->find("operationId")));
-            tool.description = description(method, path, *operation);
-            tool.inputSchema = openAPIInputSchema(pathParameters, *operation);
+            tool.name = taken.take(toolName(method, path, Tree::text(operation.find("operationId"))));
+            tool.description = description<Tree>(method, path, operation);
+            tool.inputSchema = inputSchema<Tree>(shared, operation);
             tool.annotations = JSON::object({{"readOnlyHint", isReadOnly(method)}});
             tools.push_back(std::move(tool));
         }
     }
     return tools;
+}
+
+}
+
+std::string openAPIToolName(std::string_view method, std::string_view path, const JSON* operationId)
+{
+    return toolName(method, path, SchemaTree::ValueTree::text(operationId));
+}
+
+JSON openAPIInputSchema(const JSON::Array& pathParameters, const JSON& operation)
+{
+    const JSON shared(pathParameters);
+    return inputSchema<SchemaTree::ValueTree>(&shared, SchemaTree::ValueTree::Object(&operation));
+}
+
+std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder,
+                                         std::stop_token stop)
+{
+    return toolsOf<SchemaTree::ValueTree>(&document, pathOrder, stop);
+}
+
+OpenAPIReading readOpenAPI(std::string_view text, std::stop_token stop)
+{
+    if (!beginsWithBrace(text)) {
+        SchemaDocument document = readSchemaDocument(text);
+        const JSON* servers = document.value.find("servers");
+        return {toolsOf<SchemaTree::ValueTree>(&document.value, document.pathOrder, stop), servers ? *servers : JSON()};
+    }
+    JSONReadFailure failure;
+    auto read = JSONDocument::read(text, failure);
+    if (!read)
+        throw SchemaError("The schema is neither valid JSON nor valid YAML.");
+    // The key order of "paths", which the view (sorted like our objects) does not keep.
+    auto pathOrder = jsonPathOrder(text);
+    const JSONNode root = read->root();
+    SchemaTree::ViewTree::Object document(&root);
+    auto servers = document ? document.find("servers") : nullptr;
+    return {toolsOf<SchemaTree::ViewTree>(&root, pathOrder, stop), servers ? SchemaTree::jsonValue(*servers) : JSON()};
 }
 
 }

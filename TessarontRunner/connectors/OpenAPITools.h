@@ -24,6 +24,20 @@ inline constexpr std::string_view methods[] = {"get", "put", "post", "delete", "
 std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::optional<std::vector<std::string>>& pathOrder,
                                          std::stop_token stop = {});
 
+// What tools and calls take from a REST schema's text.
+struct OpenAPIReading {
+    std::vector<ToolDescriptor> tools;
+    // The document's "servers" member as it stands; null when it has none.
+    JSON servers;
+};
+
+// The tools of a schema text, equal to openAPITools of readSchemaDocument's value and path order,
+// and its servers. A JSON text is read through the reader's read-only view, and only what tools
+// take (names, descriptions, parameters, request body schemas) and the servers become JSON values,
+// never the document's components, responses or webhooks. Throws as readSchemaDocument and
+// openAPITools do.
+OpenAPIReading readOpenAPI(std::string_view text, std::stop_token stop = {});
+
 // The base name of one operation: its operationId when that is a string with more than white
 // space, else method, "_" and the path with "{x}" written "by_x"; runs of other characters than
 // ASCII letters, digits, "_" and "-" become "_", runs of "_" one "_", one leading and one

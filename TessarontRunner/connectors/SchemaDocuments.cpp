@@ -306,6 +306,12 @@ std::string repairedUTF8(std::string_view bytes)
     return text;
 }
 
+void repairUTF8(std::string& text)
+{
+    if (firstInvalid(text) < text.size())
+        text = repairedUTF8(text);
+}
+
 JSON parseSchemaDocument(std::string_view text)
 {
     constexpr std::string_view neither = "The schema is neither valid JSON nor valid YAML.";
@@ -336,12 +342,17 @@ std::optional<std::vector<std::string>> yamlPathOrder(std::string_view text)
     }
 }
 
+std::optional<std::vector<std::string>> jsonPathOrder(std::string_view text)
+{
+    return JSONKeyScan(text).keysOf("paths");
+}
+
 SchemaDocument readSchemaDocument(std::string_view text)
 {
     if (beginsWithBrace(text)) {
         SchemaDocument document{parseSchemaDocument(text), std::nullopt};
         // Only a text the JSON reader accepted is scanned, so the scan meets valid JSON alone.
-        document.pathOrder = JSONKeyScan(text).keysOf("paths");
+        document.pathOrder = jsonPathOrder(text);
         return document;
     }
     // One reading gives the value and the order of the paths (two with the colon fix).
@@ -390,7 +401,8 @@ std::string ConnectorDiscoverer::downloadSchema(const WebURL& url, const std::ma
         received = std::move(response.body);
     if (received.size() > schemaSizeLimit)
         throw SchemaError(std::string(tooLarge));
-    return repairedUTF8(received);
+    repairUTF8(received);
+    return received;
 }
 
 std::string ConnectorDiscoverer::readSchemaFile(const std::string& path) const
@@ -412,7 +424,8 @@ std::string ConnectorDiscoverer::readSchemaFile(const std::string& path) const
     }
     if (bytes.size() > schemaSizeLimit)
         throw SchemaError(std::string(tooLarge));
-    return repairedUTF8(bytes);
+    repairUTF8(bytes);
+    return bytes;
 }
 
 std::string ConnectorDiscoverer::readRegularFile(const std::string& path)

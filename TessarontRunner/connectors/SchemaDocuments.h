@@ -37,10 +37,17 @@ struct SchemaDocument {
 // it is yamlPathOrder. Throws as parseSchemaDocument does.
 SchemaDocument readSchemaDocument(std::string_view text);
 
+// The keys of the first root member "paths" of a JSON text the JSON reader accepted, in the order
+// written; none when the root or that member is no object. A scan of the text, far quicker than
+// a second reading.
+std::optional<std::vector<std::string>> jsonPathOrder(std::string_view text);
+
 // Whether text, after leading white space and line ends (ASCII and Unicode), begins with "{".
 bool beginsWithBrace(std::string_view text);
 
 // The text decoded as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string repairedUTF8(std::string_view bytes);
+// The same in place: a text that is UTF-8 already (nearly every one) is left as it is, not copied.
+void repairUTF8(std::string& text);
 
 }

@@ -2,7 +2,6 @@
 #include "TessarontRunner/guard/GuardUpstreams.h"
 
 #include "TessarontRunner/connectors/OpenAPITools.h"
-#include "TessarontRunner/connectors/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/MCPUpstream.h"
 #include "TessarontRunner/guard/RestCalls.h"
@@ -15,9 +14,9 @@ namespace {
 
 Upstream openRest(const ConnectorDiscoverer& discoverer, const JobConnector& connector, const std::optional<WebURL>& url,
                   const std::optional<ConnectorSecret>& secret) {
-    SchemaDocument document = readSchemaDocument(discoverer.restSchemaText(connector.id, connector.source, url, secret));
-    auto tools = OpenAPITools::openAPITools(document.value, document.pathOrder);
-    auto baseURL = RestCalls::openAPIBaseURL(document.value, url ? std::optional(url->text) : std::nullopt);
+    auto schema = OpenAPITools::readOpenAPI(discoverer.restSchemaText(connector.id, connector.source, url, secret));
+    auto tools = std::move(schema.tools);
+    auto baseURL = RestCalls::serversBaseURL(schema.servers, url ? std::optional(url->text) : std::nullopt);
     // The secret is read again for every call: a key set or moved since the guard started is
     // checked against its origin as it stands now.
     auto keyHeaders = [discoverer, id = connector.id](const std::string& base, std::stop_token stop) {

@@ -15,6 +15,12 @@ namespace tessaront::RestCalls {
 
 namespace {
 
+// Calls without a fetch of their own: a guard's calls go to one API, so their connections are kept.
+const HTTPClient& sharedClient() {
+    static const HTTPClient client(HTTPClient::Options{Connections::reused, {}});
+    return client;
+}
+
 bool makesNoURL(std::string_view text) {
     for (unsigned char c : text)
         if (c <= 0x20 || c == 0x7F)
@@ -71,7 +77,11 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::optional<std::string> openAPIBaseURL(const JSON& document, const std::optional<std::string>& documentURL) {
     const JSON* servers = document.find("servers");
-    const JSON::Array* list = servers ? servers->arrayValue() : nullptr;
+    return serversBaseURL(servers ? *servers : JSON(), documentURL);
+}
+
+std::optional<std::string> serversBaseURL(const JSON& servers, const std::optional<std::string>& documentURL) {
+    const JSON::Array* list = servers.arrayValue();
     const JSON* first = list && !list->empty() ? &list->front() : nullptr;
     const JSON* url = first ? first->find("url") : nullptr;
     if (url && url->stringValue()) {
@@ -185,7 +195,7 @@ JSON sendRestRequest(const RestRequest& request, const std::map<std::string, std
         http.headers.set(name, value);
     http.timeLimit = requestTime;
     http.redirects = Redirects::refuse;
-    HTTPResponse answer = fetch ? fetch(http, stop) : HTTPClient().send(http, stop);
+    HTTPResponse answer = fetch ? fetch(http, stop) : sharedClient().send(http, stop);
     return restCallResult(answer.status, answer.body);
 }
 

@@ -44,6 +44,8 @@ using KeyHeaders = std::function<std::map<std::string, std::string>(const std::s
 // it is relative), else the root of the document's origin; none when neither gives one. A
 // relative server of a document read from a file stays relative, and calls then fail.
 std::optional<std::string> openAPIBaseURL(const JSON& document, const std::optional<std::string>& documentURL);
+// The same from the value of the document's "servers" member alone (null when it has none).
+std::optional<std::string> serversBaseURL(const JSON& servers, const std::optional<std::string>& documentURL);
 
 // The request of one call: the operation's method and path from the first line of the tool's
 // description, path arguments percent-encoded into their placeholders, query arguments appended

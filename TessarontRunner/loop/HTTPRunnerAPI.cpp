@@ -2,7 +2,6 @@
 
 #include "contracts/Records.h"
 #include "foundation/json/JSON.h"
-#include "foundation/net/HTTPClient.h"
 #include "foundation/net/URLRules.h"
 
 #include <utility>
@@ -22,7 +21,7 @@ std::string pathSegment(std::string_view id)
 }
 
 HTTPRunnerAPI::HTTPRunnerAPI(std::string_view baseURL, std::string token, const HTTPClient& client)
-    : m_origin(apiOrigin(baseURL)), m_token(std::move(token)), m_client(&client)
+    : m_origin(apiOrigin(baseURL)), m_token(std::move(token)), m_client(client.reusingConnections())
 {
 }
 
@@ -50,7 +49,7 @@ std::string HTTPRunnerAPI::post(const std::string& path, std::string body, std::
 {
     auto call = request(m_origin, path, std::move(body));
     call.headers.set("Authorization", "Bearer " + m_token);
-    auto response = m_client->send(call, stop);
+    auto response = m_client.send(call, stop);
     if (response.status == 401)
         throw RunnerAPIError::unauthorized();
     if (response.status < 200 || response.status > 299)

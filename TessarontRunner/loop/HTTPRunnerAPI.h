@@ -1,8 +1,9 @@
 // HTTPRunnerAPI: the runner's calls over HTTP, each a POST under "/v1/runner/" with the runner
-// token as bearer.
+// token as bearer, over connections kept open between calls.
 #pragma once
 
 #include "TessarontRunner/loop/RunnerAPI.h"
+#include "foundation/net/HTTPClient.h"
 
 #include <chrono>
 #include <string>
@@ -10,17 +11,16 @@
 
 namespace tessaront {
 
-class HTTPClient;
-struct HTTPRequest;
-
 class HTTPRunnerAPI final : public RunnerAPI {
 public:
     // Every request's time limit.
     static constexpr auto callTimeLimit = std::chrono::seconds(30);
 
     // baseURL is the cloud's API address; only its scheme, host and port are used. Throws
-    // RunnerAPIError::insecureAddress (see apiOrigin). client is borrowed and must outlive this
-    // value.
+    // RunnerAPIError::insecureAddress (see apiOrigin). The calls go as client sends them, but
+    // always over reused connections (client's own pool when it keeps one): a tick's heartbeat,
+    // claim and listing, and every job's progress and result, would otherwise each pay a new
+    // TLS handshake.
     HTTPRunnerAPI(std::string_view baseURL, std::string token, const HTTPClient& client);
 
     // "scheme://host[:port]" of the cloud's API address. Throws RunnerAPIError::insecureAddress
@@ -45,7 +45,7 @@ private:
 
     std::string m_origin;
     std::string m_token;
-    const HTTPClient* m_client;
+    HTTPClient m_client;
 };
 
 }

@@ -258,6 +258,15 @@ HTTPClient::HTTPClient(Options options) : m_options(std::move(options))
         m_pool = std::make_shared<Pool>();
 }
 
+HTTPClient HTTPClient::reusingConnections() const
+{
+    if (m_pool)
+        return *this;
+    Options options = m_options;
+    options.connections = Connections::reused;
+    return HTTPClient(std::move(options));
+}
+
 HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) const
 {
     // At the first request, not at construction: a client made at start-up loads no library yet.

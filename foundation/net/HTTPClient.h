@@ -100,7 +100,8 @@ struct HTTPResponse {
 // Whether requests of one client may go over a connection an earlier request left open.
 enum class Connections { fresh, reused };
 
-// Sends requests, one libcurl easy handle each; safe to use from several threads at once.
+// Sends requests, one libcurl easy handle each; safe to use from several threads at once. Copies
+// share the pool of the client they were copied from.
 class HTTPClient {
 public:
     struct Options {
@@ -121,6 +122,11 @@ public:
     // with HTTPError::Kind::cancelled. Throws HTTPError when no complete answer came; an
     // exception thrown by onBody ends the transfer and passes through unchanged.
     HTTPResponse send(const HTTPRequest& request, std::stop_token stop = {}) const;
+
+    const Options& options() const { return m_options; }
+    // A client that reuses connections and otherwise sends as this one does: this one itself
+    // (its pool shared) when it reuses them already, else one with a pool of its own.
+    HTTPClient reusingConnections() const;
 
     struct Pool;
 

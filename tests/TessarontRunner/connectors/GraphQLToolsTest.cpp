@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -223,6 +224,43 @@ TEST(GraphQLIntrospection, ReadsTypesDescriptionsAndArguments)
     EXPECT_EQ(users.arguments[1], (GraphQLTools::Argument{"ids", std::nullopt, TypeRef::list(TypeRef::nonNull(TypeRef::named("ID")))}));
 }
 
+// Read through the reader's view of the text, an answer gives what its whole value gives: the
+// same tools or the same refusal.
+TEST(GraphQLIntrospection, TheViewOfAnAnswerReadsAsItsValue)
+{
+    const std::string queryType = R"("queryType": {"name": "Query"})";
+    const std::string answers[] = {
+        R"({"data": {"__schema": {"types": []}}})",
+        R"({"data": {"__schema": {)" + queryType + R"(, "types": []}}})",
+        R"({"errors": [{"message": "no"}], "data": null})",
+        R"({"data": {"__schema": []}})",
+        R"({"data": {"__schema": {"types": {}}}})",
+        R"([1])",
+        R"({"data": {"__schema": {"mutationType": {"name": "M"}, "types": [{"name": "M", "fields": null}]}}})",
+        // A repeated key keeps its last value; the first type of the root's name counts.
+        R"({"__schema": {"queryType": {"name": "Nope"}, )" + queryType + R"(, "types": [1, {"name": 2}, {"name": "Query",
+            "fields": [{"name": "a", "name": "b", "description": "D", "args": [{"name": "x", "description": 4,
+            "type": {"kind": "NON_NULL", "ofType": {"kind": "LIST", "ofType": {"kind": "NON_NULL", "ofType": {"kind": "SCALAR", "name": "ID"}}}}}],
+            "type": {"kind": "LIST", "ofType": {"kind": "OBJECT", "name": "T"}}}]}, {"name": "Query", "fields": []}]}})",
+        R"({"__schema": {)" + queryType + R"(, "types": [{"name": "Query", "fields": [{"name": "a", "type": {"kind": "NON_NULL", "ofType": {"kind": "LIST"}}}]}]}})",
+        R"({"__schema": {)" + queryType + R"(, "types": [{"name": "Query", "fields": [{"name": "a", "args": [{"name": "x"}], "type": {"kind": "SCALAR", "name": "Int"}}]}]}})",
+    };
+    auto outcome = [](const std::function<std::vector<ToolDescriptor>()>& read) {
+        std::vector<ToolDescriptor> tools;
+        std::string error = schemaErrorOf([&] { tools = read(); });
+        return std::pair{tools, error};
+    };
+    for (const auto& text : answers) {
+        SCOPED_TRACE(text);
+        JSONReadFailure failure;
+        auto document = JSONDocument::read(text, failure);
+        ASSERT_TRUE(document);
+        auto fromView = outcome([&] { return GraphQLTools::toolsFromIntrospectionAnswer(document->root()); });
+        auto fromValue = outcome([&] { return GraphQLTools::toolsFromIntrospectionAnswer(parsed(text)); });
+        EXPECT_EQ(fromView, fromValue);
+    }
+}
+
 // The whole tool, down to the canonical text of its schema, for the shapes a field can take.
 TEST(GraphQLFieldTools, BuildsNameDescriptionSchemaAndAnnotations)
 {
@@ -371,6 +409,17 @@ TEST_F(GitHubSchema, GivesEveryRootFieldAsATool)
 }
 
 // The SDL file read by us and, through the reference package's live endpoint, by introspection.
+TEST_F(GitHubSchema, TheViewOfTheAnswerGivesTheToolsOfItsValue)
+{
+    auto text = readWholeFile(githubSchema / "schema.json");
+    JSONReadFailure failure;
+    auto document = JSONDocument::read(text, failure);
+    ASSERT_TRUE(document);
+    auto tools = GraphQLTools::toolsFromIntrospectionAnswer(document->root());
+    EXPECT_GT(tools.size(), 300u);
+    EXPECT_EQ(tools, GraphQLTools::toolsFromIntrospectionAnswer(*introspection));
+}
+
 TEST_F(GitHubSchema, SDLAndItsLiveIntrospectionGiveIdenticalTools)
 {
     GraphQLEndpoint endpoint(githubSchema / "schema.graphql");

@@ -182,6 +182,29 @@ TEST_F(SchemaDocumentsTest, SchemaFilesByExtension)
     EXPECT_EQ(schemaError([&] { d.readSchemaFile((m_folder.path() / "folder.json").string()); }), unreadable);
 }
 
+TEST_F(SchemaDocumentsTest, FilesAndDownloadsAreRepairedToUTF8)
+{
+    struct Case {
+        const char* name;
+        std::string bytes, expected;
+    } cases[] = {
+        {"UTF-8 stays as it is", "a: caf\xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD\n", "a: caf\xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD\n"},
+        {"a stray byte", "a: \xFF" "b\n", "a: \xEF\xBF\xBD" "b\n"},
+        {"a cut sequence, then ASCII", "a: \xE2\x82" "A\n", "a: \xEF\xBF\xBD" "A\n"},
+        {"invalid at the very end", std::string(100, 'x') + "\xC3", std::string(100, 'x') + "\xEF\xBF\xBD"},
+    };
+    std::string body;
+    LoopbackHTTPServer server([&](const ServerRequest&) { return ServerResponse{200, {}, body}; });
+    auto d = discoverer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(repairedUTF8(c.bytes), c.expected);
+        EXPECT_EQ(d.readSchemaFile(file("s.yaml", c.bytes)), c.expected);
+        body = c.bytes;
+        EXPECT_EQ(d.downloadSchema(url(server.url() + "/s"), {}, std::nullopt, {}), c.expected);
+    }
+}
+
 TEST_F(SchemaDocumentsTest, OnlyRegularFilesAreReadAndNeverPastTheLimit)
 {
     auto fifo = m_folder.path() / "pipe.yaml";

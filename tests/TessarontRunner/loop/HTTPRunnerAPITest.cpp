@@ -4,6 +4,7 @@
 #include "foundation/net/HTTPClient.h"
 #include "foundation/json/JSON.h"
 #include "contracts/Records.h"
+#include "tests/foundation/net/KeepAliveServer.h"
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,25 @@ TEST(HTTPRunnerAPIOriginTest, OnlyHTTPSOrLoopbackHTTPMayCarryTheToken)
             EXPECT_THROW(HTTPRunnerAPI::apiOrigin(c.base), RunnerAPIError);
             EXPECT_THROW(HTTPRunnerAPI(c.base, "t", client), RunnerAPIError);
         }
+    }
+}
+
+TEST(HTTPRunnerAPIConnections, CallsReuseOneConnectionWhateverTheClientGiven)
+{
+    // Heartbeats from the loop and progress posts from jobs' threads, in turn, as a tick and its
+    // jobs send them.
+    for (auto connections : {Connections::fresh, Connections::reused}) {
+        SCOPED_TRACE(connections == Connections::fresh ? "a client that opens a connection per request"
+                                                       : "a client that reuses them");
+        test::KeepAliveServer server(R"({"paused":false})");
+        HTTPClient client(HTTPClient::Options{connections, {}});
+        HTTPRunnerAPI api(server.url(), "runner-token-1", client);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(api.heartbeat(sampleHeartbeat(), {}).paused);
+        for (int i = 0; i < 2; ++i)
+            std::jthread([&] { EXPECT_FALSE(api.progress("job-1", JobProgress{JobStep{JobStepKind::editing, "a"}}, {})); })
+                .join();
+        EXPECT_EQ(server.accepted(), 1);
     }
 }
 
