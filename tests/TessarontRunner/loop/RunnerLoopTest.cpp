@@ -419,8 +419,12 @@ TEST(RunnerLoopTest, ADiscoveryRoundEndsAtItsLimitAndTheRestWaitForTheNextTick)
     std::vector<std::string> asked;
     Runner runner(timing, [&](const PendingConnector& pending, std::stop_token stop) {
         asked.push_back(pending.id);
-        // 40 s of work, looking at the stop every 10 s as a long tool build does.
+        // 40 s of work, looking at the stop every 10 s as a long tool build does. The round's
+        // watch waits on the clock before time moves, so a slow start of its thread under load
+        // cannot let the round run past its limit.
         for (int step = 0; step < 4 && !stop.stop_requested(); ++step) {
+            if (step == 0)
+                clock.settle(1);
             clock.advance(10s);
             clock.settle();
         }
@@ -463,6 +467,7 @@ TEST(RunnerLoopTest, AConnectionThatTakesAWholeRoundIsReportedAsTooSlow)
     timing.clock = &clock;
     timing.discoveryLimit = 60s;
     Runner runner(timing, [&](const PendingConnector&, std::stop_token stop) {
+        clock.settle(1); // the round's watch waits on the clock before time moves
         while (!stop.stop_requested()) {
             clock.advance(10s);
             clock.settle();
