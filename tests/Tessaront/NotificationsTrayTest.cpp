@@ -5,7 +5,8 @@
 // escalation open at the start never notifies; one added while the window is closed shows one
 // notification with its four actions within 75 seconds; ActionInvoked from another sender answers
 // nothing, the server's "APPROVE" posts {"kind":"approve"} once; the tray item registers with the
-// host, and its popup, opened as the panel opens it, shows the first three open escalations.
+// host, and its popup, opened as the panel opens it, shows the first three open escalations and
+// answers the first with its Approve.
 #include "DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
@@ -229,6 +230,18 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     EXPECT_EQ(everything.find("Verdict of e4"), std::string::npos) << everything;
     EXPECT_EQ(everything.find("Verdict of e1"), std::string::npos) << everything;
     EXPECT_EQ(cloud.requests(FakeCloud::Call::answer).size(), 1u);
+
+    // Approve on the popup's first card answers that escalation, once.
+    try {
+        driver.press("push button", "Approve");
+    } catch (const std::exception& error) {
+        FAIL() << error.what() << report();
+    }
+    ASSERT_TRUE(cloud.waitUntil([](const auto& state) { return state.answers.size() >= 2; }, 30s)) << report();
+    auto fromTray = cloud.requests(FakeCloud::Call::answer);
+    ASSERT_EQ(fromTray.size(), 2u);
+    EXPECT_EQ(fromTray[1].path, "/v1/escalations/e0/answer");
+    EXPECT_EQ(fromTray[1].body, R"({"kind":"approve"})");
 
     ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
     auto status = app->child().waitUntil(MonotonicClock::steady().now() + 20s);
