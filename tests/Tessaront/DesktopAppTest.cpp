@@ -37,7 +37,6 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeCloud;
 
-const std::filesystem::path executable = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
 const std::filesystem::path standIns = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
 
 void writeText(const std::filesystem::path& file, const std::string& text)
@@ -79,20 +78,7 @@ protected:
     // the peers) and its user's home, whose login shell puts the stand-in agent tools on the PATH.
     void install(const std::filesystem::path& root, const FakeCloud& cloud, const test::AccountEmulator& emulator)
     {
-        auto bin = root / "app/bin";
-        auto share = root / "app/share/tessaront";
-        std::filesystem::create_directories(bin);
-        std::filesystem::create_directories(share);
-        // The resources are found beside the running file itself (a link would lead back).
-        std::filesystem::copy_file(executable, bin / "tessaront");
-        std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
-                              std::filesystem::copy_options::recursive);
-        writeText(share / "Info.json", nlohmann::json{{"TessarontAPIURL", cloud.url()}}.dump());
-        writeText(share / "account-service.json", nlohmann::json{{"apiKey", "fake-api-key"},
-                                                                 {"projectId", emulator.projectId()},
-                                                                 {"emulatorHost", emulator.hostPort()}}
-                                                      .dump());
-        m_app = bin / "tessaront";
+        m_app = test::installPrivateCopy(root, cloud.url(), emulator.projectId(), emulator.hostPort());
 
         auto home = root / "home";
         std::filesystem::create_directories(home / "tools");

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,25 @@ inline std::optional<std::string> missingSessionTool()
     if (check->wait().exitCode != 0)
         return "the system's python3 lacks the AT-SPI bindings (gir1.2-atspi-2.0, python3-gi)";
     return std::nullopt;
+}
+
+// Copies the built application into root/app: bin/tessaront with share/tessaront/ beside it (the
+// roles, and resources naming the loopback fake cloud and the account service emulator, so the
+// copy signs in there and reaches no other service). The copy's executable.
+inline std::filesystem::path installPrivateCopy(const std::filesystem::path& root, const std::string& cloudURL,
+                                                const std::string& projectId, const std::string& emulatorHost) {
+    auto bin = root / "app/bin";
+    auto share = root / "app/share/tessaront";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
+    // The resources are found beside the running file itself (a link would lead back).
+    std::filesystem::copy_file(std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront", bin / "tessaront");
+    std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(share / "Info.json", std::ios::binary) << nlohmann::json{{"TessarontAPIURL", cloudURL}}.dump();
+    std::ofstream(share / "account-service.json", std::ios::binary)
+        << nlohmann::json{{"apiKey", "fake-api-key"}, {"projectId", projectId}, {"emulatorHost", emulatorHost}}.dump();
+    return bin / "tessaront";
 }
 
 // A program the session runs, its output collected (PeerProcess). Stopped (SIGTERM to its group,

@@ -27,29 +27,14 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeCloud;
 
-const std::filesystem::path executable = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
 
 std::optional<std::string> missingTool()
 {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/gdbus",
-                             "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/setpriv",
-                             "/usr/bin/dbus-monitor"})
-        if (::access(tool, X_OK) != 0)
-            return std::string(tool) + " is missing";
-    ChildSpec spec;
-    spec.executable = "/usr/bin/python3";
-    spec.arguments = {"-c", "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"};
-    spec.workingDirectory = "/";
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    if (ChildProcess::spawn(spec)->wait().exitCode != 0)
-        return "the system's python3 lacks the AT-SPI bindings (gir1.2-atspi-2.0, python3-gi)";
+    if (auto missing = test::missingSessionTool())
+        return missing;
+    if (::access("/usr/bin/dbus-monitor", X_OK) != 0)
+        return "/usr/bin/dbus-monitor is missing";
     return std::nullopt;
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
 }
 
 // dbus-monitor on the session's bus, watching the launcher badge's signals.
@@ -116,17 +101,7 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
     const auto& stock = sample.escalations[2];
 
     test::TemporaryFolder root;
-    auto bin = root.path() / "app/bin";
-    auto share = root.path() / "app/share/tessaront";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_directories(share);
-    std::filesystem::copy_file(executable, bin / "tessaront");
-    std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
-                          std::filesystem::copy_options::recursive);
-    writeText(share / "Info.json", nlohmann::json{{"TessarontAPIURL", cloud.url()}}.dump());
-    writeText(share / "account-service.json",
-              nlohmann::json{{"apiKey", "fake-api-key"}, {"projectId", emulator.projectId()}, {"emulatorHost", emulator.hostPort()}}
-                  .dump());
+    auto copy = test::installPrivateCopy(root.path(), cloud.url(), emulator.projectId(), emulator.hostPort());
     auto home = root.path() / "home";
     std::filesystem::create_directories(home);
     std::filesystem::create_directories(root.path() / "tmp");
@@ -145,7 +120,7 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
     environment["ASAN_OPTIONS"] = "detect_leaks=0";
 
     BadgeWatch badge(session, root.path());
-    auto app = std::make_unique<test::SessionProgram>(bin / "tessaront", std::vector<std::string>{}, environment, root.path());
+    auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] {
         return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\nbadge:\n" + badge.seen() +

@@ -32,27 +32,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeCloud;
 
-const std::filesystem::path executable = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
 const std::filesystem::path trayHost = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/dbusmock/tray-host.py";
 
 std::optional<std::string> missingTool() {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/gdbus",
-                             "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher", "/usr/bin/setpriv"})
-        if (::access(tool, X_OK) != 0)
-            return std::string(tool) + " is missing";
-    ChildSpec spec;
-    spec.executable = "/usr/bin/python3";
-    spec.arguments = {"-c", "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"};
-    spec.workingDirectory = "/";
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    if (ChildProcess::spawn(spec)->wait().exitCode != 0)
-        return "the system's python3 lacks the AT-SPI bindings (gir1.2-atspi-2.0, python3-gi)";
+    if (auto missing = test::missingSessionTool())
+        return missing;
     return test::NotificationServer::missing();
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
 }
 
 Escalation question(const std::string& id) {
@@ -89,19 +74,7 @@ protected:
     }
 
     void install(const std::filesystem::path& root, const FakeCloud& cloud, const test::AccountEmulator& emulator) {
-        auto bin = root / "app/bin";
-        auto share = root / "app/share/tessaront";
-        std::filesystem::create_directories(bin);
-        std::filesystem::create_directories(share);
-        std::filesystem::copy_file(executable, bin / "tessaront");
-        std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
-                              std::filesystem::copy_options::recursive);
-        writeText(share / "Info.json", nlohmann::json{{"TessarontAPIURL", cloud.url()}}.dump());
-        writeText(share / "account-service.json", nlohmann::json{{"apiKey", "fake-api-key"},
-                                                                 {"projectId", emulator.projectId()},
-                                                                 {"emulatorHost", emulator.hostPort()}}
-                                                      .dump());
-        m_app = bin / "tessaront";
+        m_app = test::installPrivateCopy(root, cloud.url(), emulator.projectId(), emulator.hostPort());
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "tmp");
     }
