@@ -223,6 +223,11 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
         auto section = sections[i];
         m_rows[i] = new SectionRow(section, this);
         connect(m_rows[i], &QAbstractButton::clicked, this, [this, section] { m_model->select(section); });
+        // Assistive technology toggles a radio button instead of clicking it.
+        connect(m_rows[i], &QAbstractButton::toggled, this, [this, section](bool on) {
+            if (on && m_model->state().section != section)
+                m_model->select(section);
+        });
         rows->addWidget(m_rows[i]);
     }
     layout->addLayout(rows);

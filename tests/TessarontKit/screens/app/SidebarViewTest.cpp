@@ -147,6 +147,15 @@ TEST_F(SidebarViewTest, TheCurrentSectionReadsAsChecked) {
     EXPECT_TRUE(inbox->isChecked());
     inbox->click();
     EXPECT_TRUE(inbox->isChecked()) << "a second press unchecked the current row";
+
+    // Assistive technology toggles the row instead of clicking it: the section follows.
+    auto* journal = row("Journal");
+    auto* accessible = QAccessible::queryAccessibleInterface(journal);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QApplication::processEvents();
+    EXPECT_EQ(navigation.state().section, SidebarSection::journal);
 }
 
 TEST_F(SidebarViewTest, ArrowKeysMoveAlongTheRowsAndCards) {
