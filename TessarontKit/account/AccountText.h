@@ -76,6 +76,8 @@ inline constexpr std::string_view backToSignIn = "Back to sign in";
 inline constexpr std::string_view sendAgain = "Didn't get it? Send again";
 
 // The three failure messages of the account settings.
+// The link under the form while a browser sign-in waits for the person.
+inline constexpr std::string_view cancelBrowserSignIn = "Cancel";
 inline constexpr std::string_view notAccepted = "Tessaront did not accept this. Check the field and try again.";
 inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
 inline constexpr std::string_view noConnection = "No connection. Try again.";

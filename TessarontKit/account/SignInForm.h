@@ -19,6 +19,8 @@ struct SignInForm {
     std::string password;
     bool creatingAccount = false;
     bool busy = false;
+    // A browser sign-in waits for the person; it can be cancelled from the screen.
+    bool waitingForBrowser = false;
     std::optional<std::string> error;
     bool resetting = false;
     bool resetSent = false;

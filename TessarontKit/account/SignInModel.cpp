@@ -99,17 +99,23 @@ void SignInModel::cancel() {
     if (!state().busy)
         return;
     m_operation.callOff();
-    update([](SignInForm& form) { form.busy = false; });
+    update([](SignInForm& form) {
+        form.busy = false;
+        form.waitingForBrowser = false;
+    });
 }
 
 void SignInModel::start(Operation operation) {
     if (!m_auth.isConfigured() || state().busy)
         return;
-    update([](SignInForm& form) {
+    bool browser = operation == Operation::apple || operation == Operation::google;
+    update([browser](SignInForm& form) {
         form.busy = true;
+        form.waitingForBrowser = browser;
         form.error.reset();
     });
     auto started = state();
+    started.waitingForBrowser = false; // what the operation's result carries on from
 
     AuthService* auth = &m_auth;
     // A browser sign-in waits for the person for minutes: on a thread of its own.

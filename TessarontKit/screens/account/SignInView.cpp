@@ -65,8 +65,13 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new ScrollingPage(columnWidth, this);
     outer->addWidget(page);
-    m_column = page->column();
-    auto* column = page->columnLayout();
+    // The form is one widget, disabled while an operation runs; the cancel link of a browser
+    // sign-in sits below it and stays enabled.
+    m_column = new QWidget(page->column());
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    page->columnLayout()->addWidget(m_column);
 
     column->addWidget(new MarkView(56, m_column), 0, Qt::AlignHCenter);
     m_title = Styling::label({}, Fonts::system(26, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_column);
@@ -139,7 +144,13 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     setSpaceAbove(m_linkRow, 24);
     column->addWidget(m_linkRow);
     connect(m_link, &QAbstractButton::clicked, this, [this] { pressLink(); });
-    column->addStretch(1);
+
+    m_cancel = new TextLink(Styling::text(AccountText::cancelBrowserSignIn), page->column());
+    m_cancelRow = spacedRow(m_cancel, page->column(), Qt::AlignHCenter);
+    setSpaceAbove(m_cancelRow, 16);
+    page->columnLayout()->addWidget(m_cancelRow);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model->cancel(); });
+    page->columnLayout()->addStretch(1);
 
     // The window's Return and Escape while the screen shows, wherever the focus is (also nowhere,
     // as when the screen first appears).
@@ -167,6 +178,8 @@ void SignInView::render() {
     Styling::setLabelText(*m_title, QString::fromStdString(m_model->title()));
     Styling::setLabelText(*m_subtitle, QString::fromStdString(m_model->subtitle()));
 
+    m_cancelRow->setVisible(form.waitingForBrowser);
+    m_cancel->setEnabled(form.waitingForBrowser);
     m_providers->setVisible(page == Page::signIn);
     m_divider->setVisible(page == Page::signIn);
     m_emailGroup->setVisible(page != Page::checkEmail);

@@ -58,6 +58,8 @@ private:
     QLabel* m_message = nullptr;
     TessarontButton* m_primary = nullptr;
     TextLink* m_link = nullptr;
+    QWidget* m_cancelRow = nullptr;
+    TextLink* m_cancel = nullptr;
     QPointer<QWidget> m_focusBefore;
     bool m_hadFocus = false;
 };

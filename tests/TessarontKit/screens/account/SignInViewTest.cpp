@@ -285,3 +285,41 @@ TEST_F(SignInViewTest, EveryTabStopShowsTheKeyboardFocus) {
 
 }
 }
+
+namespace tessaront {
+namespace {
+
+TEST_F(SignInViewTest, ABrowserSignInCanBeCancelledFromTheScreen) {
+    EXPECT_EQ(button("Cancel"), nullptr); // nothing to cancel
+    auth.hold();
+    button("Continue with Google")->click();
+    ASSERT_TRUE(auth.waitForCalls(1));
+    queue.drain();
+    auto* cancel = button("Cancel");
+    ASSERT_NE(cancel, nullptr) << "no way out while the browser waits";
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(email().isEnabled());
+    cancel->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(email().isEnabled());
+    EXPECT_EQ(button("Cancel"), nullptr);
+    auth.setOutcome([] { throw std::runtime_error("late"); });
+    auth.release();
+    ASSERT_TRUE(worker.waitIdle(std::chrono::seconds(10)));
+    queue.drain();
+    EXPECT_EQ(model->message(), std::nullopt); // the abandoned attempt says nothing afterwards
+
+    // A password sign-in is no browser wait: no cancel link.
+    auth.hold();
+    email().setText("ada@example.org");
+    password().setText("secret1");
+    button("Sign in")->click();
+    ASSERT_TRUE(auth.waitForCalls(2));
+    queue.drain();
+    EXPECT_EQ(button("Cancel"), nullptr);
+    auth.release();
+    settle();
+}
+
+}
+}
