@@ -75,6 +75,19 @@ std::string validationComplaints(const std::filesystem::path& file, const Enviro
     return {};
 }
 
+// Starts the accessibility bus of the session at address and waits (at most 30 s) until it is
+// up, so the agent does not meet it half started.
+void startAccessibilityBus(const std::string& address, const Environment& environment)
+{
+    ChildSpec spec;
+    spec.executable = "/usr/bin/gdbus";
+    spec.arguments = {"wait", "--address", address, "--activate", "org.a11y.Bus", "--timeout", "30", "org.a11y.Bus"};
+    spec.workingDirectory = "/";
+    spec.environment = environment;
+    test::PeerProcess waiter(spec, 5s);
+    waiter.child().waitUntil(MonotonicClock::steady().now() + 40s);
+}
+
 // The running process whose executable is that file.
 std::optional<pid_t> processOf(const std::filesystem::path& executable)
 {
@@ -219,6 +232,7 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
     ASSERT_NE(bus, session.busAddress());
     auto agentEnvironment = session.environment();
     agentEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus;
+    startAccessibilityBus(bus, agentEnvironment);
     agent = std::make_unique<test::AccessibilityDriver>(agentEnvironment, root.path());
     auto& driver = *agent;
     auto machine = ThisComputer::machineName();

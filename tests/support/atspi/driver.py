@@ -137,6 +137,8 @@ def attach(request):
 
     def probe():
         desktop = Atspi.get_desktop(0)
+        if desktop is None:
+            return None  # the accessibility bus or its registry is still starting
         for index in range(desktop.get_child_count()):
             candidate = desktop.get_child_at_index(index)
             if candidate is not None and candidate.get_process_id() == pid:
