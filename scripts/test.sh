@@ -10,5 +10,16 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTESSARONT_SANITIZE=ON -DTESSARONT_WERROR=ON -DTESSARONT_BUILD_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"
 
-exec bash "$here/scripts/with-keyring.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+run_tests() {
+  bash "$here/scripts/with-keyring.sh" ctest --test-dir "$build" --output-on-failure "$@"
+}
+if [ $# -gt 0 ]; then
+  run_tests --parallel "$(nproc)" "$@"
+  exit
+fi
+# The runs of the real application under Xvfb come last, a few at a time: on a machine loaded by
+# every other test at once, their waits for the desktop session and the peers can run out.
+status=0
+run_tests --parallel "$(nproc)" -LE app-e2e || status=$?
+run_tests --parallel 3 -L app-e2e || status=$?
+exit "$status"
