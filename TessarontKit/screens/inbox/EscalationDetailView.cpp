@@ -3,6 +3,7 @@
 #include "TessarontKit/inbox/EscalationDetail.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
+#include "TessarontKit/screens/controls/ChoiceButton.h"
 #include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -122,9 +123,9 @@ private:
 // One option: a button over its whole rounded rectangle holding the mark, the label (with the
 // capsule when recommended) and the consequences. The options are one choice of one: read as
 // radio buttons, the picked one checked; only the view checks a row.
-class OptionRow : public QAbstractButton {
+class OptionRow : public ChoiceButton {
 public:
-    explicit OptionRow(QWidget* parent) : QAbstractButton(parent) {
+    explicit OptionRow(QWidget* parent) : ChoiceButton(parent) {
         setCheckable(true);
         setAutoExclusive(true);
         setFocusPolicy(Qt::TabFocus);
@@ -181,14 +182,6 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

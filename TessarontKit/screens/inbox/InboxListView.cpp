@@ -2,6 +2,7 @@
 
 #include "TessarontKit/inbox/EscalationDetail.h"
 #include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/screens/controls/ChoiceButton.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
@@ -27,9 +28,9 @@ namespace inbox_detail {
 
 // One filter tab. The tabs are one exclusive choice, read as radio buttons with the current one
 // checked; only the model's filter checks a tab.
-class FilterTab : public QAbstractButton {
+class FilterTab : public ChoiceButton {
 public:
-    FilterTab(InboxFilter filter, QWidget* parent) : QAbstractButton(parent), m_filter(filter) {
+    FilterTab(InboxFilter filter, QWidget* parent) : ChoiceButton(parent), m_filter(filter) {
         setText(Styling::text(InboxFilters::title(filter)));
         setAccessibleName(text());
         setCheckable(true);
@@ -50,14 +51,6 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
