@@ -16,20 +16,9 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTES
   -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF >/dev/null
 cmake --build "$build_dir" --target runner_api_bench -j"${TESSARONT_BENCH_JOBS:-5}" >/dev/null
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj "/CN=127.0.0.1" \
-  -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
-"$node" "$source_dir/bench/runner-https-server.mjs" "$work/key.pem" "$work/cert.pem" >"$work/server.log" &
-server_pid=$!
-for _ in $(seq 1 100); do grep -q '^ready ' "$work/server.log" 2>/dev/null && break; sleep 0.1; done
-port=$(sed -n 's/^ready //p' "$work/server.log")
+# shellcheck source=bench/https-peer.sh
+source "$source_dir/bench/https-peer.sh"
+start_https_peer "$source_dir/bench/runner-https-server.mjs"
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 TESSARONT_BENCH_URL="https://127.0.0.1:$port" TESSARONT_BENCH_CA="$work/cert.pem" "$build_dir/bench/runner_api_bench" \
