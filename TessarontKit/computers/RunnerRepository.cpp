@@ -1,9 +1,8 @@
 #include "TessarontKit/computers/RunnerRepository.h"
 
-#include "TessarontKit/service/ApiError.h"
+#include "TessarontKit/service/ApiPath.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
-#include "foundation/net/URLRules.h"
 
 namespace tessaront {
 
@@ -16,11 +15,7 @@ PairingCode RunnerRepository::createPairingCode(const CancellationToken& cancel)
 }
 
 void RunnerRepository::remove(const std::string& runnerId, const CancellationToken& cancel) const {
-    // Always one encoded segment: an id holding "/" must not reach another path.
-    auto segment = URLRules::pathSegment(runnerId);
-    if (!segment)
-        throw ApiError::badPath("/v1/runners/" + runnerId);
-    m_api.send("DELETE", "/v1/runners/" + *segment, std::nullopt, cancel);
+    m_api.send("DELETE", apiPath("/v1/runners/", runnerId), std::nullopt, cancel);
 }
 
 }

@@ -1,23 +1,11 @@
 #include "TessarontKit/inbox/InboxRepository.h"
 
 #include "TessarontKit/service/ApiError.h"
+#include "TessarontKit/service/ApiPath.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
-#include "foundation/net/URLRules.h"
 
 namespace tessaront {
-
-namespace {
-
-// path + id as one encoded segment + rest; an id that is no segment never reaches a path.
-std::string withId(std::string_view path, const std::string& id, std::string_view rest = {}) {
-    auto segment = URLRules::pathSegment(id);
-    if (!segment)
-        throw ApiError::badPath(std::string(path) + id + std::string(rest));
-    return std::string(path) + *segment + std::string(rest);
-}
-
-}
 
 std::vector<Escalation> InboxRepository::escalations(const CancellationToken& cancel) const {
     return decode<ListEscalationsResponse>(m_api.send("GET", "/v1/escalations", std::nullopt, cancel)).escalations;
@@ -29,7 +17,7 @@ std::vector<Project> InboxRepository::projects(const CancellationToken& cancel) 
 
 Escalation InboxRepository::answer(const std::string& escalationId, const EscalationAnswer& answer,
                                    const CancellationToken& cancel) const {
-    auto path = withId("/v1/escalations/", escalationId, "/answer");
+    auto path = apiPath("/v1/escalations/", escalationId, "/answer");
     return decode<Escalation>(m_api.send("POST", path, encode(answer), cancel));
 }
 
@@ -44,7 +32,7 @@ Device InboxRepository::registerDevice(const std::string& token, const DevicePla
 }
 
 void InboxRepository::unregisterDevice(const std::string& deviceId, const CancellationToken& cancel) const {
-    auto path = withId("/v1/devices/", deviceId);
+    auto path = apiPath("/v1/devices/", deviceId);
     try {
         m_api.send("DELETE", path, std::nullopt, cancel);
     } catch (const ApiError& error) {

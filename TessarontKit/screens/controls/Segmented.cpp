@@ -1,0 +1,108 @@
+#include "TessarontKit/screens/controls/Segmented.h"
+
+#include "TessarontKit/screens/controls/ChoiceButton.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Palette.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessaront {
+
+namespace {
+
+constexpr int sidePadding = 12;
+constexpr int endPadding = 6;
+constexpr int framePadding = 3;
+
+class Segment : public ChoiceButton {
+public:
+    Segment(const QString& label, QWidget* parent) : ChoiceButton(parent) {
+        setText(label);
+        setAccessibleName(label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFont(Fonts::system(14));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * sidePadding, metrics.height() + 2 * endPadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, isChecked() ? Palette::surface() : Palette::sidebar());
+        painter.setPen(isChecked() ? Palette::text() : Palette::secondaryText());
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()), 6);
+    }
+};
+
+}
+
+Segmented::Segmented(const QString& name, std::function<void(int)> onSelect, QWidget* parent)
+    : QWidget(parent), m_onSelect(std::move(onSelect)) {
+    setAccessibleName(name);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(framePadding, framePadding, framePadding, framePadding);
+    m_layout->setSpacing(0);
+}
+
+void Segmented::setOptions(const QStringList& options) {
+    if (options == m_options)
+        return;
+    m_options = options;
+    for (auto* segment : m_segments)
+        delete segment;
+    m_segments.clear();
+    for (int position = 0; position < options.size(); ++position) {
+        auto* segment = new Segment(options[position], this);
+        QObject::connect(segment, &QAbstractButton::clicked, this, [this, position] {
+            if (m_onSelect)
+                m_onSelect(position);
+        });
+        m_layout->addWidget(segment);
+        m_segments.push_back(segment);
+    }
+    setSelected(m_selected);
+}
+
+void Segmented::setSelected(int position) {
+    m_selected = position;
+    for (int index = 0; index < int(m_segments.size()); ++index) {
+        auto* segment = m_segments[std::size_t(index)];
+        if (segment->isChecked() != (index == position))
+            segment->setChecked(index == position);
+        segment->update();
+    }
+}
+
+QAbstractButton* Segmented::segment(int position) const {
+    if (position < 0 || position >= int(m_segments.size()))
+        return nullptr;
+    return m_segments[std::size_t(position)];
+}
+
+void Segmented::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(shape, Palette::sidebar());
+    painter.setPen(QPen(Palette::line(), 1));
+    painter.drawPath(shape);
+}
+
+}

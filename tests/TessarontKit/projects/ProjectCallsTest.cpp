@@ -1,0 +1,127 @@
+// Test label: projects
+// The project calls: their paths (ids as one encoded segment), the update bodies built from a
+// loaded project, the words of every failure, and the role library against the installed roles.
+#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/projects/RoleLibrary.h"
+#include "TessarontKit/service/ApiError.h"
+#include "contracts/RecordCoding.h"
+#include "foundation/files/Resources.h"
+#include "tests/support/RouteTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace tessaront {
+namespace {
+
+std::exception_ptr httpFailure(std::int64_t status, std::string body) {
+    return std::make_exception_ptr(ApiError::http(status, std::move(body)));
+}
+
+TEST(ProjectCallsTest, FailureWords) {
+    struct Case {
+        std::exception_ptr error;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {httpFailure(400, R"({"error":"no_roles","message":"m"})"), "Add a role first."},
+        {httpFailure(409, R"({"error":"already_answered"})"), "Already answered in another app."},
+        {httpFailure(500, R"({"error":"paused"})"), "The project is paused."},
+        {httpFailure(422, R"({"error":"no_repository"})"), "Set the repository first: Edit goals."},
+        {httpFailure(400, R"({"error":"too_many_connectors"})"), "A project has at most 20 connections."},
+        {httpFailure(400, R"({"error":"other","message":"Name is too long."})"), "Name is too long."},
+        {httpFailure(422, R"({"error":"other","message":"Name is too long."})"), ProjectCalls::notAnswering},
+        {httpFailure(400, ""), ProjectCalls::checkFields},
+        {httpFailure(400, "not json"), ProjectCalls::checkFields},
+        {httpFailure(400, R"({"message":"no code"})"), ProjectCalls::checkFields},
+        {httpFailure(400, R"({"error":"PAUSED"})"), ProjectCalls::checkFields},
+        {httpFailure(404, R"({"error":"other","message":"m"})"), ProjectCalls::gone},
+        {httpFailure(503, ""), ProjectCalls::notAnswering},
+        {std::make_exception_ptr(ApiError::badPath("/v1/projects/..")), ProjectCalls::noConnection},
+        {std::make_exception_ptr(std::runtime_error("reset")), ProjectCalls::noConnection},
+        {std::make_exception_ptr(ApiError::signedOut()), ProjectCalls::signedOut},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(ProjectCalls::errorText(error), text);
+    EXPECT_EQ(ProjectCalls::failure(std::make_exception_ptr(ApiError::signedOut())).route(), Failure::Route::signedOut);
+    EXPECT_EQ(ProjectCalls::failure(httpFailure(404, "")).text(), ProjectCalls::gone);
+}
+
+class ProjectRepositoryTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
+    ProjectRepository repository{ApiClient("http://127.0.0.1:9", transport,
+                                           [](TokenRefresh, const CancellationToken&) { return std::string("t"); })};
+};
+
+TEST_F(ProjectRepositoryTest, IdsAreOneSegmentAndRunWithoutRoleIsAnEmptyObject) {
+    transport->answer("POST /v1/projects/a%2Fb%3Fc%23d/runs", 200, R"({"jobs":["j1"]})");
+    EXPECT_EQ(repository.run("a/b?c#d", std::nullopt).jobs, std::vector<std::string>{"j1"});
+    ASSERT_EQ(transport->sent().size(), 1u);
+    EXPECT_EQ(transport->sent()[0].body, "{}");
+    for (const char* id : {"", ".", ".."})
+        EXPECT_THROW(repository.get(id), ApiError) << id;
+    EXPECT_EQ(transport->sent().size(), 1u);
+}
+
+TEST_F(ProjectRepositoryTest, AnAnswerThatDoesNotDecodeIsNoConnection) {
+    transport->answer("GET /v1/projects/p1", 200, R"({"name":1})");
+    try {
+        repository.get("p1");
+        FAIL();
+    } catch (...) {
+        EXPECT_EQ(ProjectCalls::errorText(std::current_exception()), ProjectCalls::noConnection);
+    }
+}
+
+TEST(ProjectInputTest, KeepsEverySettingAndSendsPausedOnlyWhenTrue) {
+    Project project;
+    project.name = "Shop";
+    project.id = "p1";
+    project.paused = false;
+    EXPECT_EQ(encode(projectInput(project)), R"({"name":"Shop","goals":[],"roles":[],"reservedForHuman":[]})");
+    project.paused = true;
+    EXPECT_EQ(encode(projectInput(project)),
+              R"({"name":"Shop","goals":[],"roles":[],"reservedForHuman":[],"paused":true})");
+    EXPECT_FALSE(inputPaused(project, false).paused.has_value());
+    EXPECT_EQ(inputPaused(Project{}, true).paused, true);
+
+    project.roles = std::vector<RoleAssignment>{};
+    for (const char* role : {"analyst", "developer", "pm", "developer"}) {
+        RoleAssignment assignment;
+        assignment.role = role;
+        project.roles->push_back(assignment);
+    }
+    std::vector<std::string> kept;
+    auto removed = inputRemovingRole(project, "developer");
+    for (const auto& assignment : *removed.roles)
+        kept.push_back(assignment.role);
+    EXPECT_EQ(kept, (std::vector<std::string>{"analyst", "pm"}));
+    EXPECT_EQ(inputRemovingRole(project, "auditor").roles->size(), 4u);
+}
+
+TEST(RoleLibraryTest, LookupsAreExactAndTheLibraryMatchesTheInstalledRoles) {
+    EXPECT_EQ(roleTitle("pm"), "PM");
+    EXPECT_EQ(roleTitle("content-seo"), "Content and SEO");
+    EXPECT_EQ(roleTitle("user-voice"), "User voice");
+    EXPECT_EQ(roleTitle("Developer"), "Developer");
+    EXPECT_EQ(roleTitle("nobody"), "nobody");
+    EXPECT_EQ(roleTitle(""), "");
+    EXPECT_EQ(roleSummary("auditor"), "Checks numbers and verdicts");
+    EXPECT_FALSE(roleSummary("nobody").has_value());
+
+    std::set<std::string> library;
+    for (const auto& role : roleLibrary)
+        library.insert(std::string(role.role));
+    std::set<std::string> installed;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TESSARONT_SOURCE_DIR) / "resources/roles"))
+        if (std::filesystem::exists(entry.path() / "ROLE.md"))
+            installed.insert(entry.path().filename().string());
+    EXPECT_EQ(library, installed);
+}
+
+}
+}

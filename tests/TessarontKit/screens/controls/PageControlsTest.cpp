@@ -1,0 +1,113 @@
+// Test label: screens
+// The controls of the sheets: the segmented row reports positions and shows only the caller's
+// choice, the chips report the removed text, and the form field writes typing through unchanged,
+// grows from two to four lines, and leaves Return to the sheet.
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/TextChips.h"
+#include "tests/support/OffscreenApplication.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessaront {
+namespace {
+
+class PageControlsTest : public ::testing::Test {
+protected:
+    PageControlsTest() { test::offscreenApplication(); }
+};
+
+TEST_F(PageControlsTest, SegmentedReportsPositionsAndHighlightsOnlyTheCallersChoice) {
+    std::vector<int> clicked;
+    Segmented row(QStringLiteral("Kind"), [&](int position) { clicked.push_back(position); });
+    row.setOptions({QStringLiteral("Same"), QStringLiteral("Same"), QStringLiteral("Other")});
+    row.setSelected(1);
+    row.show();
+    QTest::mouseClick(row.segment(0), Qt::LeftButton);
+    QTest::mouseClick(row.segment(1), Qt::LeftButton);
+    EXPECT_EQ(clicked, (std::vector<int>{0, 1}));
+    // The click only asks; the highlight stays where the caller put it.
+    EXPECT_FALSE(row.segment(0)->isChecked());
+    EXPECT_TRUE(row.segment(1)->isChecked());
+
+    row.setSelected(7);
+    for (int position = 0; position < row.count(); ++position)
+        EXPECT_FALSE(row.segment(position)->isChecked());
+    QTest::mouseClick(row.segment(2), Qt::LeftButton);
+    EXPECT_EQ(clicked.back(), 2);
+
+    // The same labels again keep the segments (and a focused one its focus).
+    auto* kept = row.segment(2);
+    row.setOptions({QStringLiteral("Same"), QStringLiteral("Same"), QStringLiteral("Other")});
+    EXPECT_EQ(row.segment(2), kept);
+    EXPECT_EQ(row.segment(3), nullptr);
+}
+
+TEST_F(PageControlsTest, ChipsRemoveByTextAndOnlyWhenRemovable) {
+    QStringList removed;
+    TextChips removable([&](const QString& item) { removed << item; });
+    removable.setItems({QStringLiteral("Prices"), QStringLiteral("Hiring")});
+    removable.show();
+    ASSERT_NE(removable.removeButton(1), nullptr);
+    EXPECT_EQ(removable.removeButton(1)->accessibleName(), QStringLiteral("Remove Hiring"));
+    QTest::mouseClick(removable.removeButton(1), Qt::LeftButton);
+    EXPECT_EQ(removed, QStringList{QStringLiteral("Hiring")});
+
+    TextChips shown;
+    shown.setItems({QStringLiteral("Prices")});
+    EXPECT_EQ(shown.removeButton(0), nullptr);
+    shown.setItems({});
+    EXPECT_TRUE(shown.findChildren<QLabel*>().isEmpty());
+}
+
+TEST_F(PageControlsTest, FormFieldWritesTypingThroughAndKeepsItsRows) {
+    QStringList edits;
+    FormField bare({QString(), QStringLiteral("Prices")}, [&](const QString& text) { edits << text; });
+    EXPECT_EQ(bare.titleLabel(), nullptr);
+    EXPECT_TRUE(bare.hintLabel()->isHidden());
+    EXPECT_EQ(bare.editor()->accessibleName(), QStringLiteral("Prices"));
+    bare.show();
+    QTest::keyClicks(bare.editor(), QStringLiteral("  a "));
+    EXPECT_EQ(edits.back(), QStringLiteral("  a "));
+    auto typed = edits.size();
+    bare.setText(QStringLiteral("set"));
+    EXPECT_EQ(edits.size(), typed);
+    EXPECT_EQ(bare.text(), QStringLiteral("set"));
+
+    FormField hinted({QString(), QString(), FormField::Lines::one, FormField::Face::proportional, QStringLiteral("why")}, {});
+    EXPECT_FALSE(hinted.hintLabel()->isHidden());
+}
+
+TEST_F(PageControlsTest, MultiLineFieldGrowsFromTwoToFourLinesAndLeavesReturnToTheSheet) {
+    QStringList edits;
+    FormField goal({QStringLiteral("Goal"), QString(), FormField::Lines::several}, [&](const QString& text) { edits << text; });
+    goal.resize(400, 200);
+    goal.show();
+    auto* field = static_cast<QPlainTextEdit*>(goal.editor());
+    int twoLines = field->height();
+    goal.setText(QStringLiteral("a"));
+    EXPECT_EQ(field->height(), twoLines);
+    goal.setText(QStringLiteral("1\n2\n3"));
+    int threeLines = field->height();
+    EXPECT_GT(threeLines, twoLines);
+    goal.setText(QStringLiteral("1\n2\n3\n4"));
+    int fourLines = field->height();
+    goal.setText(QStringLiteral("1\n2\n3\n4\n5"));
+    EXPECT_EQ(field->height(), fourLines);
+
+    goal.setText(QString());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(goal.text(), QString());
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(goal.text(), QStringLiteral("\n"));
+    EXPECT_EQ(edits.back(), QStringLiteral("\n"));
+}
+
+}
+}
