@@ -309,6 +309,16 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
     }
     if (!accepted)
         return refuse(401, fmt::format("{} {} without the user's current ID token", request.method, request.path));
+    if (call == Call::unknown || !m_userRoutes.empty()) {
+        auto routes = m_userRoutes;
+        lock.unlock();
+        for (const auto& route : routes)
+            if (auto response = route(request))
+                return *response;
+        lock.lock();
+        if (call == Call::unknown)
+            return refuse(404, fmt::format("{} {}: not a call of the service", request.method, request.path));
+    }
     if (call == Call::pairingCodes || call == Call::runners)
         return handleComputers(request, call);
     if (call == Call::escalations || call == Call::projects || call == Call::answer)
@@ -398,6 +408,8 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
         || call == Call::pairingCodes || call == Call::runners || call == Call::escalations || call == Call::projects
         || call == Call::answer)
         return handleUserCall(request, call);
+    if (call == Call::unknown && !request.path.starts_with("/v1/runner/") && hasUserRoutes())
+        return handleUserCall(request, call);
     std::string runnerId;
     ServerResponse response;
     std::function<void(Call, const std::string&)> observer;
@@ -411,6 +423,24 @@ ServerResponse FakeCloud::handle(const ServerRequest& request)
     if (observer && !runnerId.empty() && response.delivery == ServerResponse::Delivery::answer && response.status == 200)
         observer(call, runnerId);
     return response;
+}
+
+void FakeCloud::addUserRoutes(UserRoutes routes)
+{
+    std::lock_guard lock(m_mutex);
+    m_userRoutes.push_back(std::move(routes));
+}
+
+bool FakeCloud::hasUserRoutes() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_userRoutes.empty();
+}
+
+std::vector<Project> FakeCloud::projects() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.projects;
 }
 
 void FakeCloud::setAfterRunnerCall(std::function<void(Call, const std::string&)> observer)

@@ -73,6 +73,15 @@ public:
     // without the lock: it may call this fake again (queue a job on a first heartbeat), and what
     // it changes is there before the runner reads the answer.
     void setAfterRunnerCall(std::function<void(Call, const std::string& runnerId)> observer);
+    // More calls of the application, for a screen family's own fake (projects, connections, the
+    // journal): asked in the order added, after the user's token was accepted, on the call's own
+    // thread and without this fake's lock; none answers: the built-in calls, else 404. A family
+    // keeps its own state and lock, and reads or sets the projects through this fake.
+    using UserRoutes = std::function<std::optional<ServerResponse>(const ServerRequest& request)>;
+    void addUserRoutes(UserRoutes routes);
+    // The projects as listed now.
+    std::vector<Project> projects() const;
+
     // The next count calls of that kind get fault.
     void failNext(Call call, Fault fault, int count = 1);
     void failNext(Call call, int status, int count = 1) { failNext(call, Fault{status}, count); }
@@ -120,6 +129,7 @@ private:
     ServerResponse handleInbox(const ServerRequest& request, Call call);
     ServerResponse handleRunnerCall(const ServerRequest& request, Call call, std::string& runnerId);
     std::optional<ServerResponse> takeFault(Call call);
+    bool hasUserRoutes() const;
     Snapshot snapshotLocked() const;
     ServerResponse refuse(int status, std::string why);
 
@@ -134,6 +144,7 @@ private:
     std::map<Call, std::vector<Fault>> m_faults;
     std::function<bool(const std::string&)> m_userTokenCheck;
     std::function<void(Call, const std::string&)> m_afterRunnerCall;
+    std::vector<UserRoutes> m_userRoutes;
     std::string m_accountExport = "{}";
     std::string m_activity = R"({"roles":[]})";
     std::size_t m_out = 0;

@@ -7,7 +7,9 @@
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/RecordCoding.h"
 #include "foundation/files/Resources.h"
+#include "tests/support/FakeCloud.h"
 #include "tests/support/RouteTransport.h"
+#include "TessarontKit/service/Transport.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,37 @@ TEST_F(ProjectRepositoryTest, AnAnswerThatDoesNotDecodeIsNoConnection) {
         FAIL();
     } catch (...) {
         EXPECT_EQ(ProjectCalls::errorText(std::current_exception()), ProjectCalls::noConnection);
+    }
+}
+
+// A family's own routes answer over the real loopback service, behind the user's token check.
+TEST(ProjectCloudTest, AFamilysRoutesAnswerBehindTheTokenCheck) {
+    test::FakeCloud cloud;
+    cloud.setUserTokenCheck([](const std::string& token) { return token == "user-token"; });
+    Project stored;
+    stored.name = "Shop";
+    stored.id = "a/b";
+    cloud.addUserRoutes([&](const test::ServerRequest& request) -> std::optional<test::ServerResponse> {
+        if (request.method == "GET" && request.path == "/v1/projects/a%2Fb")
+            return test::ServerResponse::json(200, encode(stored));
+        return std::nullopt;
+    });
+    auto client = [&](std::string token) {
+        return ProjectRepository(ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
+                                           [token](TokenRefresh, const CancellationToken&) { return token; }));
+    };
+    EXPECT_EQ(client("user-token").get("a/b").name, "Shop");
+    try {
+        client("user-token").get("other");
+        FAIL();
+    } catch (...) {
+        EXPECT_EQ(ProjectCalls::errorText(std::current_exception()), ProjectCalls::gone);
+    }
+    try {
+        client("stale").get("a/b");
+        FAIL();
+    } catch (...) {
+        EXPECT_EQ(ProjectCalls::failure(std::current_exception()).route(), Failure::Route::signedOut);
     }
 }
 
