@@ -41,6 +41,7 @@
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/programs/tessaront-gallery/Gallery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +59,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <algorithm>
+#include <string_view>
 
 namespace tessaront {
 namespace {
@@ -76,30 +79,6 @@ public:
     void signInWithApple(const CancellationToken&) override {}
     void signOut() override {}
     std::optional<std::string> idToken(TokenRefresh, const CancellationToken&) override { return std::nullopt; }
-};
-
-class Gallery {
-public:
-    explicit Gallery(QString folder) : m_folder(std::move(folder)) {}
-
-    // Lays out widget at size, draws it and writes name.png; false when the file is not there after.
-    bool write(const QString& name, QWidget& widget, QSize size) {
-        widget.resize(size);
-        widget.show();
-        QApplication::processEvents();
-        QImage picture = widget.grab().toImage();
-        QString path = QDir(m_folder).filePath(name + ".png");
-        bool saved = picture.save(path) && !QImage(path).isNull();
-        widget.hide();
-        std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-        m_failed = m_failed || !saved;
-        return saved;
-    }
-    bool failed() const { return m_failed; }
-
-private:
-    QString m_folder;
-    bool m_failed = false;
 };
 
 Escalation escalation(const char* status) {
@@ -606,5 +585,9 @@ int main(int argc, char** argv) {
     drawMainView(gallery);
     drawTrayPopup(gallery);
     drawInbox(gallery);
+    auto pages = GalleryPages::all();
+    std::ranges::sort(pages, [](const auto& a, const auto& b) { return std::string_view(a.name) < std::string_view(b.name); });
+    for (const auto& page : pages)
+        page.draw(gallery);
     return gallery.failed() ? 1 : 0;
 }
