@@ -3,7 +3,9 @@
 // choice, the chips report the removed text, and the form field writes typing through unchanged,
 // grows from two to four lines, and leaves Return to the sheet.
 #include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/TextChips.h"
 #include "tests/support/OffscreenApplication.h"
 
@@ -107,6 +109,20 @@ TEST_F(PageControlsTest, MultiLineFieldGrowsFromTwoToFourLinesAndLeavesReturnToT
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(goal.text(), QStringLiteral("\n"));
     EXPECT_EQ(edits.back(), QStringLiteral("\n"));
+}
+
+TEST_F(PageControlsTest, StatusPillTakesItsTonesColourAndChangesInPlace) {
+    const std::pair<JournalTone, QColor> tones[] = {
+        {JournalTone::success, Palette::success()},       {JournalTone::escalation, Palette::warning()},
+        {JournalTone::danger, Palette::danger()},         {JournalTone::neutral, Palette::secondaryText()},
+        {JournalTone::running, Palette::text()},
+    };
+    StatusPill pill(QStringLiteral("Done"), JournalTone::success);
+    for (const auto& [tone, colour] : tones) {
+        pill.set(QStringLiteral("Word"), tone);
+        EXPECT_EQ(pill.colour(), colour);
+        EXPECT_EQ(pill.accessibleName(), QStringLiteral("Word"));
+    }
 }
 
 }
