@@ -80,6 +80,7 @@ void FreedesktopNotifier::ownerChanged(const QString& newOwner) {
     // The ids of an earlier server mean nothing to the next one, which may hand them out again.
     m_ids.clear();
     m_tokens.clear();
+    m_closeOnArrival.clear();
     if (!newOwner.isEmpty())
         askCapabilities();
 }
@@ -135,8 +136,35 @@ void FreedesktopNotifier::notificationReplied(const QDBusMessage& reply, std::ui
         return;
     bool isNumber = false;
     auto serverId = arguments.front().toUInt(&isNumber);
-    if (isNumber && serverId != 0)
-        m_ids[serverId] = id;
+    if (!isNumber || serverId == 0)
+        return;
+    if (m_closeOnArrival.erase(id)) {
+        closeOnServer(serverId);
+        return;
+    }
+    m_ids[serverId] = id;
+}
+
+void FreedesktopNotifier::close(std::uint64_t id) {
+    for (auto entry = m_ids.begin(); entry != m_ids.end(); ++entry) {
+        if (entry->second != id)
+            continue;
+        auto serverId = entry->first;
+        m_ids.erase(entry);
+        m_tokens.erase(serverId);
+        closeOnServer(serverId);
+        return;
+    }
+    // Not named by the server yet: its reply may still come. Ids are never reused, so one that
+    // never arrives costs one entry.
+    if (!m_owner.isEmpty())
+        m_closeOnArrival.insert(id);
+}
+
+void FreedesktopNotifier::closeOnServer(std::uint32_t serverId) {
+    auto call = QDBusMessage::createMethodCall(m_owner, path, interface, "CloseNotification");
+    call << quint32(serverId);
+    m_bus.asyncCall(call);
 }
 
 std::optional<std::uint64_t> FreedesktopNotifier::ours(const QDBusMessage& signal) const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -36,6 +37,7 @@ public:
     bool available() const override;
     void show(const DesktopNotification& notification) override;
     void listen(Listener listener) override;
+    void close(std::uint64_t id) override;
 
     // The unique bus name of the server now owning the name; empty when none does.
     const QString& owner() const { return m_owner; }
@@ -52,6 +54,7 @@ private Q_SLOTS:
 private:
     void ownerChanged(const QString& newOwner);
     void askCapabilities();
+    void closeOnServer(std::uint32_t serverId);
     void notificationReplied(const QDBusMessage& reply, std::uint64_t id, std::uint64_t generation);
     // Our id of the server's notification, when the signal comes from the current owner and the
     // id was given to this process by it.
@@ -67,6 +70,7 @@ private:
     std::uint64_t m_generation = 0;
     std::map<std::uint32_t, std::uint64_t> m_ids; // the server's id -> ours, for the current owner
     std::map<std::uint32_t, QString> m_tokens;    // activation tokens waiting for their action
+    std::set<std::uint64_t> m_closeOnArrival;     // ours, closed before the server named its id
 };
 
 }

@@ -54,6 +54,9 @@ public:
     virtual bool available() const = 0;
     // Shows the notification; returns at once (the platform talks to its server on its own).
     virtual void show(const DesktopNotification& notification) = 0;
+    // Takes notification id away if it is still shown (one still on its way to the server goes as
+    // soon as it arrives); nothing for one that is gone already.
+    virtual void close(std::uint64_t id) = 0;
     // Where the events go from now on (one listener; a new one replaces the old).
     virtual void listen(Listener listener) = 0;
 };

@@ -94,7 +94,12 @@ void PushController::actionInvoked(std::uint64_t id, const std::string& action) 
 
 void PushController::closed(std::uint64_t id) { m_shown.erase(id); }
 
-void PushController::forget() { m_shown.clear(); }
+void PushController::forget() {
+    // What the last account was asked stays on no screen after it signed out.
+    for (const auto& [id, payload] : m_shown)
+        m_parts.notifier.close(id);
+    m_shown.clear();
+}
 
 void PushController::handleEscalation(const std::string& action, const std::string& escalationId) {
     std::optional<EscalationAnswerKind> kind;

@@ -32,6 +32,7 @@ public:
     bool available() const override { return false; }
     void show(const DesktopNotification&) override {}
     void listen(Listener) override {}
+    void close(std::uint64_t) override {}
 };
 
 NoNotifier noNotifier;

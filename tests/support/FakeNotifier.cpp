@@ -9,7 +9,7 @@ bool FakeNotifier::invoke(std::uint64_t id, const std::string& action) const {
     return true;
 }
 
-bool FakeNotifier::close(std::uint64_t id) const {
+bool FakeNotifier::closeAsServer(std::uint64_t id) const {
     if (!m_listener.closed)
         return false;
     m_listener.closed(id);

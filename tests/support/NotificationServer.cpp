@@ -91,6 +91,10 @@ std::vector<NotifyCall> NotificationServer::calls() {
     return calls;
 }
 
+std::vector<std::uint32_t> NotificationServer::closes() {
+    return nlohmann::json::parse(helper({"closes"})).get<std::vector<std::uint32_t>>();
+}
+
 std::uint32_t NotificationServer::notifyOwn() { return std::uint32_t(std::stoul(helper({"notify"}))); }
 
 void NotificationServer::emitAsServer(const std::string& signal, const std::string& signature,

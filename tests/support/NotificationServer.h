@@ -42,6 +42,8 @@ public:
 
     // Every Notify call so far, in order.
     std::vector<NotifyCall> calls();
+    // The server's ids of every CloseNotification call so far, in order.
+    std::vector<std::uint32_t> closes();
     // A notification of the test's own: the id the server gave it.
     std::uint32_t notifyOwn();
     // The server emits signal (signature of 'u' and 's' letters, one argument each).

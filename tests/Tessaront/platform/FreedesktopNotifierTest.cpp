@@ -204,6 +204,27 @@ TEST_F(FreedesktopNotifierTest, ActionsCountOnlyFromTheOwnerAndOnlyForItsIdsOfOu
     EXPECT_EQ(events, (std::vector<Event>{{7, "APPROVE"}, {7, ""}, {8, "OPEN"}}));
 }
 
+// A sign-out takes the notifications away: one the server has named at once, one still on its way
+// as soon as its id arrives; one already closed asks nothing.
+TEST_F(FreedesktopNotifierTest, CloseTakesAwayShownNotificationsAndOnesStillOnTheirWay) {
+    auto server = startServer("actions body");
+    ASSERT_TRUE(waitUntil([&] { return notifier().available(); })) << server->report();
+    showAndWait(*server, escalationNotification(7));
+    ASSERT_TRUE(waitUntil([&] {
+        // The reply naming the server's id has been read once a signal for it counts.
+        server->emitAsServer("ActionInvoked", "us", {"1", "OPEN"});
+        return !events.empty();
+    }));
+    notifier().show(escalationNotification(8));
+    notifier().close(8); // its id is not known yet
+    notifier().close(7);
+    notifier().close(9); // never shown
+    ASSERT_TRUE(waitUntil([&] { return server->closes().size() >= 2; })) << server->report();
+    auto closes = server->closes();
+    std::ranges::sort(closes);
+    EXPECT_EQ(closes, (std::vector<std::uint32_t>{1, 2}));
+}
+
 TEST_F(FreedesktopNotifierTest, ANewServerNeverAnswersForTheNotificationsOfTheOneBefore) {
     auto first = startServer("actions body");
     ASSERT_TRUE(waitUntil([&] { return notifier().available(); })) << first->report();

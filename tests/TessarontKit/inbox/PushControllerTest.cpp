@@ -214,10 +214,12 @@ TEST_F(PushControllerTest, OnlyActionsOfNotificationsItShowedAndHasNotAnsweredCo
 
     messaging.send(PushTarget::escalationPayload("e2"));
     auto second = last();
-    notifier.close(second); // dismissed
+    notifier.closeAsServer(second); // dismissed
     notifier.invoke(second, "APPROVE");
     messaging.send(PushTarget::escalationPayload("e2"));
     controller->forget(); // a sign-out
+    // Only the one still shown is taken away: the answered and the dismissed ones are gone.
+    EXPECT_EQ(notifier.closedByUs(), std::vector<std::uint64_t>{last()});
     notifier.invoke(last(), "REJECT");
     settle();
     EXPECT_EQ(count("POST /v1/escalations/e2/answer"), 0);

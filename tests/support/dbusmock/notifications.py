@@ -2,6 +2,7 @@
 # The test's side of python3-dbusmock's notification daemon on the session bus named by
 # DBUS_SESSION_BUS_ADDRESS:
 #   calls                          the Notify calls the server took, as one JSON list
+#   closes                         the ids of the CloseNotification calls, as one JSON list
 #   notify                         a Notify of the test's own; prints the id the server gave
 #   emit NAME SIGNATURE ARG...     the server emits the signal (it owns the name)
 #   foreign NAME SIGNATURE ARG...  this program's own connection emits it: another sender
@@ -40,6 +41,9 @@ def main():
                 'timeout': int(args[7]),
             })
         print(json.dumps(calls))
+    elif command == 'closes':
+        mock = dbus.Interface(bus.get_object(SERVICE, PATH), 'org.freedesktop.DBus.Mock')
+        print(json.dumps([int(args[0]) for _, method, args in mock.GetCalls() if method == 'CloseNotification']))
     elif command == 'notify':
         server = dbus.Interface(bus.get_object(SERVICE, PATH), INTERFACE)
         print(int(server.Notify('test', dbus.UInt32(0), '', 'the test', 'its own', [], {}, -1)))
