@@ -407,6 +407,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the page scrolls; Tab goes to its controls
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     m_body = new QWidget(scroll);
