@@ -150,6 +150,7 @@ void drawInstructions(Gallery& gallery) {
     empty.project = sampleProject("drift", "Drift", {});
     empty.messages.reset();
     empty.sendError = "Tessaront is not answering. Try again.";
+    empty.messageForm.to.reset();
     empty.messageForm.text = "Look at the refund emails.";
     page("instructions-tab-empty", false, empty, {1039, 520});
 
