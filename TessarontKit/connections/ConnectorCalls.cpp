@@ -1,5 +1,6 @@
 #include "TessarontKit/connections/ConnectorCalls.h"
 
+#include "TessarontKit/connections/ConnectorKeys.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/ApiPath.h"
 #include "contracts/RecordCoding.h"
@@ -101,6 +102,12 @@ void remove(const ApiClient& api, const std::string& projectId, const std::strin
             const CancellationToken& cancel) {
     auto path = connectorPath(projectId, connectorId);
     api.send("DELETE", path, std::nullopt, cancel);
+}
+
+void removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
+                      const std::string& connectorId, const CancellationToken& cancel) {
+    remove(api, projectId, connectorId, cancel);
+    keys.forget(connectorId);
 }
 
 }

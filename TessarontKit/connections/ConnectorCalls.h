@@ -14,6 +14,7 @@
 namespace tessaront {
 
 class ApiClient;
+class ConnectorKeys;
 
 // Every call throws the client's failures and RecordError for an answer that does not decode,
 // unchanged. Project and connector ids each go into the path as one encoded segment (apiPath).
@@ -46,6 +47,12 @@ Connector refresh(const ApiClient& api, const std::string& projectId, const std:
 // DELETE /v1/projects/<project>/connectors/<connector>; any 2xx answer, whatever its body.
 void remove(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
             const CancellationToken& cancel = {});
+
+// remove, then what this computer keeps for the connection (its key, allowed command and
+// sign-in), so nothing of a removed connection outlives it here. A failed removal forgets nothing;
+// the keyring's failures after a removal pass through.
+void removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
+                      const std::string& connectorId, const CancellationToken& cancel = {});
 
 // The bodies, as sent.
 ConnectorSettings groupModeSettings(const ToolGroup& group, const ToolMode& mode);

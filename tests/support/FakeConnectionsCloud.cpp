@@ -4,6 +4,7 @@
 #include "foundation/net/URLQuery.h"
 
 #include <algorithm>
+#include <set>
 
 namespace tessaront::test {
 
@@ -226,6 +227,14 @@ std::optional<ServerResponse> FakeConnectionsCloud::route(const ServerRequest& r
         if (settings.groups->write)
             connector.groups.write = *settings.groups->write;
     }
+    // Which tools clear their own mode: the record reader folds an explicit null into "absent".
+    std::set<std::string> cleared;
+    if (auto raw = parseJSON(request.body))
+        if (auto tools = raw->member("tools"); tools && tools->arrayValue())
+            for (const auto& each : *tools->arrayValue())
+                if (auto mode = each.member("mode"); mode && mode->isNull())
+                    if (auto name = each.member("name"); name && name->stringValue())
+                        cleared.insert(*name->stringValue());
     if (settings.tools) {
         for (const auto& change : *settings.tools) {
             auto tool = std::find_if(connector.tools.begin(), connector.tools.end(),
@@ -234,6 +243,8 @@ std::optional<ServerResponse> FakeConnectionsCloud::route(const ServerRequest& r
                 return refuse(400, "no tool " + change.name);
             if (change.mode)
                 tool->mode = change.mode->value();
+            if (cleared.contains(change.name))
+                tool->mode.reset();
             if (change.confirm.value_or(false)) {
                 tool->state = ToolState::confirmed;
                 tool->confirmedFingerprint = tool->fingerprint;

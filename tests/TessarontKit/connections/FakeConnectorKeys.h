@@ -14,10 +14,10 @@
 
 namespace tessaront::test {
 
-class KeyringError : public Error {
+class FakeKeyringError : public Error {
 public:
     using Error::Error;
-    std::string_view typeName() const noexcept override { return "KeyringError"; }
+    std::string_view typeName() const noexcept override { return "FakeKeyringError"; }
 };
 
 class FakeConnectorKeys final : public ConnectorKeys, public ConnectorSignIn {
@@ -53,7 +53,7 @@ private:
         if (failNext) {
             auto message = *failNext;
             failNext.reset();
-            throw KeyringError(message);
+            throw FakeKeyringError(message);
         }
     }
 };
