@@ -258,6 +258,21 @@ TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
     EXPECT_NE(tab->detail()->runnerCard(), card);
 }
 
+TEST_F(ConnectionScreensTest, EveryTabStopShowsItsFocus) {
+    tab->setProject(test::projectWith("p", {ready(), connector("c9", ConnectorKind::mcp, "npx -y srv", ConnectorStatus::pending)}));
+    settle();
+    auto names = test::expectEveryTabStopShowsFocus(window, 20);
+    for (const char* name : {"Billing", "Edit", "Refresh tools", "Remove", "Read-only mode", "Write & delete mode",
+                             "r1 mode", "w1 mode"})
+        EXPECT_TRUE(names.contains(name)) << name;
+
+    tab->setSelected("c9");
+    settle();
+    names = test::expectEveryTabStopShowsFocus(window, 20);
+    for (const char* name : {"Command", "Allow command", "Key", "Environment variable"})
+        EXPECT_TRUE(names.contains(name)) << name;
+}
+
 TEST_F(ConnectionScreensTest, TheAddSheetsReturnAndEscape) {
     ConnectionForm form;
     int connects = 0, closes = 0;
