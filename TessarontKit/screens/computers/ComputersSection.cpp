@@ -104,6 +104,7 @@ void ComputersSection::retime() {
 int ComputersSection::rowCount() const { return int(m_rows.size()); }
 QString ComputersSection::lineOf(int index) const { return m_rows[std::size_t(index)]->line->text(); }
 Chip* ComputersSection::chipOf(int index) const { return m_rows[std::size_t(index)]->chip; }
+QWidget* ComputersSection::rowWidget(int index) const { return m_rows[std::size_t(index)]; }
 
 namespace {
 

@@ -44,6 +44,7 @@ public:
     int rowCount() const;
     QString lineOf(int index) const;
     Chip* chipOf(int index) const;
+    QWidget* rowWidget(int index) const;
 
 private:
     struct Row;

@@ -37,10 +37,14 @@ void SettingsCard::addRow(QWidget* row) {
         divider->setFixedHeight(1);
         Styling::fillBackground(*divider, Palette::line());
         m_layout->addWidget(divider);
+        divider->show();
         m_dividers.push_back(divider);
     }
-    row->setParent(this);
+    // A row added to a card already on screen is shown with it (a new child starts hidden).
+    if (row->parentWidget() != this)
+        row->setParent(this);
     m_layout->addWidget(row);
+    row->show();
     m_rows.push_back(row);
 }
 

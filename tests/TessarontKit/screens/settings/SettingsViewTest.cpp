@@ -208,6 +208,15 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     now += std::chrono::seconds(300);
     computers->retime();
     EXPECT_EQ(computers->chipOf(1)->label(), "Offline");
+
+    // A longer list arriving while the page is shown gets the room its rows need.
+    runners->seed(RunnersState{std::vector<Runner>{offline, online, computer("r3", "build box", std::nullopt)}, {}});
+    settle();
+    ASSERT_EQ(computers->rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(computers->rowWidget(i)->height(), computers->rowWidget(i)->sizeHint().height() - 1);
+    }
 }
 
 }
