@@ -1,4 +1,4 @@
-// Test label: updates settings
+// Test label: settings-updates
 // When a ready update goes in, on the queue's manual clock: only while idle on its own (a look
 // every 60 s, the first a full period after the offer), as soon as no agent works once the person
 // asked, never before the application gave its tests, and a newer offer replacing the older one.
@@ -13,7 +13,7 @@
 #include "foundation/time/MonotonicClock.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/support/UpdateSigner.h"
 
 #include <gtest/gtest.h>
 
@@ -134,78 +134,6 @@ TEST_F(UpdatePolicyTest, WithoutUpdatesOrWithNothingReadyTheCommandSaysSoOrLooks
     EXPECT_EQ(interactiveChecks, 1);
 }
 
-// Runs openssl with arguments in folder; its standard output.
-std::string openssl(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-    ChildSpec spec;
-    spec.executable = "/usr/bin/openssl";
-    spec.arguments = std::move(arguments);
-    spec.workingDirectory = folder;
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    auto child = ChildProcess::spawn(spec);
-    auto status = child->waitUntil(MonotonicClock::steady().now() + 30s);
-    EXPECT_TRUE(status && status->exitCode == 0);
-    return {};
-}
-
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string hex(std::string_view bytes) {
-    std::string text;
-    for (const auto& pair : hexDigest(sha256(bytes)))
-        text += pair;
-    return text;
-}
-
-std::string base64(std::string_view bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-        for (int s = 18; s >= 0; s -= 6)
-            out += alphabet[(v >> s) & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        unsigned v = (unsigned char)bytes[i] << 16;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == bytes.size()) {
-        unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
-
-// A key pair made by openssl, and the signature of an archive's digest by it.
-struct Signer {
-    test::TemporaryFolder folder;
-    Signer() {
-        openssl(folder.path(), {"genpkey", "-algorithm", "ed25519", "-out", "key.pem"});
-        openssl(folder.path(), {"pkey", "-in", "key.pem", "-pubout", "-outform", "DER", "-out", "public.der"});
-    }
-    // The raw 32 bytes at the end of the key's DER form.
-    std::string publicKey() {
-        auto der = fileBytes(folder.path() / "public.der");
-        return der.substr(der.size() - 32);
-    }
-    std::string sign(std::string_view archive) {
-        auto digest = sha256(archive);
-        std::ofstream(folder.path() / "digest", std::ios::binary)
-            .write(reinterpret_cast<const char*>(digest.data()), std::streamsize(digest.size()));
-        openssl(folder.path(), {"pkeyutl", "-sign", "-inkey", "key.pem", "-rawin", "-in", "digest", "-out", "signature"});
-        return base64(fileBytes(folder.path() / "signature"));
-    }
-};
-
 TEST(UpdateChecks, VersionsAndTheFeed) {
     struct Case {
         const char* a;
@@ -229,9 +157,9 @@ TEST(UpdateChecks, VersionsAndTheFeed) {
 }
 
 TEST(UpdateChecks, AnArchiveMustHoldItsSizeDigestAndSignature) {
-    Signer signer, stranger;
+    test::UpdateSigner signer, stranger;
     std::string archive = "the archive of version 1.5.0";
-    UpdateFeed good{"1.5.0", "https://example.org/a.tar.gz", std::int64_t(archive.size()), hex(archive), signer.sign(archive)};
+    UpdateFeed good{"1.5.0", "https://example.org/a.tar.gz", std::int64_t(archive.size()), test::UpdateSigner::hex(archive), signer.sign(archive)};
     EXPECT_EQ(UpdateChecks::archiveRefusal(good, archive, signer.publicKey()), std::nullopt);
 
     auto tampered = archive;
