@@ -5,7 +5,9 @@
 
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/computers/ComputerWatcher.h"
 #include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/screens/computers/ConnectComputerView.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
@@ -97,6 +99,14 @@ void drawSettings(Gallery& gallery) {
     gallery.write("settings-sheet-password", password, {560, 330});
     EmailSheet email(account, [] {});
     gallery.write("settings-sheet-email", email, {560, 280});
+
+    auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
+    watcher->seed(WatcherState{false, std::set<std::string>{"r1"}, {}});
+    ConnectComputerView waiting(watcher, {queue, pool}, [] {});
+    gallery.write("connect-computer-waiting", waiting, {800, 640});
+    watcher->seed(WatcherState{true, std::set<std::string>{"r1"}, {}});
+    ConnectComputerView connected(watcher, {queue, pool}, [] {}, [] {});
+    gallery.write("connect-computer-connected", connected, {800, 640});
 }
 
 const GalleryPages::Entry entry{"settings", drawSettings};
