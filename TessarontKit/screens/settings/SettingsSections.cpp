@@ -49,7 +49,11 @@ NotificationsSection::NotificationsSection(std::shared_ptr<SettingsModel> model,
         auto* toggle = new ToggleSwitch(QString::fromUtf8(toggles[i].title));
         m_toggles[i] = toggle;
         m_card->addRow(new SettingsRow(QString::fromUtf8(toggles[i].title), QString::fromUtf8(toggles[i].detail), toggle));
-        QObject::connect(toggle, &QAbstractButton::clicked, this, [this, i](bool on) {
+        // A click and assistive technology's toggle both arrive here; the model's own value set
+        // while drawing does not.
+        QObject::connect(toggle, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (m_rendering)
+                return;
             // The switch shows what the model holds until the service's answer is stored.
             render();
             auto flag = toggles[i].flag;
@@ -62,6 +66,7 @@ NotificationsSection::NotificationsSection(std::shared_ptr<SettingsModel> model,
 }
 
 void NotificationsSection::render() {
+    m_rendering = true;
     const auto& state = m_model->state();
     m_loading->setVisible(!state.settings);
     m_card->setVisible(state.settings.has_value());
@@ -70,23 +75,27 @@ void NotificationsSection::render() {
             m_toggles[i]->setChecked(state.settings->notifications.*toggles[i].flag);
         m_toggles[i]->setEnabled(!state.work.busy());
     }
+    m_rendering = false;
 }
 
 ProfileSection::ProfileSection(std::shared_ptr<SettingsModel> model, const Observable<std::optional<SignedInUser>>& user,
                                std::function<void(SettingsSheet)> onOpen, QWidget* parent)
     : SettingsSection(QStringLiteral("ACCOUNT"), parent), m_model(std::move(model)), m_user(user) {
+    // Each button says what it changes, so assistive technology never hears three "Change"s.
     struct Spec {
         const char* title;
         const char* button;
+        const char* spoken;
         SettingsSheet sheet;
-    } specs[] = {{"Name", "Edit", SettingsSheet::name},
-                 {"Email", "Change", SettingsSheet::email},
-                 {"Sign-in methods", "Manage", SettingsSheet::methods},
-                 {"Password", "Change", SettingsSheet::password},
-                 {"Time zone", "Change", SettingsSheet::zone}};
+    } specs[] = {{"Name", "Edit", "Edit name", SettingsSheet::name},
+                 {"Email", "Change", "Change email", SettingsSheet::email},
+                 {"Sign-in methods", "Manage", "Manage sign-in methods", SettingsSheet::methods},
+                 {"Password", "Change", "Change password", SettingsSheet::password},
+                 {"Time zone", "Change", "Change time zone", SettingsSheet::zone}};
     auto* card = new SettingsCard(this);
     for (std::size_t i = 0; i < 5; ++i) {
         auto* button = smallButton(QString::fromUtf8(specs[i].button), ButtonKind::secondary);
+        button->setAccessibleName(QString::fromUtf8(specs[i].spoken));
         m_buttons[i] = button;
         m_rows[i] = new SettingsRow(QString::fromUtf8(specs[i].title), {}, button);
         card->addRow(m_rows[i]);
@@ -111,8 +120,9 @@ void ProfileSection::render() {
     std::vector<std::string> providers = user ? user->providers : std::vector<std::string>{};
     m_rows[methods]->setDetail(q(AccountText::providerSummary(providers)));
     m_rows[password]->setDetail(q(AccountText::passwordStatus(providers, Compactness::full)));
-    m_buttons[password]->setLabel(has(providers, AccountText::passwordProvider) ? QStringLiteral("Change")
-                                                                                 : QStringLiteral("Set password"));
+    bool hasPassword = has(providers, AccountText::passwordProvider);
+    m_buttons[password]->setLabel(hasPassword ? QStringLiteral("Change") : QStringLiteral("Set password"));
+    m_buttons[password]->setAccessibleName(hasPassword ? QStringLiteral("Change password") : QStringLiteral("Set password"));
     m_buttons[password]->setEnabled(user && user->email);
     m_rows[zone]->setDetail(settings ? q(AccountText::zoneDetail(settings->timeZone)) : QStringLiteral("Loading…"));
     m_buttons[zone]->setEnabled(settings.has_value());

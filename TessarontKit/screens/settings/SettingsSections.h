@@ -37,6 +37,7 @@ private:
     QLabel* m_loading = nullptr;
     SettingsCard* m_card = nullptr;
     std::array<ToggleSwitch*, 3> m_toggles{};
+    bool m_rendering = false;
 };
 
 class ProfileSection : public SettingsSection {
