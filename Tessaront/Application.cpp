@@ -7,6 +7,7 @@
 #include "Tessaront/platform/SingleInstance.h"
 #include "Tessaront/platform/TrayIcon.h"
 #include "Tessaront/platform/Updater.h"
+#include "TessarontKit/updates/UpdateText.h"
 #include "TessarontKit/shell/TrayPopupModel.h"
 #include "TessarontKit/hosting/LoopRunnerStart.h"
 #include "foundation/system/ThisComputer.h"
@@ -86,7 +87,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
             return !m_window->isVisible() && !m_window->isMinimized() && !m_services->host()->agentsWorking();
         },
         [this] { return m_services->host()->agentsWorking(); });
-    m_window->addCommand(QStringLiteral("Check for Updates…"), [this] { m_updater->check(); });
+    m_window->addCommand(QString::fromStdString(std::string(UpdateText::command)), [this] { m_updater->check(); });
     m_updater->start();
 
     // After an automatic update the application comes back without its window; a second start

@@ -3,6 +3,7 @@
 #include "TessarontKit/app/UserDefaults.h"
 #include "TessarontKit/shell/QuietStart.h"
 #include "TessarontKit/updates/UpdateInstall.h"
+#include "TessarontKit/updates/UpdateText.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "foundation/ErrorText.h"
 #include "foundation/crypto/Ed25519.h"
@@ -68,7 +69,7 @@ void Updater::start() {
 void Updater::check() {
     if (!m_setup.config) {
         m_policy.check();
-        tell(QStringLiteral("This build does not update itself. Update Tessaront with your package manager."));
+        tell(QString::fromStdString(std::string(UpdateText::updatesOff)));
         return;
     }
     if (m_looking) {
@@ -92,21 +93,21 @@ void Updater::look(Asked asked) {
                         auto reason = errorText(outcome.error());
                         m_setup.log.write("update refused: " + reason);
                         if (asked == Asked::yes)
-                            tell(QStringLiteral("Could not update: ") + QString::fromStdString(reason));
+                            tell(QString::fromStdString(UpdateText::failed(reason)));
                         return;
                     }
                     auto& fetched = outcome.get();
                     if (!fetched) {
                         if (asked == Asked::yes)
-                            tell(QStringLiteral("Tessaront is up to date."));
+                            tell(QString::fromStdString(std::string(UpdateText::upToDate)));
                         return;
                     }
                     offer(*fetched);
                     if (asked != Asked::yes)
                         return;
                     auto* parent = m_setup.dialogParent ? m_setup.dialogParent() : nullptr;
-                    auto question = QStringLiteral("Version %1 is ready. Install it now?").arg(QString::fromStdString(fetched->version));
-                    if (parent && QMessageBox::question(parent, QStringLiteral("Software update"), question,
+                    auto question = QString::fromStdString(UpdateText::ready(fetched->version));
+                    if (parent && QMessageBox::question(parent, QString::fromStdString(std::string(UpdateText::title)), question,
                                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
                         m_policy.check(); // asked: in now, or when the agents finish
                 });
@@ -145,7 +146,7 @@ void Updater::installNow(FetchedUpdate update, Installation how) {
 void Updater::tell(const QString& text) {
     auto* parent = m_setup.dialogParent ? m_setup.dialogParent() : nullptr;
     if (parent)
-        QMessageBox::information(parent, QStringLiteral("Software update"), text);
+        QMessageBox::information(parent, QString::fromStdString(std::string(UpdateText::title)), text);
 }
 
 }

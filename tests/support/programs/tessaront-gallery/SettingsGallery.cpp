@@ -11,11 +11,13 @@
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
+#include "TessarontKit/updates/UpdateText.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/RouteTransport.h"
 
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QLineEdit>
 
 namespace tessaront {
@@ -109,7 +111,30 @@ void drawSettings(Gallery& gallery) {
     gallery.write("connect-computer-connected", connected, {800, 640});
 }
 
+// The answers of "Check for Updates…", as the application shows them.
+void drawUpdates(Gallery& gallery) {
+    auto q = [](std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); };
+    struct Dialog {
+        const char* name;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    } dialogs[] = {
+        {"update-up-to-date", q(UpdateText::upToDate), QMessageBox::Information, QMessageBox::Ok},
+        {"update-ready", q(UpdateText::ready("1.5.0")), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
+        {"update-failed", q(UpdateText::failed("the signature of version 1.5.0 is not this build's key's")),
+         QMessageBox::Information, QMessageBox::Ok},
+        {"update-off", q(UpdateText::updatesOff), QMessageBox::Information, QMessageBox::Ok},
+    };
+    for (const auto& d : dialogs) {
+        QMessageBox box(d.icon, q(UpdateText::title), d.text, d.buttons);
+        box.adjustSize();
+        gallery.write(d.name, box, box.sizeHint().expandedTo({420, 140}));
+    }
+}
+
 const GalleryPages::Entry entry{"settings", drawSettings};
+const GalleryPages::Entry updates{"updates", drawUpdates};
 
 }
 }
