@@ -6,6 +6,7 @@
 // the computers section's rows and chips with the agents of the online computer.
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/FormField.h"
@@ -28,6 +29,25 @@
 
 namespace tessaront {
 namespace {
+
+// An account session that records each call and ends it as the test says.
+class RecordingAuth final : public AccountAuth {
+public:
+    std::optional<SignedInUser> currentUser() const override { return std::nullopt; }
+    void connect(const std::string& provider, const CancellationToken&) override { act("connect " + provider); }
+    void remove(const std::string& provider, const CancellationToken&) override { act("remove " + provider); }
+    void setPassword(const std::string& password, const CancellationToken&) override { act("password " + password); }
+    void changeEmail(const std::string& email, const CancellationToken&) override { act("email " + email); }
+
+    std::vector<std::string> calls;
+    std::function<void()> outcome = [] {};
+
+private:
+    void act(std::string call) {
+        calls.push_back(std::move(call));
+        outcome();
+    }
+};
 
 class NoAuth final : public AccountAuth {
 public:
@@ -216,6 +236,71 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_GE(computers->rowWidget(i)->height(), computers->rowWidget(i)->sizeHint().height() - 1);
+    }
+}
+
+TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWorks) {
+    RecordingAuth session;
+    AccountSheetServices account{user, session, {queue, pool}};
+    {
+        SCOPED_TRACE("email");
+        int closes = 0;
+        EmailSheet sheet(account, [&] { ++closes; });
+        auto* field = sheet.field()->editor();
+        type(field, QStringLiteral("ADA@example.org"));
+        sheet.sendButton()->click();
+        EXPECT_EQ(sheet.errorLine()->text(), "This is already your email.");
+        EXPECT_TRUE(session.calls.empty());
+        type(field, QStringLiteral("  new@example.org "));
+        sheet.sendButton()->click();
+        EXPECT_FALSE(sheet.sendButton()->isEnabled());
+        EXPECT_FALSE(sheet.field()->isEnabled());
+        EXPECT_FALSE(sheet.errorLine()->isVisibleTo(&sheet));
+        finishCalls();
+        ASSERT_EQ(session.calls, std::vector<std::string>{"email   new@example.org "}); // as typed: the session trims
+        EXPECT_TRUE(sheet.sentNote()->isVisibleTo(&sheet));
+        EXPECT_TRUE(sheet.doneButton()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.sendButton()->isVisibleTo(&sheet));
+        EXPECT_EQ(closes, 0);
+    }
+    {
+        SCOPED_TRACE("methods");
+        session.calls.clear();
+        user.set(SignedInUser{"u1", "ada@example.org", {"google.com", "password"}});
+        int passwords = 0;
+        MethodsSheet sheet(account, [&] { ++passwords; }, [] {});
+        EXPECT_EQ(sheet.rowDetail(1)->text(), "ada@example.org · Connected");
+        EXPECT_TRUE(sheet.rowButton(1)->isEnabled()); // two methods: Google may go
+        session.outcome = [] { throw SignInError("Keep at least one way to sign in."); };
+        sheet.rowButton(1)->click();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(sheet.rowButton(i)->isEnabled()); // one operation at a time, the password row too
+        EXPECT_TRUE(sheet.doneButton()->isEnabled());
+        finishCalls();
+        EXPECT_EQ(session.calls, std::vector<std::string>{"remove google.com"});
+        EXPECT_EQ(sheet.errorLine()->text(), "Keep at least one way to sign in.");
+        sheet.rowButton(2)->click();
+        EXPECT_EQ(passwords, 1);
+        session.outcome = [] {};
+    }
+    {
+        SCOPED_TRACE("password");
+        session.calls.clear();
+        int closes = 0;
+        PasswordSheet sheet(account, [&] { ++closes; });
+        sheet.passwordField()->setText("1234567");
+        sheet.againField()->setText("different");
+        sheet.saveButton()->click();
+        EXPECT_EQ(sheet.errorLine()->text(), "Use at least 8 characters.");
+        sheet.passwordField()->setText(" 12345678 ");
+        sheet.saveButton()->click();
+        EXPECT_EQ(sheet.errorLine()->text(), "The passwords do not match.");
+        sheet.againField()->setText(" 12345678 ");
+        sheet.saveButton()->click();
+        EXPECT_FALSE(sheet.saveButton()->isEnabled());
+        finishCalls();
+        EXPECT_EQ(session.calls, std::vector<std::string>{"password  12345678 "}); // sent with its spaces
+        EXPECT_EQ(closes, 1);
     }
 }
 
