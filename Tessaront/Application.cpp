@@ -6,6 +6,8 @@
 #include "Tessaront/platform/QuitSignals.h"
 #include "Tessaront/platform/SingleInstance.h"
 #include "Tessaront/platform/TrayIcon.h"
+#include "Tessaront/platform/Updater.h"
+#include "TessarontKit/updates/UpdateText.h"
 #include "TessarontKit/shell/TrayPopupModel.h"
 #include "TessarontKit/hosting/LoopRunnerStart.h"
 #include "foundation/system/ThisComputer.h"
@@ -14,7 +16,9 @@
 #include "foundation/files/Resources.h"
 #include "TessarontRunner/process/LoginPath.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QProcess>
 #include <QDBusConnection>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -67,6 +71,25 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 
+    auto executable = Resources::runningExecutable();
+    auto resources = Resources::folder();
+    auto updates = executable && resources ? Updater::configure(*resources / "Info.json", *executable, TESSARONT_VERSION)
+                                           : std::nullopt;
+    m_updater = std::make_unique<Updater>(Updater::Setup{
+        m_services->work(), m_log, transport, std::move(updates), UserDefaults::standardFile(),
+        [](const std::filesystem::path& program) {
+            return QProcess::startDetached(QString::fromStdString(program.string()), {});
+        },
+        [this] { quit(); }, [this]() -> QWidget* { return m_window.get(); }});
+    // Idle: no window on screen (shown or minimised) and no agent working.
+    m_updater->setTests(
+        [this] {
+            return !m_window->isVisible() && !m_window->isMinimized() && !m_services->host()->agentsWorking();
+        },
+        [this] { return m_services->host()->agentsWorking(); });
+    m_window->addCommand(QString::fromStdString(std::string(UpdateText::command)), [this] { m_updater->check(); });
+    m_updater->start();
+
     // After an automatic update the application comes back without its window; a second start
     // (or a URL handed over) shows it.
     if (!quiet)
@@ -77,6 +100,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
 }
 
 Application::~Application() {
+    m_updater.reset();
     m_tray.reset();
     m_window.reset();
 }

@@ -29,6 +29,7 @@ class QuitSignals;
 class SingleInstance;
 class TrayIcon;
 class TrayPopupModel;
+class Updater;
 
 class Application {
 public:
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
+    std::unique_ptr<Updater> m_updater;
     bool m_quitting = false;
 };
 

@@ -21,7 +21,9 @@ MainWindow::MainWindow(AppServices& services, std::function<void()> quit)
     resize(1280, 800);
     setMinimumSize(960, 600);
     auto* menu = menuBar()->addMenu("&Tessaront");
+    m_menu = menu;
     auto* quitAction = menu->addAction("&Quit");
+    m_quitAction = quitAction;
     quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, [quit] { quit(); });
 
@@ -42,6 +44,15 @@ MainWindow::MainWindow(AppServices& services, std::function<void()> quit)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::addCommand(const QString& title, std::function<void()> action) {
+    auto* command = new QAction(title, m_menu);
+    m_menu->insertAction(m_quitAction, command);
+    connect(command, &QAction::triggered, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
 
 void MainWindow::bringForward() {
     if (isMinimized())

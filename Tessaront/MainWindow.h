@@ -30,6 +30,8 @@ public:
     std::optional<WindowContent> content() const { return m_content; }
     // Shows the window, restored, raised and active.
     void bringForward();
+    // Adds a command to the application menu, above Quit.
+    void addCommand(const QString& title, std::function<void()> action);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +47,8 @@ private:
     std::optional<WindowContent> m_content;
     std::vector<Subscription> m_subscriptions;
     std::uint64_t m_showRequests = 0;
+    class QMenu* m_menu = nullptr;
+    class QAction* m_quitAction = nullptr;
 };
 
 }

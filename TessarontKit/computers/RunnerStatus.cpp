@@ -1,5 +1,8 @@
 #include "TessarontKit/computers/RunnerStatus.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tessaront {
 
 namespace {
@@ -35,6 +38,32 @@ std::string runnerStatusLine(Instant now, const date::time_zone& zone, const Run
     if (now - *seen < runnerOnlineWindow)
         return "Runner online";
     return "Offline since " + formatSeenTime(*seen, now, zone, TimeOfDay::without);
+}
+
+std::string runnerDetailLine(Instant now, const date::time_zone& zone, const Runner& runner) {
+    std::string line = platformName(runner.platform.rawValue());
+    auto seen = runner.lastSeenAt ? parseTimestamp(*runner.lastSeenAt) : std::nullopt;
+    if (!seen)
+        return line + " · not connected yet";
+    if (now - *seen >= runnerOnlineWindow)
+        return line + " · offline since " + formatSeenTime(*seen, now, zone, TimeOfDay::with);
+    if (runner.runnerVersion)
+        line += " · runner " + *runner.runnerVersion;
+    // Whole seconds, the fraction dropped; a heartbeat from the future is 0 s old.
+    auto seconds = std::max<std::int64_t>(0, std::chrono::floor<std::chrono::seconds>(now - *seen).count());
+    if (seconds > 59)
+        return line + " · last heartbeat " + std::to_string(seconds / 60) + " min ago";
+    return line + " · last heartbeat " + std::to_string(seconds) + " s ago";
+}
+
+std::string platformName(std::string_view platform) {
+    if (platform == "linux")
+        return "Linux";
+    if (platform == "macos")
+        return "macOS";
+    if (platform == "windows")
+        return "Windows";
+    return std::string(platform);
 }
 
 }

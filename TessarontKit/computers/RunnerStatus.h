@@ -1,4 +1,5 @@
-// RunnerStatus: whether a computer's runner is online and the one-line status of its card.
+// RunnerStatus: whether a computer's runner is online, the one-line status of its card and the
+// longer detail line of the computers section.
 #pragma once
 
 #include "TessarontKit/service/Timestamps.h"
@@ -21,5 +22,10 @@ enum class TimeOfDay { without, with };
 std::string formatSeenTime(Instant seen, Instant now, const date::time_zone& zone, TimeOfDay timeOfDay);
 // "Not connected yet", "Runner online", or "Offline since " and when it was last seen.
 std::string runnerStatusLine(Instant now, const date::time_zone& zone, const Runner& runner);
+// The platform, the runner's version and the heartbeat's age while online, or when it was last
+// seen (with the time of day), joined with " · ".
+std::string runnerDetailLine(Instant now, const date::time_zone& zone, const Runner& runner);
+// "Linux", "macOS", "Windows" for the named platforms; any other value as it comes.
+std::string platformName(std::string_view platform);
 
 }

@@ -3,6 +3,7 @@
 #include "foundation/Error.h"
 #include "foundation/ErrorText.h"
 #include "foundation/secrets/SecretStore.h"
+#include "TessarontRunner/connectors/ConnectorSecrets.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 
 #include <algorithm>
@@ -277,6 +278,29 @@ void RunnerHost::stop() {
     if (m_start)
         windDown(std::move(m_start), stopLimit, {});
     m_running.set(false);
+}
+
+void RunnerHost::forgetAccount(std::vector<std::string> connectionIds, std::function<void()> done) {
+    stop();
+    auto store = m_credentials;
+    auto& secrets = m_services.secrets;
+    std::weak_ptr<RunnerHost> weak = weak_from_this();
+    m_scope.run(
+        [store, &secrets, connectionIds = std::move(connectionIds)](const CancellationToken&) {
+            store.clear();
+            for (const auto& id : connectionIds)
+                secrets.remove(ConnectorSecrets::service, id);
+        },
+        [weak, done = std::move(done)](Outcome<void> outcome) {
+            auto host = weak.lock();
+            if (host && !outcome.succeeded())
+                host->m_services.log.write("keyring items of the deleted account not removed: " +
+                                           errorText(outcome.error()));
+            if (host)
+                host->refreshStatus();
+            if (done)
+                done();
+        });
 }
 
 void RunnerHost::stopAndWait(std::chrono::milliseconds limit, std::function<void()> done) {

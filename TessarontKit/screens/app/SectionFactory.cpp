@@ -2,9 +2,14 @@
 
 #include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
 #include "TessarontKit/screens/projects/ProjectsSection.h"
+#include "TessarontKit/screens/settings/SettingsView.h"
 #include "TessarontKit/shell/AppServices.h"
+#include "foundation/system/ThisComputer.h"
+
+#include <QFileDialog>
 
 namespace tessaront::SectionFactory {
 
@@ -12,6 +17,25 @@ namespace {
 
 QWidget* notYet(SidebarSection section, QWidget* parent) {
     return new NotYetView(Styling::text(SidebarSections::title(section)), parent);
+}
+
+QWidget* settingsPage(AppServices& services, SheetHost& sheets, QWidget* parent) {
+    auto* graph = &services;
+    SettingsView::Services pieces{services.settings(), services.runners(), services.inbox(), services.session().user(),
+                                  services.session(), services.work(), [graph] { graph->signOut(); },
+                                  [graph] { graph->accountDeleted(); }, {}, {}};
+    pieces.connectScreen = [graph](std::function<void()> onBack, QWidget* parent) -> QWidget* {
+        return new ConnectThisComputerView(graph->connect(), QString::fromStdString(ThisComputer::machineName()),
+                                           QString::fromStdString(ThisComputer::operatingSystem()), std::move(onBack), parent);
+    };
+    pieces.chooseExportFile = [](QWidget* parent, const QString& name) -> std::optional<std::filesystem::path> {
+        auto chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Export data"), name,
+                                                   QStringLiteral("JSON files (*.json)"));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(chosen.toStdString());
+    };
+    return new SettingsView(std::move(pieces), sheets, parent);
 }
 
 }
@@ -22,7 +46,7 @@ QWidget* page(SidebarSection section, AppServices& services, SheetHost& sheets, 
     case SidebarSection::projects: return new ProjectsSection(services, sheets, {}, {}, parent);
     case SidebarSection::journal: return notYet(section, parent);
     case SidebarSection::summary: return notYet(section, parent);
-    case SidebarSection::settings: return notYet(section, parent);
+    case SidebarSection::settings: return settingsPage(services, sheets, parent);
     }
     return notYet(section, parent);
 }

@@ -99,7 +99,9 @@ FormField::FormField(const Look& look, std::function<void(const QString&)> onEdi
         m_line->setAccessibleName(name);
         m_line->setStyleSheet(fieldStyle("QLineEdit"));
         m_line->setMinimumHeight(QFontMetrics(m_line->font()).height() + 2 * 9 + 2);
-        QObject::connect(m_line, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Every change but our own setText is the person's, typed or set by assistive technology
+        // (which sets the whole text and so never counts as an edit of the line).
+        QObject::connect(m_line, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!m_setting && m_onEdited)
                 m_onEdited(text);
         });

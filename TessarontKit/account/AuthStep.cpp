@@ -1,0 +1,47 @@
+#include "TessarontKit/account/AuthStep.h"
+
+#include "TessarontKit/account/SignInError.h"
+#include "TessarontKit/app/Cancellation.h"
+
+namespace tessaront {
+
+namespace {
+
+Failure authWords(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancelledError&) {
+        return Failure::quiet();
+    } catch (const SignInError& failure) {
+        return Failure::shown(std::string(failure.message()));
+    } catch (...) {
+    }
+    return Failure::shown(std::string(AuthStep::couldNotSave));
+}
+
+}
+
+std::shared_ptr<AuthStep> AuthStep::create(WorkContext context) {
+    return std::shared_ptr<AuthStep>(new AuthStep(context));
+}
+
+AuthStep::AuthStep(WorkContext context) : ModelFrame(context, &authWords, {}) {}
+
+void AuthStep::run(Operation operation, std::function<void(bool)> done) {
+    update([](State& next) { next.work.error.reset(); });
+    Options options;
+    options.lane = Lane::longWait;
+    perform([operation = std::move(operation)](const CancellationToken& cancel) { operation(cancel); },
+            [](State&) {},
+            [done = std::move(done)](const Ended& ended) {
+                if (done)
+                    done(ended.succeeded);
+            },
+            options);
+}
+
+void AuthStep::refuse(std::string message) {
+    update([&](State& next) { next.work.error = std::move(message); });
+}
+
+}

@@ -1,0 +1,145 @@
+#include "TessarontKit/screens/computers/ConnectComputerView.h"
+
+#include "TessarontKit/computers/ComputerWatcher.h"
+#include "TessarontKit/screens/computers/ComputersSection.h"
+#include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/ScrollingPage.h"
+#include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Styling.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+class Dot : public QWidget {
+public:
+    explicit Dot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+    void setColour(const QColor& colour) {
+        m_colour = colour;
+        update();
+    }
+    const QColor& colour() const { return m_colour; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
+
+}
+
+ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, WorkContext work,
+                                         std::function<void()> onConnected, std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)), m_showing(work.queue, work.pool) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ScrollingPage(480, ScrollingPage::Padding{24, 24}, this);
+    outer->addWidget(page);
+    auto* column = page->columnLayout();
+    column->setSpacing(24);
+    if (onBack) {
+        auto* back = new QToolButton(page->column());
+        back->setText(QStringLiteral("Settings"));
+        back->setIcon(LucideIcons::icon(Lucide::chevronLeft, 16, Palette::text()));
+        back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        back->setAutoRaise(true);
+        back->setFont(Fonts::system(15));
+        back->setAccessibleName(QStringLiteral("Settings"));
+        QObject::connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
+        column->addWidget(back, 0, Qt::AlignLeft);
+    } else {
+        column->addWidget(new SectionLabel(QStringLiteral("STEP 2 OF 2"), page->column()));
+    }
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(Styling::label(QStringLiteral("Connect a computer"), Fonts::system(24, QFont::DemiBold), Palette::text(),
+                                      Styling::Wrap::no, page->column()));
+    heading->addWidget(Styling::label(QStringLiteral("Agents run on your computer, with your repositories and your Claude "
+                                                     "Code or Codex subscription. The cloud only coordinates."),
+                                      Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page->column()));
+    column->addLayout(heading);
+    auto* steps = new Card(page->column());
+    auto* stepsLayout = new QVBoxLayout(steps);
+    stepsLayout->setContentsMargins(20, 20, 20, 20);
+    stepsLayout->setSpacing(12);
+    stepsLayout->addWidget(new StepRow(1, QStringLiteral("Install Tessaront on your computer"), Styling::text(downloadPage)));
+    stepsLayout->addWidget(new StepRow(2, QStringLiteral("Sign in with this account"),
+                                       QStringLiteral("The same account as on this phone.")));
+    stepsLayout->addWidget(new StepRow(3, QStringLiteral("Click Connect this computer"),
+                                       QStringLiteral("Agents start working there.")));
+    column->addWidget(steps);
+    auto* state = new QWidget(page->column());
+    Styling::fillBackground(*state, Palette::surface());
+    auto* stateLayout = new QHBoxLayout(state);
+    stateLayout->setContentsMargins(16, 12, 16, 12);
+    stateLayout->setSpacing(10);
+    m_dot = new Dot(state);
+    stateLayout->addWidget(m_dot);
+    m_state = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, state);
+    stateLayout->addWidget(m_state, 1);
+    column->addWidget(state);
+    column->addStretch(1);
+    m_subscription = m_watcher->observe([this] { render(); });
+    render();
+}
+
+QString ConnectComputerView::stateText() const { return m_state->text(); }
+QColor ConnectComputerView::stateColour() const { return static_cast<Dot*>(m_dot)->colour(); }
+
+void ConnectComputerView::render() {
+    const auto& state = m_watcher->state();
+    QString text;
+    QColor colour;
+    if (state.connected) {
+        text = QStringLiteral("Connected. Your computer is ready.");
+        colour = Palette::accent();
+    } else if (state.work.error) {
+        text = Styling::text(*state.work.error);
+        colour = Palette::danger();
+    } else {
+        text = QStringLiteral("Waiting for a computer to connect…");
+        colour = Palette::warning();
+    }
+    if (m_state->text() != text)
+        Styling::setLabelText(*m_state, text);
+    static_cast<Dot*>(m_dot)->setColour(colour);
+}
+
+void ConnectComputerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_showing.renew();
+    auto* showing = &m_showing;
+    m_watcher->watch(m_showing.token(), [this, showing] {
+        // Leaving within the pause calls it off with this showing.
+        showing->after(settleBeforeConnected, [this] {
+            if (m_told)
+                return;
+            m_told = true;
+            if (m_onConnected)
+                m_onConnected();
+        });
+    });
+}
+
+void ConnectComputerView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_showing.callOff();
+}
+
+}

@@ -1,0 +1,190 @@
+#include "TessarontKit/screens/settings/SettingsSections.h"
+
+#include "TessarontKit/account/AccountText.h"
+#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/screens/controls/Chip.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ToggleSwitch.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tessaront {
+
+namespace {
+
+struct Toggle {
+    const char* title;
+    const char* detail;
+    bool NotificationSettings::*flag;
+};
+
+constexpr std::array<Toggle, 3> toggles{{
+    {"Urgent escalations", "Push with Approve and Reject on every device", &NotificationSettings::urgent},
+    {"Weekly summary", "Monday 08:00", &NotificationSettings::weeklySummary},
+    {"Runner is silent", "Alert if no heartbeat for 30 minutes", &NotificationSettings::runnerSilent},
+}};
+
+TessarontButton* smallButton(const QString& text, ButtonKind kind) {
+    return new TessarontButton(text, kind, ButtonSize::small, ButtonWidth::hug);
+}
+
+bool has(const std::vector<std::string>& list, std::string_view value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}
+
+NotificationsSection::NotificationsSection(std::shared_ptr<SettingsModel> model, QWidget* parent)
+    : SettingsSection(QStringLiteral("NOTIFICATIONS"), parent), m_model(std::move(model)) {
+    m_loading = Styling::label(QStringLiteral("Loading…"), Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    contentLayout()->addWidget(m_loading);
+    m_card = new SettingsCard(this);
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        auto* toggle = new ToggleSwitch(QString::fromUtf8(toggles[i].title));
+        m_toggles[i] = toggle;
+        m_card->addRow(new SettingsRow(QString::fromUtf8(toggles[i].title), QString::fromUtf8(toggles[i].detail), toggle));
+        // A click and assistive technology's toggle both arrive here; the model's own value set
+        // while drawing does not.
+        QObject::connect(toggle, &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (m_rendering)
+                return;
+            // The switch shows what the model holds until the service's answer is stored.
+            render();
+            auto flag = toggles[i].flag;
+            m_model->update([flag, on](AccountSettings& settings) { settings.notifications.*flag = on; });
+        });
+    }
+    contentLayout()->addWidget(m_card);
+    m_subscription = m_model->observe([this] { render(); });
+    render();
+}
+
+void NotificationsSection::render() {
+    m_rendering = true;
+    const auto& state = m_model->state();
+    m_loading->setVisible(!state.settings);
+    m_card->setVisible(state.settings.has_value());
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        if (state.settings)
+            m_toggles[i]->setChecked(state.settings->notifications.*toggles[i].flag);
+        m_toggles[i]->setEnabled(!state.work.busy());
+    }
+    m_rendering = false;
+}
+
+ProfileSection::ProfileSection(std::shared_ptr<SettingsModel> model, const Observable<std::optional<SignedInUser>>& user,
+                               std::function<void(SettingsSheet)> onOpen, QWidget* parent)
+    : SettingsSection(QStringLiteral("ACCOUNT"), parent), m_model(std::move(model)), m_user(user) {
+    // Each button says what it changes, so assistive technology never hears three "Change"s.
+    struct Spec {
+        const char* title;
+        const char* button;
+        const char* spoken;
+        SettingsSheet sheet;
+    } specs[] = {{"Name", "Edit", "Edit name", SettingsSheet::name},
+                 {"Email", "Change", "Change email", SettingsSheet::email},
+                 {"Sign-in methods", "Manage", "Manage sign-in methods", SettingsSheet::methods},
+                 {"Password", "Change", "Change password", SettingsSheet::password},
+                 {"Time zone", "Change", "Change time zone", SettingsSheet::zone}};
+    auto* card = new SettingsCard(this);
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto* button = smallButton(QString::fromUtf8(specs[i].button), ButtonKind::secondary);
+        button->setAccessibleName(QString::fromUtf8(specs[i].spoken));
+        m_buttons[i] = button;
+        m_rows[i] = new SettingsRow(QString::fromUtf8(specs[i].title), {}, button);
+        card->addRow(m_rows[i]);
+        QObject::connect(button, &QAbstractButton::clicked, this, [onOpen, sheet = specs[i].sheet] {
+            if (onOpen)
+                onOpen(sheet);
+        });
+    }
+    contentLayout()->addWidget(card);
+    m_subscriptions.push_back(m_model->observe([this] { render(); }));
+    m_subscriptions.push_back(m_user.observe([this] { render(); }));
+    render();
+}
+
+void ProfileSection::render() {
+    const auto& settings = m_model->state().settings;
+    const auto& user = m_user.get();
+    auto q = [](std::string_view text) { return Styling::text(text); };
+    m_rows[name]->setDetail(settings && settings->name ? q(*settings->name) : QStringLiteral("Not set"));
+    m_buttons[name]->setEnabled(settings.has_value());
+    m_rows[email]->setDetail(user && user->email ? q(*user->email) : QStringLiteral("Not set"));
+    std::vector<std::string> providers = user ? user->providers : std::vector<std::string>{};
+    m_rows[methods]->setDetail(q(AccountText::providerSummary(providers)));
+    m_rows[password]->setDetail(q(AccountText::passwordStatus(providers, Compactness::full)));
+    bool hasPassword = has(providers, AccountText::passwordProvider);
+    m_buttons[password]->setLabel(hasPassword ? QStringLiteral("Change") : QStringLiteral("Set password"));
+    m_buttons[password]->setAccessibleName(hasPassword ? QStringLiteral("Change password") : QStringLiteral("Set password"));
+    m_buttons[password]->setEnabled(user && user->email);
+    m_rows[zone]->setDetail(settings ? q(AccountText::zoneDetail(settings->timeZone)) : QStringLiteral("Loading…"));
+    m_buttons[zone]->setEnabled(settings.has_value());
+}
+
+ExecutorsSection::ExecutorsSection(QWidget* parent) : SettingsSection({}, parent) {
+    m_hint = Styling::label(QStringLiteral("The runner has not reported Claude Code and Codex yet. Update it to see them here."),
+                            Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    contentLayout()->addWidget(m_hint);
+    m_card = new SettingsCard(this);
+    contentLayout()->addWidget(m_card);
+}
+
+void ExecutorsSection::setRunner(const Runner& runner) {
+    setTitle(QStringLiteral("EXECUTORS ON ") + Styling::text(runner.machineName).toUpper());
+    const auto empty = std::vector<ExecutorStatus>{};
+    const auto& reported = runner.executors ? *runner.executors : empty;
+    m_hint->setVisible(reported.empty());
+    m_card->setVisible(!reported.empty());
+    m_card->truncate(int(reported.size()));
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        auto row = AccountText::executorRow(reported[i]);
+        auto colour = row.ready ? Palette::accent() : Palette::warning();
+        if (int(i) < m_card->rowCount()) {
+            auto* shown = static_cast<SettingsRow*>(m_card->row(int(i)));
+            shown->setTitle(Styling::text(row.title));
+            shown->setDetail(Styling::text(row.detail));
+            static_cast<Chip*>(shown->trailing())->set(Styling::text(row.chip), colour);
+            continue;
+        }
+        m_card->addRow(new SettingsRow(Styling::text(row.title), Styling::text(row.detail),
+                                       new Chip(Styling::text(row.chip), colour)));
+    }
+}
+
+int ExecutorsSection::rowCount() const { return m_card->isVisibleTo(this) ? m_card->rowCount() : 0; }
+
+Chip* ExecutorsSection::chip(int index) const {
+    return static_cast<Chip*>(static_cast<SettingsRow*>(m_card->row(index))->trailing());
+}
+
+DataSection::DataSection(std::function<void()> onExport, std::function<void()> onSignOut, std::function<void()> onDelete,
+                         QWidget* parent)
+    : SettingsSection(QStringLiteral("DATA"), parent) {
+    auto* card = new SettingsCard(this);
+    m_export = smallButton(QStringLiteral("Export"), ButtonKind::secondary);
+    m_signOut = smallButton(QStringLiteral("Sign out"), ButtonKind::secondary);
+    m_delete = smallButton(QStringLiteral("Delete"), ButtonKind::danger);
+    card->addRow(new SettingsRow(QStringLiteral("Export data"), QStringLiteral("Projects, journal and escalations as JSON"), m_export));
+    card->addRow(new SettingsRow(QStringLiteral("Sign out"), QStringLiteral("On this device"), m_signOut));
+    card->addRow(new SettingsRow(QStringLiteral("Delete account"),
+                                 QStringLiteral("Removes all projects and history. Cannot be undone."), m_delete));
+    contentLayout()->addWidget(card);
+    auto wire = [this](TessarontButton* button, std::function<void()> action) {
+        QObject::connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+            if (action)
+                action();
+        });
+    };
+    wire(m_export, std::move(onExport));
+    wire(m_signOut, std::move(onSignOut));
+    wire(m_delete, std::move(onDelete));
+}
+
+}

@@ -1,0 +1,479 @@
+#include "TessarontKit/screens/settings/SettingsSheets.h"
+
+#include "TessarontKit/account/AccountText.h"
+#include "TessarontKit/account/AuthService.h"
+#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/account/TextChecks.h"
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/SettingsRows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+QString q(std::string_view text) { return Styling::text(text); }
+
+TessarontButton* button(const QString& text, ButtonKind kind, QWidget* parent) {
+    return new TessarontButton(text, kind, ButtonSize::regular, ButtonWidth::hug, parent);
+}
+
+// Runs action when button is clicked.
+void onClick(QAbstractButton* button, QObject* context, std::function<void()> action) {
+    QObject::connect(button, &QAbstractButton::clicked, context, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    return Styling::label(text, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent);
+}
+
+}
+
+namespace settings_detail {
+
+// One zone of the list: its identifier, its offset now and a check when it is the chosen one.
+class ZoneRow : public QAbstractButton {
+public:
+    explicit ZoneRow(QWidget* parent) : QAbstractButton(parent) {
+        setFixedHeight(40);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void set(const QString& identifier, const QString& offset, bool chosen) {
+        m_identifier = identifier;
+        m_offset = offset;
+        m_chosen = chosen;
+        setAccessibleName(chosen ? identifier + QStringLiteral(", chosen") : identifier);
+        update();
+    }
+    const QString& offset() const { return m_offset; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_chosen) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Palette::sidebar());
+            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(Palette::accent(), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        }
+        auto area = rect().adjusted(12, 0, -12, 0);
+        int right = area.right();
+        if (m_chosen) {
+            painter.save();
+            painter.translate(right - 16, (height() - 16) / 2.0);
+            painter.setPen(QPen(Palette::accent(), 1.6));
+            LucideIcons::drawIcon(Lucide::check, painter, 16);
+            painter.restore();
+            right -= 24;
+        }
+        painter.setFont(Fonts::system(13));
+        painter.setPen(Palette::secondaryText());
+        QRect offsetArea(area.left(), 0, right - area.left(), height());
+        painter.drawText(offsetArea, Qt::AlignRight | Qt::AlignVCenter, m_offset);
+        int offsetWidth = QFontMetrics(painter.font()).horizontalAdvance(m_offset);
+        painter.setFont(Fonts::system(15));
+        painter.setPen(Palette::text());
+        painter.drawText(QRect(area.left(), 0, right - area.left() - offsetWidth - 12, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_identifier);
+    }
+
+private:
+    QString m_identifier;
+    QString m_offset;
+    bool m_chosen = false;
+};
+
+}
+
+using settings_detail::ZoneRow;
+
+SettingsSheetFrame::SettingsSheetFrame(QWidget* parent) : QWidget(parent) {
+    Styling::fillBackground(*this, Palette::surface());
+    m_body = new QVBoxLayout(this);
+    m_body->setContentsMargins(24, 24, 24, 24);
+    m_body->setSpacing(18);
+}
+
+void SettingsSheetFrame::addFooter(const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
+    auto* footer = new QVBoxLayout;
+    footer->setSpacing(12);
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_error->setVisible(false);
+    footer->addWidget(m_error);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    for (auto* b : buttons)
+        row->addWidget(b);
+    footer->addLayout(row);
+    m_body->addLayout(footer);
+    m_default = defaultButton;
+}
+
+void SettingsSheetFrame::showError(const std::optional<std::string>& error) {
+    if (error)
+        Styling::setLabelText(*m_error, q(*error));
+    m_error->setVisible(error.has_value());
+}
+
+// The name sheet.
+
+NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, QWidget* parent)
+    : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)) {
+    const auto& settings = m_model->state().settings;
+    m_name = settings && settings->name ? *settings->name : std::string();
+    body()->addWidget(sheetHeader(QStringLiteral("Your name"), QStringLiteral("Shown in the apps"), this));
+    m_field = new FormField({QStringLiteral("Name"), QStringLiteral("Your name")}, [this](const QString& text) {
+        m_name = text.toStdString();
+        render();
+    }, this);
+    m_field->setText(q(m_name));
+    body()->addWidget(m_field);
+    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
+    m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
+    addFooter({m_cancel, m_save}, m_save);
+    onClick(m_cancel, this, m_onClose);
+    onClick(m_save, this, [this] { save(); });
+    m_subscription = m_model->observe([this] { render(); });
+    render();
+}
+
+void NameSheet::render() {
+    const auto& state = m_model->state();
+    showError(state.work.error);
+    m_save->setEnabled(!state.work.busy() && TextChecks::characterCount(m_name) <= longestName);
+}
+
+void NameSheet::save() {
+    if (!m_save->isEnabled() || !m_model->state().settings)
+        return;
+    // The model trims the name and sends a blank one as none. The answer closes this sheet's
+    // own presentation only, even when it comes after the sheet was closed.
+    m_model->update([name = m_name](AccountSettings& settings) { settings.name = name; },
+                    [close = m_onClose](bool saved) {
+                        if (saved && close)
+                            close();
+                    });
+}
+
+// The time-zone sheet.
+
+ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, std::function<Instant()> now,
+                     QWidget* parent)
+    : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)), m_now(std::move(now)),
+      m_known(AccountText::knownZones()) {
+    const auto& settings = m_model->state().settings;
+    m_chosen = settings ? settings->timeZone : AccountText::deviceZone();
+    body()->addWidget(sheetHeader(QStringLiteral("Time zone"), q(AccountText::zoneNote), this));
+    m_search = new FormField({{}, QStringLiteral("Search city or region")}, [this](const QString& text) {
+        m_query = text.toStdString();
+        renderRows();
+    }, this);
+    m_search->editor()->setAccessibleName(QStringLiteral("Search city or region"));
+    body()->addWidget(m_search);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumHeight(200);
+    scroll->setMaximumHeight(320);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setAccessibleName(QStringLiteral("Time zones"));
+    auto* list = new QWidget(scroll);
+    Styling::fillBackground(*list, Palette::surface());
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (std::size_t i = 0; i < mostRows; ++i) {
+        auto* row = new ZoneRow(list);
+        row->setVisible(false);
+        rows->addWidget(row);
+        m_rows.push_back(row);
+        onClick(row, this, [this, i] {
+            if (i < m_listed.size())
+                choose(m_listed[i]);
+        });
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    body()->addWidget(scroll);
+    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
+    m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
+    addFooter({cancel, m_save}, m_save);
+    onClick(cancel, this, m_onClose);
+    onClick(m_save, this, [this] { save(); });
+    m_subscription = m_model->observe([this] { render(); });
+    renderRows();
+    render();
+}
+
+void ZoneSheet::choose(const std::string& identifier) {
+    m_chosen = identifier;
+    renderRows();
+}
+
+QString ZoneSheet::offsetShown(int index) const { return m_rows[std::size_t(index)]->offset(); }
+
+// The rows are kept and refilled in place: at most fifty, so the list never grows.
+void ZoneSheet::renderRows() {
+    m_listed = AccountText::zones(m_query, m_chosen, m_known, mostRows);
+    auto moment = m_now();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        bool shown = i < m_listed.size();
+        if (shown)
+            m_rows[i]->set(q(m_listed[i]), q(AccountText::utcOffset(m_listed[i], moment)), m_listed[i] == m_chosen);
+        m_rows[i]->setVisible(shown);
+    }
+}
+
+void ZoneSheet::render() {
+    const auto& state = m_model->state();
+    showError(state.work.error);
+    m_save->setEnabled(!state.work.busy());
+}
+
+void ZoneSheet::save() {
+    if (!m_save->isEnabled() || !m_model->state().settings)
+        return;
+    m_model->update([zone = m_chosen](AccountSettings& settings) { settings.timeZone = zone; },
+                    [close = m_onClose](bool saved) {
+                        if (saved && close)
+                            close();
+                    });
+}
+
+// The deletion sheet.
+
+DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t projects, std::int64_t computers,
+                         std::function<void()> onDeleted, std::function<void()> onClose, QWidget* parent)
+    : SettingsSheetFrame(parent), m_model(std::move(model)) {
+    body()->addWidget(Styling::label(q(AccountText::deleteTitle), Fonts::system(22, QFont::DemiBold), Palette::text(),
+                                     Styling::Wrap::yes, this));
+    m_warning = Styling::label(q(AccountText::deleteWarning(projects, computers)), Fonts::system(15), Palette::text(),
+                               Styling::Wrap::yes, this);
+    body()->addWidget(m_warning);
+    body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::system(13), Palette::secondaryText(),
+                                     Styling::Wrap::yes, this));
+    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
+    m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
+    // Return never deletes: the sheet has no default button.
+    addFooter({m_cancel, m_delete}, nullptr);
+    onClick(m_cancel, this, std::move(onClose));
+    onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
+        if (m_model->state().work.busy())
+            return;
+        m_model->deleteAccount([onDeleted](bool deleted) {
+            if (deleted && onDeleted)
+                onDeleted();
+        });
+    });
+    m_subscription = m_model->observe([this] { render(); });
+    render();
+}
+
+void DeleteSheet::render() {
+    const auto& state = m_model->state();
+    showError(state.work.error);
+    m_delete->setEnabled(!state.work.busy());
+}
+
+// The email sheet.
+
+EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
+    : SettingsSheetFrame(parent), m_services(services), m_step(AuthStep::create(services.work)) {
+    body()->addWidget(sheetHeader(q(AccountText::changeEmailTitle), q(AccountText::changeEmailNote), this));
+    m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
+                            [this](const QString& text) { m_email = text.toStdString(); }, this);
+    body()->addWidget(m_field);
+    m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
+    body()->addWidget(m_note);
+    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
+    m_send = button(q(AccountText::sendLink), ButtonKind::primary, this);
+    m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
+    addFooter({m_cancel, m_send, m_done}, m_send);
+    onClick(m_cancel, this, onClose);
+    onClick(m_done, this, onClose);
+    onClick(m_send, this, [this] { sendLink(); });
+    m_subscription = m_step->observe([this] { render(); });
+    render();
+}
+
+void EmailSheet::render() {
+    const auto& state = m_step->state();
+    showError(state.error());
+    m_field->setEnabled(!m_sent && !state.busy());
+    m_note->setVisible(m_sent);
+    m_cancel->setVisible(!m_sent);
+    m_send->setVisible(!m_sent);
+    m_send->setEnabled(!state.busy());
+    m_done->setVisible(m_sent);
+}
+
+void EmailSheet::sendLink() {
+    if (m_sent || m_step->state().busy())
+        return;
+    const auto& user = m_services.user.get();
+    auto current = user ? user->email : std::nullopt;
+    if (auto problem = AccountText::emailProblem(m_email, current)) {
+        m_step->refuse(*problem);
+        return;
+    }
+    auto* auth = &m_services.auth;
+    m_step->run([auth, email = m_email](const CancellationToken& cancel) { auth->changeEmail(email, cancel); },
+                [this](bool sent) {
+                    // The step belongs to this sheet: when it runs, the sheet is still there.
+                    if (!sent)
+                        return;
+                    m_sent = true;
+                    // Return now means Done.
+                    render();
+                });
+}
+
+// The sign-in methods sheet.
+
+MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> onPassword, std::function<void()> onClose,
+                           QWidget* parent)
+    : SettingsSheetFrame(parent), m_services(services), m_onPassword(std::move(onPassword)),
+      m_step(AuthStep::create(services.work)) {
+    body()->addWidget(sheetHeader(q(AccountText::methodsTitle), q(AccountText::keepOneMethod), this));
+    auto* box = new SettingsCard(this);
+    body()->addWidget(box);
+    for (int i = 0; i < 3; ++i) {
+        auto* row = new QWidget(box);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(16, 12, 16, 12);
+        layout->setSpacing(12);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_titles[std::size_t(i)] = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::no, row);
+        m_details[std::size_t(i)] = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row);
+        texts->addWidget(m_titles[std::size_t(i)]);
+        texts->addWidget(m_details[std::size_t(i)]);
+        layout->addLayout(texts, 1);
+        layout->addSpacing(12);
+        auto* action = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, row);
+        m_buttons[std::size_t(i)] = action;
+        layout->addWidget(action);
+        box->addRow(row);
+        onClick(action, this, [this, i] { act(i); });
+    }
+    m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
+    addFooter({m_done}, m_done);
+    onClick(m_done, this, std::move(onClose));
+    m_subscriptions.push_back(m_step->observe([this] { render(); }));
+    m_subscriptions.push_back(m_services.user.observe([this] { render(); }));
+    render();
+}
+
+void MethodsSheet::render() {
+    const auto& user = m_services.user.get();
+    auto rows = AccountText::methodRows(user ? user->providers : std::vector<std::string>{}, user ? user->email : std::nullopt,
+                                        ListApple::yes);
+    const auto& step = m_step->state();
+    for (std::size_t i = 0; i < m_buttons.size() && i < rows.size(); ++i) {
+        Styling::setLabelText(*m_titles[i], q(rows[i].title));
+        Styling::setLabelText(*m_details[i], q(rows[i].detail));
+        m_buttons[i]->setLabel(q(rows[i].action));
+        m_buttons[i]->setAccessibleName(q(rows[i].action) + QStringLiteral(" ") + q(rows[i].title));
+        m_buttons[i]->setEnabled(rows[i].enabled && !step.busy());
+    }
+    showError(step.error());
+}
+
+void MethodsSheet::act(int index) {
+    if (m_step->state().busy())
+        return;
+    const auto& user = m_services.user.get();
+    auto rows = AccountText::methodRows(user ? user->providers : std::vector<std::string>{}, user ? user->email : std::nullopt,
+                                        ListApple::yes);
+    const auto& row = rows[std::size_t(index)];
+    if (!row.enabled)
+        return;
+    if (row.provider == AccountText::passwordProvider) {
+        if (m_onPassword)
+            m_onPassword();
+        return;
+    }
+    auto* auth = &m_services.auth;
+    bool removal = row.action == "Remove";
+    m_step->run([auth, provider = row.provider, removal](const CancellationToken& cancel) {
+        if (removal)
+            auth->remove(provider, cancel);
+        else
+            auth->connect(provider, cancel);
+    });
+}
+
+// The password sheet.
+
+PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
+    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(AuthStep::create(services.work)) {
+    const auto& user = m_services.user.get();
+    auto address = user && user->email ? *user->email : std::string("your email");
+    body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q("Sign in with " + address + " and this password."), this));
+    auto addField = [this](const QString& label, QLineEdit*& field) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(6);
+        block->addWidget(fieldLabel(label, this));
+        field = new QLineEdit(this);
+        field->setEchoMode(QLineEdit::Password);
+        field->setAccessibleName(label);
+        Styling::styleInput(*field);
+        block->addWidget(field);
+        body()->addLayout(block);
+    };
+    addField(QStringLiteral("Password"), m_password);
+    addField(QStringLiteral("Repeat password"), m_again);
+    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
+    m_save = button(QStringLiteral("Save password"), ButtonKind::primary, this);
+    addFooter({cancel, m_save}, m_save);
+    onClick(cancel, this, m_onClose);
+    onClick(m_save, this, [this] { save(); });
+    m_subscription = m_step->observe([this] { render(); });
+    render();
+}
+
+void PasswordSheet::render() {
+    const auto& state = m_step->state();
+    showError(state.error());
+    m_save->setEnabled(!state.busy());
+}
+
+void PasswordSheet::save() {
+    if (m_step->state().busy())
+        return;
+    auto password = m_password->text().toStdString();
+    if (auto problem = AccountText::passwordProblem(password, m_again->text().toStdString())) {
+        m_step->refuse(*problem);
+        return;
+    }
+    auto* auth = &m_services.auth;
+    m_step->run([auth, password](const CancellationToken& cancel) { auth->setPassword(password, cancel); },
+                [close = m_onClose](bool saved) {
+                    if (saved && close)
+                        close();
+                });
+}
+
+}

@@ -1,0 +1,267 @@
+#include "TessarontKit/screens/settings/SettingsView.h"
+
+#include "TessarontKit/account/AccountText.h"
+#include "TessarontKit/account/SettingsExport.h"
+#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/computers/RunnerStatus.h"
+#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/settings/SettingsSections.h"
+#include "TessarontKit/screens/settings/SettingsSheets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+QVBoxLayout* column(QWidget* parent, QHBoxLayout* into) {
+    auto* holder = new QWidget(parent);
+    holder->setMinimumWidth(300);
+    holder->setMaximumWidth(470);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    into->addWidget(holder, 1, Qt::AlignTop);
+    return layout;
+}
+
+}
+
+SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_sheets(sheets), m_showing(m_services.work.queue, m_services.work.pool),
+      m_own(m_services.work.queue, m_services.work.pool) {
+    Styling::fillBackground(*this, Palette::background());
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_page = scroll;
+    auto* content = new QWidget(scroll);
+    Styling::fillBackground(*content, Palette::background());
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(40, 28, 40, 28);
+    outer->setSpacing(20);
+    outer->addWidget(Styling::label(QStringLiteral("Settings"), Fonts::system(28, QFont::DemiBold), Palette::text(),
+                                    Styling::Wrap::no, content));
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    outer->addLayout(columns);
+    outer->addStretch(1);
+
+    auto* left = column(content, columns);
+    m_computers = new ComputersSection(ComputersSection::Layout::full, m_services.clock, content);
+    left->addWidget(m_computers);
+    if (m_services.connectScreen) {
+        m_connect = new TessarontButton(QStringLiteral("Connect a computer"), ButtonKind::secondary, ButtonSize::regular,
+                                        ButtonWidth::hug, content);
+        m_connect->setIcon(LucideIcons::icon(Lucide::plus, 16, Palette::text()));
+        left->addWidget(m_connect, 0, Qt::AlignLeft);
+        QObject::connect(m_connect, &QAbstractButton::clicked, this, [this] { showConnect(); });
+    }
+    m_executors = new ExecutorsSection(content);
+    left->addWidget(m_executors);
+    m_data = new DataSection([this] { exportData(); },
+                             [signOut = m_services.signOut] {
+                                 if (signOut)
+                                     signOut();
+                             },
+                             [this] { open(SettingsSheet::deleteAccount); }, content);
+    left->addWidget(m_data);
+
+    auto* right = column(content, columns);
+    m_notifications = new NotificationsSection(m_services.settings, content);
+    right->addWidget(m_notifications);
+    m_profile = new ProfileSection(m_services.settings, m_services.user, [this](SettingsSheet sheet) { open(sheet); }, content);
+    right->addWidget(m_profile);
+    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, content);
+    right->addWidget(m_message);
+    columns->addStretch(0);
+
+    scroll->setWidget(content);
+    m_stack->addWidget(scroll);
+
+    m_subscriptions.push_back(m_services.settings->observe([this] { render(); }));
+    m_subscriptions.push_back(m_services.runners->observe([this] { render(); }));
+    render();
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::render() {
+    const auto& runners = m_services.runners->state().runners;
+    m_computers->setRunners(runners);
+    // The agents of the first computer online now, else of the first one.
+    std::optional<Runner> chosen;
+    if (runners && !runners->empty()) {
+        auto now = m_services.clock.now();
+        chosen = runners->front();
+        for (const auto& runner : *runners)
+            if (isRunnerOnline(runner, now)) {
+                chosen = runner;
+                break;
+            }
+    }
+    m_executors->setVisible(chosen.has_value());
+    if (chosen)
+        m_executors->setRunner(*chosen);
+    auto message = m_exportProblem ? m_exportProblem : m_services.settings->state().work.error;
+    if (message)
+        Styling::setLabelText(*m_message, Styling::text(*message));
+    m_message->setVisible(message.has_value());
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!connecting())
+        refresh();
+}
+
+void SettingsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_showing.callOff();
+}
+
+// The computers first, then the settings, within this showing.
+void SettingsView::refresh() {
+    m_showing.renew();
+    auto settings = m_services.settings;
+    auto token = m_showing.token();
+    m_services.runners->refresh(
+        [settings, token] {
+            if (!token.isCancelled())
+                settings->load();
+        },
+        token);
+}
+
+void SettingsView::showConnect() {
+    if (m_connectScreen || !m_services.connectScreen)
+        return;
+    m_connectScreen = m_services.connectScreen([this] { hideConnect(); }, this);
+    m_stack->addWidget(m_connectScreen);
+    m_stack->setCurrentWidget(m_connectScreen);
+}
+
+void SettingsView::hideConnect() {
+    if (!m_connectScreen)
+        return;
+    auto* screen = m_connectScreen;
+    m_connectScreen = nullptr;
+    m_stack->setCurrentWidget(m_page);
+    m_stack->removeWidget(screen);
+    screen->deleteLater();
+    refresh();
+}
+
+void SettingsView::exportData() {
+    QPointer<SettingsView> self(this);
+    m_exportProblem.reset();
+    m_services.settings->exportData([self](std::optional<std::string> bytes) {
+        if (!self || !bytes)
+            return; // the model's message says why
+        if (!self->m_services.chooseExportFile)
+            return;
+        auto file = self->m_services.chooseExportFile(self, Styling::text(AccountText::exportFileName));
+        if (!file)
+            return;
+        // A large export is not written on the GUI thread.
+        self->m_own.run([file = *file, bytes = std::move(*bytes)](const CancellationToken&) {
+            return SettingsExport::save(file, bytes);
+        },
+                        [self](Outcome<std::optional<std::string>> outcome) {
+                            if (!self)
+                                return;
+                            self->m_exportProblem = outcome.succeeded() ? outcome.get() : std::optional<std::string>(
+                                                                                                "The export was not saved.");
+                            self->render();
+                        });
+    });
+}
+
+std::optional<SheetHost::Presentation> SettingsView::open(SettingsSheet sheet) {
+    if (m_sheets.current())
+        return std::nullopt;
+    // The close of each sheet names its own presentation, so a save that ends later never
+    // closes a newer sheet.
+    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
+    auto* host = &m_sheets;
+    auto close = [host, presentation] {
+        if (*presentation)
+            host->close(**presentation);
+    };
+    QAbstractButton* defaultButton = nullptr;
+    QString title;
+    auto* content = build(sheet, close, defaultButton, title);
+    *presentation = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
+    return *presentation;
+}
+
+QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, QAbstractButton*& defaultButton,
+                             QString& title) {
+    AccountSheetServices account{m_services.user, m_services.auth, m_services.work};
+    SettingsSheetFrame* frame = nullptr;
+    switch (sheet) {
+    case SettingsSheet::name:
+        title = QStringLiteral("Your name");
+        frame = new NameSheet(m_services.settings, close);
+        break;
+    case SettingsSheet::zone:
+        title = QStringLiteral("Time zone");
+        frame = new ZoneSheet(m_services.settings, close);
+        break;
+    case SettingsSheet::deleteAccount: {
+        title = Styling::text(AccountText::deleteTitle);
+        auto projects = std::int64_t(m_services.inbox ? m_services.inbox->state().projects.size() : 0);
+        const auto& runners = m_services.runners->state().runners;
+        auto computers = std::int64_t(runners ? runners->size() : 0);
+        auto deleted = m_services.accountDeleted;
+        frame = new DeleteSheet(m_services.settings, projects, computers,
+                                [close, deleted] {
+                                    close();
+                                    if (deleted)
+                                        deleted();
+                                },
+                                close);
+        break;
+    }
+    case SettingsSheet::email:
+        title = Styling::text(AccountText::changeEmailTitle);
+        frame = new EmailSheet(account, close);
+        break;
+    case SettingsSheet::methods: {
+        title = Styling::text(AccountText::methodsTitle);
+        QPointer<SettingsView> self(this);
+        // The password sheet takes the methods sheet's place; closing it leaves no sheet up.
+        frame = new MethodsSheet(account,
+                                 [self, close] {
+                                     close();
+                                     if (self)
+                                         self->open(SettingsSheet::password);
+                                 },
+                                 close);
+        break;
+    }
+    case SettingsSheet::password:
+        title = Styling::text(AccountText::setPasswordTitle);
+        frame = new PasswordSheet(account, close);
+        break;
+    }
+    defaultButton = frame->defaultButton();
+    return frame;
+}
+
+}

@@ -1,0 +1,308 @@
+// Test label: settings
+// The settings page and its sheets on the offscreen platform, over a settings model whose calls
+// the test ends one by one: one sheet at a time, Return saving and Escape cancelling, a name of
+// 81 characters refused, "Delete account" never pressed by Return and disabled while any
+// account call runs, a save ending after its sheet was closed never closing a newer one, and
+// the computers section's rows and chips with the agents of the online computer.
+#include "TessarontKit/account/AuthService.h"
+#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/account/SignInError.h"
+#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/screens/controls/Chip.h"
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/settings/SettingsSections.h"
+#include "TessarontKit/screens/settings/SettingsSheets.h"
+#include "TessarontKit/screens/settings/SettingsView.h"
+#include "tests/support/InlineWorkPool.h"
+#include "tests/support/ManualMainQueue.h"
+#include "tests/support/OffscreenApplication.h"
+#include "tests/support/RouteTransport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessaront {
+namespace {
+
+// An account session that records each call and ends it as the test says.
+class RecordingAuth final : public AccountAuth {
+public:
+    std::optional<SignedInUser> currentUser() const override { return std::nullopt; }
+    void connect(const std::string& provider, const CancellationToken&) override { act("connect " + provider); }
+    void remove(const std::string& provider, const CancellationToken&) override { act("remove " + provider); }
+    void setPassword(const std::string& password, const CancellationToken&) override { act("password " + password); }
+    void changeEmail(const std::string& email, const CancellationToken&) override { act("email " + email); }
+
+    std::vector<std::string> calls;
+    std::function<void()> outcome = [] {};
+
+private:
+    void act(std::string call) {
+        calls.push_back(std::move(call));
+        outcome();
+    }
+};
+
+class NoAuth final : public AccountAuth {
+public:
+    std::optional<SignedInUser> currentUser() const override { return std::nullopt; }
+    void connect(const std::string&, const CancellationToken&) override {}
+    void remove(const std::string&, const CancellationToken&) override {}
+    void setPassword(const std::string&, const CancellationToken&) override {}
+    void changeEmail(const std::string&, const CancellationToken&) override {}
+};
+
+constexpr const char* settingsBody =
+    R"({"name":"Ada","notifications":{"runnerSilent":true,"urgent":true,"weeklySummary":false},"timeZone":"Europe/Berlin"})";
+
+Runner computer(std::string id, std::string name, std::optional<std::string> seen) {
+    Runner runner;
+    runner.id = std::move(id);
+    runner.machineName = std::move(name);
+    runner.platform = RunnerPlatform::linux;
+    runner.lastSeenAt = std::move(seen);
+    return runner;
+}
+
+class SettingsViewTest : public testing::Test {
+protected:
+    SettingsViewTest() {
+        transport->answer("GET /v1/account", 200, settingsBody);
+        transport->answer("PUT /v1/account", 200, settingsBody);
+        transport->answer("DELETE /v1/account", 204);
+        transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
+        ApiClient api("http://127.0.0.1:9", transport,
+                      [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); });
+        settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] {});
+        runners = RunnersModel::create(RunnerRepository(api), {queue, pool}, [] {});
+        settings->load();
+        finishCalls();
+        window.resize(1280, 800);
+        view = new SettingsView(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
+                                                       {[this] { return now; }, []() -> const date::time_zone& {
+                                                            return *date::locate_zone("UTC");
+                                                        }}},
+                                host, &window);
+        view->resize(1280, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        settle();
+        finishCalls();
+    }
+    ~SettingsViewTest() override {
+        host.dismiss();
+        settle();
+    }
+    // Ends every call, also those a finished call started (the settings load after the computers).
+    void finishCalls() {
+        while (pool.runAll() + queue.drain() > 0)
+            settle();
+        settle();
+    }
+    // Types text into a field as a person would.
+    static void type(QWidget* editor, const QString& text) {
+        static_cast<QLineEdit*>(editor)->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, text);
+    }
+    static void settle() {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <typename Sheet>
+    Sheet* shown() {
+        return host.dialog() ? host.dialog()->findChild<Sheet*>() : nullptr;
+    }
+
+    QApplication& app = test::offscreenApplication();
+    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    std::shared_ptr<SettingsModel> settings;
+    std::shared_ptr<RunnersModel> runners;
+    Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", "ada@example.org", {"password"}}};
+    NoAuth auth;
+    Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
+    QWidget window;
+    SheetHost host{window};
+    SettingsView* view = nullptr;
+};
+
+TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
+    ASSERT_TRUE(view->open(SettingsSheet::name));
+    settle();
+    EXPECT_FALSE(view->open(SettingsSheet::zone)); // another sheet waits until this one is gone
+    auto* name = shown<NameSheet>();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->field()->text(), "Ada");
+    QTest::keyClick(host.dialog(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(host.current());
+
+    ASSERT_TRUE(view->open(SettingsSheet::name));
+    settle();
+    name = shown<NameSheet>();
+    auto* editor = static_cast<QLineEdit*>(name->field()->editor());
+    type(editor, QString(81, QChar('a')));
+    EXPECT_FALSE(name->saveButton()->isEnabled());
+    type(editor, QString(80, QChar('a')));
+    EXPECT_TRUE(name->saveButton()->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(settings->state().work.busy());
+    EXPECT_FALSE(name->saveButton()->isEnabled());
+    finishCalls();
+    EXPECT_FALSE(host.current()); // saved: the sheet closed
+    auto routes = transport->sent();
+    ASSERT_FALSE(routes.empty());
+    EXPECT_EQ(routes.back().route, "PUT /v1/account");
+    EXPECT_NE(routes.back().body.find(std::string(80, 'a')), std::string::npos);
+}
+
+TEST_F(SettingsViewTest, ASaveEndingAfterItsSheetClosedLeavesANewerSheetOpen) {
+    ASSERT_TRUE(view->open(SettingsSheet::name));
+    settle();
+    QTest::keyClick(static_cast<QLineEdit*>(shown<NameSheet>()->field()->editor()), Qt::Key_Return);
+    ASSERT_EQ(pool.pending(), 1u);
+    QTest::keyClick(host.dialog(), Qt::Key_Escape); // closed while the save runs
+    settle();
+    ASSERT_TRUE(view->open(SettingsSheet::zone));
+    settle();
+    auto* zone = shown<ZoneSheet>();
+    ASSERT_TRUE(zone);
+    finishCalls(); // the name's save ends now
+    EXPECT_TRUE(host.current());
+    EXPECT_EQ(shown<ZoneSheet>(), zone);
+}
+
+TEST_F(SettingsViewTest, DeleteIsNeverTheDefaultAndWaitsForEveryRunningCall) {
+    ASSERT_TRUE(view->open(SettingsSheet::deleteAccount));
+    settle();
+    auto* sheet = shown<DeleteSheet>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->warning()->text(),
+              "This deletes 0 projects with their journal, escalations and hypotheses, unpairs 0 computers and signs out "
+              "every device. It cannot be undone.");
+    QTest::keyClick(host.dialog(), Qt::Key_Return);
+    EXPECT_EQ(pool.pending(), 0u); // Return deleted nothing
+    settings->exportData([](std::optional<std::string>) {}); // a call started elsewhere
+    EXPECT_FALSE(sheet->deleteButton()->isEnabled());
+    finishCalls();
+    EXPECT_TRUE(sheet->deleteButton()->isEnabled());
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->deleteButton()->isEnabled());
+    finishCalls();
+    EXPECT_FALSE(host.current()); // deleted: closed
+}
+
+TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
+    ASSERT_TRUE(view->open(SettingsSheet::zone));
+    settle();
+    auto* zone = shown<ZoneSheet>();
+    type(zone->searchField()->editor(), QStringLiteral("New York"));
+    ASSERT_EQ(zone->listed(), std::vector<std::string>{"America/New_York"});
+    EXPECT_TRUE(zone->offsetShown(0).startsWith(QString::fromUtf8("UTC\u2212")));
+    zone->choose("America/New_York");
+    EXPECT_EQ(zone->chosen(), "America/New_York");
+    host.dismiss();
+    settle();
+
+    auto offline = computer("r1", "old desk", "2026-02-27T10:00:00Z");
+    auto online = computer("r2", "studio", "2026-03-02T09:29:00Z");
+    online.executors = std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}, {Executor::codex, true, false}};
+    runners->seed(RunnersState{std::vector<Runner>{offline, online}, {}});
+    settle();
+    auto* computers = view->computers();
+    ASSERT_EQ(computers->rowCount(), 2);
+    EXPECT_EQ(computers->chipOf(0)->label(), "Offline");
+    EXPECT_EQ(computers->lineOf(0), "Linux · offline since 27 Feb 10:00");
+    EXPECT_EQ(computers->chipOf(1)->label(), "Online");
+    EXPECT_EQ(view->executors()->rowCount(), 2);
+    EXPECT_EQ(view->executors()->chip(0)->label(), "Done");
+    EXPECT_EQ(view->executors()->chip(1)->label(), "Waiting");
+    now += std::chrono::seconds(300);
+    computers->retime();
+    EXPECT_EQ(computers->chipOf(1)->label(), "Offline");
+
+    // A longer list arriving while the page is shown gets the room its rows need.
+    runners->seed(RunnersState{std::vector<Runner>{offline, online, computer("r3", "build box", std::nullopt)}, {}});
+    settle();
+    ASSERT_EQ(computers->rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(computers->rowWidget(i)->height(), computers->rowWidget(i)->sizeHint().height() - 1);
+    }
+}
+
+TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWorks) {
+    RecordingAuth session;
+    AccountSheetServices account{user, session, {queue, pool}};
+    {
+        SCOPED_TRACE("email");
+        int closes = 0;
+        EmailSheet sheet(account, [&] { ++closes; });
+        auto* field = sheet.field()->editor();
+        type(field, QStringLiteral("ADA@example.org"));
+        sheet.sendButton()->click();
+        EXPECT_EQ(sheet.errorLine()->text(), "This is already your email.");
+        EXPECT_TRUE(session.calls.empty());
+        type(field, QStringLiteral("  new@example.org "));
+        sheet.sendButton()->click();
+        EXPECT_FALSE(sheet.sendButton()->isEnabled());
+        EXPECT_FALSE(sheet.field()->isEnabled());
+        EXPECT_FALSE(sheet.errorLine()->isVisibleTo(&sheet));
+        finishCalls();
+        ASSERT_EQ(session.calls, std::vector<std::string>{"email   new@example.org "}); // as typed: the session trims
+        EXPECT_TRUE(sheet.sentNote()->isVisibleTo(&sheet));
+        EXPECT_TRUE(sheet.doneButton()->isVisibleTo(&sheet));
+        EXPECT_FALSE(sheet.sendButton()->isVisibleTo(&sheet));
+        EXPECT_EQ(closes, 0);
+    }
+    {
+        SCOPED_TRACE("methods");
+        session.calls.clear();
+        user.set(SignedInUser{"u1", "ada@example.org", {"google.com", "password"}});
+        int passwords = 0;
+        MethodsSheet sheet(account, [&] { ++passwords; }, [] {});
+        EXPECT_EQ(sheet.rowDetail(1)->text(), "ada@example.org · Connected");
+        EXPECT_TRUE(sheet.rowButton(1)->isEnabled()); // two methods: Google may go
+        session.outcome = [] { throw SignInError("Keep at least one way to sign in."); };
+        sheet.rowButton(1)->click();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(sheet.rowButton(i)->isEnabled()); // one operation at a time, the password row too
+        EXPECT_TRUE(sheet.doneButton()->isEnabled());
+        finishCalls();
+        EXPECT_EQ(session.calls, std::vector<std::string>{"remove google.com"});
+        EXPECT_EQ(sheet.errorLine()->text(), "Keep at least one way to sign in.");
+        sheet.rowButton(2)->click();
+        EXPECT_EQ(passwords, 1);
+        session.outcome = [] {};
+    }
+    {
+        SCOPED_TRACE("password");
+        session.calls.clear();
+        int closes = 0;
+        PasswordSheet sheet(account, [&] { ++closes; });
+        sheet.passwordField()->setText("1234567");
+        sheet.againField()->setText("different");
+        sheet.saveButton()->click();
+        EXPECT_EQ(sheet.errorLine()->text(), "Use at least 8 characters.");
+        sheet.passwordField()->setText(" 12345678 ");
+        sheet.saveButton()->click();
+        EXPECT_EQ(sheet.errorLine()->text(), "The passwords do not match.");
+        sheet.againField()->setText(" 12345678 ");
+        sheet.saveButton()->click();
+        EXPECT_FALSE(sheet.saveButton()->isEnabled());
+        finishCalls();
+        EXPECT_EQ(session.calls, std::vector<std::string>{"password  12345678 "}); // sent with its spaces
+        EXPECT_EQ(closes, 1);
+    }
+}
+
+}
+}
