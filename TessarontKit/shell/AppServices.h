@@ -16,10 +16,12 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
+#include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "TessarontKit/shell/SidebarModel.h"
+#include "TessarontKit/summary/SummaryModel.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +75,8 @@ public:
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
     const std::shared_ptr<PushController>& push() const { return m_push; }
+    const std::shared_ptr<JournalModel>& journal() const { return m_journal; }
+    const std::shared_ptr<SummaryModel>& summary() const { return m_summary; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
@@ -113,6 +117,8 @@ private:
     std::shared_ptr<MainWindowModel> m_mainWindow;
     std::unique_ptr<LocalPushSource> m_pushSource;
     std::shared_ptr<PushController> m_push;
+    std::shared_ptr<JournalModel> m_journal;
+    std::shared_ptr<SummaryModel> m_summary;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
     std::vector<Subscription> m_subscriptions;
