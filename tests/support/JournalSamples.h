@@ -95,4 +95,75 @@ inline WeeklySummary weeklySummary(std::vector<Hypothesis> proposed = {hypothesi
     return summary;
 }
 
+// A journal as a person sees it: runs with metrics, pull requests, findings and a message, and
+// decisions with options, over three days before the given day ("2026-03-04").
+inline std::vector<JournalEntry> sampleJournal() {
+    auto funnel = runEntry("run-funnel", "2026-03-04T09:47:00Z", "done", "p1", "analyst");
+    funnel.title = "Signups fell after the pricing page change";
+    funnel.run->metrics = {{"signups", 41, std::nullopt}, {"conversion", 2.5, "%"}};
+    funnel.run->evidence = {{"Funnel dashboard", "https://metrics.example.com/funnel"},
+                            {"Raw export", "file:///home/sam/exports/funnel.csv"}};
+    funnel.run->findings = "Signups dropped by a fifth on the day the new pricing page went live.";
+    funnel.run->expected = "Back to 50 a day within a week";
+    funnel.run->next = "Compare the two pricing pages next Monday.";
+    funnel.run->instructions = {{"project", 3}, {"analyst", 2}};
+    funnel.run->messages = {{"m1", "Look at the pricing page first, it changed on Friday.", "2026-03-03T17:10:00Z"}};
+    funnel.run->exitCode = 0;
+
+    auto fix = runEntry("run-fix", "2026-03-04T08:15:00Z", "done", "p1", "developer");
+    fix.title = "Fixed the coupon field that cleared itself on mobile";
+    fix.run->trigger = JournalRunTrigger::humanAnswer;
+    fix.run->evidence = {{"PR #1042", "https://git.example.com/shop/pull/1042"}};
+    fix.run->replies = 2;
+    fix.run->guardRefusals = 1;
+    fix.run->summary = "The field lost its value on every re-render; it keeps it now.";
+
+    auto merge = decisionEntry("dec-merge", "2026-03-04T07:30:00Z", "approve", "p1", "developer");
+    merge.title = "Merge the coupon fix before the weekend sale?";
+    merge.decision->recommendation = "Merge now, the tests pass.";
+    merge.decision->ifNoAnswer = "It waits until Monday.";
+    merge.decision->options = std::vector<EscalationOption>{{"Merge now", "", true, std::nullopt},
+                                                            {"Wait for QA", "", true, std::nullopt},
+                                                            {"Drop the change", "", false, std::nullopt}};
+
+    auto failed = runEntry("run-newsletter", "2026-03-03T16:02:00Z", "failed", "p2", "lifecycle");
+    failed.title = "The March newsletter draft did not finish";
+    failed.run->exitCode = 1;
+    failed.run->summary = "The mail tool timed out twice.";
+
+    auto rejected = decisionEntry("dec-discount", "2026-03-03T11:20:00Z", "reject", "p2", "pm");
+    rejected.title = "Offer 30% off to lapsed customers?";
+    rejected.decision->answer.text = "Too steep; try 10%.";
+
+    auto refused = runEntry("run-scrape", "2026-03-01T10:00:00Z", "refused", "p2", "researcher");
+    refused.title = "Competitor price check stopped by the guard";
+    refused.run->guardRefusals = 3;
+    refused.run->trigger = JournalRunTrigger::manual;
+    return {funnel, fix, merge, failed, rejected, refused};
+}
+
+// A summary of one week: metrics up, down and flat, two proposals, results and an audit note.
+inline WeeklySummary sampleSummary() {
+    auto summary = weeklySummary({hypothesis("hyp-signup", 12), hypothesis("hyp-trial", 13)});
+    summary.proposed[1].title = "Longer free trial for teams";
+    summary.proposed[1].metric = "trial → paid";
+    summary.proposed[1].expect = "3 of the next 15";
+    summary.proposed[1].window = "21 days";
+    summary.proposed[1].cost.reset();
+    summary.projects[0].label = "Signups per week";
+    summary.projects[1].label = "Support tickets per day";
+    summary.projects[2].label = "Articles published";
+    summary.projects.push_back({"p4", "Docs", "Search visits", std::nullopt, std::nullopt, std::nullopt});
+    auto kept = hypothesis("hyp-banner", 9, "kept");
+    kept.title = "Free shipping banner";
+    kept.verdict = HypothesisVerdict{HypothesisVerdictStatus::kept, "Orders rose 8%.", "2026-03-03T10:00:00Z"};
+    auto rolledBack = hypothesis("hyp-popup", 10, "rolled_back");
+    rolledBack.title = "Exit pop-up with a discount";
+    auto waiting = hypothesis("hyp-faq", 11, "approved");
+    waiting.title = "FAQ above the fold";
+    summary.results = {kept, rolledBack, waiting};
+    summary.notes = {{"hyp-banner", 9, "The rise matches the holiday week; check again in March."}};
+    return summary;
+}
+
 }
