@@ -58,6 +58,16 @@ protected:
         QListView::scrollContentsBy(dx, dy);
         m_onScroll();
     }
+    // Reaching the last entry shows what follows it too: the more line and the error line.
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        QListView::scrollTo(index, hint);
+        if (!model() || !index.isValid())
+            return;
+        for (int row = index.row() + 1; row < model()->rowCount(); ++row)
+            if (model()->flags(model()->index(row, 0)) & Qt::ItemIsEnabled)
+                return;
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
 
 private:
     JournalRowDelegate& m_delegate;
@@ -153,6 +163,14 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
             return;
         const auto* shown = m_rows->card(index);
         if (shown && shown->kind == JournalRow::Kind::entry)
+            m_model->select(shown->entry()->id);
+    });
+    // Assistive technology chooses an entry by selecting its item.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& chosen) {
+        if (m_rendering || chosen.indexes().isEmpty())
+            return;
+        const auto* shown = m_rows->card(chosen.indexes().front());
+        if (shown && shown->kind == JournalRow::Kind::entry && m_model->state().selected != shown->entry()->id)
             m_model->select(shown->entry()->id);
     });
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {

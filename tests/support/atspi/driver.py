@@ -15,6 +15,8 @@
 #   {"op": "names"}                                          names and texts of everything showing
 #   {"op": "states", "role": "push button", "name": "Inbox"} the states of a showing element
 #   {"op": "select", "role": "list item", "name": "..."}      select an item of a list or table
+#   {"op": "focus", "role": "list", "name": "Entries"}         give a showing element the keyboard focus
+#   {"op": "key", "keysym": 65367}                             press and release a key (an X keysym) there
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
@@ -198,6 +200,20 @@ def select(request):
     raise LookupError("%s could not be selected" % element.get_name())
 
 
+def focus(request):
+    element = find(request)
+    if "Component" not in element.get_interfaces() or not Atspi.Component.grab_focus(element):
+        raise LookupError("%s took no focus" % element.get_name())
+    return {}
+
+
+def key(request):
+    """Presses and releases the key of an X keysym ("keysym": 0xff57 is End) where the focus is."""
+    Atspi.generate_keyboard_event(int(request["keysym"]), None, Atspi.KeySynthType.SYM)
+    pump(time.monotonic() + 0.2)
+    return {}
+
+
 def names(request):
     found = []
     for element in walk(application):
@@ -364,7 +380,7 @@ def found(request):
 
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
-              "waitName": wait_name, "names": names, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
+              "waitName": wait_name, "names": names, "focus": focus, "key": key, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped, "windowIcon": window_icon}
 
 
