@@ -55,7 +55,7 @@ public:
         while (!m_jobs.empty()) {
             auto job = std::move(m_jobs.front());
             m_jobs.pop_front();
-            job();
+            job(std::stop_token{});
         }
     }
 
