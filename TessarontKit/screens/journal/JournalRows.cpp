@@ -251,7 +251,8 @@ void JournalRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     case JournalRow::Kind::more:
         painter->setFont(moreFont());
         painter->setPen(Palette::secondaryText());
-        painter->drawText(rect.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop, qt(row->text));
+        painter->drawText(rect.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                          m_loading ? QStringLiteral("Loading\u2026") : QStringLiteral(" "));
         break;
     case JournalRow::Kind::error: {
         painter->setFont(errorFont());

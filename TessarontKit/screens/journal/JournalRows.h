@@ -21,7 +21,7 @@ struct JournalRow {
 
     std::string id;
     Kind kind = Kind::entry;
-    // The day header, the more line or the error's words.
+    // The day header or the error's words.
     std::string text;
     // An entry row's entry: its page and its place there.
     std::shared_ptr<const JournalEntries::Page> page;
@@ -58,6 +58,9 @@ class JournalRowDelegate : public QStyledItemDelegate {
 public:
     explicit JournalRowDelegate(const JournalRowModel& model, QObject* parent = nullptr);
 
+    // Whether the more line reads "Loading…" (a page is on its way) or stays blank.
+    void setLoading(bool loading) { m_loading = loading; }
+    bool loading() const { return m_loading; }
     // The width rows are laid out at; a new width forgets every height.
     void setWidth(int width);
     int width() const { return m_width; }
@@ -70,6 +73,7 @@ private:
 
     const JournalRowModel& m_model;
     int m_width = 600;
+    bool m_loading = false;
     // Row heights by row id; a row's height follows from its content and the width.
     mutable std::unordered_map<std::string, std::pair<std::size_t, int>> m_heights;
 };

@@ -344,6 +344,22 @@ void JournalView::render() {
         m_textsDay = today;
         m_textsZone = &zone;
     }
+    RowsBuiltFrom builtFrom{{}, current ? std::optional<std::string>(current->id) : std::nullopt,
+                            state.entries && state.next.has_value(), state.entries ? state.error : std::nullopt, today, &zone};
+    if (state.entries)
+        for (const auto& page : state.entries->pages())
+            builtFrom.pages.push_back(page.get());
+    if (m_delegate->loading() != state.loading) {
+        m_delegate->setLoading(state.loading);
+        m_list->viewport()->update();
+    }
+    if (m_rowsBuiltFrom == builtFrom) {
+        m_detail->show(current);
+        m_rendering = false;
+        QTimer::singleShot(0, this, [this] { checkMore(); });
+        return;
+    }
+    m_rowsBuiltFrom = std::move(builtFrom);
     std::vector<JournalRow> rows;
     if (state.entries) {
         rows.reserve(state.entries->size() + state.entries->size() / 8 + 2);
@@ -382,7 +398,6 @@ void JournalView::render() {
             JournalRow more;
             more.id = "more";
             more.kind = JournalRow::Kind::more;
-            more.text = state.loading ? std::string(loadingText) : std::string(" ");
             rows.push_back(std::move(more));
         }
         if (state.error) {

@@ -112,6 +112,18 @@ private:
     std::map<const void*, PageTexts> m_texts;
     date::local_days m_textsDay{};
     const date::time_zone* m_textsZone = nullptr;
+    // What the rows were last built from: a change of anything else (a load starting) leaves
+    // them as they are.
+    struct RowsBuiltFrom {
+        std::vector<const void*> pages;
+        std::optional<std::string> current;
+        bool more = false;
+        std::optional<std::string> error;
+        date::local_days day{};
+        const date::time_zone* zone = nullptr;
+        bool operator==(const RowsBuiltFrom&) const = default;
+    };
+    std::optional<RowsBuiltFrom> m_rowsBuiltFrom;
     std::vector<std::string> m_projectIds;
     std::vector<std::string> m_roleKeys;
     std::vector<Subscription> m_subscriptions;
