@@ -164,7 +164,7 @@ int run(int argc, char** argv) {
         QApplication::processEvents();
     long before = residentKiB();
 
-    std::vector<double> starts, stores, totals;
+    std::vector<double> starts, stores, totals, drains, layouts;
     for (int p = 0; p < pages; ++p) {
         auto started = Clock::now();
         model->load(p == 0 ? JournalPageWanted::first : JournalPageWanted::following);
@@ -172,8 +172,11 @@ int run(int argc, char** argv) {
         pool.runAll(); // the call and its decoding: a worker's share
         auto arrived = Clock::now();
         queue.drain();
+        auto stored = Clock::now();
         QApplication::processEvents();
         auto shown = Clock::now();
+        drains.push_back(ms(stored - arrived));
+        layouts.push_back(ms(shown - stored));
         starts.push_back(ms(asked - started));
         stores.push_back(ms(shown - arrived));
         totals.push_back(ms(asked - started) + ms(shown - arrived));
@@ -181,6 +184,8 @@ int run(int argc, char** argv) {
     std::printf("entries: %zu in %d pages\n", model->state().entries ? model->state().entries->size() : 0, pages);
     report("page start on the GUI thread", starts);
     report("page stored and shown on the GUI thread", stores);
+    report("  of it the model's change and the rows merged by id", drains);
+    report("  of it the list's relayout and painting", layouts);
     report("page on the GUI thread in all", totals);
     std::vector<double> late(totals.end() - 20, totals.end());
     report("the last 20 pages (9,000 and more entries) in all", late);
