@@ -56,6 +56,8 @@ AppServices::AppServices(Platform platform)
     m_runners = RunnersModel::create(RunnerRepository(m_api), context, signedOutAction);
     m_inbox = InboxModel::create(InboxRepository(m_api), context, signedOutAction);
     m_settings = SettingsModel::create(AccountRepository(m_api), context, signedOutAction);
+    m_journal = JournalModel::create(ProjectRepository(m_api), context, signedOutAction);
+    m_summary = SummaryModel::create(ProjectRepository(m_api), context, signedOutAction);
     m_sidebar = SidebarModel::create(
         context, m_navigation, [] { return std::chrono::system_clock::now(); },
         []() -> const date::time_zone& { return currentTimeZone(); });
@@ -146,6 +148,8 @@ void AppServices::resetModels() {
     m_push->forget();
     m_runners->reset();
     m_settings->reset();
+    m_journal->reset();
+    m_summary->reset();
     m_openCount.set(0);
     m_sidebar->setCount(0);
     m_sidebar->setRunners({});
@@ -186,6 +190,8 @@ void AppServices::quit(std::chrono::milliseconds limit, std::function<void()> do
     m_runners->endWork();
     m_inbox->endWork();
     m_settings->endWork();
+    m_journal->endWork();
+    m_summary->endWork();
     m_sidebar->endWork();
     m_signIn->cancel();
     m_signIn->endWork();

@@ -17,10 +17,12 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
+#include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "TessarontKit/shell/SidebarModel.h"
+#include "TessarontKit/summary/SummaryModel.h"
 
 #include <functional>
 #include <memory>
@@ -81,6 +83,8 @@ public:
     ConnectorSignIn* connectorSignIn() { return m_connectorSignIn.get(); }
     // The transport of every service call, also for the icons of suggested connections.
     const std::shared_ptr<Transport>& transport() const { return m_transport; }
+    const std::shared_ptr<JournalModel>& journal() const { return m_journal; }
+    const std::shared_ptr<SummaryModel>& summary() const { return m_summary; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
@@ -125,6 +129,8 @@ private:
     std::shared_ptr<MainWindowModel> m_mainWindow;
     std::unique_ptr<LocalPushSource> m_pushSource;
     std::shared_ptr<PushController> m_push;
+    std::shared_ptr<JournalModel> m_journal;
+    std::shared_ptr<SummaryModel> m_summary;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     std::shared_ptr<Transport> m_transport;
     std::unique_ptr<ThisComputerKeys> m_connectorKeys;

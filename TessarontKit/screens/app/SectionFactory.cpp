@@ -4,8 +4,10 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
+#include "TessarontKit/screens/journal/JournalView.h"
 #include "TessarontKit/screens/projects/ProjectsSection.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
+#include "TessarontKit/screens/summary/SummaryView.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "foundation/system/ThisComputer.h"
 
@@ -44,8 +46,8 @@ QWidget* page(SidebarSection section, AppServices& services, SheetHost& sheets, 
     switch (section) {
     case SidebarSection::inbox: return new InboxSection(services.inbox(), services.navigation(), sheets, {}, {}, parent);
     case SidebarSection::projects: return new ProjectsSection(services, sheets, {}, {}, parent);
-    case SidebarSection::journal: return notYet(section, parent);
-    case SidebarSection::summary: return notYet(section, parent);
+    case SidebarSection::journal: return new JournalView(services.journal(), services.inbox(), {}, {}, parent);
+    case SidebarSection::summary: return new SummaryView(services.summary(), sheets, nullptr, parent);
     case SidebarSection::settings: return settingsPage(services, sheets, parent);
     }
     return notYet(section, parent);

@@ -10,11 +10,13 @@
 #   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role (its name,
 #                                                            and whether it is enabled)
 #   {"op": "press", "role": "push button", "name": "Sign in"} ... and do its first action
+#   (find, press and the rest take "within": {"role": "dialog", "name": "..."} to look only in there)
 #   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
 #   {"op": "names"}                                          names and texts of everything showing
 #   {"op": "states", "role": "push button", "name": "Inbox"} the states of a showing element
 #   {"op": "select", "role": "list item", "name": "..."}      select an item of a list or table
+#   {"op": "scroll", "role": "list", "name": "Entries", "clicks": 3}  the mouse wheel over it (down)
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
@@ -122,8 +124,11 @@ def find(request):
     if application is None:
         raise LookupError("no application attached")
 
+    # "within": only below the first showing element that matches it (a dialog, say).
+    root = find(request["within"]) if "within" in request else application
+
     def probe():
-        for element in walk(application):
+        for element in walk(root):
             if matches(element, request):
                 return element
         return None
@@ -196,6 +201,17 @@ def select(request):
         if Atspi.Selection.select_child(parent, row):
             return {}
     raise LookupError("%s could not be selected" % element.get_name())
+
+
+def scroll(request):
+    """Turns the mouse wheel over the middle of a showing element: "clicks" steps down (up when negative)."""
+    element = find(request)
+    box = Atspi.Component.get_extents(element, Atspi.CoordType.SCREEN)
+    clicks = int(request.get("clicks", 1))
+    for _ in range(abs(clicks)):
+        Atspi.generate_mouse_event(box.x + box.width // 2, box.y + box.height // 2, "b5c" if clicks > 0 else "b4c")
+        pump(time.monotonic() + 0.05)
+    return {}
 
 
 def names(request):
@@ -364,7 +380,7 @@ def found(request):
 
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
-              "waitName": wait_name, "names": names, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
+              "waitName": wait_name, "names": names, "scroll": scroll, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped, "windowIcon": window_icon}
 
 

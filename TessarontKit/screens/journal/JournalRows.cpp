@@ -1,0 +1,278 @@
+#include "TessarontKit/screens/journal/JournalRows.h"
+
+#include "TessarontKit/screens/controls/FocusRing.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/journal/JournalStatusChip.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace tessaront {
+
+namespace {
+
+constexpr int padding = 16;
+constexpr int timeGap = 16;
+constexpr int lineGap = 6;
+constexpr int pillGap = 8;
+constexpr int dayTop = 16;   // the column's spacing above a day's header
+constexpr int dayBelow = 16; // and between the header and its card
+constexpr int chipHeight = 22;
+constexpr int chipGap = 6;
+constexpr double radius = 12;
+
+QFont timeFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    return font;
+}
+QFont originFont() { return Fonts::system(13); }
+QFont titleFont() { return Fonts::system(15, QFont::Medium); }
+QFont chipFont() { return Fonts::system(13); }
+QFont dayFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
+QFont moreFont() { return Fonts::system(13); }
+QFont errorFont() { return Fonts::system(14); }
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+int timeWidth() {
+    static const int width = QFontMetrics(timeFont()).horizontalAdvance(QStringLiteral("00:00"));
+    return width;
+}
+
+// The lines of text wrapped at width.
+std::vector<QString> wrapped(const QString& text, const QFont& font, int width) {
+    std::vector<QString> lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.empty())
+        lines.emplace_back();
+    return lines;
+}
+
+QIcon chipIcon(JournalIcon icon) {
+    switch (icon) {
+    case JournalIcon::check: return LucideIcons::icon(Lucide::check, 13, Palette::secondaryText());
+    case JournalIcon::chartLine: return LucideIcons::icon(Lucide::chartLine, 13, Palette::secondaryText());
+    case JournalIcon::gitPullRequest: return LucideIcons::icon(Lucide::gitPullRequest, 13, Palette::secondaryText());
+    case JournalIcon::fileText: return LucideIcons::icon(Lucide::fileText, 13, Palette::secondaryText());
+    case JournalIcon::shieldCheck: return LucideIcons::icon(Lucide::shieldCheck, 13, Palette::secondaryText());
+    }
+    return {};
+}
+
+// Where an entry row's parts go, from the row's left edge and its width.
+struct EntryLayout {
+    QString status;
+    JournalTone tone = JournalTone::neutral;
+    QSize pill;
+    int textLeft = 0;
+    int textWidth = 0;
+    std::vector<QString> title;
+    std::vector<JournalChip> chips;
+    int height = 0;
+};
+
+EntryLayout layoutOf(const JournalEntry& entry, int width) {
+    EntryLayout layout;
+    layout.status = qt(JournalText::statusWord(entry));
+    layout.tone = JournalText::tone(entry);
+    layout.pill = JournalStatusChip::measure(layout.status);
+    layout.textLeft = padding + timeWidth() + timeGap;
+    layout.textWidth = std::max(40, width - layout.textLeft - pillGap - layout.pill.width() - padding);
+    layout.title = wrapped(qt(entry.title), titleFont(), layout.textWidth);
+    layout.chips = JournalText::chips(entry);
+    int height = QFontMetrics(originFont()).height() + lineGap +
+                 int(layout.title.size()) * QFontMetrics(titleFont()).lineSpacing();
+    if (!layout.chips.empty())
+        height += lineGap + chipHeight;
+    layout.height = padding + std::max(height, layout.pill.height()) + padding;
+    return layout;
+}
+
+void paintEntry(QPainter& painter, const QRect& rect, const JournalRow& row) {
+    const auto& entry = *row.entry();
+    auto layout = layoutOf(entry, rect.width());
+    // The card: its fill and border, rounded at the day's first and last rows only.
+    QRectF card = QRectF(rect).adjusted(0.5, row.first ? 0.5 : 0, -0.5, row.last ? -0.5 : 0);
+    QPainterPath shape;
+    double top = row.first ? radius : 0;
+    double bottom = row.last ? radius : 0;
+    shape.moveTo(card.left(), card.top() + top);
+    if (top > 0)
+        shape.arcTo(QRectF(card.left(), card.top(), 2 * top, 2 * top), 180, -90);
+    shape.lineTo(card.right() - top, card.top());
+    if (top > 0)
+        shape.arcTo(QRectF(card.right() - 2 * top, card.top(), 2 * top, 2 * top), 90, -90);
+    shape.lineTo(card.right(), card.bottom() - bottom);
+    if (bottom > 0)
+        shape.arcTo(QRectF(card.right() - 2 * bottom, card.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
+    shape.lineTo(card.left() + bottom, card.bottom());
+    if (bottom > 0)
+        shape.arcTo(QRectF(card.left(), card.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
+    shape.closeSubpath();
+    painter.fillPath(shape, Palette::surface());
+    if (row.current)
+        painter.fillPath(shape, Palette::withOpacity(Palette::line(), 0.35));
+    painter.setPen(QPen(Palette::line(), 1));
+    painter.setBrush(Qt::NoBrush);
+    // The sides, the rounded ends, and a divider above every row but the first.
+    painter.drawPath(shape);
+
+    int x = rect.left();
+    int y = rect.top() + padding;
+    painter.setFont(timeFont());
+    painter.setPen(Palette::secondaryText());
+    painter.drawText(QRect(x + padding, y, timeWidth() + 2, QFontMetrics(timeFont()).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, qt(row.time));
+    int textX = x + layout.textLeft;
+    painter.setFont(originFont());
+    int originHeight = QFontMetrics(originFont()).height();
+    painter.drawText(QRect(textX, y, layout.textWidth, originHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(originFont()).elidedText(qt(JournalText::origin(entry)), Qt::ElideRight, layout.textWidth));
+    y += originHeight + lineGap;
+    painter.setFont(titleFont());
+    painter.setPen(Palette::text());
+    int lineHeight = QFontMetrics(titleFont()).lineSpacing();
+    for (const auto& line : layout.title) {
+        painter.drawText(QRect(textX, y, layout.textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+    if (!layout.chips.empty()) {
+        y += lineGap;
+        int chipX = textX;
+        QFontMetrics metrics(chipFont());
+        for (const auto& chip : layout.chips) {
+            auto label = qt(chip.label);
+            int chipWidth = 8 + 13 + 5 + metrics.horizontalAdvance(label) + 8;
+            QPainterPath capsule;
+            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), 6, 6);
+            painter.fillPath(capsule, Palette::sidebar());
+            chipIcon(chip.icon).paint(&painter, QRect(chipX + 8, y + (chipHeight - 13) / 2, 13, 13));
+            painter.setFont(chipFont());
+            painter.setPen(Palette::secondaryText());
+            painter.drawText(QRect(chipX + 8 + 13 + 5, y, chipWidth - 26, chipHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+            chipX += chipWidth + chipGap;
+        }
+    }
+    JournalStatusChip::paintAt(painter, QPoint(rect.right() - padding - layout.pill.width(), rect.top() + padding),
+                               layout.status, layout.tone);
+}
+
+}
+
+Qt::ItemFlags JournalRowModel::flags(const QModelIndex& index) const {
+    const auto* row = card(index);
+    if (!row)
+        return Qt::NoItemFlags;
+    if (row->kind == JournalRow::Kind::entry)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return Qt::ItemNeverHasChildren;
+}
+
+QVariant describeJournalRow(const JournalRow& row, int role) {
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::AccessibleDescriptionRole &&
+        role != Qt::ToolTipRole)
+        return {};
+    const auto* entry = row.entry();
+    if (!entry)
+        return role == Qt::AccessibleDescriptionRole || role == Qt::ToolTipRole ? QVariant() : QVariant(qt(row.text));
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return qt(entry->title);
+    return qt(row.time + std::string(JournalText::separator) + JournalText::origin(*entry) +
+              std::string(JournalText::separator) + JournalText::statusWord(*entry));
+}
+
+JournalRowDelegate::JournalRowDelegate(const JournalRowModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model) {}
+
+void JournalRowDelegate::setWidth(int width) {
+    if (width == m_width)
+        return;
+    m_width = width;
+    m_heights.clear();
+}
+
+int JournalRowDelegate::heightOf(const JournalRow& row) const {
+    switch (row.kind) {
+    case JournalRow::Kind::day:
+        return dayTop + QFontMetrics(dayFont()).height() + dayBelow;
+    case JournalRow::Kind::more:
+        return 16 + QFontMetrics(moreFont()).height();
+    case JournalRow::Kind::error:
+        return 16 + int(wrapped(qt(row.text), errorFont(), m_width).size()) * QFontMetrics(errorFont()).lineSpacing();
+    case JournalRow::Kind::entry:
+        break;
+    }
+    // Keyed by the entry shown: a row whose entry was replaced is measured again.
+    auto key = std::size_t(reinterpret_cast<std::uintptr_t>(row.entry()));
+    auto known = m_heights.find(row.id);
+    if (known != m_heights.end() && known->second.first == key)
+        return known->second.second;
+    int height = layoutOf(*row.entry(), m_width).height;
+    m_heights[row.id] = {key, height};
+    return height;
+}
+
+QSize JournalRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    const auto* row = m_model.card(index);
+    return row ? QSize(m_width, heightOf(*row)) : QSize(m_width, 0);
+}
+
+void JournalRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* row = m_model.card(index);
+    if (!row)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect& rect = option.rect;
+    switch (row->kind) {
+    case JournalRow::Kind::day:
+        painter->setFont(dayFont());
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(QRect(rect.left(), rect.top() + dayTop, rect.width(), QFontMetrics(dayFont()).height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, qt(row->text));
+        break;
+    case JournalRow::Kind::more:
+        painter->setFont(moreFont());
+        painter->setPen(Palette::secondaryText());
+        painter->drawText(rect.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                          m_loading ? QStringLiteral("Loading\u2026") : QStringLiteral(" "));
+        break;
+    case JournalRow::Kind::error: {
+        painter->setFont(errorFont());
+        painter->setPen(Palette::danger());
+        int y = rect.top() + 16;
+        int lineHeight = QFontMetrics(errorFont()).lineSpacing();
+        for (const auto& line : wrapped(qt(row->text), errorFont(), rect.width())) {
+            painter->drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight;
+        }
+        break;
+    }
+    case JournalRow::Kind::entry:
+        paintEntry(*painter, rect, *row);
+        // The keyboard's place in the list: the ring around the current row.
+        if ((option.state & QStyle::State_HasFocus) && option.widget && FocusRing::shows(*option.widget))
+            FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), 8);
+        break;
+    }
+    painter->restore();
+}
+
+}

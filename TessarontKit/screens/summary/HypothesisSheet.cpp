@@ -1,0 +1,134 @@
+#include "TessarontKit/screens/summary/HypothesisSheet.h"
+
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/summary/SummaryText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+struct FieldSpec {
+    const char* title;
+    const char* placeholder;
+    FormField::Lines lines;
+};
+
+const FieldSpec specs[5] = {
+    {"Change", "What changes in the product", FormField::Lines::several},
+    {"Metric", "workspace \u2192 top-up", FormField::Lines::one},
+    {"Expect", "3 top-ups of the next 15", FormField::Lines::one},
+    {"Window", "21 days or 15 new workspaces", FormField::Lines::one},
+    {"Stop if", "0 top-ups in the window", FormField::Lines::one},
+};
+
+std::string& fieldOf(HypothesisForm& form, int position) {
+    switch (position) {
+    case 0: return form.change;
+    case 1: return form.metric;
+    case 2: return form.expect;
+    case 3: return form.window;
+    default: return form.stopIf;
+    }
+}
+
+}
+
+QString HypothesisSheet::title(const Hypothesis& hypothesis) {
+    return qt(SummaryText::hypothesisTag(hypothesis.number) + " \u00B7 " + hypothesis.title);
+}
+
+HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zone& zone, Actions actions, QWidget* parent)
+    : QWidget(parent), m_form(form), m_actions(std::move(actions)) {
+    Styling::fillBackground(*this, Palette::surface());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(14);
+    column->addWidget(sheetHeader(title(form.hypothesis), qt(SummaryText::proposedLine(form.hypothesis, zone)), this));
+
+    auto* evidence = new QVBoxLayout;
+    evidence->setSpacing(6);
+    evidence->addWidget(new SectionLabel(QStringLiteral("EVIDENCE"), this));
+    evidence->addWidget(Styling::label(qt(form.hypothesis.evidence), Fonts::system(13), Palette::secondaryText(),
+                                       Styling::Wrap::yes, this));
+    column->addLayout(evidence);
+
+    for (int i = 0; i < 5; ++i) {
+        FormField::Look look;
+        look.title = QString::fromUtf8(specs[i].title);
+        look.placeholder = QString::fromUtf8(specs[i].placeholder);
+        look.lines = specs[i].lines;
+        m_fields[i] = new FormField(look, [this, i](const QString& text) { edited(i, text); }, this);
+        m_fields[i]->setText(qt(fieldOf(m_form, i)));
+        column->addWidget(m_fields[i]);
+    }
+
+    auto* note = new QHBoxLayout;
+    note->setSpacing(6);
+    auto* shield = new QLabel(this);
+    shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
+    shield->setFixedSize(14, 14);
+    note->addWidget(shield, 0, Qt::AlignTop);
+    note->addWidget(Styling::label(qt(std::string(SummaryText::approvalNote)), Fonts::system(13), Palette::secondaryText(),
+                                   Styling::Wrap::yes, this, Qt::AlignLeft | Qt::AlignTop),
+                    1, Qt::AlignTop);
+    column->addLayout(note);
+
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
+    m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_approve->setIcon(LucideIcons::icon(Lucide::check, 16, Palette::onAccent()));
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    connect(m_approve, &QAbstractButton::clicked, this, [this] {
+        if (m_approve->isEnabled() && m_actions.onApprove)
+            m_actions.onApprove();
+    });
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_approve);
+    column->addLayout(buttons);
+    set(form, false, std::nullopt);
+}
+
+void HypothesisSheet::edited(int position, const QString& text) {
+    fieldOf(m_form, position) = text.toStdString();
+    if (m_actions.onEdit)
+        m_actions.onEdit(m_form);
+}
+
+void HypothesisSheet::set(const HypothesisForm& form, bool busy, const std::optional<std::string>& error) {
+    m_form = form;
+    m_busy = busy;
+    for (int i = 0; i < 5; ++i)
+        m_fields[i]->setText(qt(fieldOf(m_form, i)));
+    m_approve->setLabel(busy ? QStringLiteral("Sending\u2026") : QStringLiteral("Approve"));
+    m_approve->setEnabled(!busy && m_form.canApprove());
+    if (error) {
+        Styling::setLabelText(*m_error, qt(*error));
+        m_error->show();
+    } else {
+        m_error->hide();
+    }
+}
+
+}

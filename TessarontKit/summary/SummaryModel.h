@@ -1,0 +1,83 @@
+// SummaryModel: the one weekly summary of the process, on the GUI thread: the chosen week and its
+// summary, the hypotheses whose answer is on its way, and the open edit form. A load that ends
+// after the week changed, or after a sign-out, is dropped; a late answer acts on the summary
+// shown when it ends and never closes the form of another hypothesis.
+#pragma once
+
+#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/summary/HypothesisForm.h"
+#include "TessarontKit/summary/SummaryWeek.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace tessaront {
+
+// Where the model reads the current time and this computer's zone.
+struct SummaryClock {
+    std::function<Instant()> now;
+    std::function<const date::time_zone&()> zone;
+
+    static SummaryClock system();
+};
+
+struct SummaryState {
+    // The chosen week's summary; none while nothing is loaded for it.
+    std::optional<WeeklySummary> summary;
+    bool loading = false;
+    // The words of the last failed load or answer.
+    std::optional<std::string> error;
+    // Hypotheses whose answer is on its way.
+    std::set<std::string> sending;
+    // The first instant of the week the latest load asked for.
+    std::optional<Instant> start;
+    Week week;
+    std::optional<HypothesisForm> form;
+    // The words of the last failed answer, for the sheet.
+    std::optional<std::string> formError;
+    WorkState work;
+
+    bool busy(const std::string& hypothesisId) const { return sending.contains(hypothesisId); }
+
+    friend bool operator==(const SummaryState&, const SummaryState&) = default;
+};
+
+class SummaryModel : public ModelFrame<SummaryState>, public std::enable_shared_from_this<SummaryModel> {
+public:
+    using State = SummaryState;
+
+    static std::shared_ptr<SummaryModel> create(ProjectRepository repository, WorkContext context,
+                                                std::function<void()> onSignedOut,
+                                                SummaryClock clock = SummaryClock::system());
+
+    // Loads the chosen week; done runs once it ended.
+    void load(std::function<void()> done = {}, CancellationToken caller = {});
+    // Another week empties the summary and loads it; the chosen one does nothing.
+    void selectWeek(Week week);
+    // Sends the answer; done hears whether the service took it.
+    void answer(const Hypothesis& hypothesis, HypothesisAnswer answer, std::function<void(bool)> done = {});
+    void openForm(const Hypothesis& hypothesis);
+    // The sheet's edits; ignored unless that hypothesis's form is the open one.
+    void editForm(HypothesisForm form);
+    void closeForm();
+    // Approves the open form with its fields; closes it on success, when it is still the open one.
+    void approveForm(std::function<void(bool)> done = {});
+    // Sign-out: empties the summary, closes the form; answers and loads started before are dropped.
+    void reset();
+
+private:
+    SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut, SummaryClock clock);
+
+    ProjectRepository m_repository;
+    SummaryClock m_clock;
+    // Loads of the chosen week under way.
+    std::set<std::uint64_t> m_current;
+    std::uint64_t m_lastLoad = 0;
+};
+
+}
