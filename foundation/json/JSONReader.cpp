@@ -20,6 +20,8 @@ namespace dom = simdjson::dom;
 static_assert(std::is_trivially_copyable_v<dom::element> && sizeof(dom::element) == 2 * sizeof(std::uint64_t),
               "a node keeps the parser's element as two words");
 
+static_assert(jsonReadPadding >= simdjson::SIMDJSON_PADDING, "the padding the parser reads past a text");
+
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // A parser holds buffers of about fifteen times the largest text it has read, of which only what
@@ -196,7 +198,16 @@ JSONDocument::JSONDocument(JSONDocument&&) noexcept = default;
 JSONDocument& JSONDocument::operator=(JSONDocument&&) noexcept = default;
 JSONDocument::~JSONDocument() = default;
 
-std::optional<JSONDocument> JSONDocument::read(std::string_view text, JSONReadFailure& failure) {
+JSONTextPadding paddingOf(const std::string& text) {
+    return text.capacity() - text.size() >= jsonReadPadding ? JSONTextPadding::readable : JSONTextPadding::unknown;
+}
+
+void reserveJSONPadding(std::string& text) {
+    if (paddingOf(text) != JSONTextPadding::readable)
+        text.reserve(text.size() + jsonReadPadding);
+}
+
+std::optional<JSONDocument> JSONDocument::read(std::string_view text, JSONReadFailure& failure, JSONTextPadding padding) {
     std::size_t skipped = 0;
     if (text.starts_with(byteOrderMark)) {
         text.remove_prefix(byteOrderMark.size());
@@ -213,7 +224,7 @@ std::optional<JSONDocument> JSONDocument::read(std::string_view text, JSONReadFa
     state->parser = takeParser();
     if (!state->parser)
         return placed({JSONReadFailure::Reason::notJSON, 0});
-    auto error = state->parser->parse(text.data(), text.size()).get(state->root);
+    auto error = state->parser->parse(text.data(), text.size(), padding != JSONTextPadding::readable).get(state->root);
     if (!error)
         return JSONDocument(std::move(state));
 
