@@ -309,6 +309,10 @@ std::string repairedUTF8(std::string_view bytes)
 
 void repairUTF8(std::string& text)
 {
+    // Nearly every text is UTF-8 already, which the vectorised check tells in a small part of
+    // the time of the scalar walk.
+    if (UTF8::isValid(text))
+        return;
     if (firstInvalid(text) < text.size())
         text = repairedUTF8(text);
 }

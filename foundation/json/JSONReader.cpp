@@ -59,6 +59,43 @@ void returnParser(std::unique_ptr<dom::parser> parser) {
         keptParser = std::move(parser);
 }
 
+// Byte order, as std::string_view compares, with the usual first-byte difference decided
+// without a call.
+bool keyBefore(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
+}
+
+// Puts the entries from begin to end in the byte order of their keys (keyOf gives an entry's
+// key), keeping the last of each run of equal keys, as when each member is assigned in turn;
+// returns the end of those kept. Entries in order already (a canonical text) are only looked at,
+// and the usual small object is sorted in place, without a buffer from the heap.
+template <class Iterator, class KeyOf>
+Iterator inKeyOrder(Iterator begin, Iterator end, KeyOf keyOf) {
+    auto before = [&](const auto& a, const auto& b) { return keyBefore(keyOf(a), keyOf(b)); };
+    if (std::adjacent_find(begin, end, [&](const auto& a, const auto& b) { return !before(a, b); }) == end)
+        return end;
+    if (end - begin > 24) {
+        std::stable_sort(begin, end, before);
+    } else {
+        for (auto at = begin + 1; at < end; ++at) {
+            auto moving = *at;
+            auto to = at;
+            for (; to != begin && before(moving, *(to - 1)); --to)
+                *to = *(to - 1);
+            *to = moving;
+        }
+    }
+    auto kept = begin;
+    for (auto at = begin; at != end; ++at) {
+        if (std::next(at) != end && keyOf(*std::next(at)) == keyOf(*at))
+            continue;
+        *kept++ = *at;
+    }
+    return kept;
+}
+
 // Where integer literals beyond 64 bits end, each gets ".0" appended, so that simdjson (which
 // refuses such integers) reads them as the nearest double, as a number with a point is read.
 std::string widenIntegers(std::string_view text, const std::vector<std::size_t>& ends) {
@@ -147,31 +184,6 @@ struct JSONBuilder {
     using Pending = PendingMember;
     using PendingMembers = std::vector<PendingMember>;
 
-    // Byte order, as std::string_view compares, with the usual first-byte difference decided
-    // without a call.
-    static bool keyBefore(std::string_view a, std::string_view b) {
-        if (!a.empty() && !b.empty() && a[0] != b[0])
-            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
-        return a < b;
-    }
-
-    // Stable: equal keys keep the order in which they were written. Objects are mostly small, and
-    // an insertion sort in place takes no buffer from the heap.
-    static void sortByKey(PendingMembers::iterator begin, PendingMembers::iterator end) {
-        auto before = [](const Pending& a, const Pending& b) { return keyBefore(a.key, b.key); };
-        if (end - begin > 24) {
-            std::stable_sort(begin, end, before);
-            return;
-        }
-        for (auto at = begin + 1; at < end; ++at) {
-            Pending moving = *at;
-            auto to = at;
-            for (; to != begin && before(moving, *(to - 1)); --to)
-                *to = *(to - 1);
-            *to = moving;
-        }
-    }
-
     // Where a value goes: each calls JSON's constructor with the given arguments in its place.
     struct ArraySlot {
         JSON::Array& elements;
@@ -244,19 +256,7 @@ struct JSONBuilder {
         for (dom::key_value_pair member : object)
             pending.push_back({member.key, member.value});
         auto begin = pending.begin() + static_cast<std::ptrdiff_t>(first);
-        if (std::adjacent_find(begin, pending.end(), [](const Pending& a, const Pending& b) {
-                return !keyBefore(a.key, b.key);
-            }) != pending.end()) {
-            sortByKey(begin, pending.end());
-            // Keep the last of each run of equal keys, as when each is assigned in turn.
-            auto kept = begin;
-            for (auto at = begin; at != pending.end(); ++at) {
-                if (std::next(at) != pending.end() && std::next(at)->key == at->key)
-                    continue;
-                *kept++ = *at;
-            }
-            pending.erase(kept, pending.end());
-        }
+        pending.erase(inKeyOrder(begin, pending.end(), [](const Pending& member) { return member.key; }), pending.end());
         std::size_t last = pending.size();
         members.reserve(last - first);
         // Nested objects use the entries past last and leave them as they found them.
@@ -390,16 +390,8 @@ std::vector<std::pair<std::string_view, JSONNode>> JSONNode::members() const {
     members.reserve(object.size());
     for (dom::key_value_pair member : object)
         members.emplace_back(member.key, JSONNode(std::bit_cast<Storage>(member.value)));
-    auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(members.begin(), members.end(), byKey);
-    // Keep the last of each run of equal keys.
-    auto kept = members.begin();
-    for (auto at = members.begin(); at != members.end(); ++at) {
-        if (std::next(at) != members.end() && std::next(at)->first == at->first)
-            continue;
-        *kept++ = *at;
-    }
-    members.erase(kept, members.end());
+    members.erase(inKeyOrder(members.begin(), members.end(), [](const auto& member) { return member.first; }),
+                  members.end());
     return members;
 }
 
