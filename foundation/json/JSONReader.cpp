@@ -117,8 +117,9 @@ JSONReadFailure::Reason reasonOf(simdjson::error_code error) {
 
 // The root of text as parser reads it, or why there is none. A leading UTF-8 byte order mark is
 // skipped.
-std::optional<dom::element> readWith(dom::parser* parser, std::string_view text, JSONTextPadding padding,
-                                     JSONReadFailure& failure) {
+// into is the document to read into; none for the parser's own.
+std::optional<dom::element> readWith(dom::parser* parser, dom::document* into, std::string_view text,
+                                     JSONTextPadding padding, JSONReadFailure& failure) {
     std::size_t skipped = 0;
     if (text.starts_with(byteOrderMark)) {
         text.remove_prefix(byteOrderMark.size());
@@ -133,7 +134,10 @@ std::optional<dom::element> readWith(dom::parser* parser, std::string_view text,
     if (!parser)
         return placed({JSONReadFailure::Reason::notJSON, 0});
     dom::element root;
-    auto error = parser->parse(text.data(), text.size(), padding != JSONTextPadding::readable).get(root);
+    bool copy = padding != JSONTextPadding::readable;
+    auto error = (into ? parser->parse_into_document(*into, text.data(), text.size(), copy)
+                       : parser->parse(text.data(), text.size(), copy))
+                     .get(root);
     if (!error)
         return root;
 
@@ -144,12 +148,31 @@ std::optional<dom::element> readWith(dom::parser* parser, std::string_view text,
         return placed(*check.failure);
     if (error == simdjson::NUMBER_ERROR && !check.wideIntegerEnds.empty()) {
         std::string widened = widenIntegers(text, check.wideIntegerEnds);
-        error = parser->parse(widened.data(), widened.size()).get(root);
+        error = (into ? parser->parse_into_document(*into, widened.data(), widened.size())
+                      : parser->parse(widened.data(), widened.size()))
+                    .get(root);
         if (!error)
             return root;
     }
     // The two readers disagree; the text is refused all the same.
     return placed({reasonOf(error), 0});
+}
+
+// Whether a text is read by a parser of its own rather than the thread's.
+bool isLarge(std::string_view text) {
+    return text.size() > keptParserCapacity;
+}
+
+// A large text read by a parser of its own, into a document of the caller's: the parser is
+// dropped as soon as it has read the text, so that only the document (the tape and the strings)
+// stays while the text is used, not the parser's four bytes for each token's place or its copy of
+// the text, and the thread's small parser is kept for the small texts that follow.
+std::optional<dom::element> readLarge(dom::document& into, std::string_view text, JSONTextPadding padding,
+                                      JSONReadFailure& failure) {
+    auto parser = std::make_unique<dom::parser>();
+    if (parser->allocate(text.size(), maxJSONDepth) != simdjson::SUCCESS)
+        parser.reset();
+    return readWith(parser.get(), &into, text, padding, failure);
 }
 
 dom::element elementOf(const std::array<std::uint64_t, 2>& storage) {
@@ -289,7 +312,10 @@ std::string JSONReadFailure::message() const {
 }
 
 struct JSONDocument::State {
+    // The thread's parser, whose own document holds a small text's reading; none for a large text.
     std::unique_ptr<dom::parser> parser;
+    // A large text's reading.
+    dom::document document;
     dom::element root;
 
     ~State() { returnParser(std::move(parser)); }
@@ -311,8 +337,13 @@ void reserveJSONPadding(std::string& text) {
 
 std::optional<JSONDocument> JSONDocument::read(std::string_view text, JSONReadFailure& failure, JSONTextPadding padding) {
     auto state = std::make_unique<State>();
-    state->parser = takeParser();
-    auto root = readWith(state->parser.get(), text, padding, failure);
+    std::optional<dom::element> root;
+    if (isLarge(text)) {
+        root = readLarge(state->document, text, padding, failure);
+    } else {
+        state->parser = takeParser();
+        root = readWith(state->parser.get(), nullptr, text, padding, failure);
+    }
     if (!root)
         return std::nullopt;
     state->root = *root;
@@ -396,13 +427,20 @@ std::vector<std::pair<std::string_view, JSONNode>> JSONNode::members() const {
 }
 
 std::optional<JSON> parseJSON(std::string_view text) {
+    JSONReadFailure failure;
+    if (isLarge(text)) {
+        dom::document document;
+        auto root = readLarge(document, text, JSONTextPadding::unknown, failure);
+        if (!root)
+            return std::nullopt;
+        return JSONBuilder::build(*root);
+    }
     // The parser goes back to the thread whatever happens, without a document around it.
     struct Taken {
         std::unique_ptr<dom::parser> parser = takeParser();
         ~Taken() { returnParser(std::move(parser)); }
     } taken;
-    JSONReadFailure failure;
-    auto root = readWith(taken.parser.get(), text, JSONTextPadding::unknown, failure);
+    auto root = readWith(taken.parser.get(), nullptr, text, JSONTextPadding::unknown, failure);
     if (!root)
         return std::nullopt;
     return JSONBuilder::build(*root);

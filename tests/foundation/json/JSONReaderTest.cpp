@@ -499,5 +499,42 @@ TEST(JSONReader, ReadsAPaddedTextAsItReadsACopy) {
     }
 }
 
+// Texts past 2 MiB are read by a parser of their own, which is dropped once it has read them:
+// their values, their faults and the documents read beside them are as for any text.
+TEST(JSONReader, ReadsLargeTextsAsItReadsSmallOnes) {
+    TextSource source(0x1a7e);
+    std::string large = "[";
+    while (large.size() < (std::size_t{5} << 19)) {
+        std::string element = source.next();
+        if (!parseJSON(element))
+            continue;
+        large += element;
+        large += ',';
+    }
+    large += "123456789012345678901234567890]";
+    ASSERT_NO_FATAL_FAILURE(expectAgreement(large));
+    ASSERT_TRUE(parseJSON(large));
+
+    JSONReadFailure failure;
+    auto small = JSONDocument::read(R"({"small":[1,2]})", failure);
+    auto document = JSONDocument::read(large, failure);
+    ASSERT_TRUE(small && document);
+    EXPECT_EQ(valueOf(document->root()), *parseJSON(large));
+    auto after = JSONDocument::read(R"(["after"])", failure);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->root().elements()[0].string(), "after");
+    EXPECT_EQ(small->root().members()[0].second.elements()[1].number(), 2.0);
+    EXPECT_EQ(document->root().elements().back().number(), 1.2345678901234568e29);
+
+    // A fault near the end of a large text is placed as in a small one.
+    std::string broken = large;
+    broken.insert(broken.size() - 1, ",]");
+    auto refused = failureOf(broken);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->reason, Reason::notJSON);
+    EXPECT_EQ(refused->byte, broken.size() - 1);
+    EXPECT_FALSE(parseJSON(broken));
+}
+
 }
 }
