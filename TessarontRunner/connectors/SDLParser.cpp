@@ -157,11 +157,11 @@ public:
                 std::size_t end = at + 1;
                 while (end < size && isA(text[end], nameContinue))
                     ++end;
-                lexeme = make(Kind::name, end);
+                make(lexeme, Kind::name, end);
                 return true;
             }
             if (classes & punctuator) {
-                lexeme = make(Kind::punctuator, at + 1);
+                make(lexeme, Kind::punctuator, at + 1);
                 return true;
             }
             if (c == '"') {
@@ -172,7 +172,7 @@ public:
                 std::size_t end = at + 1;
                 while (end < size && isA(text[end], numberPart))
                     ++end;
-                lexeme = make(Kind::number, end);
+                make(lexeme, Kind::number, end);
                 lexeme.text = {};
                 return true;
             }
@@ -182,7 +182,7 @@ public:
             } else if (c == '.') {
                 if (!startsWith(at, "..."))
                     fail("a lone or double dot is not a token.");
-                lexeme = make(Kind::punctuator, at + 3);
+                make(lexeme, Kind::punctuator, at + 3);
                 return true;
             } else if (startsWith(at, "\xEF\xBB\xBF")) { // U+FEFF
                 at += 3;
@@ -202,12 +202,15 @@ private:
         return m_text.size() - at >= prefix.size() && std::memcmp(m_text.data() + at, prefix.data(), prefix.size()) == 0;
     }
 
-    // The token from here to end, which the scanner moves past.
-    Lexeme make(Kind kind, std::size_t end)
+    // The token from here to end, which the scanner moves past; written field by field where it
+    // goes.
+    void make(Lexeme& lexeme, Kind kind, std::size_t end)
     {
-        Lexeme lexeme{kind, false, static_cast<std::uint32_t>(m_at), m_text.substr(m_at, end - m_at)};
+        lexeme.kind = kind;
+        lexeme.block = false;
+        lexeme.offset = static_cast<std::uint32_t>(m_at);
+        lexeme.text = std::string_view(m_text.data() + m_at, end - m_at);
         m_at = end;
-        return lexeme;
     }
 
     // A quoted string on one line. Its escapes are checked here; their meaning is taken only when
