@@ -9,6 +9,7 @@
 //                                               the same through the whole document's value
 #include "TessarontRunner/connectors/OpenAPITools.h"
 #include "TessarontRunner/connectors/SchemaDocuments.h"
+#include "foundation/json/JSONReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,10 @@ void documentToToolsBench(benchmark::State& state)
 {
     std::size_t tools = 0;
     for (auto _ : state) {
-        auto built = documentToTools(std::string(g_bytes));
+        std::string bytes;
+        bytes.reserve(g_bytes.size() + jsonReadPadding);
+        bytes.assign(g_bytes);
+        auto built = documentToTools(std::move(bytes));
         tools = built.size();
         benchmark::DoNotOptimize(built);
     }
@@ -96,9 +100,12 @@ int main(int argc, char** argv)
     }
     {
         // Straight into one buffer of the file's size, so the memory before a run holds the
-        // document once.
+        // document once; with room for the JSON reader's padding, as discovery's file reading
+        // and downloads leave it.
         std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
-        g_bytes.resize(in ? static_cast<std::size_t>(in.tellg()) : 0);
+        std::size_t size = in ? static_cast<std::size_t>(in.tellg()) : 0;
+        g_bytes.reserve(size + jsonReadPadding);
+        g_bytes.resize(size);
         in.seekg(0);
         in.read(g_bytes.data(), static_cast<std::streamsize>(g_bytes.size()));
     }

@@ -43,7 +43,7 @@ console.log('');
 line('load (1, 5, 15 min)', fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' '));
 line('schema', `${(memory.schemaBytes / 1048576).toFixed(2)} MiB of SDL, ${memory.tools} tools (peer: ${peer.tools}; ${peer.rootFields} root fields in buildSchema)`);
 line('toolsFromSDL (ours)', `${tools.toFixed(2)} ms`);
-line('tokenizeSDL alone (ours)', `${median('tokenizeSDL').toFixed(2)} ms`);
+line('tokenizeSDL (ours, every token)', `${median('tokenizeSDL').toFixed(2)} ms`);
 line('parse() + the same tools (graphql)', `${peer.parseToolsMs.toFixed(2)} ms`);
 line('speed-up', `${(peer.parseToolsMs / tools).toFixed(1)}x (goal >= 10x)`);
 line('buildSchema (graphql package)', `${peer.buildSchemaMs.toFixed(2)} ms (builds the whole schema: more work than ours)`);

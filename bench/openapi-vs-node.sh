@@ -3,11 +3,11 @@
 # (13 MB, read from the file: the download cap does not apply), times openapi-mcp-generator's
 # getToolsFromOpenApi on the same document in the same run, and prints the ratios:
 #   from the text:   JSON.parse + getToolsFromOpenApi / our text to tools, both from the text in
-#                    memory (goal: at least 10); getToolsFromOpenApi(file path), which also reads
+#                    memory (goal: at least 5); getToolsFromOpenApi(file path), which also reads
 #                    the file, only as a second line
 #   from the value:  getToolsFromOpenApi(a fresh copy, made outside the timing) / our
 #                    openAPITools on the parsed value
-#   peak memory:     the peak resident memory of one run / the document's size (goal: under 10)
+#   peak memory:     the peak resident memory of one run / the document's size (goal: at most 3)
 # Usage: bench/openapi-vs-node.sh [document] [extra google-benchmark flags]
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,10 +56,10 @@ line('ours: text to tools', `${text.toFixed(2)} ms (of which reading ${read_.toF
 line('node: JSON.parse + getToolsFromOpenApi', `${peer.fromTextMs.toFixed(2)} ms`);
 line('node: getToolsFromOpenApi(object)', `${peer.fromObjectMs.toFixed(2)} ms (a fresh copy each call, made untimed)`);
 line('node: getToolsFromOpenApi(file)', `${peer.fromFileMs.toFixed(2)} ms (reads the file too: more work than ours)`);
-line('speed-up from the text', `${(peer.fromTextMs / text).toFixed(1)}x (goal >= 10x)`);
+line('speed-up from the text', `${(peer.fromTextMs / text).toFixed(1)}x (goal >= 5x)`);
 line('speed-up from the parsed value', `${(peer.fromObjectMs / tools).toFixed(1)}x`);
 line('ours: peak memory', `${mib(oursMemory.peakKiB)} (${mib(oursMemory.peakKiBBefore)} before the run, the document's bytes included)`);
 line('node: peak memory', `${mib(peerMemory.peakKiB)} (${mib(peerMemory.peakKiBBefore)} before the run)`);
-line('ours: peak / document size', `${(oursMemory.peakKiB * 1024 / bytes).toFixed(1)} (goal < 10); growth during the run ${((oursMemory.peakKiB - oursMemory.peakKiBBefore) * 1024 / bytes).toFixed(1)}`);
+line('ours: peak / document size', `${(oursMemory.peakKiB * 1024 / bytes).toFixed(2)} (goal <= 3); growth during the run ${((oursMemory.peakKiB - oursMemory.peakKiBBefore) * 1024 / bytes).toFixed(1)}`);
 line('node: peak / document size', `${(peerMemory.peakKiB * 1024 / bytes).toFixed(1)}`);
 JS

@@ -127,8 +127,12 @@ std::string ConnectorDiscoverer::restSchemaText(std::string_view connectionId, c
                                                 const std::optional<WebURL>& url,
                                                 const std::optional<ConnectorSecret>& secret, std::stop_token stop) const
 {
-    return url ? downloadSchema(*url, keyHeaders(connectionId, *url, secret, stop), std::nullopt, stop)
-               : readSchemaFile(source);
+    std::string text = url ? downloadSchema(*url, keyHeaders(connectionId, *url, secret, stop), std::nullopt, stop)
+                           : readSchemaFile(source);
+    // Room after the text lets the JSON reader read it where it lies: a copy of a document of
+    // many MiB would be held as long as its reading.
+    reserveJSONPadding(text);
+    return text;
 }
 
 std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(std::string_view connectionId, const std::string& source,
@@ -139,7 +143,7 @@ std::vector<ToolDescriptor> ConnectorDiscoverer::graphQLTools(std::string_view c
     // Read through the reader's view: of a whole schema, only the root types' fields are taken.
     auto toolsOfAnswer = [](const std::string& text) {
         JSONReadFailure failure;
-        auto answer = JSONDocument::read(text, failure);
+        auto answer = JSONDocument::read(text, failure, paddingOf(text));
         if (!answer)
             throw SchemaError("The answer is not JSON.");
         return GraphQLTools::toolsFromIntrospectionAnswer(answer->root());

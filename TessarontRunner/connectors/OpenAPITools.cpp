@@ -303,7 +303,7 @@ std::vector<ToolDescriptor> openAPITools(const JSON& document, const std::option
     return toolsOf<SchemaTree::ValueTree>(&document, pathOrder, stop);
 }
 
-OpenAPIReading readOpenAPI(std::string_view text, std::stop_token stop)
+OpenAPIReading readOpenAPI(const std::string& text, std::stop_token stop)
 {
     if (!beginsWithBrace(text)) {
         SchemaDocument document = readSchemaDocument(text);
@@ -311,7 +311,7 @@ OpenAPIReading readOpenAPI(std::string_view text, std::stop_token stop)
         return {toolsOf<SchemaTree::ValueTree>(&document.value, document.pathOrder, stop), servers ? *servers : JSON()};
     }
     JSONReadFailure failure;
-    auto read = JSONDocument::read(text, failure);
+    auto read = JSONDocument::read(text, failure, paddingOf(text));
     if (!read)
         throw SchemaError("The schema is neither valid JSON nor valid YAML.");
     // The key order of "paths", which the view (sorted like our objects) does not keep.

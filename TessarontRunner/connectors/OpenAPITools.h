@@ -34,9 +34,10 @@ struct OpenAPIReading {
 // The tools of a schema text, equal to openAPITools of readSchemaDocument's value and path order,
 // and its servers. A JSON text is read through the reader's read-only view, and only what tools
 // take (names, descriptions, parameters, request body schemas) and the servers become JSON values,
-// never the document's components, responses or webhooks. Throws as readSchemaDocument and
+// never the document's components, responses or webhooks. A text with room for the reader's
+// padding (reserveJSONPadding) is read without a copy. Throws as readSchemaDocument and
 // openAPITools do.
-OpenAPIReading readOpenAPI(std::string_view text, std::stop_token stop = {});
+OpenAPIReading readOpenAPI(const std::string& text, std::stop_token stop = {});
 
 // The base name of one operation: its operationId when that is a string with more than white
 // space, else method, "_" and the path with "{x}" written "by_x"; runs of other characters than

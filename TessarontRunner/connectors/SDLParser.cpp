@@ -1,5 +1,10 @@
 // The schema-language tokeniser and the parser of root fields. Both run in loops over the text or
 // the tokens: nesting is counted (and bounded), never followed by recursion.
+//
+// Tokens are views into the text that carry only where they start: a string's value is worked out
+// only when the parser keeps it (the descriptions of the root fields and their arguments), and a
+// line and column only when a fault is told, so passing over the many types that are no root
+// costs one look at each byte.
 #include "TessarontRunner/connectors/SDLParser.h"
 
 #include "foundation/text/HexDigits.h"
@@ -7,9 +12,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <utility>
 
@@ -27,6 +32,255 @@ using Kind = SDLParser::Token::Kind;
 using GraphQLTools::Argument;
 using GraphQLTools::Field;
 using GraphQLTools::TypeRef;
+
+// What each byte may be to the scanner.
+enum CharClass : std::uint8_t {
+    nameStart = 1,
+    nameContinue = 2,
+    numberPart = 4,
+    punctuator = 8,
+    // Ends a run of plain characters inside a string: a quote, a backslash, a line end.
+    stringStop = 16,
+    // Space, tab, comma, line end: passed over between tokens.
+    ignored = 32,
+};
+
+constexpr std::array<std::uint8_t, 256> charClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] |= nameStart | nameContinue;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] |= nameStart | nameContinue;
+    classes['_'] |= nameStart | nameContinue;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] |= nameContinue | numberPart;
+    for (char c : std::string_view("+-.eE"))
+        classes[static_cast<unsigned char>(c)] |= numberPart;
+    for (char c : std::string_view("!$&():=@[]{|}"))
+        classes[static_cast<unsigned char>(c)] |= punctuator;
+    for (char c : std::string_view("\"\\\n\r"))
+        classes[static_cast<unsigned char>(c)] |= stringStop;
+    for (char c : std::string_view(" \t,\n\r"))
+        classes[static_cast<unsigned char>(c)] |= ignored;
+    return classes;
+}();
+
+bool isA(char c, CharClass which)
+{
+    return (charClasses[static_cast<unsigned char>(c)] & which) != 0;
+}
+
+struct Position {
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+};
+
+// Lines and columns (in Unicode scalars) counted forward through the text; a line ends at a line
+// feed, a carriage return or the two together.
+class PositionCounter {
+public:
+    explicit PositionCounter(std::string_view text) : m_text(text) {}
+
+    // The position of the byte at offset, which is not before the last one asked for.
+    Position at(std::size_t offset)
+    {
+        while (m_at < offset && m_at < m_text.size()) {
+            char c = m_text[m_at];
+            if (c == '\n' || (c == '\r' && (m_at + 1 >= m_text.size() || m_text[m_at + 1] != '\n'))) {
+                ++m_position.line;
+                m_position.column = 1;
+                ++m_at;
+            } else if (c == '\r') {
+                // The line feed after it ends the line.
+                ++m_at;
+            } else {
+                std::size_t length = 1;
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    UTF8::decodeScalar(m_text, m_at, length);
+                m_at += length;
+                ++m_position.column;
+            }
+        }
+        return m_position;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+    Position m_position;
+};
+
+[[noreturn]] void failAt(std::string_view text, std::size_t offset, std::string_view problem)
+{
+    Position position = PositionCounter(text).at(offset);
+    throw SDLParser::SyntaxError(position.line, position.column, problem);
+}
+
+// A token as the scanner finds it: its kind, where it starts, and its characters as written (a
+// string's between its quotes).
+struct Lexeme {
+    Kind kind = Kind::name;
+    bool block = false;
+    std::uint32_t offset = 0;
+    std::string_view text;
+
+    bool isPunctuator(char c) const { return kind == Kind::punctuator && text.size() == 1 && text[0] == c; }
+    bool isName(std::string_view name) const { return kind == Kind::name && text == name; }
+};
+
+// Finds the tokens of the text one after another, checking each as the tokeniser's rules say, but
+// keeping neither values nor positions.
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : m_text(text)
+    {
+        if (m_text.size() > SDLParser::maxTextBytes)
+            throw SDLParser::SyntaxError(1, 1, "the text is larger than 10 MB.");
+    }
+
+    // The next token; false at the end of the text.
+    bool next(Lexeme& lexeme)
+    {
+        // The place is kept in a local while bytes are passed over, not in the member.
+        const char* text = m_text.data();
+        const std::size_t size = m_text.size();
+        std::size_t at = m_at;
+        while (at < size) {
+            char c = text[at];
+            std::uint8_t classes = charClasses[static_cast<unsigned char>(c)];
+            if (classes & ignored) {
+                ++at;
+                continue;
+            }
+            m_at = at;
+            if (classes & nameStart) {
+                std::size_t end = at + 1;
+                while (end < size && isA(text[end], nameContinue))
+                    ++end;
+                make(lexeme, Kind::name, end);
+                return true;
+            }
+            if (classes & punctuator) {
+                make(lexeme, Kind::punctuator, at + 1);
+                return true;
+            }
+            if (c == '"') {
+                lexeme = startsWith(at, "\"\"\"") ? blockString() : string();
+                return true;
+            }
+            if ((c >= '0' && c <= '9') || c == '-') {
+                std::size_t end = at + 1;
+                while (end < size && isA(text[end], numberPart))
+                    ++end;
+                make(lexeme, Kind::number, end);
+                lexeme.text = {};
+                return true;
+            }
+            if (c == '#') {
+                while (at < size && text[at] != '\n' && text[at] != '\r')
+                    ++at;
+            } else if (c == '.') {
+                if (!startsWith(at, "..."))
+                    fail("a lone or double dot is not a token.");
+                make(lexeme, Kind::punctuator, at + 3);
+                return true;
+            } else if (startsWith(at, "\xEF\xBB\xBF")) { // U+FEFF
+                at += 3;
+            } else {
+                fail("this character starts no token.");
+            }
+        }
+        m_at = at;
+        return false;
+    }
+
+private:
+    [[noreturn]] void fail(std::string_view problem) const { failAt(m_text, m_at, problem); }
+
+    bool startsWith(std::size_t at, std::string_view prefix) const
+    {
+        return m_text.size() - at >= prefix.size() && std::memcmp(m_text.data() + at, prefix.data(), prefix.size()) == 0;
+    }
+
+    // The token from here to end, which the scanner moves past; written field by field where it
+    // goes.
+    void make(Lexeme& lexeme, Kind kind, std::size_t end)
+    {
+        lexeme.kind = kind;
+        lexeme.block = false;
+        lexeme.offset = static_cast<std::uint32_t>(m_at);
+        lexeme.text = std::string_view(m_text.data() + m_at, end - m_at);
+        m_at = end;
+    }
+
+    // A quoted string on one line. Its escapes are checked here; their meaning is taken only when
+    // the value is.
+    Lexeme string()
+    {
+        std::size_t start = m_at++;
+        const std::size_t size = m_text.size();
+        for (;;) {
+            std::size_t at = m_at;
+            while (at < size && !isA(m_text[at], stringStop))
+                ++at;
+            m_at = at;
+            if (m_at >= size || m_text[m_at] == '\n' || m_text[m_at] == '\r')
+                fail("a string runs to the end of its line.");
+            if (m_text[m_at] == '"')
+                break;
+            // A backslash.
+            if (m_at + 1 >= size)
+                fail("a string runs to the end of the text.");
+            char escape = m_text[m_at + 1];
+            if (std::string_view("\"/\\bfnrt").find(escape) != std::string_view::npos) {
+                m_at += 2;
+            } else if (escape == 'u') {
+                m_at += 2;
+                // Four characters of any kind but a line end, hexadecimal or not.
+                for (int k = 0; k < 4; ++k) {
+                    if (m_at >= size || m_text[m_at] == '\n' || m_text[m_at] == '\r')
+                        fail("a string runs to the end of its line.");
+                    std::size_t length = 1;
+                    if (static_cast<unsigned char>(m_text[m_at]) >= 0x80)
+                        UTF8::decodeScalar(m_text, m_at, length);
+                    m_at += length;
+                }
+            } else {
+                fail("a string holds an unknown escape.");
+            }
+        }
+        Lexeme lexeme{Kind::string, false, static_cast<std::uint32_t>(start), m_text.substr(start + 1, m_at - start - 1)};
+        ++m_at;
+        return lexeme;
+    }
+
+    // A triple-quoted string, which ends at the first triple quote without a backslash before it.
+    Lexeme blockString()
+    {
+        std::size_t start = m_at;
+        std::size_t body = m_at + 3;
+        std::size_t from = body;
+        for (;;) {
+            const void* found = from < m_text.size() ? std::memchr(m_text.data() + from, '"', m_text.size() - from) : nullptr;
+            if (!found) {
+                m_at = m_text.size();
+                fail("a block string has no end.");
+            }
+            std::size_t quote = static_cast<std::size_t>(static_cast<const char*>(found) - m_text.data());
+            if (!startsWith(quote, "\"\"\"")) {
+                from = quote + 1;
+            } else if (quote > body && m_text[quote - 1] == '\\') {
+                from = quote + 3;
+            } else {
+                m_at = quote + 3;
+                return Lexeme{Kind::string, true, static_cast<std::uint32_t>(start), m_text.substr(body, quote - body)};
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
 
 void appendScalar(std::string& out, char32_t scalar)
 {
@@ -47,19 +301,19 @@ void appendScalar(std::string& out, char32_t scalar)
     }
 }
 
-bool isNameStart(char c)
+bool isPlainASCII(std::string_view text)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool isNameContinue(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
-
-bool isNumberPart(char c)
-{
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
 }
 
 // Calls visit(index, line) for each line of text; a line ends at a line feed, a carriage return
@@ -112,392 +366,186 @@ std::string blockStringValue(std::string_view raw)
     return value;
 }
 
-// Walks the text once, keeping the line and the column (in Unicode scalars) of the next character.
-class Tokenizer {
-public:
-    explicit Tokenizer(std::string_view text) : m_text(text) {}
-
-    // The next token; none at the end of the text.
-    std::optional<Token> next()
-    {
-        if (m_text.size() > SDLParser::maxTextBytes)
-            throw SDLParser::SyntaxError(1, 1, "the text is larger than 10 MB.");
-        while (m_at < m_text.size()) {
-            char c = m_text[m_at];
-            if (c == ' ' || c == '\t' || c == ',') {
-                advance(1);
-            } else if (c == '\n' || c == '\r') {
-                lineBreak();
-            } else if (c == '#') {
-                skipComment();
-            } else if (c == '\xEF' && m_text.substr(m_at, 3) == "\xEF\xBB\xBF") { // U+FEFF
-                m_at += 3;
-                ++m_column;
-            } else if (isNameStart(c)) {
-                return name();
-            } else if ((c >= '0' && c <= '9') || c == '-') {
-                return number();
-            } else if (c == '"') {
-                return m_text.substr(m_at, 3) == "\"\"\"" ? blockString() : string();
-            } else if (c == '.') {
-                if (m_text.substr(m_at, 3) != "...")
-                    fail("a lone or double dot is not a token.");
-                Token token = here(Kind::punctuator, "...");
-                advance(3);
-                return token;
-            } else if (std::string_view("!$&():=@[]{|}").find(c) != std::string_view::npos) {
-                Token token = here(Kind::punctuator, std::string(1, c));
-                advance(1);
-                return token;
-            } else {
-                fail("this character starts no token.");
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
-    [[noreturn]] void fail(std::string_view problem) const { throw SDLParser::SyntaxError(m_line, m_column, problem); }
-
-    Token here(Kind kind, std::string text) const { return Token{kind, std::move(text), m_line, m_column}; }
-
-    // Moves over count ASCII characters on the current line.
-    void advance(std::size_t count)
-    {
-        m_at += count;
-        m_column += static_cast<std::uint32_t>(count);
-    }
-
-    // A line feed, a carriage return, or the two together.
-    void lineBreak()
-    {
-        if (m_text[m_at] == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n')
-            ++m_at;
-        ++m_at;
-        ++m_line;
-        m_column = 1;
-    }
-
-    // Appends the scalar at m_at (not a line end) to out, an invalid sequence as U+FFFD.
-    void takeScalar(std::string& out)
-    {
-        unsigned char byte = static_cast<unsigned char>(m_text[m_at]);
+// Appends the characters of text from at up to the next double quote, backslash or line end (or
+// the end) in one piece, an invalid UTF-8 sequence as U+FFFD; returns where it stopped.
+std::size_t appendRun(std::string_view text, std::size_t at, std::string& out)
+{
+    std::size_t start = at;
+    while (at < text.size()) {
+        unsigned char byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {
-            out += static_cast<char>(byte);
-            advance(1);
-            return;
+            if (isA(static_cast<char>(byte), stringStop))
+                break;
+            ++at;
+            continue;
         }
         std::size_t length = 0;
-        char32_t scalar = UTF8::decodeScalar(m_text, m_at, length);
-        if (scalar == UTF8::replacement)
+        if (UTF8::decodeScalar(text, at, length) == UTF8::replacement) {
+            out.append(text.substr(start, at - start));
             out.append(UTF8::replacementText);
-        else
-            out.append(m_text.substr(m_at, length));
-        m_at += length;
-        ++m_column;
-    }
-
-    // Appends the characters up to the next double quote, backslash or line end (or the text's
-    // end) in one piece, an invalid UTF-8 sequence as U+FFFD.
-    void takeRun(std::string& out)
-    {
-        std::size_t start = m_at;
-        std::uint32_t scalars = 0;
-        while (m_at < m_text.size()) {
-            unsigned char byte = static_cast<unsigned char>(m_text[m_at]);
-            if (byte < 0x80) {
-                if (byte == '"' || byte == '\\' || byte == '\n' || byte == '\r')
-                    break;
-                ++m_at;
-                ++scalars;
-                continue;
-            }
-            std::size_t length = 0;
-            if (UTF8::decodeScalar(m_text, m_at, length) == UTF8::replacement) {
-                out.append(m_text.substr(start, m_at - start));
-                out.append(UTF8::replacementText);
-                start = m_at + length;
-            }
-            m_at += length;
-            ++scalars;
+            start = at + length;
         }
-        out.append(m_text.substr(start, m_at - start));
-        m_column += scalars;
+        at += length;
     }
+    out.append(text.substr(start, at - start));
+    return at;
+}
 
-    void skipComment()
-    {
-        while (m_at < m_text.size() && m_text[m_at] != '\n' && m_text[m_at] != '\r') {
-            // Continuation bytes belong to the scalar already counted.
-            if ((static_cast<unsigned char>(m_text[m_at]) & 0xC0) != 0x80)
-                ++m_column;
-            ++m_at;
+// The value of a quoted string's body, which the scanner checked: escapes replaced, invalid UTF-8
+// as U+FFFD.
+std::string quotedValue(std::string_view body)
+{
+    std::string value;
+    if (body.find('\\') == std::string_view::npos && isPlainASCII(body)) {
+        value.assign(body);
+        return value;
+    }
+    std::size_t at = 0;
+    // The four characters after a backslash and u, as a number; -1 when they are no hexadecimal
+    // number.
+    auto four = [&]() -> int {
+        int number = 0;
+        bool hex = true;
+        for (int k = 0; k < 4; ++k) {
+            int digit = hexDigitValue(body[at]);
+            hex = hex && digit >= 0;
+            number = number * 16 + (digit >= 0 ? digit : 0);
+            std::size_t length = 1;
+            if (static_cast<unsigned char>(body[at]) >= 0x80)
+                UTF8::decodeScalar(body, at, length);
+            at += length;
         }
-    }
-
-    Token name()
-    {
-        std::size_t end = m_at + 1;
-        while (end < m_text.size() && isNameContinue(m_text[end]))
-            ++end;
-        Token token = here(Kind::name, std::string(m_text.substr(m_at, end - m_at)));
-        advance(end - m_at);
-        return token;
-    }
-
-    Token number()
-    {
-        Token token = here(Kind::number, {});
-        std::size_t end = m_at + 1;
-        while (end < m_text.size() && isNumberPart(m_text[end]))
-            ++end;
-        advance(end - m_at);
-        return token;
-    }
-
-    Token string()
-    {
-        Token token = here(Kind::string, {});
-        advance(1);
-        for (;;) {
-            if (m_at >= m_text.size() || m_text[m_at] == '\n' || m_text[m_at] == '\r')
-                fail("a string runs to the end of its line.");
-            char c = m_text[m_at];
-            if (c == '"') {
-                advance(1);
-                return token;
-            }
-            if (c != '\\') {
-                takeRun(token.text);
-                continue;
-            }
-            if (m_at + 1 >= m_text.size())
-                fail("a string runs to the end of the text.");
-            char escape = m_text[m_at + 1];
-            static constexpr std::string_view escapes = "\"/\\bfnrt";
-            static constexpr std::string_view meanings = "\"/\\\b\f\n\r\t";
-            if (auto which = escapes.find(escape); which != std::string_view::npos) {
-                token.text += meanings[which];
-                advance(2);
-            } else if (escape == 'u') {
-                advance(2);
-                unicodeEscape(token.text);
-            } else {
-                fail("a string holds an unknown escape.");
-            }
+        return hex ? number : -1;
+    };
+    while (at < body.size()) {
+        if (body[at] != '\\') {
+            at = appendRun(body, at, value);
+            continue;
         }
-    }
-
-    // The four characters after a backslash and u. A high surrogate escaped right before a low
-    // one makes the pair's scalar; any other surrogate, or four characters that are no
-    // hexadecimal number, give nothing.
-    void unicodeEscape(std::string& out)
-    {
-        auto four = [this]() -> int {
-            int value = 0;
-            bool hex = true;
-            for (int k = 0; k < 4; ++k) {
-                if (m_at >= m_text.size() || m_text[m_at] == '\n' || m_text[m_at] == '\r')
-                    fail("a string runs to the end of its line.");
-                int digit = hexDigitValue(m_text[m_at]);
-                hex = hex && digit >= 0;
-                value = value * 16 + (digit >= 0 ? digit : 0);
-                if (static_cast<unsigned char>(m_text[m_at]) < 0x80) {
-                    advance(1);
-                } else {
-                    std::string ignored;
-                    takeScalar(ignored);
-                }
-            }
-            return hex ? value : -1;
-        };
-        int value = four();
-        if (value < 0 || (value >= 0xDC00 && value <= 0xDFFF))
-            return;
-        if (value < 0xD800 || value > 0xDBFF) {
-            appendScalar(out, static_cast<char32_t>(value));
-            return;
+        char escape = body[at + 1];
+        static constexpr std::string_view escapes = "\"/\\bfnrt";
+        static constexpr std::string_view meanings = "\"/\\\b\f\n\r\t";
+        at += 2;
+        if (auto which = escapes.find(escape); which != std::string_view::npos) {
+            value += meanings[which];
+            continue;
         }
-        if (m_text.substr(m_at, 2) != "\\u")
-            return;
-        std::size_t at = m_at;
-        std::uint32_t column = m_column;
-        advance(2);
+        // \u: a high surrogate escaped right before a low one makes the pair's scalar; any other
+        // surrogate, or four characters that are no hexadecimal number, give nothing.
+        int high = four();
+        if (high < 0 || (high >= 0xDC00 && high <= 0xDFFF))
+            continue;
+        if (high < 0xD800 || high > 0xDBFF) {
+            appendScalar(value, static_cast<char32_t>(high));
+            continue;
+        }
+        if (body.substr(at, 2) != "\\u")
+            continue;
+        std::size_t second = at;
+        at += 2;
         int low = four();
         if (low >= 0xDC00 && low <= 0xDFFF) {
-            appendScalar(out, 0x10000 + ((static_cast<char32_t>(value) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
-            return;
+            appendScalar(value, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
+            continue;
         }
         // Not a pair: the second escape stands on its own.
-        m_at = at;
-        m_column = column;
+        at = second;
     }
+    return value;
+}
 
-    Token blockString()
-    {
-        Token token = here(Kind::string, {});
-        advance(3);
-        if (fastBlockString(token.text))
-            return token;
-        std::string raw;
-        for (;;) {
-            if (m_at >= m_text.size())
-                fail("a block string has no end.");
-            char c = m_text[m_at];
-            if (c == '"' && m_text.substr(m_at, 3) == "\"\"\"") {
-                advance(3);
-                break;
-            }
-            if (c == '\\' && m_text.substr(m_at, 4) == "\\\"\"\"") {
-                raw += "\"\"\"";
-                advance(4);
-            } else if (c == '\n' || c == '\r') {
-                raw += c;
-                if (c == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n')
-                    raw += '\n';
-                lineBreak();
-            } else if (c == '"' || c == '\\') {
-                raw += c;
-                advance(1);
-            } else {
-                takeRun(raw);
-            }
-        }
-        token.text = blockStringValue(raw);
-        return token;
-    }
-
-    // The usual block string, plain ASCII with line feeds alone and no escaped triple quote,
-    // read straight from the text in two passes over its lines. False, having moved nothing, for
-    // any other.
-    bool fastBlockString(std::string& value)
-    {
-        std::size_t end = m_text.find("\"\"\"", m_at);
-        if (end == std::string_view::npos || (end > m_at && m_text[end - 1] == '\\'))
-            return false;
-        std::string_view body = m_text.substr(m_at, end - m_at);
-        if (!isPlainASCII(body) || body.find('\r') != std::string_view::npos)
-            return false;
-
-        constexpr std::size_t none = std::string_view::npos;
-        std::size_t common = none, first = none, last = 0, index = 0, lastStart = 0;
-        for (std::size_t start = 0;; ++index) {
-            std::size_t stop = body.find('\n', start);
-            std::string_view line = body.substr(start, (stop == none ? body.size() : stop) - start);
-            std::size_t indent = 0;
-            while (indent < line.size() && (line[indent] == ' ' || line[indent] == '\t'))
-                ++indent;
-            if (indent < line.size()) {
-                if (index > 0 && indent < common)
-                    common = indent;
-                if (first == none)
-                    first = index;
-                last = index;
-            }
-            if (stop == none) {
-                lastStart = start;
-                break;
-            }
-            start = stop + 1;
-        }
-        if (first != none) {
-            value.reserve(body.size());
-            std::size_t start = 0;
-            for (std::size_t i = 0; i <= last; ++i) {
-                std::size_t stop = body.find('\n', start);
-                if (i >= first) {
-                    std::string_view line = body.substr(start, (stop == none ? body.size() : stop) - start);
-                    if (i > first)
-                        value += '\n';
-                    if (i > 0 && common != none)
-                        line.remove_prefix(std::min(common, line.size()));
-                    value.append(line);
-                }
-                start = stop + 1;
-            }
-        }
-        m_at = end + 3;
-        m_line += static_cast<std::uint32_t>(index);
-        m_column = index == 0 ? m_column + static_cast<std::uint32_t>(body.size() + 3)
-                              : static_cast<std::uint32_t>(body.size() - lastStart + 4);
-        return true;
-    }
-
-    static bool isPlainASCII(std::string_view text)
-    {
-        std::size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if (word & 0x8080808080808080ull)
-                return false;
-        }
-        for (; i < text.size(); ++i)
-            if (static_cast<unsigned char>(text[i]) >= 0x80)
-                return false;
-        return true;
-    }
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
-    std::uint32_t m_line = 1;
-    std::uint32_t m_column = 1;
-};
-
-constexpr std::array<std::string_view, 9> definitionKeywords = {
-    "type", "input", "enum", "interface", "union", "scalar", "directive", "schema", "extend"};
-
-bool isDefinitionKeyword(const Token& token)
+// The value of a block string's body: the escaped triple quote made a triple quote, invalid UTF-8
+// as U+FFFD, then the indentation rules.
+std::string blockValue(std::string_view body)
 {
-    return token.kind == Kind::name &&
-           std::find(definitionKeywords.begin(), definitionKeywords.end(), token.text) != definitionKeywords.end();
+    if (body.find("\\\"\"\"") == std::string_view::npos && isPlainASCII(body))
+        return blockStringValue(body);
+    std::string raw;
+    raw.reserve(body.size());
+    std::size_t at = 0;
+    while (at < body.size()) {
+        char c = body[at];
+        if (c == '\\' && body.substr(at, 4) == "\\\"\"\"") {
+            raw += "\"\"\"";
+            at += 4;
+        } else if (isA(c, stringStop)) {
+            raw += c;
+            ++at;
+        } else {
+            at = appendRun(body, at, raw);
+        }
+    }
+    return blockStringValue(raw);
+}
+
+std::string valueOf(const Lexeme& lexeme)
+{
+    return lexeme.block ? blockValue(lexeme.text) : quotedValue(lexeme.text);
+}
+
+bool isDefinitionKeyword(const Lexeme& token)
+{
+    if (token.kind != Kind::name)
+        return false;
+    switch (token.text.size()) {
+    case 4:
+        return token.text == "type" || token.text == "enum";
+    case 5:
+        return token.text == "input" || token.text == "union";
+    case 6:
+        return token.text == "scalar" || token.text == "schema" || token.text == "extend";
+    case 9:
+        return token.text == "interface" || token.text == "directive";
+    default:
+        return false;
+    }
 }
 
 // Tokens as the grammar asks for them, read from the text on demand; at most two are held.
 class TokenStream {
 public:
-    explicit TokenStream(std::string_view text) : m_tokenizer(text) {}
+    explicit TokenStream(std::string_view text) : m_text(text), m_scanner(text) {}
 
     // The token ahead tokens from here (0 or 1); none past the end.
-    const Token* peek(std::size_t ahead = 0)
+    const Lexeme* peek(std::size_t ahead = 0)
     {
-        while (m_held.size() <= ahead && !m_ended) {
-            auto token = m_tokenizer.next();
-            if (!token) {
+        while (m_count <= ahead && !m_ended) {
+            if (!m_scanner.next(m_held[(m_first + m_count) % 2])) {
                 m_ended = true;
                 break;
             }
-            m_held.push_back(std::move(*token));
-            m_mostHeld = std::max(m_mostHeld, m_held.size());
+            ++m_count;
+            m_mostHeld = std::max(m_mostHeld, m_count);
         }
-        return ahead < m_held.size() ? &m_held[ahead] : nullptr;
+        return ahead < m_count ? &m_held[(m_first + ahead) % 2] : nullptr;
     }
     // Takes the next token (there is one).
-    Token take()
+    Lexeme take()
     {
         peek();
-        Token token = std::move(m_held.front());
-        m_held.pop_front();
-        m_lastLine = token.line;
-        m_lastColumn = token.column;
+        Lexeme token = m_held[m_first];
+        m_first = (m_first + 1) % 2;
+        --m_count;
+        m_lastOffset = token.offset;
         return token;
     }
-    // Where a fault is told: the next token, else the last one taken.
-    std::pair<std::uint32_t, std::uint32_t> position()
+    // Fails at the next token, else at the last one taken.
+    [[noreturn]] void fail(std::string_view problem)
     {
-        if (const Token* next = peek())
-            return {next->line, next->column};
-        return {m_lastLine, m_lastColumn};
+        const Lexeme* next = peek();
+        failAt(m_text, next ? next->offset : m_lastOffset, problem);
     }
     std::size_t mostHeld() const { return m_mostHeld; }
 
 private:
-    Tokenizer m_tokenizer;
-    std::deque<Token> m_held;
+    std::string_view m_text;
+    Scanner m_scanner;
+    std::array<Lexeme, 2> m_held;
+    std::size_t m_first = 0;
+    std::size_t m_count = 0;
     bool m_ended = false;
     std::size_t m_mostHeld = 0;
-    std::uint32_t m_lastLine = 1;
-    std::uint32_t m_lastColumn = 1;
+    std::uint32_t m_lastOffset = 0;
 };
 
 // Which root types' fields one pass of the grammar keeps.
@@ -521,7 +569,7 @@ public:
                 skip();
             if (atEnd())
                 fail("a definition is missing.");
-            const Token& keyword = *m_stream.peek();
+            const Lexeme& keyword = *m_stream.peek();
             if (keyword.kind != Kind::name)
                 fail("a definition is expected here.");
             if (keyword.text == "type") {
@@ -551,64 +599,65 @@ public:
     std::size_t mostTokensHeld() const { return m_stream.mostHeld(); }
 
 private:
-    [[noreturn]] void fail(std::string_view problem)
-    {
-        auto [line, column] = m_stream.position();
-        throw SDLParser::SyntaxError(line, column, problem);
-    }
+    [[noreturn]] void fail(std::string_view problem) { m_stream.fail(problem); }
 
     bool atEnd() { return m_stream.peek() == nullptr; }
     void skip() { m_stream.take(); }
     bool peekKind(Kind kind, std::size_t ahead = 0)
     {
-        const Token* token = m_stream.peek(ahead);
+        const Lexeme* token = m_stream.peek(ahead);
         return token && token->kind == kind;
     }
-    bool peekName(std::string_view text) { return peekKind(Kind::name) && m_stream.peek()->text == text; }
-    bool peekPunctuator(std::string_view text)
+    bool peekName(std::string_view text)
     {
-        return peekKind(Kind::punctuator) && m_stream.peek()->text == text;
+        const Lexeme* token = m_stream.peek();
+        return token && token->isName(text);
+    }
+    bool peekPunctuator(char c)
+    {
+        const Lexeme* token = m_stream.peek();
+        return token && token->isPunctuator(c);
     }
 
-    std::string takeName()
+    std::string_view takeName()
     {
         if (!peekKind(Kind::name))
             fail("a name is expected here.");
         return m_stream.take().text;
     }
 
-    void expect(std::string_view punctuator, std::string_view problem)
+    void expect(char punctuator, std::string_view problem)
     {
         if (!peekPunctuator(punctuator))
             fail(problem);
         skip();
     }
 
-    // Passes over a description, keeping it in description when given.
+    // Passes over a description, keeping its value in description when given.
     void takeDescription(std::optional<std::string>* description)
     {
         if (!peekKind(Kind::string))
             return;
-        Token token = m_stream.take();
+        Lexeme token = m_stream.take();
         if (description)
-            *description = std::move(token.text);
+            *description = valueOf(token);
     }
 
     void typeDefinition()
     {
-        std::string name = takeName();
+        std::string_view name = takeName();
         if (peekName("implements")) {
             skip();
-            if (peekPunctuator("&"))
+            if (peekPunctuator('&'))
                 skip();
             takeName();
-            while (peekPunctuator("&")) {
+            while (peekPunctuator('&')) {
                 skip();
                 takeName();
             }
         }
         directives();
-        if (!peekPunctuator("{"))
+        if (!peekPunctuator('{'))
             return;
         // Only the roots' fields are kept: most types are no root.
         bool query = m_wanted.query == name;
@@ -629,24 +678,24 @@ private:
     void fieldList(std::vector<Field>* fields)
     {
         skip();
-        while (!peekPunctuator("}")) {
+        while (!peekPunctuator('}')) {
             if (atEnd())
                 fail("a type's fields have no closing brace.");
             Field field;
             takeDescription(fields ? &field.description : nullptr);
-            std::string name = takeName();
+            std::string_view name = takeName();
             if (fields)
-                field.name = std::move(name);
-            if (peekPunctuator("(")) {
+                field.name = name;
+            if (peekPunctuator('(')) {
                 skip();
-                while (!peekPunctuator(")")) {
+                while (!peekPunctuator(')')) {
                     if (atEnd())
                         fail("a field's arguments have no closing parenthesis.");
                     argument(fields ? &field.arguments : nullptr);
                 }
                 skip();
             }
-            expect(":", "a colon is expected here.");
+            expect(':', "a colon is expected here.");
             typeReference(fields ? &field.type : nullptr);
             directives();
             if (fields)
@@ -663,12 +712,12 @@ private:
     {
         Argument argument;
         takeDescription(arguments ? &argument.description : nullptr);
-        std::string name = takeName();
+        std::string_view name = takeName();
         if (arguments)
-            argument.name = std::move(name);
-        expect(":", "a colon is expected here.");
+            argument.name = name;
+        expect(':', "a colon is expected here.");
         typeReference(arguments ? &argument.type : nullptr);
-        if (peekPunctuator("=")) {
+        if (peekPunctuator('=')) {
             skip();
             defaultValue();
         }
@@ -682,30 +731,34 @@ private:
     void typeReference(TypeRef* type)
     {
         std::size_t lists = 0;
-        while (peekPunctuator("[")) {
+        while (peekPunctuator('[')) {
             if (++lists > SDLParser::maxNesting)
                 fail("a type is nested too deeply.");
             skip();
         }
-        std::string name = takeName();
+        std::string_view name = takeName();
+        // Collected innermost first, then turned around; only for a type that is kept.
         std::vector<TypeRef::Wrapper> wrappers;
-        // Collected innermost first, then turned around.
-        if (peekPunctuator("!")) {
+        auto wrap = [&](TypeRef::Wrapper wrapper) {
+            if (type)
+                wrappers.push_back(wrapper);
+        };
+        if (peekPunctuator('!')) {
             skip();
-            wrappers.push_back(TypeRef::Wrapper::nonNull);
+            wrap(TypeRef::Wrapper::nonNull);
         }
         for (; lists > 0; --lists) {
-            expect("]", "a closing bracket is expected here.");
-            wrappers.push_back(TypeRef::Wrapper::list);
-            if (peekPunctuator("!")) {
+            expect(']', "a closing bracket is expected here.");
+            wrap(TypeRef::Wrapper::list);
+            if (peekPunctuator('!')) {
                 skip();
-                wrappers.push_back(TypeRef::Wrapper::nonNull);
+                wrap(TypeRef::Wrapper::nonNull);
             }
         }
         if (!type)
             return;
         std::reverse(wrappers.begin(), wrappers.end());
-        type->name = std::move(name);
+        type->name = name;
         type->wrappers = std::move(wrappers);
     }
 
@@ -713,10 +766,10 @@ private:
     bool directives()
     {
         bool deprecated = false;
-        while (peekPunctuator("@")) {
+        while (peekPunctuator('@')) {
             skip();
             deprecated = takeName() == "deprecated" || deprecated;
-            if (peekPunctuator("("))
+            if (peekPunctuator('('))
                 skipBalanced();
         }
         return deprecated;
@@ -724,7 +777,7 @@ private:
 
     void defaultValue()
     {
-        if (peekPunctuator("[") || peekPunctuator("{")) {
+        if (peekPunctuator('[') || peekPunctuator('{')) {
             skipBalanced();
             return;
         }
@@ -740,7 +793,7 @@ private:
         do {
             if (atEnd())
                 fail("a bracket is never closed.");
-            const Token& token = *m_stream.peek();
+            const Lexeme& token = *m_stream.peek();
             if (token.kind != Kind::punctuator) {
                 skip();
                 continue;
@@ -764,23 +817,23 @@ private:
         directives();
         // An extension may add directives alone (extend schema @link(…), the first line of many
         // federated schemas); it names no roots, so the default roots still apply.
-        if (!peekPunctuator("{")) {
+        if (!peekPunctuator('{')) {
             if (!extended)
                 fail("a schema definition needs braces.");
             return;
         }
         m_sawSchema = true;
         skip();
-        while (!peekPunctuator("}")) {
+        while (!peekPunctuator('}')) {
             if (atEnd())
                 fail("a schema definition has no closing brace.");
-            std::string operation = takeName();
-            expect(":", "a colon is expected here.");
-            std::string root = takeName();
+            std::string_view operation = takeName();
+            expect(':', "a colon is expected here.");
+            std::string_view root = takeName();
             if (operation == "query")
-                m_queryName = std::move(root);
+                m_queryName = std::string(root);
             else if (operation == "mutation")
-                m_mutationName = std::move(root);
+                m_mutationName = std::string(root);
         }
         skip();
     }
@@ -790,19 +843,20 @@ private:
     {
         std::size_t depth = 0;
         while (!atEnd()) {
-            const Token& token = *m_stream.peek();
+            const Lexeme& token = *m_stream.peek();
             if (depth == 0 && isDefinitionKeyword(token))
                 return;
             if (depth == 0 && token.kind == Kind::string) {
-                const Token* after = m_stream.peek(1);
+                const Lexeme* after = m_stream.peek(1);
                 if (after && isDefinitionKeyword(*after))
                     return;
             }
-            const Token& current = *m_stream.peek();
+            const Lexeme& current = *m_stream.peek();
             if (current.kind == Kind::punctuator) {
-                if (current.text == "{" || current.text == "(") {
+                char c = current.text[0];
+                if (c == '{' || c == '(') {
                     ++depth;
-                } else if (current.text == "}" || current.text == ")") {
+                } else if (c == '}' || c == ')') {
                     if (depth == 0)
                         fail("a closing bracket has no opening.");
                     --depth;
@@ -824,10 +878,15 @@ private:
 
 std::vector<SDLParser::Token> tokenizeSDL(std::string_view text)
 {
-    Tokenizer tokenizer(text);
+    Scanner scanner(text);
+    PositionCounter positions(text);
     std::vector<Token> tokens;
-    while (auto token = tokenizer.next())
-        tokens.push_back(std::move(*token));
+    Lexeme lexeme;
+    while (scanner.next(lexeme)) {
+        Position position = positions.at(lexeme.offset);
+        std::string value = lexeme.kind == Kind::string ? valueOf(lexeme) : std::string(lexeme.text);
+        tokens.push_back(Token{lexeme.kind, std::move(value), position.line, position.column});
+    }
     return tokens;
 }
 

@@ -7,6 +7,7 @@
 #include "TessarontRunner/connectors/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/YAMLReader.h"
+#include "foundation/json/JSONReader.h"
 #include "foundation/text/UTF8.h"
 
 #include <fcntl.h>
@@ -308,6 +309,10 @@ std::string repairedUTF8(std::string_view bytes)
 
 void repairUTF8(std::string& text)
 {
+    // Nearly every text is UTF-8 already, which the vectorised check tells in a small part of
+    // the time of the scalar walk.
+    if (UTF8::isValid(text))
+        return;
     if (firstInvalid(text) < text.size())
         text = repairedUTF8(text);
 }
@@ -442,7 +447,11 @@ std::string ConnectorDiscoverer::readRegularFile(const std::string& path)
     }
     std::string bytes;
     const std::size_t most = schemaSizeLimit + 1;
-    bytes.resize(std::min<std::size_t>(most, status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 65536));
+    // One byte more than the file's size tells that it grew; the JSON reader's padding after that
+    // lets a document be read without a copy.
+    const std::size_t first = std::min<std::size_t>(most, status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 65536);
+    bytes.reserve(first + jsonReadPadding);
+    bytes.resize(first);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {

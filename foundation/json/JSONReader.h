@@ -37,6 +37,19 @@ struct JSONReadFailure {
 
 class JSONDocument;
 
+// How many bytes past a text's end the reader may look at (and never use). A text whose buffer
+// goes on for at least this many bytes is read where it lies; any other is first copied whole into
+// a buffer of the reader's, which for a document of many MiB is that much more memory held.
+inline constexpr std::size_t jsonReadPadding = 64;
+
+// Whether the jsonReadPadding bytes after a text's end belong to its buffer.
+enum class JSONTextPadding { unknown, readable };
+
+// readable when text's string has room for jsonReadPadding more bytes.
+JSONTextPadding paddingOf(const std::string& text);
+// Gives text that room, moving it once when it lacks it.
+void reserveJSONPadding(std::string& text);
+
 // A read-only view of one value inside a JSONDocument, valid while the document lives. Asking a
 // node of one kind for the payload of another is a bug.
 class JSONNode {
@@ -71,8 +84,10 @@ private:
 // A JSON text read and checked once. Move-only; its nodes point into it.
 class JSONDocument {
 public:
-    // The document of text, or why it is none. A leading UTF-8 byte order mark is skipped.
-    static std::optional<JSONDocument> read(std::string_view text, JSONReadFailure& failure);
+    // The document of text, or why it is none. A leading UTF-8 byte order mark is skipped. A text
+    // whose padding is readable is read where it lies instead of being copied first.
+    static std::optional<JSONDocument> read(std::string_view text, JSONReadFailure& failure,
+                                            JSONTextPadding padding = JSONTextPadding::unknown);
 
     JSONDocument(JSONDocument&&) noexcept;
     JSONDocument& operator=(JSONDocument&&) noexcept;

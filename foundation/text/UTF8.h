@@ -82,21 +82,9 @@ inline std::size_t wellFormedLength(const unsigned char* s, std::size_t left) {
     return 0;
 }
 
-// Whether text is well-formed UTF-8 throughout.
-inline bool isValid(std::string_view text) {
-    auto bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = wellFormedLength(bytes + i, text.size() - i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
+// Whether text is well-formed UTF-8 throughout (under wellFormedLength's rules), checked many
+// bytes at a time: a schema document of many MiB is checked before anything else reads it.
+bool isValid(std::string_view text);
 
 // text with every sequence that is not UTF-8 replaced by U+FFFD under decodeScalar's rule (one
 // replacement per longest broken start); NUL and every well-formed sequence stay as they are.

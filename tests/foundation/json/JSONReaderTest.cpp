@@ -438,5 +438,103 @@ TEST(JSONReader, ReadsWhatTheWriterWrote) {
     }
 }
 
+// The runner's value of a node, to compare what two readings saw.
+JSON valueOf(const JSONNode& node) {
+    switch (node.kind()) {
+    case JSONNode::Kind::null:
+        return nullptr;
+    case JSONNode::Kind::boolean:
+        return node.boolean();
+    case JSONNode::Kind::number:
+        return node.number();
+    case JSONNode::Kind::string:
+        return node.string();
+    case JSONNode::Kind::array: {
+        JSON::Array elements;
+        for (const auto& element : node.elements())
+            elements.push_back(valueOf(element));
+        return elements;
+    }
+    case JSONNode::Kind::object: {
+        JSON::Object members;
+        for (const auto& [key, member] : node.members())
+            members.emplace(std::string(key), valueOf(member));
+        return members;
+    }
+    }
+    return nullptr;
+}
+
+// A text whose buffer has room after it is read where it lies: whatever those bytes hold (digits
+// that could lengthen a last number, quotes, brackets), the reading is the one of a copy.
+TEST(JSONReader, ReadsAPaddedTextAsItReadsACopy) {
+    std::vector<std::string> texts = {"1", "-0.5e3", "true", "null", "\"a\"", "[1,2]", "{\"a\":12}", "[1", "\"ab",
+                                      "12345678901234567890123", "\xEF\xBB\xBF" "7", "", " "};
+    TextSource source(0xfadded);
+    for (int round = 0; round < 500; ++round) {
+        std::string text = source.next();
+        texts.push_back(text.substr(0, source.random()() % (text.size() + 1)));
+        texts.push_back(std::move(text));
+    }
+    for (const auto& text : texts) {
+        for (char junk : {'9', '"', ']', 'e', '\0'}) {
+            SCOPED_TRACE(testing::PrintToString(text) + " followed by " + testing::PrintToString(std::string(1, junk)));
+            std::string padded;
+            padded.reserve(text.size() + jsonReadPadding);
+            padded.assign(text);
+            padded.append(jsonReadPadding, junk);
+            padded.resize(text.size());
+            ASSERT_EQ(paddingOf(padded), JSONTextPadding::readable);
+            JSONReadFailure copiedFailure, paddedFailure;
+            auto copied = JSONDocument::read(text, copiedFailure);
+            auto inPlace = JSONDocument::read(padded, paddedFailure, paddingOf(padded));
+            ASSERT_EQ(inPlace.has_value(), copied.has_value());
+            if (copied) {
+                EXPECT_EQ(valueOf(inPlace->root()), valueOf(copied->root()));
+            } else {
+                EXPECT_EQ(paddedFailure.reason, copiedFailure.reason);
+                EXPECT_EQ(paddedFailure.byte, copiedFailure.byte);
+            }
+        }
+    }
+}
+
+// Texts past 2 MiB are read by a parser of their own, which is dropped once it has read them:
+// their values, their faults and the documents read beside them are as for any text.
+TEST(JSONReader, ReadsLargeTextsAsItReadsSmallOnes) {
+    TextSource source(0x1a7e);
+    std::string large = "[";
+    while (large.size() < (std::size_t{5} << 19)) {
+        std::string element = source.next();
+        if (!parseJSON(element))
+            continue;
+        large += element;
+        large += ',';
+    }
+    large += "123456789012345678901234567890]";
+    ASSERT_NO_FATAL_FAILURE(expectAgreement(large));
+    ASSERT_TRUE(parseJSON(large));
+
+    JSONReadFailure failure;
+    auto small = JSONDocument::read(R"({"small":[1,2]})", failure);
+    auto document = JSONDocument::read(large, failure);
+    ASSERT_TRUE(small && document);
+    EXPECT_EQ(valueOf(document->root()), *parseJSON(large));
+    auto after = JSONDocument::read(R"(["after"])", failure);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->root().elements()[0].string(), "after");
+    EXPECT_EQ(small->root().members()[0].second.elements()[1].number(), 2.0);
+    EXPECT_EQ(document->root().elements().back().number(), 1.2345678901234568e29);
+
+    // A fault near the end of a large text is placed as in a small one.
+    std::string broken = large;
+    broken.insert(broken.size() - 1, ",]");
+    auto refused = failureOf(broken);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->reason, Reason::notJSON);
+    EXPECT_EQ(refused->byte, broken.size() - 1);
+    EXPECT_FALSE(parseJSON(broken));
+}
+
 }
 }
