@@ -16,6 +16,7 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
+#include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
@@ -73,6 +74,8 @@ public:
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
     const std::shared_ptr<PushController>& push() const { return m_push; }
+    // A fresh page of one project (each opening of a project starts anew).
+    std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 

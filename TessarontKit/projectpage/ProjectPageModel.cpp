@@ -1,0 +1,204 @@
+#include "TessarontKit/projectpage/ProjectPageModel.h"
+
+#include "TessarontKit/projectpage/ProjectPageText.h"
+#include "TessarontKit/projects/ProjectCalls.h"
+
+#include <utility>
+
+namespace tessaront {
+
+std::shared_ptr<ProjectPageModel> ProjectPageModel::create(std::string projectId, ProjectRepository repository,
+                                                           WorkContext context, std::function<void()> onSignedOut) {
+    auto model = std::shared_ptr<ProjectPageModel>(
+        new ProjectPageModel(std::move(projectId), std::move(repository), context, std::move(onSignedOut)));
+    // The re-fetch follows the shown connection: every change of the state may change it.
+    std::weak_ptr<ProjectPageModel> weak = model;
+    model->m_watch = model->observe([weak] {
+        if (auto self = weak.lock())
+            self->follow();
+    });
+    return model;
+}
+
+ProjectPageModel::ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
+                                   std::function<void()> onSignedOut)
+    : ModelFrame(context, &ProjectCalls::failure,
+                 [this] {
+                     // The frame runs this just before the call's end is told; the end then shows
+                     // "Signed out." as every project call does.
+                     m_signedOutNow = true;
+                     if (m_onSignedOut)
+                         m_onSignedOut();
+                 }),
+      m_projectId(std::move(projectId)), m_repository(std::move(repository)), m_onSignedOut(std::move(onSignedOut)),
+      m_tabScope(context.queue, context.pool), m_followScope(context.queue, context.pool) {}
+
+ProjectPageModel::~ProjectPageModel() {
+    m_watch.reset();
+    m_followScope.callOff();
+    m_tabScope.callOff();
+}
+
+template <typename Call, typename Apply, typename Failed>
+void ProjectPageModel::call(Call call, Apply apply, Failed failed, CancellationToken caller) {
+    Options options;
+    options.shown = FailureShown::toCaller;
+    options.caller = std::move(caller);
+    perform(std::move(call), std::move(apply),
+            [this, failed = std::move(failed)](const Ended& ended) mutable {
+                bool signedOut = std::exchange(m_signedOutNow, false);
+                if (ended.succeeded)
+                    return;
+                std::optional<std::string> words = ended.message;
+                if (!words && signedOut)
+                    words = std::string(ProjectCalls::signedOut);
+                failed(words);
+            },
+            options);
+}
+
+void ProjectPageModel::start() {
+    loadProject();
+    loadTab();
+}
+
+void ProjectPageModel::retry() {
+    if (state().project)
+        return;
+    update([](State& next) { next.loadError.reset(); });
+    loadProject();
+}
+
+void ProjectPageModel::loadProject() {
+    auto ticket = startRead(m_projectReads);
+    update([](State& next) { next.loading = true; });
+    call([repository = m_repository, id = m_projectId](const CancellationToken& cancel) { return repository.get(id, cancel); },
+         [this, ticket](State& next, Project& project) {
+             if (ticket == m_projectReads.latest)
+                 next.loading = false;
+             if (current(m_projectReads, ticket))
+                 next.project = std::move(project);
+         },
+         [this, ticket](const std::optional<std::string>& words) {
+             if (ticket != m_projectReads.latest)
+                 return;
+             update([&](State& next) {
+                 next.loading = false;
+                 if (words)
+                     next.loadError = *words;
+             });
+         });
+}
+
+void ProjectPageModel::selectTab(ProjectTab tab) {
+    if (state().tab == tab)
+        return;
+    update([tab](State& next) { next.tab = tab; });
+    loadTab();
+}
+
+void ProjectPageModel::loadTab() {
+    // A tab change calls the previous tab's loads off, and its late answers are dropped.
+    ++m_tabLoads;
+    m_tabScope.renew();
+}
+
+void ProjectPageModel::selectConnector(std::optional<std::string> id) {
+    update([&](State& next) { next.selectedConnector = std::move(id); });
+}
+
+void ProjectPageModel::follow() {
+    auto watched = state().watchedConnector();
+    if (watched == m_watched)
+        return;
+    m_watched = std::move(watched);
+    auto followed = ++m_followed;
+    m_followScope.renew();
+    if (m_watched)
+        scheduleRead(followed);
+}
+
+void ProjectPageModel::scheduleRead(std::uint64_t followed) {
+    if (followed != m_followed)
+        return;
+    std::weak_ptr<ProjectPageModel> weak = weak_from_this();
+    m_followScope.after(followPeriod, [weak, followed] {
+        auto self = weak.lock();
+        if (!self || followed != self->m_followed)
+            return;
+        auto ticket = self->startRead(self->m_projectReads);
+        auto* model = self.get();
+        model->call(
+            [repository = model->m_repository, id = model->m_projectId](const CancellationToken& cancel) {
+                return repository.get(id, cancel);
+            },
+            [model, ticket, followed](State& next, Project& project) {
+                if (model->current(model->m_projectReads, ticket))
+                    next.project = std::move(project);
+                // The next read counts its period from this one's end; an answer that stops the
+                // following (a ready connection) renews the scope right after and drops it.
+                model->scheduleRead(followed);
+            },
+            [model, followed](const std::optional<std::string>&) { model->scheduleRead(followed); },
+            model->m_followScope.token());
+    });
+}
+
+void ProjectPageModel::beginUpdate(std::optional<std::string> State::*clear) {
+    update([clear](State& next) {
+        ++next.updates;
+        if (clear)
+            (next.*clear).reset();
+    });
+}
+
+void ProjectPageModel::saveProject(ProjectInput input, FailureTo failureTo) {
+    auto showing = state().sheetShowing;
+    beginUpdate(&State::sheetError);
+    call([repository = m_repository, id = m_projectId, input = std::move(input)](const CancellationToken& cancel) {
+             return repository.update(id, input, cancel);
+         },
+         [this, showing](State& next, Project& project) {
+             wrote(m_projectReads);
+             next.project = std::move(project);
+             --next.updates;
+         },
+         [this, showing, failureTo](const std::optional<std::string>& words) {
+             update([&](State& next) {
+                 --next.updates;
+                 if (!words)
+                     return;
+                 if (next.sheetShowing == showing)
+                     next.sheetError = *words;
+                 if (failureTo == FailureTo::sheetAndMessage)
+                     next.message = *words;
+             });
+         });
+}
+
+void ProjectPageModel::setPaused(bool paused) {
+    if (!state().project)
+        return;
+    saveProject(inputPaused(*state().project, paused), FailureTo::sheetAndMessage);
+}
+
+void ProjectPageModel::runNow() {
+    // The message line keeps its text until the answer replaces it.
+    beginUpdate(nullptr);
+    call([repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
+             return repository.run(id, std::nullopt, cancel);
+         },
+         [](State& next, RunQueued& queued) {
+             --next.updates;
+             next.message = ProjectPageText::runsQueued(queued.jobs.size());
+         },
+         [this](const std::optional<std::string>& words) {
+             update([&](State& next) {
+                 --next.updates;
+                 if (words)
+                     next.message = *words;
+             });
+         });
+}
+
+}

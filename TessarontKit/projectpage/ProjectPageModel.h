@@ -1,0 +1,98 @@
+// ProjectPageModel: the page of one project, on the GUI thread. It loads the project (and again on
+// "Try again"), loads the Instructions tab's data each time that tab opens, re-reads the project
+// every 5 s while the connection the Connections tab shows is pending or waiting for a sign-in,
+// and sends every change as one call whose answer replaces what the page shows. Reads are
+// numbered: only the latest started one is applied, and never one that started before the last
+// successful write of the same data, so a slow re-fetch cannot undo a save.
+#pragma once
+
+#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/projectpage/ProjectPageState.h"
+#include "TessarontKit/projects/ProjectRepository.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessaront {
+
+class ProjectPageModel : public ModelFrame<ProjectPageState>, public std::enable_shared_from_this<ProjectPageModel> {
+public:
+    using State = ProjectPageState;
+
+    // How long the page waits between two reads of a followed connection's project.
+    static constexpr std::chrono::seconds followPeriod{5};
+
+    static std::shared_ptr<ProjectPageModel> create(std::string projectId, ProjectRepository repository,
+                                                    WorkContext context, std::function<void()> onSignedOut);
+    ~ProjectPageModel() override;
+
+    const std::string& projectId() const { return m_projectId; }
+
+    // The page is shown: loads the project and the open tab's data.
+    void start();
+    // After a failed load: loads the project again.
+    void retry();
+    // Opens a tab; the Instructions tab loads its data each time it opens.
+    void selectTab(ProjectTab tab);
+    // The connection shown beside the Connections tab's list.
+    void selectConnector(std::optional<std::string> id);
+
+    // Where the words of a failed update go besides the open sheet's error line.
+    enum class FailureTo { sheet, sheetAndMessage };
+    // Sends input, the whole settings of the project, as its update; the answer replaces the
+    // project and closes the role or goals sheet that was open when the save started.
+    void saveProject(ProjectInput input, FailureTo failureTo = FailureTo::sheet);
+    // The pause switch: pausing sends "paused" true, resuming leaves the key out. A failure
+    // shows in the message line; the switch keeps showing the stored project.
+    void setPaused(bool paused);
+    // Asks for a run of the whole project now; the answer's job count goes to the message line.
+    void runNow();
+
+private:
+    ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
+                     std::function<void()> onSignedOut);
+
+    // The numbering of one kind of data's reads against its writes.
+    struct Reads {
+        std::uint64_t latest = 0;    // the ticket of the read started last
+        std::uint64_t lastWrite = 0; // the tick of the last successful write
+    };
+    std::uint64_t startRead(Reads& reads) { return reads.latest = ++m_clock; }
+    bool current(const Reads& reads, std::uint64_t ticket) const {
+        return ticket == reads.latest && ticket > reads.lastWrite;
+    }
+    void wrote(Reads& reads) { reads.lastWrite = ++m_clock; }
+
+    // Runs one call of the service; apply runs on success, failed with the words of a failure
+    // ("Signed out." after the sign-out action), nothing for a call that was called off.
+    template <typename Call, typename Apply, typename Failed>
+    void call(Call call, Apply apply, Failed failed, CancellationToken caller = {});
+
+    void loadProject();
+    void loadTab();
+    void follow();
+    void scheduleRead(std::uint64_t followed);
+    // Counts an update as started and clears the error field it reports to.
+    void beginUpdate(std::optional<std::string> State::*clear);
+
+    std::string m_projectId;
+    ProjectRepository m_repository;
+    std::function<void()> m_onSignedOut;
+    bool m_signedOutNow = false;
+    std::uint64_t m_clock = 0;
+    Reads m_projectReads;
+    Reads m_instructionReads;
+    Reads m_messageReads;
+    std::uint64_t m_tabLoads = 0;
+    std::optional<std::string> m_watched;
+    std::uint64_t m_followed = 0;
+    WorkScope m_tabScope;
+    WorkScope m_followScope;
+    Subscription m_watch;
+};
+
+}
