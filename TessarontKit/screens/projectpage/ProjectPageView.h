@@ -1,0 +1,87 @@
+// ProjectPageView: the page of one project in the Projects section. While there is no project it
+// shows "Loading…", or the load's failure with "Try again" and the way back; once loaded, the
+// scrolling column of the back link and header row, the tab bar, the message line and the open
+// tab. It presents the page's sheets through the window's sheet host while the model holds their
+// forms, and renders in place at each change of the model or of the roles' activity.
+#pragma once
+
+#include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "contracts/ActivityRecords.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+
+namespace tessaront {
+
+class GoalsTab;
+class ProjectHeader;
+class ProjectPageModel;
+class ProjectTabs;
+class SheetHost;
+class TeamTab;
+class TessarontButton;
+class TextLink;
+
+class ProjectPageView : public QWidget {
+public:
+    struct Context {
+        // The name of the computer that runs the agents, when the account has exactly one.
+        std::optional<std::string> computer;
+        std::function<void()> onBack;
+        InboxClock clock;
+    };
+
+    // sheets outlives the view.
+    ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
+                    QWidget* parent = nullptr);
+    ~ProjectPageView() override;
+
+    // The live state of the account's roles (the inbox's activity); the team rows pick theirs.
+    void setActivity(std::vector<RoleActivity> activity);
+
+    const std::shared_ptr<ProjectPageModel>& model() const { return m_model; }
+    // Whether the loaded page (not the loading or failed text) shows.
+    bool showsProject() const;
+    QLabel* statusText() const { return m_statusText; }
+    TessarontButton* tryAgainButton() const { return m_tryAgain; }
+    TextLink* backToListLink() const { return m_backToList; }
+    ProjectHeader* header() const { return m_header; }
+    ProjectTabs* tabs() const { return m_tabs; }
+    QLabel* messageLabel() const { return m_message; }
+    TeamTab* teamTab() const { return m_team; }
+    GoalsTab* goalsTab() const { return m_goals; }
+    // The content shown for the open tab.
+    QWidget* shownTab() const;
+
+private:
+    void render();
+
+    std::shared_ptr<ProjectPageModel> m_model;
+    SheetHost& m_sheets;
+    Context m_context;
+    std::vector<RoleActivity> m_activity;
+    QStackedWidget* m_phases = nullptr;
+    QLabel* m_statusText = nullptr;
+    TessarontButton* m_tryAgain = nullptr;
+    TextLink* m_backToList = nullptr;
+    ProjectHeader* m_header = nullptr;
+    ProjectTabs* m_tabs = nullptr;
+    QLabel* m_message = nullptr;
+    QStackedWidget* m_tabStack = nullptr;
+    TeamTab* m_team = nullptr;
+    GoalsTab* m_goals = nullptr;
+    QWidget* m_instructions = nullptr;
+    QWidget* m_connections = nullptr;
+    Subscription m_subscription;
+};
+
+}

@@ -1,0 +1,92 @@
+// The project page's pictures: a page model whose work never runs, its state seeded for each
+// picture, the team's ages written for a fixed time.
+#include "Gallery.h"
+
+#include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/projectpage/ProjectPageView.h"
+#include "TessarontKit/service/Timestamps.h"
+#include "tests/support/InlineWorkPool.h"
+#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ProjectPageSamples.h"
+#include "tests/support/RouteTransport.h"
+
+#include <QVBoxLayout>
+
+namespace tessaront {
+namespace {
+
+constexpr QSize pageSize{1100, 760};
+
+std::vector<RoleActivity> liveTeam() {
+    auto analyst = test::activityIn("analyst", "running");
+    analyst.current = CurrentRun{"j1", RunTrigger::schedule, "2026-03-02T09:12:00Z"};
+    analyst.current->step = JobStep{JobStepKind("reading"), "metrics/funnel.sql"};
+    auto developer = test::activityIn("developer", "queued");
+    developer.queued = QueuedRun{RunTrigger::event, "2026-03-02T09:20:00Z"};
+    auto pm = test::activityIn("pm", "idle");
+    pm.nextRunAt = "2026-03-09T08:00:00Z";
+    pm.lastRun = LastRun{"j0", "2026-03-02T08:00:00Z", JournalStatus("done"), "Weekly plan"};
+    return {analyst, developer, pm};
+}
+
+void drawProjectPage(Gallery& gallery) {
+    test::InlineWorkPool pool; // first: what the model queued dies after it
+    test::ManualMainQueue queue;
+    auto transport = std::make_shared<test::RouteTransport>();
+    ApiClient api("http://127.0.0.1:9", transport,
+                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); });
+    auto draw = [&](const QString& name, ProjectPageState state, std::vector<RoleActivity> activity = {}) {
+        auto model = ProjectPageModel::create("p1", ProjectRepository(api), {queue, pool}, [] {});
+        model->seed(std::move(state));
+        QWidget window;
+        SheetHost sheets(window);
+        ProjectPageView::Context context;
+        context.computer = "studio-desk";
+        context.clock.now = [] { return *parseTimestamp("2026-03-02T09:30:00Z"); };
+        context.clock.zone = date::locate_zone("UTC");
+        auto* view = new ProjectPageView(model, sheets, std::move(context), &window);
+        view->setActivity(std::move(activity));
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        gallery.write(name, window, pageSize);
+    };
+
+    draw("projectpage-loading", {});
+    ProjectPageState failed;
+    failed.loadError = "The project is gone.";
+    draw("projectpage-failed", failed);
+
+    ProjectPageState team;
+    team.project = test::teamProject();
+    team.message = "One run is queued.";
+    draw("projectpage-team", team, liveTeam());
+
+    ProjectPageState paused = team;
+    paused.project->paused = true;
+    paused.message.reset();
+    auto pausedTeam = liveTeam();
+    for (auto& role : pausedTeam) {
+        role.state = RoleState::paused;
+        role.current.reset();
+        role.queued.reset();
+    }
+    draw("projectpage-team-paused", paused, pausedTeam);
+
+    ProjectPageState empty;
+    empty.project = test::teamProject();
+    empty.project->roles.reset();
+    empty.project->goals.reset();
+    draw("projectpage-team-empty", empty);
+
+    ProjectPageState goals = team;
+    goals.tab = ProjectTab::goals;
+    goals.message.reset();
+    draw("projectpage-goals", goals);
+}
+
+const GalleryPages::Entry entry{"projectpage", drawProjectPage};
+
+}
+}
