@@ -16,6 +16,10 @@ Project ProjectRepository::update(const std::string& projectId, const ProjectInp
     return decode<Project>(m_api.send("PUT", apiPath("/v1/projects/", projectId), encode(input), cancel));
 }
 
+CreatedProject ProjectRepository::create(const ProjectInput& input, const CancellationToken& cancel) const {
+    return decode<CreatedProject>(m_api.send("POST", "/v1/projects", encode(input), cancel));
+}
+
 RunQueued ProjectRepository::run(const std::string& projectId, const std::optional<std::string>& role,
                                  const CancellationToken& cancel) const {
     auto path = apiPath("/v1/projects/", projectId, "/runs");

@@ -22,6 +22,8 @@ public:
     Project get(const std::string& projectId, const CancellationToken& cancel = {}) const;
     // PUT /v1/projects/<id> with input; the project as stored.
     Project update(const std::string& projectId, const ProjectInput& input, const CancellationToken& cancel = {}) const;
+    // POST /v1/projects: the created project, with the webhook secret that only this answer holds.
+    CreatedProject create(const ProjectInput& input, const CancellationToken& cancel = {}) const;
     // POST /v1/projects/<id>/runs; without a role the body is an empty object.
     RunQueued run(const std::string& projectId, const std::optional<std::string>& role,
                   const CancellationToken& cancel = {}) const;

@@ -16,7 +16,20 @@ namespace {
 // only for push buttons, which the screens' buttons are not.
 class SheetDialog : public QDialog {
 public:
-    SheetDialog(QWidget& window, QAbstractButton* defaultButton) : QDialog(&window), m_default(defaultButton) {}
+    SheetDialog(QWidget& window, QAbstractButton* defaultButton, std::function<bool()> mayCancel)
+        : QDialog(&window), m_default(defaultButton), m_mayCancel(std::move(mayCancel)) {}
+
+    // Cancels whatever the sheet says (a sign-out, the window hidden).
+    void dismiss() {
+        m_forced = true;
+        reject();
+    }
+
+    void reject() override {
+        if (!m_forced && m_mayCancel && !m_mayCancel())
+            return;
+        QDialog::reject();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -41,6 +54,8 @@ protected:
 
 private:
     QPointer<QAbstractButton> m_default;
+    std::function<bool()> m_mayCancel;
+    bool m_forced = false;
 };
 
 }
@@ -59,7 +74,7 @@ std::optional<SheetHost::Presentation> SheetHost::present(Sheet sheet) {
         delete sheet.content;
         return std::nullopt;
     }
-    auto* dialog = new SheetDialog(m_window, sheet.defaultButton);
+    auto* dialog = new SheetDialog(m_window, sheet.defaultButton, std::move(sheet.mayCancel));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(sheet.title);
     dialog->setAccessibleName(sheet.title);
@@ -101,8 +116,8 @@ bool SheetHost::close(Presentation presentation) {
 }
 
 void SheetHost::dismiss() {
-    if (m_dialog)
-        m_dialog->reject();
+    if (auto* dialog = static_cast<SheetDialog*>(m_dialog.data()))
+        dialog->dismiss();
 }
 
 }

@@ -31,6 +31,10 @@ public:
         int width = 560;
         // Runs once when the sheet goes away, however it was dismissed.
         std::function<void()> closed;
+        // Whether Escape or the window's own close may cancel the sheet now; none: always. A
+        // sheet whose work runs, or which shows what must not be lost, closes only through its
+        // own buttons (and a dismiss()).
+        std::function<bool()> mayCancel;
     };
 
     // window: what the sheets are modal to; it outlives the host.

@@ -4,7 +4,6 @@
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 #include "TessarontKit/shell/AppServices.h"
 
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace tessaront {
@@ -21,51 +20,25 @@ std::optional<std::string> onlyComputer(const RunnersModel& runners) {
 
 }
 
-ProjectPageHost::ProjectPageHost(AppServices& services, SheetHost& sheets,
-                                 std::function<QWidget*(QWidget* parent)> makeList, InboxClock clock, QWidget* parent)
-    : QWidget(parent), m_services(services), m_sheets(sheets), m_clock(std::move(clock)) {
+ProjectPageHost::ProjectPageHost(AppServices& services, SheetHost& sheets, const std::string& projectId,
+                                 InboxClock clock, QWidget* parent)
+    : QWidget(parent), m_services(services) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
-    m_list = makeList(m_stack);
-    m_stack->addWidget(m_list);
-    m_subscriptions.push_back(m_services.navigation().observe([this] { follow(); }));
-    m_subscriptions.push_back(m_services.inbox()->observe([this] { feedActivity(); }));
-    follow();
-}
-
-ProjectPageHost::~ProjectPageHost() = default;
-
-void ProjectPageHost::follow() {
-    const auto& open = m_services.navigation().state().openProject;
-    if (open == m_shown)
-        return;
-    m_shown = open;
-    if (m_page) {
-        m_stack->removeWidget(m_page);
-        delete m_page;
-        m_page = nullptr;
-    }
-    if (!open) {
-        m_stack->setCurrentWidget(m_list);
-        return;
-    }
-    auto model = m_services.projectPage(*open);
+    auto model = m_services.projectPage(projectId);
     ProjectPageView::Context context;
     context.computer = onlyComputer(*m_services.runners());
     context.onBack = [this] { m_services.navigation().closeProject(); };
-    context.clock = m_clock;
-    m_page = new ProjectPageView(model, m_sheets, std::move(context), m_stack);
-    m_stack->addWidget(m_page);
-    m_stack->setCurrentWidget(m_page);
+    context.clock = std::move(clock);
+    m_page = new ProjectPageView(model, sheets, std::move(context), this);
+    layout->addWidget(m_page);
+    m_subscriptions.push_back(m_services.inbox()->observe([this] { feedActivity(); }));
     feedActivity();
     model->start();
 }
 
-void ProjectPageHost::feedActivity() {
-    if (m_page)
-        m_page->setActivity(m_services.inbox()->state().activity);
-}
+ProjectPageHost::~ProjectPageHost() = default;
+
+void ProjectPageHost::feedActivity() { m_page->setActivity(m_services.inbox()->state().activity); }
 
 }

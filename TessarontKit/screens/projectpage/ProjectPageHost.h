@@ -1,7 +1,7 @@
-// ProjectPageHost: the Projects section: the project list, or, while the navigation has a project
-// open, that project's page (a fresh page for each opening), fed with the inbox's role activity
-// and the name of the account's computer when it has exactly one. The page's way back closes
-// the project in the navigation, which shows the list again.
+// ProjectPageHost: the open project's page as the Projects section places it: a fresh page model
+// for the project (each opening starts anew), loaded at once, fed with the inbox's role activity
+// and the name of the account's computer when it has exactly one; its way back closes the project
+// in the navigation.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -9,12 +9,8 @@
 
 #include <QWidget>
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
-
-class QStackedWidget;
 
 namespace tessaront {
 
@@ -24,26 +20,18 @@ class SheetHost;
 
 class ProjectPageHost : public QWidget {
 public:
-    // makeList builds the project list inside the given parent.
-    ProjectPageHost(AppServices& services, SheetHost& sheets, std::function<QWidget*(QWidget* parent)> makeList,
-                    InboxClock clock = {}, QWidget* parent = nullptr);
+    // services and sheets outlive the host.
+    ProjectPageHost(AppServices& services, SheetHost& sheets, const std::string& projectId, InboxClock clock = {},
+                    QWidget* parent = nullptr);
     ~ProjectPageHost() override;
 
-    // The page shown now; null while the list shows.
     ProjectPageView* page() const { return m_page; }
-    QWidget* list() const { return m_list; }
 
 private:
-    void follow();
     void feedActivity();
 
     AppServices& m_services;
-    SheetHost& m_sheets;
-    InboxClock m_clock;
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_list = nullptr;
     ProjectPageView* m_page = nullptr;
-    std::optional<std::string> m_shown;
     std::vector<Subscription> m_subscriptions;
 };
 

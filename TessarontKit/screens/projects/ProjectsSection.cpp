@@ -1,0 +1,94 @@
+#include "TessarontKit/screens/projects/ProjectsSection.h"
+
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/NotYetView.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/projects/NewProjectSheet.h"
+#include "TessarontKit/screens/projects/ProjectsView.h"
+#include "TessarontKit/screens/projectpage/ProjectPageHost.h"
+#include "TessarontKit/shell/AppServices.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+ProjectsSection::ProjectsSection(AppServices& services, SheetHost& sheets, InboxClock clock,
+                                 RepositoryField::Chooser chooser, QWidget* parent)
+    : QWidget(parent), m_services(services), m_sheets(sheets), m_chooser(std::move(chooser)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    auto& navigation = m_services.navigation();
+    m_list = new ProjectsView(
+        m_services.inbox(), false, [&navigation] { navigation.askForSheet(SheetRequest::newProject); },
+        [&navigation](const Project& project) { navigation.openProject(project.id); }, std::move(clock), m_stack);
+    m_stack->addWidget(m_list);
+    m_subscriptions.push_back(navigation.observe([this] { render(); }));
+    render();
+}
+
+ProjectsSection::~ProjectsSection() = default;
+
+QWidget* ProjectsSection::projectPage() const { return m_stack->currentWidget() == m_list ? nullptr : m_page; }
+
+NewProjectSheet* ProjectsSection::newProjectSheet() const {
+    auto* dialog = m_sheets.dialog();
+    return dialog ? dialog->findChild<NewProjectSheet*>() : nullptr;
+}
+
+void ProjectsSection::render() {
+    const auto& state = m_services.navigation().state();
+    if (state.openProject != m_pageProject) {
+        m_pageProject = state.openProject;
+        if (m_page) {
+            m_stack->removeWidget(m_page);
+            m_page->deleteLater();
+            m_page = nullptr;
+        }
+        if (m_pageProject) {
+            m_page = new ProjectPageHost(m_services, m_sheets, *m_pageProject, {}, m_stack);
+            m_stack->addWidget(m_page);
+        }
+    }
+    m_stack->setCurrentWidget(m_page ? m_page : static_cast<QWidget*>(m_list));
+    if (state.sheet == SheetRequest::newProject && !m_presenting)
+        presentNewProject();
+}
+
+void ProjectsSection::presentNewProject() {
+    // The account's computer names the repository's place when it has exactly one.
+    std::optional<std::string> computer;
+    if (const auto& runners = m_services.runners()->state().runners; runners && runners->size() == 1)
+        computer = runners->front().machineName;
+    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
+    auto* sheet = new NewProjectSheet({ProjectRepository(m_services.api()), m_services.work(), computer,
+                                       [this] { m_services.signedOut(); }},
+                                      [this, presentation] {
+                                          if (*presentation)
+                                              m_sheets.close(**presentation);
+                                      },
+                                      m_chooser);
+    QPointer<NewProjectSheet> guarded(sheet);
+    m_presenting = true;
+    *presentation = m_sheets.present({sheet, Styling::text(NewProjectText::title), sheet->primaryButton(), 560,
+                                      [this] {
+                                          m_presenting = false;
+                                          m_services.navigation().sheetClosed();
+                                          m_services.inbox()->load();
+                                      },
+                                      [guarded] { return !guarded || guarded->mayCancel(); }});
+    if (!*presentation) {
+        // Another sheet is up: the request is dropped rather than queued behind it.
+        m_presenting = false;
+        m_services.navigation().sheetClosed();
+    }
+}
+
+}
