@@ -162,6 +162,11 @@ void ProjectPageModel::saveProject(ProjectInput input, FailureTo failureTo) {
              wrote(m_projectReads);
              next.project = std::move(project);
              --next.updates;
+             // The sheet that was open when the save started closes; one opened since stays.
+             if (next.sheetShowing == showing) {
+                 next.roleForm.reset();
+                 next.goalsForm.reset();
+             }
          },
          [this, showing, failureTo](const std::optional<std::string>& words) {
              update([&](State& next) {
@@ -199,6 +204,85 @@ void ProjectPageModel::runNow() {
                      next.message = *words;
              });
          });
+}
+
+void ProjectPageModel::openSheet(State& next) {
+    next.sheetError.reset();
+    ++next.sheetShowing;
+}
+
+void ProjectPageModel::addRole() {
+    if (!state().project)
+        return;
+    auto form = RoleForm::newRole();
+    auto available = RoleForms::availableLibraryRoles(form, *state().project);
+    form.role = available.empty() ? std::string() : std::string(available.front().role);
+    update([&](State& next) {
+        openSheet(next);
+        next.roleForm = std::move(form);
+    });
+}
+
+void ProjectPageModel::editRole(const RoleAssignment& assignment) {
+    update([&](State& next) {
+        openSheet(next);
+        next.roleForm = RoleForm::of(assignment);
+    });
+}
+
+void ProjectPageModel::setRoleForm(RoleForm form) {
+    if (!state().roleForm)
+        return;
+    update([&](State& next) { next.roleForm = std::move(form); });
+}
+
+void ProjectPageModel::saveRole() {
+    const auto& current = state();
+    if (!current.roleForm || !current.project)
+        return;
+    saveProject(RoleForms::projectInput(*current.roleForm, *current.project));
+}
+
+void ProjectPageModel::removeRole() {
+    const auto& current = state();
+    if (!current.roleForm || !current.roleForm->editing || !current.project)
+        return;
+    saveProject(inputRemovingRole(*current.project, *current.roleForm->editing));
+}
+
+void ProjectPageModel::closeRoleSheet() {
+    update([](State& next) { next.roleForm.reset(); });
+}
+
+void ProjectPageModel::editGoals() {
+    if (!state().project)
+        return;
+    update([](State& next) {
+        openSheet(next);
+        next.goalsForm = GoalsForm::of(*next.project);
+    });
+}
+
+void ProjectPageModel::setGoalsForm(GoalsForm form) {
+    if (!state().goalsForm)
+        return;
+    update([&](State& next) { next.goalsForm = std::move(form); });
+}
+
+void ProjectPageModel::saveGoals() {
+    const auto& current = state();
+    if (!current.goalsForm || !current.project)
+        return;
+    auto check = GoalsForms::validate(*current.goalsForm, *current.project);
+    if (!check.input) {
+        update([&](State& next) { next.sheetError = check.message; });
+        return;
+    }
+    saveProject(std::move(*check.input));
+}
+
+void ProjectPageModel::closeGoalsSheet() {
+    update([](State& next) { next.goalsForm.reset(); });
 }
 
 }

@@ -49,6 +49,21 @@ public:
     // The pause switch: pausing sends "paused" true, resuming leaves the key out. A failure
     // shows in the message line; the switch keeps showing the stored project.
     void setPaused(bool paused);
+    // The role sheet: a new role (the first library role the team lacks, A1, Claude Code) or one
+    // assignment; the form as the sheet edits it; saving sends the team with it, removing sends
+    // the team without it, both closing the sheet on success.
+    void addRole();
+    void editRole(const RoleAssignment& assignment);
+    void setRoleForm(RoleForm form);
+    void saveRole();
+    void removeRole();
+    void closeRoleSheet();
+    // The goals sheet: the project's settings as a form; a form the checks refuse shows their
+    // message and sends nothing.
+    void editGoals();
+    void setGoalsForm(GoalsForm form);
+    void saveGoals();
+    void closeGoalsSheet();
     // Asks for a run of the whole project now; the answer's job count goes to the message line.
     void runNow();
 
@@ -78,6 +93,8 @@ private:
     void scheduleRead(std::uint64_t followed);
     // Counts an update as started and clears the error field it reports to.
     void beginUpdate(std::optional<std::string> State::*clear);
+    // A sheet opens: its error line starts empty and it gets the next number.
+    static void openSheet(State& next);
 
     std::string m_projectId;
     ProjectRepository m_repository;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/projects/GoalsForm.h"
+#include "TessarontKit/projects/RoleForm.h"
 #include "contracts/JobContextRecords.h"
 #include "contracts/ProjectRecords.h"
 
@@ -41,6 +43,10 @@ struct ProjectPageState {
     std::int64_t updates = 0;
     // The line under the tab bar.
     std::optional<std::string> message;
+    // The role being added or edited; the role sheet shows while it is set.
+    std::optional<RoleForm> roleForm;
+    // The settings being edited; the goals sheet shows while it is set.
+    std::optional<GoalsForm> goalsForm;
     // The error line of the open sheet.
     std::optional<std::string> sheetError;
     // Moves each time a sheet is opened: an answer for the sheet of an older number never

@@ -1,26 +1,11 @@
 #include "TessarontKit/projectpage/ProjectPageText.h"
 
+#include "TessarontKit/projects/GoalsForm.h"
+
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <fmt/format.h>
 
 namespace tessaront::ProjectPageText {
-
-namespace {
-
-// A whole number without a fraction, any other value in its shortest form.
-std::string numberText(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-        return fmt::format("{}", static_cast<long long>(value));
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (error != std::errc())
-        return fmt::format("{}", value);
-    return std::string(buffer, end);
-}
-
-}
 
 bool paused(const Project& project) { return project.paused.value_or(false); }
 
@@ -52,22 +37,6 @@ std::optional<RoleActivity> activityOf(const std::vector<RoleActivity>& activity
     return *found;
 }
 
-std::string scheduleSummary(const RoleAssignment& assignment) {
-    if (assignment.every && !assignment.every->empty()) {
-        auto text = *assignment.every;
-        if (text[0] >= 'a' && text[0] <= 'z')
-            text[0] = char(text[0] - 'a' + 'A');
-        return text;
-    }
-    if (assignment.on && !assignment.on->empty()) {
-        std::string text = "On ";
-        for (std::size_t i = 0; i < assignment.on->size(); ++i)
-            text += (i ? ", " : "") + (*assignment.on)[i];
-        return text;
-    }
-    return "Manual";
-}
-
 std::optional<Goal> firstGoal(const Project& project) {
     if (!project.goals || project.goals->empty())
         return std::nullopt;
@@ -82,7 +51,7 @@ std::string goalText(const Project& project) {
 std::string northStarDetails(const Goal& goal) {
     std::string details;
     if (goal.target)
-        details = "target " + numberText(*goal.target);
+        details = "target " + targetText(*goal.target);
     if (goal.deadline) {
         if (!details.empty())
             details += " · ";

@@ -32,9 +32,6 @@ std::string autonomyText(const RoleAssignment& assignment);
 // The first entry of activity for this project and role (exact comparisons).
 std::optional<RoleActivity> activityOf(const std::vector<RoleActivity>& activity, std::string_view projectId,
                                        std::string_view role);
-// "Daily 07:30" (the schedule with its first letter upper-cased); else "On " and the events;
-// else "Manual".
-std::string scheduleSummary(const RoleAssignment& assignment);
 // The first goal, if any.
 std::optional<Goal> firstGoal(const Project& project);
 // The goal card's text: the first goal's text, or "No goal yet.".

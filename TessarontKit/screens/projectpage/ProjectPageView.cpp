@@ -10,9 +10,11 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/GoalsTab.h"
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"
 #include "TessarontKit/screens/projectpage/ProjectTabs.h"
+#include "TessarontKit/screens/projectpage/RoleSheet.h"
 #include "TessarontKit/screens/projectpage/TeamTab.h"
 
 #include <QHBoxLayout>
@@ -72,6 +74,8 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     };
     actions.setPaused = [this](bool paused) { m_model->setPaused(paused); };
     actions.runNow = [this] { m_model->runNow(); };
+    actions.addRole = [this] { m_model->addRole(); };
+    actions.editGoals = [this] { m_model->editGoals(); };
     m_header = new ProjectHeader(std::move(actions), page->column());
     column->addWidget(m_header);
     m_tabs = new ProjectTabs([this](ProjectTab tab) { m_model->selectTab(tab); }, page->column());
@@ -79,7 +83,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     m_message = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, page->column());
     column->addWidget(m_message);
     m_tabStack = new QStackedWidget(page->column());
-    m_team = new TeamTab([](const RoleAssignment&) {}, m_context.clock, m_tabStack);
+    m_team = new TeamTab([this](const RoleAssignment& role) { m_model->editRole(role); }, m_context.clock, m_tabStack);
     m_goals = new GoalsTab(m_tabStack);
     m_instructions = new NotYetView(QStringLiteral("Instructions"), m_tabStack);
     m_connections = new NotYetView(QStringLiteral("Connections"), m_tabStack);
@@ -93,7 +97,14 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     render();
 }
 
-ProjectPageView::~ProjectPageView() = default;
+ProjectPageView::~ProjectPageView() {
+    m_subscription.reset();
+    if (m_shown.kind != SheetKind::none) {
+        auto presentation = m_shown.presentation;
+        m_shown = {};
+        m_sheets.close(presentation);
+    }
+}
 
 void ProjectPageView::setActivity(std::vector<RoleActivity> activity) {
     if (activity == m_activity)
@@ -107,6 +118,7 @@ bool ProjectPageView::showsProject() const { return m_phases->currentIndex() == 
 QWidget* ProjectPageView::shownTab() const { return m_tabStack->currentWidget(); }
 
 void ProjectPageView::render() {
+    renderSheet();
     const auto& state = m_model->state();
     if (!state.project) {
         m_phases->setCurrentIndex(0);
@@ -141,6 +153,76 @@ void ProjectPageView::render() {
     case ProjectTab::instructions: m_tabStack->setCurrentWidget(m_instructions); break;
     case ProjectTab::connections: m_tabStack->setCurrentWidget(m_connections); break;
     }
+}
+
+RoleSheet* ProjectPageView::roleSheet() const {
+    return m_shown.kind == SheetKind::role ? static_cast<RoleSheet*>(m_shown.content) : nullptr;
+}
+
+GoalsSheet* ProjectPageView::goalsSheet() const {
+    return m_shown.kind == SheetKind::goals ? static_cast<GoalsSheet*>(m_shown.content) : nullptr;
+}
+
+// The sheet follows the model: shown while its form is set, one presentation per opening.
+void ProjectPageView::renderSheet() {
+    const auto& state = m_model->state();
+    auto wanted = !state.project    ? SheetKind::none
+                  : state.roleForm  ? SheetKind::role
+                  : state.goalsForm ? SheetKind::goals
+                                    : SheetKind::none;
+    if (m_shown.kind != SheetKind::none && (m_shown.kind != wanted || m_shown.number != state.sheetShowing)) {
+        auto presentation = m_shown.presentation;
+        m_shown = {};
+        m_sheets.close(presentation);
+    }
+    if (wanted != SheetKind::none && m_shown.kind == SheetKind::none)
+        presentSheet(wanted, state.sheetShowing);
+    if (auto* role = roleSheet())
+        role->render(*state.project, *state.roleForm, state.busy(), state.sheetError);
+    if (auto* goals = goalsSheet())
+        goals->render(*state.goalsForm, state.busy(), state.sheetError);
+}
+
+void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
+    const auto& state = m_model->state();
+    SheetHost::Sheet sheet;
+    if (kind == SheetKind::role) {
+        RoleSheet::Actions actions;
+        actions.onChange = [this](RoleForm form) { m_model->setRoleForm(std::move(form)); };
+        actions.onSave = [this] { m_model->saveRole(); };
+        actions.onRemove = [this] { m_model->removeRole(); };
+        actions.onClose = [this] { m_model->closeRoleSheet(); };
+        auto* content = new RoleSheet(*state.roleForm, std::move(actions));
+        sheet.content = content;
+        sheet.title = content->adding() ? QStringLiteral("Add role") : QStringLiteral("Edit role");
+        sheet.defaultButton = content->primaryButton();
+    } else {
+        GoalsSheet::Actions actions;
+        actions.onChange = [this](GoalsForm form) { m_model->setGoalsForm(std::move(form)); };
+        actions.onSave = [this] { m_model->saveGoals(); };
+        actions.onClose = [this] { m_model->closeGoalsSheet(); };
+        auto* content = new GoalsSheet(m_context.computer, std::move(actions));
+        sheet.content = content;
+        sheet.title = QStringLiteral("Edit goals");
+        sheet.defaultButton = content->primaryButton();
+    }
+    auto* content = sheet.content;
+    // Dismissed by Escape or the window: the form goes, unless a newer sheet took its place.
+    sheet.closed = [this, kind, number] {
+        if (m_shown.kind == kind && m_shown.number == number)
+            m_shown = {};
+        if (m_model->state().sheetShowing != number)
+            return;
+        if (kind == SheetKind::role)
+            m_model->closeRoleSheet();
+        else
+            m_model->closeGoalsSheet();
+    };
+    sheet.mayCancel = [this] { return !m_model->state().busy(); };
+    auto presentation = m_sheets.present(std::move(sheet));
+    if (!presentation)
+        return;
+    m_shown = {kind, number, *presentation, content};
 }
 
 }

@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,7 +23,9 @@ class QStackedWidget;
 
 namespace tessaront {
 
+class GoalsSheet;
 class GoalsTab;
+class RoleSheet;
 class ProjectHeader;
 class ProjectPageModel;
 class ProjectTabs;
@@ -61,9 +64,15 @@ public:
     GoalsTab* goalsTab() const { return m_goals; }
     // The content shown for the open tab.
     QWidget* shownTab() const;
+    // The page's sheet shown now, if it is that one.
+    RoleSheet* roleSheet() const;
+    GoalsSheet* goalsSheet() const;
 
 private:
+    enum class SheetKind { none, role, goals };
     void render();
+    void renderSheet();
+    void presentSheet(SheetKind kind, std::uint64_t number);
 
     std::shared_ptr<ProjectPageModel> m_model;
     SheetHost& m_sheets;
@@ -81,6 +90,13 @@ private:
     GoalsTab* m_goals = nullptr;
     QWidget* m_instructions = nullptr;
     QWidget* m_connections = nullptr;
+    struct Shown {
+        SheetKind kind = SheetKind::none;
+        std::uint64_t number = 0;
+        std::uint64_t presentation = 0;
+        QWidget* content = nullptr;
+    };
+    Shown m_shown;
     Subscription m_subscription;
 };
 

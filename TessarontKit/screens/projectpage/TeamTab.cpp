@@ -2,7 +2,7 @@
 
 #include "TessarontKit/inbox/ActivityText.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
-#include "TessarontKit/projects/RoleLibrary.h"
+#include "TessarontKit/projects/RoleForm.h"
 #include "TessarontKit/screens/controls/Card.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -114,7 +114,7 @@ public:
         auto summaryText = roleSummary(role.role);
         summary->setVisible(summaryText.has_value());
         showText(*summary, summaryText ? Styling::text(*summaryText) : QString());
-        showText(*schedule, QString::fromStdString(ProjectPageText::scheduleSummary(role)));
+        showText(*schedule, QString::fromStdString(scheduleSummary(role)));
         showText(*badge, QString::fromStdString(ProjectPageText::autonomyText(role)));
         pill->setVisible(entry.has_value());
         QString liveText;

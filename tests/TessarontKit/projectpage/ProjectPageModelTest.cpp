@@ -306,5 +306,140 @@ TEST_F(UpdateTest, RunNowTellsHowManyRunsAreQueued) {
     EXPECT_EQ(model->state().message, std::optional<std::string>("Add a role first."));
 }
 
+
+class SheetTest : public ProjectPageModelTest {
+protected:
+    // The roles part of the one update sent last.
+    std::string sentRoles() const {
+        auto body = bodiesOf("PUT /v1/projects/p1").back();
+        auto from = body.find("\"roles\":");
+        auto to = body.find(",\"reservedForHuman\"");
+        return body.substr(from, to - from);
+    }
+    void answerUpdate(const Project& project) { transport->answer("PUT /v1/projects/p1", 200, encode(project)); }
+};
+
+TEST_F(SheetTest, RoleSavesSendTheWholeTeamWithTheOneChange) {
+    auto project = test::teamProject();
+    loaded(project);
+    const std::string analyst = R"({"role":"analyst","every":"daily 07:30","autonomy":"A1"})";
+    const std::string developer =
+        R"({"role":"developer","on":["bug_report","signup"],"autonomy":"A2","executor":"codex","instructions":"Small pull requests."})";
+    const std::string pm = R"({"role":"pm","every":"weekly mon 08:00"})";
+
+    // Added: the first library role the team lacks, appended after the others.
+    model->addRole();
+    ASSERT_TRUE(model->state().roleForm);
+    EXPECT_EQ(model->state().roleForm->role, "researcher");
+    EXPECT_EQ(model->state().roleForm->autonomy, AutonomyLevel::a1);
+    answerUpdate(project);
+    model->saveRole();
+    EXPECT_TRUE(model->state().busy());
+    settle();
+    EXPECT_FALSE(model->state().roleForm) << "a successful save closes the sheet";
+    EXPECT_EQ(sentRoles(), "\"roles\":[" + analyst + "," + developer + "," + pm +
+                               R"(,{"role":"researcher","autonomy":"A1","executor":"claude_code"}])");
+
+    // Edited: replaced in place, its instructions kept.
+    model->editRole(project.roles->at(1));
+    auto form = *model->state().roleForm;
+    form.every = "  daily 09:00 ";
+    form.on = "";
+    model->setRoleForm(form);
+    model->saveRole();
+    settle();
+    EXPECT_EQ(sentRoles(), "\"roles\":[" + analyst +
+                               R"(,{"role":"developer","every":"daily 09:00","autonomy":"A2","executor":"codex","instructions":"Small pull requests."},)" +
+                               pm + "]");
+
+    // Removed: the team without it.
+    model->editRole(project.roles->at(0));
+    model->removeRole();
+    settle();
+    EXPECT_EQ(sentRoles(), "\"roles\":[" + developer + "," + pm + "]");
+    EXPECT_EQ(count("PUT /v1/projects/p1"), 3);
+
+    // A form that adds has nothing to remove.
+    model->addRole();
+    model->removeRole();
+    settle();
+    EXPECT_EQ(count("PUT /v1/projects/p1"), 3);
+}
+
+TEST_F(SheetTest, TheAnswerReplacesTheProjectAndARefusalKeepsTheSheetWithItsWords) {
+    loaded();
+    model->addRole();
+    transport->answer("PUT /v1/projects/p1", 400, R"({"error":"bad","message":"That schedule is not one we know."})");
+    model->saveRole();
+    settle();
+    ASSERT_TRUE(model->state().roleForm);
+    EXPECT_EQ(model->state().sheetError, std::optional<std::string>("That schedule is not one we know."));
+    auto stored = test::teamProject();
+    stored.name = "Stored by the service";
+    answerUpdate(stored);
+    model->saveRole();
+    EXPECT_FALSE(model->state().sheetError) << "the next save clears the line when it starts";
+    settle();
+    EXPECT_EQ(model->state().project->name, "Stored by the service");
+}
+
+TEST_F(SheetTest, GoalsAreCheckedFirstAndThenSentWithATargetAndADeadline) {
+    loaded();
+    model->editGoals();
+    auto form = *model->state().goalsForm;
+    form.name = "";
+    model->setGoalsForm(form);
+    model->saveGoals();
+    EXPECT_EQ(model->state().sheetError, std::optional<std::string>("Give the project a name."));
+    EXPECT_FALSE(model->state().busy());
+    EXPECT_EQ(count("PUT /v1/projects/p1"), 0);
+
+    form.name = "Acme";
+    form.goal = "Ten paying teams.";
+    form.target = "12.5";
+    form.deadline = "2027-06-30";
+    form.reserved = {"Prices"};
+    model->setGoalsForm(form);
+    answerUpdate(test::teamProject());
+    model->saveGoals();
+    settle();
+    EXPECT_FALSE(model->state().goalsForm);
+    auto body = bodiesOf("PUT /v1/projects/p1").back();
+    EXPECT_NE(body.find(R"({"name":"Acme","repositoryPath":"/home/ada/code/acme-app","goals":[{"text":"Ten paying teams.","metric":"Paying organizations, last 30 days","target":12.5,"deadline":"2027-06-30"}],)"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find(R"("reservedForHuman":["Prices"],"limits":{"runsPerDay":30,"parallelRuns":2}})"), std::string::npos)
+        << body;
+}
+
+TEST_F(SheetTest, ASaveThatEndsAfterItsSheetWasClosedLeavesTheNewerSheetAlone) {
+    loaded();
+    model->addRole();
+    transport->answer("PUT /v1/projects/p1", 503);
+    model->saveRole();
+    model->closeRoleSheet();
+    model->editGoals(); // a newer sheet, opened while the role's save still runs
+    auto goals = *model->state().goalsForm;
+    settle();
+    EXPECT_EQ(model->state().goalsForm, goals);
+    EXPECT_FALSE(model->state().sheetError) << "the role's failure is not the goals sheet's";
+
+    // The same with a save that succeeds: the goals sheet stays open.
+    model->closeGoalsSheet();
+    model->addRole();
+    answerUpdate(test::teamProject());
+    model->saveRole();
+    model->closeRoleSheet();
+    model->editGoals();
+    settle();
+    EXPECT_TRUE(model->state().goalsForm);
+
+    // A pause that ends after a role sheet was opened leaves that sheet open too.
+    model->setPaused(true);
+    model->editRole(test::teamProject().roles->at(0));
+    settle();
+    EXPECT_TRUE(model->state().roleForm);
+}
+
 }
 }

@@ -10,10 +10,14 @@
 #include "TessarontKit/screens/controls/TextChips.h"
 #include "TessarontKit/screens/controls/TextLink.h"
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/GoalsTab.h"
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 #include "TessarontKit/screens/projectpage/ProjectTabs.h"
+#include "TessarontKit/screens/projectpage/RoleSheet.h"
 #include "TessarontKit/screens/projectpage/TeamTab.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InlineWorkPool.h"
@@ -24,7 +28,10 @@
 #include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -233,6 +240,102 @@ TEST_F(ProjectPageViewTest, TheTabBarWorksByKeyboard) {
 TEST_F(ProjectPageViewTest, EveryTabStopOfTheLoadedPageShowsItsFocus) {
     load();
     test::expectEveryTabStopShowsFocus(window, 30);
+}
+
+
+TEST_F(ProjectPageViewTest, TheRoleSheetAddsByReturnIsInertWhileSavingAndClosesByEscape) {
+    load();
+    header().addRoleButton()->click();
+    QApplication::processEvents();
+    auto* sheet = view->roleSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheets.dialog());
+    EXPECT_TRUE(sheet->adding());
+    EXPECT_EQ(sheet->rolePicker()->accessibleName(), QStringLiteral("Role: Researcher · Market, competitors, users"));
+    EXPECT_FALSE(sheet->removeButton());
+    EXPECT_EQ(sheet->autonomyPicker()->selected(), 1);
+    // Choosing another role from the menu and typing a schedule go into the page's form.
+    auto actions = sheet->roleMenu()->actions();
+    ASSERT_EQ(actions.size(), 6); // the nine library roles less the team's three
+    actions[0]->trigger();
+    QTest::keyClicks(sheet->scheduleField()->editor(), "daily 06:00");
+    QApplication::processEvents();
+    ASSERT_TRUE(model->state().roleForm);
+    EXPECT_EQ(model->state().roleForm->every, "daily 06:00");
+    sheet->executorPicker()->segment(1)->click();
+    EXPECT_EQ(model->state().roleForm->executor, Executor::codex);
+
+    transport->answer("PUT /v1/projects/p1", 200, encode(test::teamProject()));
+    QTest::keyClick(sheets.dialog(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(model->state().busy());
+    EXPECT_FALSE(sheet->isEnabled()) << "the sheet is inert while it saves";
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Saving…"));
+    QTest::keyClick(sheets.dialog(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheets.dialog()) << "Escape does not cancel a save under way";
+    settle();
+    EXPECT_FALSE(sheets.dialog()) << "the successful save closed the sheet";
+    EXPECT_FALSE(model->state().roleForm);
+    EXPECT_EQ(transport->sent().back().route, "PUT /v1/projects/p1");
+
+    // Editing a row: its title, Remove at the left, Escape closes and drops the form.
+    view->teamTab()->row("developer")->click();
+    QApplication::processEvents();
+    sheet = view->roleSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->rolePicker());
+    ASSERT_TRUE(sheet->removeButton());
+    EXPECT_EQ(sheet->primaryButton()->text(), QStringLiteral("Save"));
+    EXPECT_EQ(sheet->autonomyPicker()->selected(), 2);
+    QTest::keyClick(sheets.dialog(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(sheets.dialog());
+    EXPECT_FALSE(model->state().roleForm);
+}
+
+TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn) {
+    load();
+    model->selectTab(ProjectTab::goals);
+    QApplication::processEvents();
+    header().editGoalsButton()->click();
+    QApplication::processEvents();
+    auto* sheet = view->goalsSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Acme App"));
+    EXPECT_EQ(sheet->targetField()->text(), QStringLiteral("10"));
+    // An item with spaces around it goes in trimmed; one already there changes nothing.
+    QTest::keyClicks(sheet->addingField()->editor(), "  Refunds  ");
+    ASSERT_TRUE(sheet->addButton()->isEnabled());
+    sheet->addButton()->click();
+    EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Prices", "Hiring", "Refunds"}));
+    EXPECT_EQ(sheet->addingField()->text(), QString());
+    QTest::keyClicks(sheet->addingField()->editor(), "Prices");
+    sheet->addButton()->click();
+    EXPECT_EQ(model->state().goalsForm->reserved.size(), 3u);
+    QTest::keyClicks(sheet->addingField()->editor(), "   ");
+    EXPECT_FALSE(sheet->addButton()->isEnabled());
+    sheet->reservedChips()->removeButton(0)->click();
+    EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
+
+    auto* target = static_cast<QLineEdit*>(sheet->targetField()->editor());
+    target->selectAll();
+    QTest::keyClicks(target, "ten");
+    QTest::keyClick(sheets.dialog(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->errorLabel()->text(), QStringLiteral("The target is a number."));
+    EXPECT_TRUE(sheets.dialog());
+    target->selectAll();
+    QTest::keyClicks(target, "12");
+    transport->answer("PUT /v1/projects/p1", 200, encode(test::teamProject()));
+    QTest::keyClick(sheets.dialog(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(sheet->isEnabled());
+    settle();
+    EXPECT_FALSE(sheets.dialog());
+    auto body = transport->sent().back().body;
+    EXPECT_NE(body.find(R"("target":12,)"), std::string::npos) << body;
+    EXPECT_NE(body.find(R"("reservedForHuman":["Hiring","Refunds"])"), std::string::npos) << body;
 }
 
 }
