@@ -1,0 +1,545 @@
+#include "TessarontKit/screens/projects/InstructionViews.h"
+
+#include "TessarontKit/projects/InstructionCalls.h"
+#include "TessarontKit/projects/ProjectText.h"
+#include "TessarontKit/projects/RoleLibrary.h"
+#include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/projects/MessageViews.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace tessaront {
+
+namespace {
+
+constexpr std::string_view messageTheTeam = "Message the team";
+constexpr std::string_view loading = "Loading…";
+constexpr std::string_view edit = "Edit";
+constexpr std::string_view add = "Add";
+constexpr std::string_view cancel = "Cancel";
+constexpr std::string_view save = "Save";
+constexpr std::string_view saving = "Saving…";
+constexpr std::string_view restore = "Restore";
+constexpr std::string_view current = "Current";
+constexpr std::string_view versions = "VERSIONS";
+constexpr std::string_view recentHeading = "RECENT MESSAGES";
+constexpr std::string_view emDash = "—";
+
+void setIfChanged(QLabel& label, const QString& text) {
+    if (label.text() != text)
+        Styling::setLabelText(label, text);
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    Styling::fillBackground(*line, Palette::line());
+    return line;
+}
+
+// The shield line under an instruction: who reads it and when it applies.
+QWidget* hintRow(std::string_view tail, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), row->devicePixelRatioF()));
+    icon->setFixedSize(14, 14);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(Styling::label(Styling::text(std::string(InstructionText::readBeforeEachRun) + std::string(tail)),
+                                     Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row),
+                      1);
+    return row;
+}
+
+// The round-cornered badge of a role: its first character on the sidebar colour.
+class Badge : public QLabel {
+public:
+    explicit Badge(QWidget* parent) : QLabel(parent) {
+        setFixedSize(32, 32);
+        setAlignment(Qt::AlignCenter);
+        Styling::styleLabel(*this, {}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, Qt::AlignCenter);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 8, 8);
+            painter.fillPath(shape, Palette::sidebar());
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+// The sheet's editor: Return starts a new line as in any text editor, Ctrl+Return saves, Tab
+// leaves it.
+class InstructionEditor : public QPlainTextEdit {
+public:
+    InstructionEditor(std::function<void()> onSave, QWidget* parent) : QPlainTextEdit(parent), m_onSave(std::move(onSave)) {
+        setTabChangesFocus(true);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & Qt::ControlModifier)) {
+            if (m_onSave)
+                m_onSave();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            event->ignore();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onSave;
+};
+
+}
+
+namespace instruction_detail {
+
+RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractButton(parent), m_role(std::move(role)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    auto title = Styling::text(roleTitle(m_role));
+    setText(title);
+    setAccessibleName(title);
+    auto* layout = new QHBoxLayout(this);
+    int padding = compact ? 10 : 12;
+    layout->setContentsMargins(0, padding, 0, padding);
+    layout->setSpacing(12);
+    if (!compact) {
+        auto* badge = new Badge(this);
+        Styling::setLabelText(*badge, Styling::text(monogram(roleTitle(m_role))));
+        layout->addWidget(badge);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = Styling::label(title, Fonts::system(15, compact ? QFont::Normal : QFont::Medium), Palette::text(),
+                             Styling::Wrap::no, this);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_title);
+    if (!compact) {
+        m_preview = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(m_preview);
+    }
+    layout->addLayout(texts, 1);
+    m_version = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_version->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(m_version);
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(LucideIcons::image(Lucide::chevronRight, 16, Palette::secondaryText(), devicePixelRatioF()));
+    chevron->setFixedSize(16, 16);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(chevron);
+}
+
+void RoleRow::set(const std::optional<Instruction>& instruction) {
+    if (m_preview) {
+        // One line: the first line of the text, the rest elided by the label's width.
+        auto preview = instruction ? Styling::text(instruction->text).section('\n', 0, 0)
+                                   : Styling::text(InstructionText::noInstructions);
+        setIfChanged(*m_preview, preview);
+    }
+    setIfChanged(*m_version, instruction ? QStringLiteral("v%1").arg(instruction->version) : Styling::text(emDash));
+    setAccessibleDescription(m_version->text());
+}
+
+QString RoleRow::titleText() const { return m_title->text(); }
+QString RoleRow::previewText() const { return m_preview ? m_preview->text() : QString(); }
+QString RoleRow::versionText() const { return m_version->text(); }
+
+void RoleRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse())
+        painter.fillRect(rect(), Palette::withOpacity(Palette::line(), isDown() ? 0.5 : 0.2));
+    if (FocusRing::shows(*this))
+        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
+}
+
+VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QWidget* parent)
+    : QWidget(parent), m_version(version) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_line = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
+    m_text = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(m_line);
+    texts->addWidget(m_text);
+    layout->addLayout(texts, 1);
+    m_current = Styling::label(Styling::text(current), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    layout->addWidget(m_current);
+    m_restore = new TessarontButton(Styling::text(restore), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, this);
+    connect(m_restore, &QAbstractButton::clicked, this, [onRestore = std::move(onRestore)] {
+        if (onRestore)
+            onRestore();
+    });
+    layout->addWidget(m_restore);
+}
+
+void VersionRow::set(const Instruction& instruction, bool isCurrentVersion) {
+    auto line = Styling::text(InstructionText::versionLine(instruction));
+    setIfChanged(*m_line, line);
+    setIfChanged(*m_text, instruction.text.empty() ? Styling::text(InstructionText::cleared)
+                                                   : Styling::text(instruction.text).section('\n', 0, 0));
+    m_current->setVisible(isCurrentVersion);
+    m_restore->setVisible(!isCurrentVersion);
+    m_restore->setAccessibleName(Styling::text(restore) + " " + line);
+}
+
+QString VersionRow::lineText() const { return m_line->text(); }
+QString VersionRow::text() const { return m_text->text(); }
+bool VersionRow::isCurrent() const { return !m_current->isHidden(); }
+
+}
+
+using instruction_detail::RoleRow;
+using instruction_detail::VersionRow;
+
+InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<Instant()> now, QWidget* parent)
+    : QWidget(parent), m_compact(compact), m_actions(std::move(actions)) {
+    auto* outer = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(compact ? 16 : 20);
+    if (compact) {
+        auto* message = new TessarontButton(Styling::text(messageTheTeam), ButtonKind::primary, ButtonSize::regular,
+                                            ButtonWidth::fill, this);
+        connect(message, &QAbstractButton::clicked, this, [this] {
+            if (m_actions.onMessage)
+                m_actions.onMessage();
+        });
+        outer->addWidget(message);
+    }
+
+    m_content = new QStackedWidget(this);
+    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_content);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_content->addWidget(m_status);
+    auto* cards = new QWidget(m_content);
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(16);
+    int padding = compact ? 16 : 20;
+
+    auto* projectCard = new Card(cards);
+    auto* project = new QVBoxLayout(projectCard);
+    project->setContentsMargins(padding, padding, padding, padding);
+    project->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    m_projectLabel = new SectionLabel({}, projectCard);
+    head->addWidget(m_projectLabel);
+    head->addStretch(1);
+    m_projectSummary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, projectCard);
+    head->addWidget(m_projectSummary);
+    m_projectButton = new TessarontButton(Styling::text(add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
+                                          projectCard);
+    connect(m_projectButton, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onEdit)
+            m_actions.onEdit(std::string(InstructionCalls::projectScope));
+    });
+    head->addWidget(m_projectButton);
+    project->addLayout(head);
+    m_projectText = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, projectCard);
+    m_projectText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    project->addWidget(m_projectText);
+    project->addWidget(hintRow(InstructionText::appliesFromNextRun, projectCard));
+    cardColumn->addWidget(projectCard);
+
+    m_roleCard = new Card(cards);
+    m_roleLayout = new QVBoxLayout(m_roleCard);
+    m_roleLayout->setContentsMargins(padding, padding, padding, padding);
+    m_roleLayout->setSpacing(0);
+    auto* roleHeading = new SectionLabel(Styling::text(compact ? "ROLES" : "ROLE INSTRUCTIONS"), m_roleCard);
+    m_roleLayout->addWidget(roleHeading);
+    m_roleLayout->addSpacing(12);
+    cardColumn->addWidget(m_roleCard);
+    cardColumn->addStretch(1);
+    m_content->addWidget(cards);
+    outer->addWidget(m_content, 1);
+
+    if (!compact) {
+        auto* side = new QWidget(this);
+        side->setFixedWidth(340);
+        auto* sideColumn = new QVBoxLayout(side);
+        sideColumn->setContentsMargins(0, 0, 0, 0);
+        sideColumn->setSpacing(16);
+        auto* composerCard = new Card(side);
+        auto* composerLayout = new QVBoxLayout(composerCard);
+        composerLayout->setContentsMargins(padding, padding, padding, padding);
+        m_composer = new MessageFields(
+            {[this](const MessageForm& form) {
+                 if (m_actions.onMessageForm)
+                     m_actions.onMessageForm(form);
+             },
+             [this] {
+                 if (m_actions.onSend)
+                     m_actions.onSend();
+             }},
+            true, std::move(now), composerCard);
+        composerLayout->addWidget(m_composer);
+        sideColumn->addWidget(composerCard);
+        m_recentCard = new Card(side);
+        auto* recentLayout = new QVBoxLayout(m_recentCard);
+        recentLayout->setContentsMargins(padding, padding, padding, padding);
+        recentLayout->setSpacing(12);
+        recentLayout->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentCard));
+        m_recent = new RecentMessages(m_recentCard);
+        recentLayout->addWidget(m_recent);
+        m_recentCard->hide();
+        sideColumn->addWidget(m_recentCard);
+        sideColumn->addStretch(1);
+        outer->addWidget(side, 0, Qt::AlignTop);
+    }
+}
+
+void InstructionsTab::set(const Shown& shown) {
+    if (!shown.instructions) {
+        setIfChanged(*m_status, Styling::text(shown.error ? *shown.error : std::string(loading)));
+        Styling::setLabelColour(*m_status, shown.error ? Palette::danger() : Palette::secondaryText());
+        m_content->setCurrentWidget(m_status);
+    } else {
+        const auto& instructions = *shown.instructions;
+        m_content->setCurrentIndex(1);
+        auto project = InstructionText::currentInstruction(instructions, InstructionCalls::projectScope);
+        QString label = m_compact ? (project ? QStringLiteral("PROJECT · V%1").arg(project->version) : QStringLiteral("PROJECT"))
+                                  : QStringLiteral("PROJECT INSTRUCTIONS");
+        setIfChanged(*m_projectLabel, label);
+        setIfChanged(*m_projectSummary, project ? Styling::text(InstructionText::summary(project)) : QString());
+        m_projectSummary->setVisible(!m_compact && project.has_value());
+        m_projectButton->setLabel(Styling::text(project ? edit : add));
+        setIfChanged(*m_projectText, Styling::text(project ? project->text : std::string(InstructionText::noInstructionsSentence)));
+        Styling::setLabelColour(*m_projectText, project ? Palette::text() : Palette::secondaryText());
+
+        // Role rows are kept by key; each stands under a divider of its own.
+        auto rows = InstructionText::roleRows(shown.project, instructions);
+        std::vector<std::string> keys;
+        for (const auto& [role, instruction] : rows)
+            keys.push_back(role);
+        std::vector<std::string> shownKeys;
+        for (auto* row : m_rows)
+            shownKeys.push_back(row->role());
+        if (keys != shownKeys) {
+            std::map<std::string, RoleRow*> kept;
+            for (auto* row : m_rows)
+                kept.emplace(row->role(), row);
+            // Dividers go with the rows: take everything after the heading out and lay it again.
+            while (m_roleLayout->count() > 2) {
+                auto* item = m_roleLayout->takeAt(2);
+                if (auto* widget = item->widget(); widget && !dynamic_cast<RoleRow*>(widget))
+                    delete widget;
+                delete item;
+            }
+            std::vector<RoleRow*> next;
+            for (const auto& key : keys) {
+                RoleRow* row = nullptr;
+                if (auto found = kept.find(key); found != kept.end() && found->second) {
+                    row = found->second;
+                    found->second = nullptr;
+                } else {
+                    row = new RoleRow(key, m_compact, m_roleCard);
+                    connect(row, &QAbstractButton::clicked, this, [this, key] {
+                        if (m_actions.onEdit)
+                            m_actions.onEdit(key);
+                    });
+                }
+                m_roleLayout->addWidget(divider(m_roleCard));
+                m_roleLayout->addWidget(row);
+                next.push_back(row);
+            }
+            for (auto& [key, row] : kept)
+                delete row;
+            m_rows = std::move(next);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            m_rows[i]->set(rows[i].second);
+        m_roleCard->setVisible(!m_rows.empty());
+    }
+
+    if (m_composer) {
+        m_composer->set(shown.project, shown.messageForm, shown.busy, shown.sendError);
+        bool any = shown.messages && !shown.messages->empty();
+        if (any)
+            m_recent->set(*shown.messages);
+        m_recentCard->setVisible(any);
+    }
+}
+
+InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
+    Styling::fillBackground(*this, Palette::surface());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    m_body = new QWidget(scroll);
+    Styling::fillBackground(*m_body, Palette::surface());
+    scroll->setWidget(m_body);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    m_title = Styling::label({}, Fonts::system(22, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_body);
+    m_summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_body);
+    header->addWidget(m_title);
+    header->addWidget(m_summary);
+    column->addLayout(header);
+
+    m_editor = new InstructionEditor(
+        [this] {
+            if (m_save->isEnabled())
+                m_save->click();
+        },
+        m_body);
+    m_editor->setFont(Fonts::system(15));
+    m_editor->setMinimumHeight(150);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                           " padding: 8px; selection-background-color: %4; selection-color: %5; }"
+                                           "QPlainTextEdit:focus { border: 1.5px solid %4; }")
+                                .arg(Palette::sidebar().name(), Palette::text().name(), Palette::line().name(),
+                                     Palette::accent().name(), Palette::onAccent().name()));
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_setting)
+            return;
+        m_form.text = m_editor->toPlainText().toStdString();
+        m_save->setEnabled(m_form.hasChanges());
+        if (m_actions.onForm)
+            m_actions.onForm(m_form);
+    });
+    column->addWidget(m_editor);
+    column->addWidget(hintRow(InstructionText::noSecretsHere, m_body));
+
+    m_versionsBlock = new QWidget(m_body);
+    m_versionLayout = new QVBoxLayout(m_versionsBlock);
+    m_versionLayout->setContentsMargins(0, 0, 0, 0);
+    m_versionLayout->setSpacing(0);
+    m_versionLayout->addWidget(new SectionLabel(Styling::text(versions), m_versionsBlock));
+    m_versionLayout->addSpacing(8);
+    m_versionsBlock->hide();
+    column->addWidget(m_versionsBlock);
+
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_body);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new TessarontButton(Styling::text(cancel), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, m_body);
+    m_save = new TessarontButton(Styling::text(save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (m_form.hasChanges() && m_actions.onSave)
+            m_actions.onSave();
+    });
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    column->addStretch(1);
+}
+
+void InstructionSheet::set(const InstructionForm& form, bool busy, const std::optional<std::string>& error) {
+    m_form = form;
+    setIfChanged(*m_title, Styling::text(InstructionText::scopeTitle(form.scope)));
+    setIfChanged(*m_summary, Styling::text(InstructionText::summary(form.current)));
+    auto text = Styling::text(form.text);
+    if (m_editor->toPlainText() != text) {
+        m_setting = true;
+        m_editor->setPlainText(text);
+        m_setting = false;
+    }
+
+    // Version rows are kept by number; each stands under a divider of its own.
+    std::vector<std::int64_t> numbers, shownNumbers;
+    for (const auto& version : form.versions)
+        numbers.push_back(version.version);
+    for (auto* row : m_versions)
+        shownNumbers.push_back(row->version());
+    if (numbers != shownNumbers) {
+        while (m_versionLayout->count() > 2) {
+            auto* item = m_versionLayout->takeAt(2);
+            delete item->widget();
+            delete item;
+        }
+        m_versions.clear();
+        for (const auto& version : form.versions) {
+            auto number = version.version;
+            m_versionLayout->addWidget(divider(m_versionsBlock));
+            auto* row = new VersionRow(
+                number,
+                [this, number] {
+                    for (const auto& saved : m_form.versions)
+                        if (saved.version == number) {
+                            // Restore only brings the text back into the editor; it saves nothing.
+                            m_form.text = saved.text;
+                            m_setting = true;
+                            m_editor->setPlainText(Styling::text(saved.text));
+                            m_setting = false;
+                            m_save->setEnabled(m_form.hasChanges());
+                            if (m_actions.onForm)
+                                m_actions.onForm(m_form);
+                            return;
+                        }
+                },
+                m_versionsBlock);
+            m_versionLayout->addWidget(row);
+            m_versions.push_back(row);
+        }
+    }
+    for (std::size_t i = 0; i < form.versions.size(); ++i)
+        m_versions[i]->set(form.versions[i], form.current && form.current->version == form.versions[i].version);
+    m_versionsBlock->setVisible(!form.versions.empty());
+
+    if (error) {
+        setIfChanged(*m_error, Styling::text(*error));
+        m_error->show();
+    } else {
+        m_error->hide();
+    }
+    m_save->setLabel(Styling::text(busy ? saving : save));
+    m_save->setEnabled(!busy && form.hasChanges());
+    m_body->setEnabled(!busy);
+}
+
+}

@@ -1,0 +1,168 @@
+// InstructionViews: a project's standing instructions as the project page shows them: the
+// Instructions tab (the project instruction, one row per role, and in the wide layout the message
+// composer with the recent messages beside them) and the instruction sheet, where one scope's text
+// is edited, its versions listed and an older text brought back into the editor. They keep no
+// state: the page hands them its loaded instructions, forms, busy flags and messages, and they
+// hand every change back. In the sheet Return starts a new line and Ctrl+Return saves.
+#pragma once
+
+#include "TessarontKit/projects/InstructionText.h"
+#include "TessarontKit/projects/MessageText.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tessaront {
+
+class MessageFields;
+class RecentMessages;
+class TessarontButton;
+
+namespace instruction_detail {
+class RoleRow;
+class VersionRow;
+}
+
+class InstructionsTab : public QWidget {
+public:
+    struct Actions {
+        std::function<void()> onMessage;
+        std::function<void(const std::string& scope)> onEdit;
+        std::function<void()> onSend;
+        std::function<void(const MessageForm& form)> onMessageForm;
+    };
+    struct Shown {
+        Project project;
+        std::optional<std::vector<Instruction>> instructions;
+        std::optional<std::string> error;
+        std::optional<std::vector<TeamMessage>> messages;
+        MessageForm messageForm;
+        bool busy = false;
+        std::optional<std::string> sendError;
+    };
+
+    // compact: the narrow layout, with a button to the message sheet instead of the composer.
+    InstructionsTab(bool compact, Actions actions, std::function<Instant()> now = {}, QWidget* parent = nullptr);
+
+    void set(const Shown& shown);
+
+    QLabel* statusLine() const { return m_status; }
+    QLabel* projectLabel() const { return m_projectLabel; }
+    QLabel* projectSummary() const { return m_projectSummary; }
+    QLabel* projectText() const { return m_projectText; }
+    TessarontButton* projectButton() const { return m_projectButton; }
+    QWidget* roleCard() const { return m_roleCard; }
+    std::vector<instruction_detail::RoleRow*> roleRows() const { return m_rows; }
+    // The wide layout's composer and recent messages; none in the compact one.
+    MessageFields* composer() const { return m_composer; }
+    RecentMessages* recent() const { return m_recent; }
+    QWidget* recentCard() const { return m_recentCard; }
+
+private:
+    bool m_compact;
+    Actions m_actions;
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_projectLabel = nullptr;
+    QLabel* m_projectSummary = nullptr;
+    QLabel* m_projectText = nullptr;
+    TessarontButton* m_projectButton = nullptr;
+    QWidget* m_roleCard = nullptr;
+    QVBoxLayout* m_roleLayout = nullptr;
+    std::vector<instruction_detail::RoleRow*> m_rows;
+    MessageFields* m_composer = nullptr;
+    QWidget* m_recentCard = nullptr;
+    RecentMessages* m_recent = nullptr;
+};
+
+class InstructionSheet : public QWidget {
+public:
+    struct Actions {
+        std::function<void(const InstructionForm& form)> onForm;
+        std::function<void()> onSave;
+        std::function<void()> onClose;
+    };
+
+    explicit InstructionSheet(Actions actions, QWidget* parent = nullptr);
+
+    void set(const InstructionForm& form, bool busy, const std::optional<std::string>& error);
+
+    TessarontButton* saveButton() const { return m_save; }
+    TessarontButton* cancelButton() const { return m_cancel; }
+    QPlainTextEdit* editor() const { return m_editor; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* summaryLabel() const { return m_summary; }
+    QLabel* errorLabel() const { return m_error; }
+    QWidget* versionsBlock() const { return m_versionsBlock; }
+    std::vector<instruction_detail::VersionRow*> versionRows() const { return m_versions; }
+
+private:
+    Actions m_actions;
+    InstructionForm m_form;
+    QWidget* m_body = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_summary = nullptr;
+    QPlainTextEdit* m_editor = nullptr;
+    QWidget* m_versionsBlock = nullptr;
+    QVBoxLayout* m_versionLayout = nullptr;
+    std::vector<instruction_detail::VersionRow*> m_versions;
+    QLabel* m_error = nullptr;
+    TessarontButton* m_cancel = nullptr;
+    TessarontButton* m_save = nullptr;
+    bool m_setting = false;
+};
+
+namespace instruction_detail {
+
+// One role of the tab: the whole row presses to edit that role's instruction.
+class RoleRow : public QAbstractButton {
+public:
+    RoleRow(std::string role, bool compact, QWidget* parent);
+    const std::string& role() const { return m_role; }
+    void set(const std::optional<Instruction>& current);
+    QString titleText() const;
+    QString previewText() const;
+    QString versionText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string m_role;
+    QLabel* m_title = nullptr;
+    QLabel* m_preview = nullptr;
+    QLabel* m_version = nullptr;
+};
+
+// One saved version in the sheet: its line, its text, and "Current" or Restore.
+class VersionRow : public QWidget {
+public:
+    VersionRow(std::int64_t version, std::function<void()> onRestore, QWidget* parent);
+    std::int64_t version() const { return m_version; }
+    void set(const Instruction& instruction, bool current);
+    QString lineText() const;
+    QString text() const;
+    bool isCurrent() const;
+    TessarontButton* restoreButton() const { return m_restore; }
+
+private:
+    std::int64_t m_version;
+    QLabel* m_line = nullptr;
+    QLabel* m_text = nullptr;
+    QLabel* m_current = nullptr;
+    TessarontButton* m_restore = nullptr;
+};
+
+}
+
+}
