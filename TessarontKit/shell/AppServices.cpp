@@ -46,6 +46,10 @@ AppServices::AppServices(Platform platform)
           FirebaseSession::Services{platform.transport, platform.secrets, platform.queue, platform.browser, platform.apple})),
       m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_scope(m_queue, *m_pool) {
     m_session->setPasswordReset(PasswordResetClient(m_api));
+    m_transport = platform.transport;
+    m_connectorKeys = std::make_unique<ThisComputerKeys>(platform.secrets);
+    if (platform.browser)
+        m_connectorSignIn = std::make_unique<ThisComputerSignIn>(platform.secrets, *platform.browser);
     auto signedOutAction = [this] { signedOut(); };
     auto context = work();
     m_runners = RunnersModel::create(RunnerRepository(m_api), context, signedOutAction);

@@ -11,6 +11,7 @@
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontKit/connections/ThisComputerConnections.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 #include "TessarontKit/inbox/InboxModel.h"
@@ -76,6 +77,13 @@ public:
     const std::shared_ptr<PushController>& push() const { return m_push; }
     // A fresh page of one project (each opening of a project starts anew).
     std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
+    // This computer's connection keys and browser sign-in (none without a browser). The connection
+    // views are handed them only while host()->running(); removing a connection forgets its keys
+    // here whether or not the runner runs.
+    ConnectorKeys& connectorKeys() { return *m_connectorKeys; }
+    ConnectorSignIn* connectorSignIn() { return m_connectorSignIn.get(); }
+    // The transport of every service call, also for the icons of suggested connections.
+    const std::shared_ptr<Transport>& transport() const { return m_transport; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
@@ -117,6 +125,9 @@ private:
     std::unique_ptr<LocalPushSource> m_pushSource;
     std::shared_ptr<PushController> m_push;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
+    std::shared_ptr<Transport> m_transport;
+    std::unique_ptr<ThisComputerKeys> m_connectorKeys;
+    std::unique_ptr<ThisComputerSignIn> m_connectorSignIn;
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;

@@ -94,6 +94,12 @@ void ConnectorSecrets::allowCommand(std::string_view connectionId, std::string_v
     update(connectionId, [&](ConnectorSecret& secret) { secret.allowedCommand = hash; });
 }
 
+bool ConnectorSecrets::remove(std::string_view connectionId) const
+{
+    std::lock_guard lock(connectionLock(connectionId));
+    return m_secrets.remove(service, connectionId);
+}
+
 bool ConnectorSecrets::isAllowedCommand(const std::optional<ConnectorSecret>& secret, std::string_view command)
 {
     return secret && secret->allowedCommand && *secret->allowedCommand == sha256Hex(TextUnits::trimmed(command));

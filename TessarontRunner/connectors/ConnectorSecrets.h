@@ -86,6 +86,8 @@ public:
     ConnectorSecret update(std::string_view connectionId, const std::function<void(ConnectorSecret&)>& change) const;
     // Records that this computer allows the command (its SHA-256, trimmed of white space).
     void allowCommand(std::string_view connectionId, std::string_view command) const;
+    // Removes the connection's record, under the same lock as every change; true when there was one.
+    bool remove(std::string_view connectionId) const;
 
     // Whether command, trimmed the same way, is the one allowed in secret.
     static bool isAllowedCommand(const std::optional<ConnectorSecret>& secret, std::string_view command);

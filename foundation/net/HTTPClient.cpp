@@ -309,6 +309,9 @@ HTTPResponse HTTPClient::send(const HTTPRequest& request, std::stop_token stop) 
 
     CURL* e = easy.get();
     check(setOption(e, CURLOPT_URL, request.url.c_str()), "address");
+    // The path goes out as written: libcurl would otherwise fold "/a/../b" to "/b", and an
+    // encoded id must never climb out of the path it was put in.
+    check(setOption(e, CURLOPT_PATH_AS_IS, 1L), "address");
     check(setOption(e, CURLOPT_PROTOCOLS_STR, "http,https"), "protocols");
     // A request that began over https is never redirected to plain http.
     bool secure = asciiLowered(request.url.substr(0, 6)) == "https:";

@@ -206,6 +206,24 @@ TEST(HTTPClient, SendsMethodHeadersAndBodyAndReadsTheAnswer)
     EXPECT_EQ(received[0].head.find("Expect:"), std::string::npos);
 }
 
+TEST(HTTPClient, DotSegmentsReachTheServerAsWritten)
+{
+    LoopbackServer server([](const ReceivedRequest&, Connection& connection, std::stop_token) {
+        connection.write(answer(204, "", ""));
+    });
+    HTTPClient client;
+    for (std::string path : {"/v1/projects/p/connectors/../../../account", "/v1/./x/%2E%2E/y", "/a/b/.."}) {
+        SCOPED_TRACE(path);
+        HTTPRequest request;
+        request.method = "DELETE";
+        request.url = server.url(path);
+        client.send(request);
+        auto received = server.received();
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back().target, path);
+    }
+}
+
 TEST(HTTPClient, AnErrorStatusIsAnAnswerNotAFailure)
 {
     LoopbackServer server([](const ReceivedRequest&, Connection& connection, std::stop_token) {

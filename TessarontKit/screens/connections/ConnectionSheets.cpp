@@ -1,0 +1,457 @@
+#include "TessarontKit/screens/connections/ConnectionSheets.h"
+
+#include "TessarontKit/connections/ConnectionText.h"
+#include "TessarontKit/connections/SuggestionIcons.h"
+#include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+const QString middleDot = QStringLiteral(" \u00B7 ");
+
+// The scroll view, column and header shared by both sheets; returns the column's layout.
+QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, const QString& title,
+                        const std::function<void()>& onClose) {
+    Styling::fillBackground(sheet, Palette::surface());
+    auto* outer = new QVBoxLayout(&sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(&sheet);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content = new QWidget(scroll);
+    Styling::fillBackground(*content, Palette::surface());
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(18);
+    auto* headerRow = new QHBoxLayout;
+    auto* header = sheetHeader(title, {}, content);
+    subtitle = header->findChildren<QLabel*>().value(1);
+    headerRow->addWidget(header, 1, Qt::AlignTop);
+    auto* close = new QToolButton(content);
+    close->setIcon(LucideIcons::icon(Lucide::x, 20, Palette::secondaryText()));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    QObject::connect(close, &QToolButton::clicked, &sheet, [onClose] {
+        if (onClose)
+            onClose();
+    });
+    headerRow->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(headerRow);
+    return column;
+}
+
+// The explanation box: a laptop title row, a text, and a shield note.
+QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*& note) {
+    auto* box = new ConnectionPanel(Palette::sidebar(), std::nullopt, 12, parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto* laptop = new QLabel(box);
+    laptop->setPixmap(LucideIcons::image(Lucide::laptop, 16, Palette::text(), box->devicePixelRatioF()));
+    top->addWidget(laptop);
+    title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, box);
+    top->addWidget(title, 1);
+    layout->addLayout(top);
+    text = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box);
+    layout->addWidget(text);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    auto* shield = new QLabel(box);
+    shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::text(), box->devicePixelRatioF()));
+    bottom->addWidget(shield, 0, Qt::AlignTop);
+    note = Styling::label({}, Fonts::system(13), Palette::text(), Styling::Wrap::yes, box);
+    bottom->addWidget(note, 1);
+    layout->addLayout(bottom);
+    return box;
+}
+
+QHBoxLayout* buttonRow(TessarontButton*& cancel, TessarontButton*& primary, const QString& primaryTitle,
+                       QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, parent);
+    row->addWidget(cancel);
+    primary = new TessarontButton(primaryTitle, ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, parent);
+    row->addWidget(primary);
+    return row;
+}
+
+ChoicePanel::Look choiceLook() {
+    return {Palette::sidebar(), Palette::withOpacity(Palette::line(), 0.6), Palette::line(), Palette::secondaryText(), 10};
+}
+
+// The icon square: the line colour until the image is there, then the image fitted inside.
+class IconSquare : public QWidget {
+public:
+    explicit IconSquare(QWidget* parent) : QWidget(parent) {
+        setFixedSize(32, 32);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setImage(const QImage& image) {
+        m_image = image;
+        update();
+    }
+    bool hasImage() const { return !m_image.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 7, 7);
+        painter.setClipPath(shape);
+        if (m_image.isNull()) {
+            painter.fillPath(shape, Palette::line());
+            return;
+        }
+        auto scaled = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+        QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        painter.drawImage(target, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+}
+
+// One suggestion: its icon, name and description as one pressable card, and its link beside it.
+class SuggestionCard : public QWidget {
+public:
+    SuggestionCard(const ConnectorSuggestion& suggestion, std::function<void()> onSelect,
+                   std::function<void(const std::string&)> openLink, SuggestionIconLoader* icons, QWidget* parent)
+        : QWidget(parent) {
+        m_button = new ChoicePanel(Styling::text(suggestion.name), choiceLook(), this);
+        m_button->setAccessibleDescription(Styling::text(suggestion.description));
+        auto* outer = new QHBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(m_button);
+        auto* row = new QHBoxLayout(m_button);
+        row->setContentsMargins(13, 12, 6, 12);
+        row->setSpacing(12);
+        m_icon = new IconSquare(m_button);
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(2);
+        auto* name = Styling::label(Styling::text(suggestion.name), Fonts::system(15, QFont::Medium), Palette::text(),
+                                    Styling::Wrap::no, m_button);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        words->addWidget(name);
+        auto* description = Styling::label(Styling::text(suggestion.description), Fonts::system(13),
+                                           Palette::secondaryText(), Styling::Wrap::yes, m_button);
+        description->setAttribute(Qt::WA_TransparentForMouseEvents);
+        words->addWidget(description);
+        row->addLayout(words, 1);
+        if (SuggestionIcons::mayOpen(suggestion.url) && openLink) {
+            auto* link = new QToolButton(m_button);
+            link->setIcon(LucideIcons::icon(Lucide::externalLink, 16, Palette::secondaryText()));
+            link->setIconSize(QSize(16, 16));
+            link->setAutoRaise(true);
+            link->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 6px; }"));
+            auto tip = QStringLiteral("Open ") + Styling::text(suggestion.name) + QStringLiteral("\u2019s site");
+            link->setToolTip(tip);
+            link->setAccessibleName(tip);
+            auto url = suggestion.url;
+            connect(link, &QToolButton::clicked, this, [openLink, url] { openLink(url); });
+            row->addWidget(link, 0, Qt::AlignVCenter);
+        }
+        connect(m_button, &QAbstractButton::clicked, this, [onSelect] { onSelect(); });
+        if (icons && SuggestionIcons::mayFetch(suggestion.iconUrl)) {
+            QPointer<IconSquare> square = m_icon;
+            icons->load(suggestion.iconUrl, [square](const QImage& image) {
+                if (square)
+                    square->setImage(image);
+            });
+        }
+    }
+    void setSelected(bool selected) { m_button->setChecked(selected); }
+    ChoicePanel* button() const { return m_button; }
+    bool iconLoaded() const { return m_icon->hasImage(); }
+
+private:
+    ChoicePanel* m_button;
+    IconSquare* m_icon;
+};
+
+SuggestionIconLoader::SuggestionIconLoader(WorkContext work, Fetch fetch)
+    : m_scope(work.queue, work.pool), m_fetch(std::move(fetch)) {}
+
+void SuggestionIconLoader::load(const std::string& address, std::function<void(const QImage&)> loaded) {
+    if (auto found = m_images.find(address); found != m_images.end()) {
+        loaded(found->second);
+        return;
+    }
+    auto& waiting = m_waiting[address];
+    waiting.push_back(std::move(loaded));
+    if (waiting.size() > 1)
+        return;
+    auto fetch = m_fetch;
+    m_scope.run([fetch, address](const CancellationToken& cancel) { return fetch(address, cancel); },
+                [this, address](Outcome<std::optional<std::string>> outcome) {
+                    auto callbacks = std::move(m_waiting[address]);
+                    m_waiting.erase(address);
+                    if (!outcome.succeeded() || !outcome.get())
+                        return;
+                    QImage image;
+                    const auto& bytes = *outcome.get();
+                    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+                        return;
+                    m_images[address] = image;
+                    for (auto& callback : callbacks)
+                        callback(image);
+                });
+}
+
+AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* icons, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_icons(icons) {
+    setAccessibleName(QStringLiteral("Add connection"));
+    auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Add connection"), m_actions.onClose);
+
+    m_suggested = new QWidget(m_content);
+    auto* suggested = new QVBoxLayout(m_suggested);
+    suggested->setContentsMargins(0, 0, 0, 0);
+    suggested->setSpacing(8);
+    suggested->addWidget(Styling::label(QStringLiteral("Suggested"), Fonts::system(13), Palette::secondaryText(),
+                                        Styling::Wrap::no, m_suggested));
+    m_cards = new QHBoxLayout;
+    m_cards->setSpacing(8);
+    suggested->addLayout(m_cards);
+    column->addWidget(m_suggested);
+
+    auto* types = new QHBoxLayout;
+    types->setSpacing(8);
+    for (const auto& kind : ConnectorKind::allCases()) {
+        auto* card = new ChoicePanel(Styling::text(ConnectionText::kindTitle(kind)), choiceLook(), m_content);
+        card->setMinimumHeight(86);
+        auto* layout = new QVBoxLayout(card);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(4);
+        auto* title = Styling::label(Styling::text(ConnectionText::kindTitle(kind)), Fonts::system(15, QFont::Medium),
+                                     Palette::text(), Styling::Wrap::no, card);
+        auto* note = Styling::label(Styling::text(ConnectionText::sourceNote(kind)), Fonts::system(13),
+                                    Palette::secondaryText(), Styling::Wrap::yes, card);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        note->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(title);
+        layout->addWidget(note);
+        layout->addStretch(1);
+        connect(card, &QAbstractButton::clicked, this, [this, kind] { edit([&](ConnectionForm& f) { f.kind = kind; }); });
+        types->addWidget(card, 1);
+        m_types.emplace(kind.rawValue(), card);
+    }
+    column->addLayout(types);
+
+    m_name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
+                            FormField::Face::proportional, std::nullopt},
+                           [this](const QString& text) { edit([&](ConnectionForm& f) { f.name = text.toStdString(); }); },
+                           m_content);
+    column->addWidget(m_name);
+    m_source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
+                             [this](const QString& text) {
+                                 edit([&](ConnectionForm& f) { f.source = text.toStdString(); });
+                             },
+                             m_content);
+    column->addWidget(m_source);
+    QLabel* note = nullptr;
+    column->addWidget(explanationBox(m_content, m_boxTitle, m_boxText, note));
+    m_boxNote = note;
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_content);
+    column->addWidget(m_error);
+    column->addLayout(buttonRow(m_cancel, m_connect, QStringLiteral("Connect"), m_content));
+    column->addStretch(1);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    connect(m_connect, &QAbstractButton::clicked, this, [this] {
+        if (m_form.canConnect() && m_actions.onConnect)
+            m_actions.onConnect();
+    });
+}
+
+void AddConnectionSheet::edit(const std::function<void(ConnectionForm&)>& change) {
+    auto next = m_form;
+    change(next);
+    if (m_actions.onForm)
+        m_actions.onForm(next);
+}
+
+SuggestionCard* AddConnectionSheet::suggestionCard(const std::string& id) const {
+    auto found = m_suggestionCards.find(id);
+    return found == m_suggestionCards.end() ? nullptr : found->second;
+}
+
+ChoicePanel* AddConnectionSheet::typeCard(const ConnectorKind& kind) const {
+    auto found = m_types.find(kind.rawValue());
+    return found == m_types.end() ? nullptr : found->second;
+}
+
+void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
+                             const std::vector<ConnectorSuggestion>& suggestions,
+                             const std::optional<std::string>& computer, bool busy,
+                             const std::optional<std::string>& error) {
+    m_form = form;
+    auto machine = ConnectionText::computerName(computer);
+    if (m_subtitle)
+        Styling::setLabelText(*m_subtitle,
+                              Styling::text(project.name) + middleDot + QStringLiteral("agents reach it only through the guard"));
+
+    // Cards are built once per list of suggestions, kept by id.
+    std::vector<std::string> order;
+    for (const auto& suggestion : suggestions)
+        order.push_back(suggestion.id);
+    if (order != m_suggestionOrder) {
+        for (auto& [id, card] : m_suggestionCards)
+            card->deleteLater();
+        m_suggestionCards.clear();
+        for (const auto& suggestion : suggestions) {
+            if (m_suggestionCards.contains(suggestion.id))
+                continue;
+            auto* card = new SuggestionCard(
+                suggestion, [this, suggestion] { if (m_actions.onForm) m_actions.onForm(ConnectionForm::fromSuggestion(suggestion)); },
+                m_actions.openLink, m_icons, m_suggested);
+            m_cards->addWidget(card, 1);
+            m_suggestionCards.emplace(suggestion.id, card);
+        }
+        m_suggestionOrder = order;
+    }
+    m_suggested->setVisible(!suggestions.empty());
+    for (auto& [id, card] : m_suggestionCards)
+        card->setSelected(form.suggestion && form.suggestion->id == id);
+    for (auto& [raw, card] : m_types)
+        card->setChecked(form.kind.rawValue() == raw);
+
+    m_name->setText(Styling::text(form.name));
+    m_source->setText(Styling::text(form.source));
+    if (auto* title = m_source->titleLabel())
+        Styling::setLabelText(*title, Styling::text(ConnectionText::sourceLabel(form.kind)));
+    m_source->editor()->setAccessibleName(Styling::text(ConnectionText::sourceLabel(form.kind)));
+    if (auto* line = qobject_cast<QLineEdit*>(m_source->editor()))
+        line->setPlaceholderText(Styling::text(ConnectionText::sourcePlaceholder(form.kind)));
+    auto hint = form.suggestion && form.suggestion->sourceHint ? *form.suggestion->sourceHint
+                                                               : ConnectionText::sourceHint(form.kind, machine);
+    m_source->setHint(Styling::text(hint));
+
+    if (form.suggestion) {
+        const auto& name = form.suggestion->name;
+        Styling::setLabelText(*m_boxTitle, Styling::text(machine + " signs in to " + name));
+        Styling::setLabelText(*m_boxText, Styling::text("After you connect, you sign in to " + name +
+                                                        " once, in Tessaront on " + machine +
+                                                        ". Then the runner lists the tools, and new ones wait for you "
+                                                        "to confirm them."));
+        Styling::setLabelText(*m_boxNote, Styling::text("The sign-in stays on " + machine + ". The cloud never sees it."));
+    } else {
+        bool rest = form.kind == ConnectorKind::rest;
+        Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the schema"));
+        // Which methods need approval is a fact of REST operations only.
+        Styling::setLabelText(*m_boxText,
+                              Styling::text(rest ? std::string("After you connect, the runner lists the operations. GET is "
+                                                               "always allowed, POST, PUT, PATCH and DELETE need approval, "
+                                                               "and every new tool waits for you to confirm it.")
+                                                 : std::string("After you connect, the runner lists the ") +
+                                                       (form.kind == ConnectorKind::mcp ? "tools" : "operations") +
+                                                       ", and every new tool waits for you to confirm it."));
+        Styling::setLabelText(*m_boxNote, Styling::text("If the API needs a key, you enter it next, in Tessaront on " +
+                                                        machine + ". The cloud never sees it."));
+    }
+    m_error->setVisible(error.has_value());
+    if (error)
+        Styling::setLabelText(*m_error, Styling::text(*error));
+    m_connect->setLabel(busy ? QStringLiteral("Connecting\u2026") : QStringLiteral("Connect"));
+    m_connect->setEnabled(form.canConnect());
+    m_content->setEnabled(!busy);
+}
+
+EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
+    setAccessibleName(QStringLiteral("Edit connection"));
+    auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Edit connection"), m_actions.onClose);
+    auto edit = [this](const std::function<void(EditConnectionForm&)>& change) {
+        auto next = m_form;
+        change(next);
+        if (m_actions.onForm)
+            m_actions.onForm(next);
+    };
+    m_name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
+                            FormField::Face::proportional, std::nullopt},
+                           [edit](const QString& text) { edit([&](EditConnectionForm& f) { f.name = text.toStdString(); }); },
+                           m_content);
+    column->addWidget(m_name);
+    m_source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
+                             [edit](const QString& text) {
+                                 edit([&](EditConnectionForm& f) { f.source = text.toStdString(); });
+                             },
+                             m_content);
+    column->addWidget(m_source);
+    QLabel* text = nullptr;
+    QLabel* note = nullptr;
+    column->addWidget(explanationBox(m_content, m_boxTitle, text, note));
+    Styling::setLabelText(*text, QStringLiteral("After you save a new address, the runner reads the tools from it, and the "
+                                                "server may ask you to sign in again. Every tool waits for you to confirm it again."));
+    Styling::setLabelText(*note, QStringLiteral("Modes you set stay with tools of the same name."));
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_content);
+    column->addWidget(m_error);
+    column->addLayout(buttonRow(m_cancel, m_save, QStringLiteral("Save"), m_content));
+    column->addStretch(1);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    connect(m_save, &QAbstractButton::clicked, this, [this] {
+        if (m_form.canSave() && m_actions.onSave)
+            m_actions.onSave();
+    });
+}
+
+void EditConnectionSheet::set(const Project& project, const EditConnectionForm& form,
+                              const std::optional<std::string>& computer, bool busy,
+                              const std::optional<std::string>& error) {
+    m_form = form;
+    auto machine = ConnectionText::computerName(computer);
+    if (m_subtitle)
+        Styling::setLabelText(*m_subtitle, Styling::text(project.name) + middleDot +
+                                               Styling::text(ConnectionText::kindTitle(form.kind)));
+    m_name->setText(Styling::text(form.name));
+    m_source->setText(Styling::text(form.source));
+    if (auto* title = m_source->titleLabel())
+        Styling::setLabelText(*title, Styling::text(ConnectionText::sourceLabel(form.kind)));
+    m_source->editor()->setAccessibleName(Styling::text(ConnectionText::sourceLabel(form.kind)));
+    if (auto* line = qobject_cast<QLineEdit*>(m_source->editor()))
+        line->setPlaceholderText(Styling::text(ConnectionText::sourcePlaceholder(form.kind)));
+    m_source->setHint(Styling::text(ConnectionText::sourceHint(form.kind, machine)));
+    Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the tools again"));
+    m_error->setVisible(error.has_value());
+    if (error)
+        Styling::setLabelText(*m_error, Styling::text(*error));
+    m_save->setLabel(busy ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
+    m_save->setEnabled(form.canSave());
+    m_content->setEnabled(!busy);
+}
+
+}

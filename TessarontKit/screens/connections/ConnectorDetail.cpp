@@ -1,0 +1,127 @@
+#include "TessarontKit/screens/connections/ConnectorDetail.h"
+
+#include "TessarontKit/connections/ConnectionText.h"
+#include "TessarontKit/connections/RunnerCard.h"
+#include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/connections/GroupCard.h"
+#include "TessarontKit/screens/connections/RunnerCardView.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer) {
+    setAccessibleName(QStringLiteral("Connection detail"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    m_name = Styling::label({}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
+    nameRow->addWidget(m_name);
+    m_chip = new KindChip(ConnectorKind::rest, this);
+    nameRow->addWidget(m_chip);
+    nameRow->addStretch(1);
+    words->addLayout(nameRow);
+    m_summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    words->addWidget(m_summary);
+    header->addLayout(words, 1);
+    auto button = [&](const char* title, std::function<void(const Connector&)> ConnectionActions::*action) {
+        auto* made = new TessarontButton(QString::fromUtf8(title), ButtonKind::quiet, ButtonSize::small,
+                                         ButtonWidth::hug, this);
+        connect(made, &QAbstractButton::clicked, this, [this, action] {
+            if (m_actions.*action)
+                (m_actions.*action)(m_connector);
+        });
+        header->addWidget(made, 0, Qt::AlignVCenter);
+    };
+    button("Edit", &ConnectionActions::edit);
+    button("Refresh tools", &ConnectionActions::refresh);
+    button("Remove", &ConnectionActions::remove);
+    layout->addLayout(header);
+
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(16);
+    m_readOnly = new GroupCard(ToolGroup::readOnly, QStringLiteral("Read-only"), m_actions, m_body);
+    m_write = new GroupCard(ToolGroup::write, QStringLiteral("Write & delete"), m_actions, m_body);
+    body->addWidget(m_readOnly);
+    body->addWidget(m_write);
+    m_note = new QWidget(m_body);
+    auto* note = new QHBoxLayout(m_note);
+    note->setContentsMargins(0, 0, 0, 0);
+    note->setSpacing(6);
+    auto* shield = new QLabel(m_note);
+    shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
+    note->addWidget(shield, 0, Qt::AlignTop);
+    note->addWidget(Styling::label(QStringLiteral("A new tool or a changed description goes back to Needs approval "
+                                                  "until you confirm it."),
+                                   Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_note),
+                    1);
+    body->addWidget(m_note);
+    layout->addWidget(m_body);
+    layout->addStretch(1);
+}
+
+void ConnectorDetail::set(const Connector& connector, const std::optional<std::string>& computer) {
+    m_connector = connector;
+    Styling::setLabelText(*m_name, Styling::text(connector.name));
+    m_chip->setKind(connector.kind);
+    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer)));
+
+    bool ready = connector.status == ConnectorStatus::ready;
+    m_readOnly->setVisible(ready);
+    m_write->setVisible(ready);
+    m_note->setVisible(ready);
+    if (ready) {
+        m_readOnly->set(connector);
+        m_write->set(connector);
+    }
+    // The card is the connection's while it is not ready and its id and source stay; a new
+    // source (or a return from ready) starts a fresh card that reads this computer again.
+    std::string identity = connector.id + "\n" + connector.source;
+    if (m_card && (ready || identity != m_cardIdentity)) {
+        m_card->deleteLater();
+        m_card->hide();
+        m_card = nullptr;
+    }
+    auto computerName = Styling::text(ConnectionText::computerName(computer));
+    if (!ready && !m_card) {
+        auto model = RunnerCardModel::make(m_thisComputer.work.queue, m_thisComputer.work.pool, connector,
+                                           m_thisComputer.keys, m_thisComputer.signer, m_actions.refresh);
+        m_card = new RunnerCardView(model, computerName, m_body);
+        m_cardIdentity = identity;
+        static_cast<QVBoxLayout*>(m_body->layout())->insertWidget(0, m_card);
+        model->load();
+    } else if (m_card) {
+        m_card->model()->setConnector(connector);
+        m_card->setComputer(computerName);
+    }
+}
+
+void ConnectorDetail::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
+    m_thisComputer.keys = keys;
+    m_thisComputer.signer = signer;
+    if (m_card)
+        m_card->model()->setServices(keys, signer);
+}
+
+GroupCard* ConnectorDetail::group(const ToolGroup& group) const {
+    return group == ToolGroup::readOnly ? m_readOnly : m_write;
+}
+
+}

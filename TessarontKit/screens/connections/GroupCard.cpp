@@ -1,0 +1,231 @@
+#include "TessarontKit/screens/connections/GroupCard.h"
+
+#include "TessarontKit/connections/ConnectionText.h"
+#include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+
+#include <QAbstractButton>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+QWidget* dividerLine(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    Styling::fillBackground(*line, Palette::line());
+    return line;
+}
+
+// The confirm badge of a tool that waits: warning text on a faint warning fill.
+class BadgeButton : public QAbstractButton {
+public:
+    explicit BadgeButton(QWidget* parent) : QAbstractButton(parent) {
+        setFont(Fonts::system(12, QFont::Medium));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Confirm the tool as it is described now"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 12, metrics.height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, Palette::withOpacity(Palette::warning(), 0.16));
+        painter.setPen(Palette::warning());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        painter.setOpacity(1);
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()), 6);
+    }
+};
+
+}
+
+GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions actions, QWidget* parent)
+    : QWidget(parent), m_group(std::move(group)), m_title(title), m_actions(std::move(actions)) {
+    setAccessibleName(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* head = new QWidget(this);
+    head->setAutoFillBackground(false);
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(14, 12, 14, 12);
+    headRow->setSpacing(8);
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, head));
+    m_toolsLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, head);
+    words->addWidget(m_toolsLine);
+    headRow->addLayout(words, 1);
+    m_confirmAll = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, head);
+    headRow->addWidget(m_confirmAll);
+    connect(m_confirmAll, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.confirmAll)
+            m_actions.confirmAll(m_connector, ConnectionText::groupToolsToConfirm(m_connector, m_group));
+    });
+    m_mode = new ModeMenu(title + QStringLiteral(" mode"),
+                          [this](const std::optional<ToolMode>& mode) {
+                              if (mode && m_actions.groupMode)
+                                  m_actions.groupMode(m_connector, m_group, *mode);
+                          },
+                          head);
+    headRow->addWidget(m_mode);
+    layout->addWidget(head);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    layout->addLayout(m_rows);
+}
+
+void GroupCard::set(const Connector& connector) {
+    m_connector = connector;
+    auto tools = ConnectionText::groupTools(connector, m_group);
+    auto waiting = ConnectionText::groupToolsToConfirm(connector, m_group);
+    Styling::setLabelText(*m_toolsLine, Styling::text(ConnectionText::toolsLine(tools.size(), waiting.size())));
+    m_confirmAll->setVisible(!waiting.empty());
+    m_confirmAll->setLabel(QStringLiteral("Confirm all %1").arg(waiting.size()));
+    m_mode->set(ConnectionText::groupMode(connector, m_group), false);
+
+    // Rows kept by name, in the connection's order; a row whose tool is gone goes with its divider.
+    std::map<std::string, ToolRow*> kept;
+    while (auto* item = m_rows->takeAt(0)) {
+        if (auto* widget = item->widget())
+            widget->hide();
+        delete item;
+    }
+    for (const auto& tool : tools) {
+        auto found = m_byName.find(tool.name);
+        ToolRow* row;
+        if (found != m_byName.end()) {
+            row = found->second;
+            m_byName.erase(found);
+        } else {
+            row = new ToolRow(m_actions, this);
+        }
+        row->set(connector, tool);
+        auto* line = row->property("divider").value<QWidget*>();
+        if (!line) {
+            line = dividerLine(this);
+            row->setProperty("divider", QVariant::fromValue(line));
+        }
+        m_rows->addWidget(line);
+        m_rows->addWidget(row);
+        line->show();
+        row->show();
+        kept.emplace(tool.name, row);
+    }
+    for (auto& [name, row] : m_byName) {
+        if (auto* line = row->property("divider").value<QWidget*>())
+            line->deleteLater();
+        row->deleteLater();
+    }
+    m_byName = std::move(kept);
+}
+
+ToolRow* GroupCard::row(const std::string& toolName) const {
+    auto found = m_byName.find(toolName);
+    return found == m_byName.end() ? nullptr : found->second;
+}
+
+void GroupCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, 14, 14);
+    painter.fillPath(shape, Palette::surface());
+    // The head on the sidebar colour, clipped to the card's shape.
+    int headBottom = m_rows->count() > 0 && m_rows->itemAt(0)->widget() ? m_rows->itemAt(0)->widget()->y()
+                                                                         : height();
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(QRectF(0, 0, width(), headBottom), Palette::sidebar());
+    painter.restore();
+    painter.setPen(QPen(Palette::line(), 1));
+    painter.drawPath(shape);
+}
+
+ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(12);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(13);
+    m_name = Styling::label({}, mono, Palette::text(), Styling::Wrap::no, this);
+    top->addWidget(m_name);
+    m_badgeLabel = Styling::label({}, Fonts::system(12, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_badgeLabel->setContentsMargins(6, 2, 6, 2);
+    m_badgeLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }").arg(Palette::sidebar().name()));
+    top->addWidget(m_badgeLabel);
+    m_badgeButton = new BadgeButton(this);
+    top->addWidget(m_badgeButton);
+    connect(m_badgeButton, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.confirm)
+            m_actions.confirm(m_connector, m_tool);
+    });
+    top->addStretch(1);
+    column->addLayout(top);
+    m_description = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    column->addWidget(m_description);
+    layout->addLayout(column, 1);
+    layout->addSpacing(8);
+    m_mode = new ModeMenu({},
+                          [this](const std::optional<ToolMode>& mode) {
+                              if (m_actions.toolMode)
+                                  m_actions.toolMode(m_connector, m_tool, mode);
+                          },
+                          this);
+    layout->addWidget(m_mode);
+}
+
+void ToolRow::set(const Connector& connector, const ConnectorToolPolicy& tool) {
+    m_connector = connector;
+    m_tool = tool;
+    auto name = Styling::text(tool.name);
+    setAccessibleName(name);
+    Styling::setLabelText(*m_name, name);
+    m_description->setVisible(tool.description.has_value());
+    Styling::setLabelText(*m_description, Styling::text(tool.description.value_or("")));
+    auto badge = ConnectionText::badge(tool);
+    bool waits = ConnectionText::needsConfirm(tool);
+    m_badgeLabel->setVisible(badge && !waits);
+    m_badgeButton->setVisible(badge && waits);
+    if (badge) {
+        Styling::setLabelText(*m_badgeLabel, Styling::text(*badge));
+        m_badgeButton->setText(Styling::text(*badge));
+        m_badgeButton->setAccessibleName(Styling::text(*badge) + QStringLiteral(" ") + name);
+        m_badgeButton->updateGeometry();
+    }
+    m_mode->setAccessibleName(name + QStringLiteral(" mode"));
+    m_mode->set(tool.effectiveMode, tool.mode.has_value());
+}
+
+QAbstractButton* ToolRow::confirmBadge() const { return m_badgeButton->isHidden() ? nullptr : m_badgeButton; }
+
+}
