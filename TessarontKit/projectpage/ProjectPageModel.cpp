@@ -1,5 +1,6 @@
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 
+#include "TessarontKit/connections/ConnectorCalls.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 
@@ -8,20 +9,32 @@
 namespace tessaront {
 
 std::shared_ptr<ProjectPageModel> ProjectPageModel::create(std::string projectId, ProjectRepository repository,
-                                                           WorkContext context, std::function<void()> onSignedOut) {
+                                                           WorkContext context, std::function<void()> onSignedOut,
+                                                           ConnectorKeys* keys) {
     auto model = std::shared_ptr<ProjectPageModel>(
-        new ProjectPageModel(std::move(projectId), std::move(repository), context, std::move(onSignedOut)));
+        new ProjectPageModel(std::move(projectId), std::move(repository), context, std::move(onSignedOut), keys));
     // The re-fetch follows the shown connection: every change of the state may change it.
     std::weak_ptr<ProjectPageModel> weak = model;
     model->m_watch = model->observe([weak] {
         if (auto self = weak.lock())
             self->follow();
     });
+    // A message sent from the tab is confirmed in the page's message line.
+    model->m_sends = model->m_instructions->observe([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto sent = self->m_instructions->state().sent;
+        if (sent == self->m_sent)
+            return;
+        self->m_sent = sent;
+        self->update([](State& next) { next.message = std::string(ProjectPageText::sent); });
+    });
     return model;
 }
 
 ProjectPageModel::ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
-                                   std::function<void()> onSignedOut)
+                                   std::function<void()> onSignedOut, ConnectorKeys* keys)
     : ModelFrame(context, &ProjectCalls::failure,
                  [this] {
                      // The frame runs this just before the call's end is told; the end then shows
@@ -30,13 +43,14 @@ ProjectPageModel::ProjectPageModel(std::string projectId, ProjectRepository repo
                      if (m_onSignedOut)
                          m_onSignedOut();
                  }),
-      m_projectId(std::move(projectId)), m_repository(std::move(repository)), m_onSignedOut(std::move(onSignedOut)),
-      m_tabScope(context.queue, context.pool), m_followScope(context.queue, context.pool) {}
+      m_projectId(std::move(projectId)), m_repository(std::move(repository)), m_onSignedOut(std::move(onSignedOut)), m_keys(keys),
+      m_instructions(std::make_unique<InstructionsModel>(m_repository, m_projectId, context, m_onSignedOut)),
+      m_followScope(context.queue, context.pool) {}
 
 ProjectPageModel::~ProjectPageModel() {
     m_watch.reset();
+    m_sends.reset();
     m_followScope.callOff();
-    m_tabScope.callOff();
 }
 
 template <typename Call, typename Apply, typename Failed>
@@ -98,9 +112,8 @@ void ProjectPageModel::selectTab(ProjectTab tab) {
 }
 
 void ProjectPageModel::loadTab() {
-    // A tab change calls the previous tab's loads off, and its late answers are dropped.
-    ++m_tabLoads;
-    m_tabScope.renew();
+    if (state().tab == ProjectTab::instructions)
+        m_instructions->load();
 }
 
 void ProjectPageModel::selectConnector(std::optional<std::string> id) {
@@ -283,6 +296,182 @@ void ProjectPageModel::saveGoals() {
 
 void ProjectPageModel::closeGoalsSheet() {
     update([](State& next) { next.goalsForm.reset(); });
+}
+
+template <typename Call>
+void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
+    beginUpdate(&State::message);
+    this->call(
+        [call = std::move(call)](const CancellationToken& cancel) -> std::optional<Connector> { return call(cancel); },
+        [this, connectorId](State& next, std::optional<Connector>& connector) {
+            --next.updates;
+            if (!next.project)
+                return;
+            wrote(m_projectReads);
+            next.project = replacingConnector(*next.project, connectorId, connector);
+        },
+        [this](const std::optional<std::string>& words) {
+            update([&](State& next) {
+                --next.updates;
+                if (words)
+                    next.message = *words;
+            });
+        });
+}
+
+ConnectionActions ProjectPageModel::connectionActions() {
+    std::weak_ptr<ProjectPageModel> weak = weak_from_this();
+    auto api = m_repository.api();
+    auto id = m_projectId;
+    // Each action runs only while the page lives; the call itself copies what it needs.
+    auto with = [weak](auto act) {
+        return [weak, act](auto&&... arguments) {
+            if (auto self = weak.lock())
+                act(*self, arguments...);
+        };
+    };
+    ConnectionActions actions;
+    actions.refresh = with([api, id](ProjectPageModel& self, const Connector& connector) {
+        self.connectorAction(connector.id, [api, id, connector = connector.id](const CancellationToken& cancel) {
+            return std::optional<Connector>(ConnectorCalls::refresh(api, id, connector, cancel));
+        });
+    });
+    actions.remove = with([api, id](ProjectPageModel& self, const Connector& connector) {
+        auto* keys = self.m_keys;
+        self.connectorAction(connector.id, [api, id, keys, connector = connector.id](const CancellationToken& cancel) {
+            if (keys)
+                ConnectorCalls::removeEverywhere(api, *keys, id, connector, cancel);
+            else
+                ConnectorCalls::remove(api, id, connector, cancel);
+            return std::optional<Connector>();
+        });
+    });
+    actions.groupMode = with([api, id](ProjectPageModel& self, const Connector& connector, const ToolGroup& group,
+                                       const ToolMode& mode) {
+        self.connectorAction(connector.id, [api, id, connector = connector.id, group, mode](const CancellationToken& cancel) {
+            return std::optional<Connector>(ConnectorCalls::setGroupMode(api, id, connector, group, mode, cancel));
+        });
+    });
+    actions.toolMode = with([api, id](ProjectPageModel& self, const Connector& connector, const ConnectorToolPolicy& tool,
+                                      const std::optional<ToolMode>& mode) {
+        self.connectorAction(connector.id,
+                             [api, id, connector = connector.id, tool = tool.name, mode](const CancellationToken& cancel) {
+                                 return std::optional<Connector>(
+                                     ConnectorCalls::setToolMode(api, id, connector, tool, mode, cancel));
+                             });
+    });
+    actions.confirm = with([api, id](ProjectPageModel& self, const Connector& connector, const ConnectorToolPolicy& tool) {
+        self.connectorAction(connector.id, [api, id, connector = connector.id, tool = tool.name](const CancellationToken& cancel) {
+            return std::optional<Connector>(ConnectorCalls::confirmTool(api, id, connector, tool, cancel));
+        });
+    });
+    actions.edit = with([](ProjectPageModel& self, const Connector& connector) { self.editConnection(connector); });
+    actions.confirmAll = with([api, id](ProjectPageModel& self, const Connector& connector,
+                                        const std::vector<ConnectorToolPolicy>& tools) {
+        std::vector<std::string> names;
+        for (const auto& tool : tools)
+            names.push_back(tool.name);
+        self.connectorAction(connector.id, [api, id, connector = connector.id, names](const CancellationToken& cancel) {
+            return std::optional<Connector>(ConnectorCalls::confirmAllTools(api, id, connector, names, cancel));
+        });
+    });
+    return actions;
+}
+
+void ProjectPageModel::editConnection(const Connector& connector) {
+    update([&](State& next) {
+        openSheet(next);
+        next.editForm = EditConnectionForm::fromConnector(connector);
+    });
+}
+
+void ProjectPageModel::setEditForm(EditConnectionForm form) {
+    if (!state().editForm)
+        return;
+    update([&](State& next) { next.editForm = std::move(form); });
+}
+
+void ProjectPageModel::saveConnection() {
+    if (!state().editForm)
+        return;
+    auto form = *state().editForm;
+    auto showing = state().sheetShowing;
+    beginUpdate(&State::sheetError);
+    call([api = m_repository.api(), id = m_projectId, form](const CancellationToken& cancel) {
+             return ConnectorCalls::update(api, id, form.id, form.settings(), cancel);
+         },
+         [this, showing](State& next, Connector& connector) {
+             --next.updates;
+             if (next.project) {
+                 wrote(m_projectReads);
+                 next.project = replacingConnector(*next.project, connector.id, connector);
+             }
+             if (next.sheetShowing == showing)
+                 next.editForm.reset();
+         },
+         [this, showing](const std::optional<std::string>& words) {
+             update([&](State& next) {
+                 --next.updates;
+                 if (words && next.sheetShowing == showing)
+                     next.sheetError = *words;
+             });
+         });
+}
+
+void ProjectPageModel::closeEditSheet() {
+    update([](State& next) { next.editForm.reset(); });
+}
+
+void ProjectPageModel::openAddConnection() {
+    update([](State& next) {
+        openSheet(next);
+        next.connectionForm = ConnectionForm{};
+        next.connectionSheet = true;
+    });
+    loadSuggestions();
+}
+
+void ProjectPageModel::loadSuggestions() {
+    // A failed read keeps the catalogue shown and says nothing.
+    call([api = m_repository.api()](const CancellationToken& cancel) { return ConnectorCalls::suggestions(api, cancel); },
+         [](State& next, ConnectorSuggestionList& list) { next.suggestions = std::move(list.suggestions); },
+         [](const std::optional<std::string>&) {});
+}
+
+void ProjectPageModel::setConnectionForm(ConnectionForm form) {
+    update([&](State& next) { next.connectionForm = std::move(form); });
+}
+
+void ProjectPageModel::addConnection() {
+    auto input = state().connectionForm.input();
+    auto showing = state().sheetShowing;
+    beginUpdate(&State::sheetError);
+    call([api = m_repository.api(), id = m_projectId, input](const CancellationToken& cancel) {
+             return ConnectorCalls::create(api, id, input, cancel);
+         },
+         [this, showing](State& next, Connector& connector) {
+             --next.updates;
+             if (next.project) {
+                 wrote(m_projectReads);
+                 next.project = replacingConnector(*next.project, connector.id, connector);
+             }
+             if (next.sheetShowing == showing) {
+                 next.connectionSheet = false;
+                 next.connectionForm = ConnectionForm{};
+             }
+             next.selectedConnector = connector.id;
+         },
+         [this, showing](const std::optional<std::string>& words) {
+             update([&](State& next) {
+                 --next.updates;
+                 if (words && next.sheetShowing == showing)
+                     next.sheetError = *words;
+             });
+         });
+}
+
+void ProjectPageModel::closeAddSheet() {
+    update([](State& next) { next.connectionSheet = false; });
 }
 
 }

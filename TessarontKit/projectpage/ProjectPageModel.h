@@ -7,7 +7,9 @@
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/connections/ConnectionActions.h"
 #include "TessarontKit/projectpage/ProjectPageState.h"
+#include "TessarontKit/projects/InstructionsModel.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 
 #include <chrono>
@@ -19,6 +21,8 @@
 
 namespace tessaront {
 
+class ConnectorKeys;
+
 class ProjectPageModel : public ModelFrame<ProjectPageState>, public std::enable_shared_from_this<ProjectPageModel> {
 public:
     using State = ProjectPageState;
@@ -26,11 +30,18 @@ public:
     // How long the page waits between two reads of a followed connection's project.
     static constexpr std::chrono::seconds followPeriod{5};
 
+    // keys: this computer's connection keys, forgotten with a removed connection; none: nothing
+    // is kept here to forget.
     static std::shared_ptr<ProjectPageModel> create(std::string projectId, ProjectRepository repository,
-                                                    WorkContext context, std::function<void()> onSignedOut);
+                                                    WorkContext context, std::function<void()> onSignedOut,
+                                                    ConnectorKeys* keys = nullptr);
     ~ProjectPageModel() override;
 
     const std::string& projectId() const { return m_projectId; }
+    // Where the page's work runs.
+    WorkContext work() const { return context(); }
+    // The Instructions tab's instructions, messages and sheet; loaded each time the tab opens.
+    InstructionsModel& instructions() { return *m_instructions; }
 
     // The page is shown: loads the project and the open tab's data.
     void start();
@@ -64,12 +75,29 @@ public:
     void setGoalsForm(GoalsForm form);
     void saveGoals();
     void closeGoalsSheet();
+    // What the connection views report through: each makes one connector call and puts the
+    // connection it answers into the project (a removal takes it out); failures go to the message
+    // line. "Edit" opens the edit sheet.
+    ConnectionActions connectionActions();
+    void editConnection(const Connector& connector);
+    void setEditForm(EditConnectionForm form);
+    void saveConnection();
+    void closeEditSheet();
+    // The add sheet: a fresh form, and the catalogue read again.
+    void openAddConnection();
+    void setConnectionForm(ConnectionForm form);
+    void addConnection();
+    void closeAddSheet();
     // Asks for a run of the whole project now; the answer's job count goes to the message line.
     void runNow();
 
 private:
     ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
-                     std::function<void()> onSignedOut);
+                     std::function<void()> onSignedOut, ConnectorKeys* keys);
+    // One connector call for the connection of connectorId; its answer replaces the connection.
+    template <typename Call>
+    void connectorAction(std::string connectorId, Call call);
+    void loadSuggestions();
 
     // The numbering of one kind of data's reads against its writes.
     struct Reads {
@@ -99,17 +127,17 @@ private:
     std::string m_projectId;
     ProjectRepository m_repository;
     std::function<void()> m_onSignedOut;
+    ConnectorKeys* m_keys = nullptr;
     bool m_signedOutNow = false;
     std::uint64_t m_clock = 0;
     Reads m_projectReads;
-    Reads m_instructionReads;
-    Reads m_messageReads;
-    std::uint64_t m_tabLoads = 0;
     std::optional<std::string> m_watched;
     std::uint64_t m_followed = 0;
-    WorkScope m_tabScope;
+    std::unique_ptr<InstructionsModel> m_instructions;
+    std::int64_t m_sent = 0;
     WorkScope m_followScope;
     Subscription m_watch;
+    Subscription m_sends;
 };
 
 }

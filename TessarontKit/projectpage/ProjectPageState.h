@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/connections/ConnectionForms.h"
 #include "TessarontKit/projects/GoalsForm.h"
 #include "TessarontKit/projects/RoleForm.h"
 #include "contracts/JobContextRecords.h"
@@ -62,6 +63,13 @@ struct ProjectPageState {
 
     // The connection chosen in the Connections tab.
     std::optional<std::string> selectedConnector;
+    // The add sheet's form, and whether the add sheet shows.
+    ConnectionForm connectionForm;
+    bool connectionSheet = false;
+    // The connection being edited; the edit sheet shows while it is set.
+    std::optional<EditConnectionForm> editForm;
+    // The catalogue the add sheet offers, read each time it opens.
+    std::vector<ConnectorSuggestion> suggestions;
 
     // The frame's count of every operation (loads included).
     WorkState work;

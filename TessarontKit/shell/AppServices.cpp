@@ -153,7 +153,8 @@ void AppServices::resetModels() {
 }
 
 std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) {
-    return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); });
+    return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); },
+                                    m_connectorKeys.get());
 }
 
 void AppServices::signedOut() {

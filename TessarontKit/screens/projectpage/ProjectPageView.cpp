@@ -1,21 +1,26 @@
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 
+#include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
+#include "TessarontKit/projects/InstructionCalls.h"
+#include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
-#include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/connections/ConnectionSheets.h"
+#include "TessarontKit/screens/connections/ConnectionsTab.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/GoalsTab.h"
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"
 #include "TessarontKit/screens/projectpage/ProjectTabs.h"
 #include "TessarontKit/screens/projectpage/RoleSheet.h"
 #include "TessarontKit/screens/projectpage/TeamTab.h"
+#include "TessarontKit/screens/projects/InstructionViews.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +81,8 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     actions.runNow = [this] { m_model->runNow(); };
     actions.addRole = [this] { m_model->addRole(); };
     actions.editGoals = [this] { m_model->editGoals(); };
+    actions.versionHistory = [this] { m_model->instructions().edit(std::string(InstructionCalls::projectScope)); };
+    actions.addConnection = [this] { m_model->openAddConnection(); };
     m_header = new ProjectHeader(std::move(actions), page->column());
     column->addWidget(m_header);
     m_tabs = new ProjectTabs([this](ProjectTab tab) { m_model->selectTab(tab); }, page->column());
@@ -85,25 +92,48 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     m_tabStack = new QStackedWidget(page->column());
     m_team = new TeamTab([this](const RoleAssignment& role) { m_model->editRole(role); }, m_context.clock, m_tabStack);
     m_goals = new GoalsTab(m_tabStack);
-    m_instructions = new NotYetView(QStringLiteral("Instructions"), m_tabStack);
-    m_connections = new NotYetView(QStringLiteral("Connections"), m_tabStack);
-    for (auto* tab : {static_cast<QWidget*>(m_team), static_cast<QWidget*>(m_goals), m_instructions, m_connections})
+    auto& instructions = m_model->instructions();
+    m_instructionsTab = new InstructionsTab(
+        false,
+        {{},
+         [&instructions](const std::string& scope) { instructions.edit(scope); },
+         [&instructions] { instructions.send(); },
+         [&instructions](const MessageForm& form) { instructions.setMessageForm(form); }},
+        {}, m_tabStack);
+    auto work = m_context.work ? *m_context.work : m_model->work();
+    m_connectionsTab = new ConnectionsTab(
+        m_model->connectionActions(), [this](const std::string& id) { m_model->selectConnector(id); },
+        {work, m_context.keys, m_context.signer}, m_tabStack);
+    m_connectionsTab->setComputer(m_context.computer);
+    if (m_context.iconTransport)
+        m_icons = std::make_unique<SuggestionIconLoader>(
+            work, [transport = m_context.iconTransport](const std::string& address, const CancellationToken& cancel) {
+                return SuggestionIcons::fetch(*transport, address, cancel);
+            });
+    for (auto* tab : {static_cast<QWidget*>(m_team), static_cast<QWidget*>(m_goals),
+                      static_cast<QWidget*>(m_instructionsTab), static_cast<QWidget*>(m_connectionsTab)})
         m_tabStack->addWidget(tab);
     column->addWidget(m_tabStack);
     column->addStretch();
     m_phases->addWidget(page);
 
     m_subscription = m_model->observe([this] { render(); });
+    m_instructionsSubscription = m_model->instructions().observe([this] { render(); });
     render();
 }
 
 ProjectPageView::~ProjectPageView() {
     m_subscription.reset();
+    m_instructionsSubscription.reset();
     if (m_shown.kind != SheetKind::none) {
         auto presentation = m_shown.presentation;
         m_shown = {};
         m_sheets.close(presentation);
     }
+}
+
+void ProjectPageView::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
+    m_connectionsTab->setServices(keys, signer);
 }
 
 void ProjectPageView::setActivity(std::vector<RoleActivity> activity) {
@@ -150,8 +180,19 @@ void ProjectPageView::render() {
         m_goals->render(project);
         m_tabStack->setCurrentWidget(m_goals);
         break;
-    case ProjectTab::instructions: m_tabStack->setCurrentWidget(m_instructions); break;
-    case ProjectTab::connections: m_tabStack->setCurrentWidget(m_connections); break;
+    case ProjectTab::instructions: {
+        const auto& shown = m_model->instructions().state();
+        m_instructionsTab->set({project, shown.instructions, shown.loadError, shown.messages, shown.messageForm,
+                                shown.sending, shown.sendError});
+        m_tabStack->setCurrentWidget(m_instructionsTab);
+        break;
+    }
+    case ProjectTab::connections:
+        m_connectionsTab->setProject(project);
+        m_connectionsTab->setSelected(state.selectedConnector);
+        m_connectionsTab->setBusy(state.busy());
+        m_tabStack->setCurrentWidget(m_connectionsTab);
+        break;
     }
 }
 
@@ -163,13 +204,29 @@ GoalsSheet* ProjectPageView::goalsSheet() const {
     return m_shown.kind == SheetKind::goals ? static_cast<GoalsSheet*>(m_shown.content) : nullptr;
 }
 
+AddConnectionSheet* ProjectPageView::addConnectionSheet() const {
+    return m_shown.kind == SheetKind::addConnection ? static_cast<AddConnectionSheet*>(m_shown.content) : nullptr;
+}
+
+EditConnectionSheet* ProjectPageView::editConnectionSheet() const {
+    return m_shown.kind == SheetKind::editConnection ? static_cast<EditConnectionSheet*>(m_shown.content) : nullptr;
+}
+
+InstructionSheet* ProjectPageView::instructionSheet() const {
+    return m_shown.kind == SheetKind::instruction ? static_cast<InstructionSheet*>(m_shown.content) : nullptr;
+}
+
 // The sheet follows the model: shown while its form is set, one presentation per opening.
 void ProjectPageView::renderSheet() {
     const auto& state = m_model->state();
-    auto wanted = !state.project    ? SheetKind::none
-                  : state.roleForm  ? SheetKind::role
-                  : state.goalsForm ? SheetKind::goals
-                                    : SheetKind::none;
+    const auto& instructions = m_model->instructions().state();
+    auto wanted = !state.project              ? SheetKind::none
+                  : state.roleForm            ? SheetKind::role
+                  : state.goalsForm           ? SheetKind::goals
+                  : state.editForm            ? SheetKind::editConnection
+                  : state.connectionSheet     ? SheetKind::addConnection
+                  : instructions.editing      ? SheetKind::instruction
+                                              : SheetKind::none;
     if (m_shown.kind != SheetKind::none && (m_shown.kind != wanted || m_shown.number != state.sheetShowing)) {
         auto presentation = m_shown.presentation;
         m_shown = {};
@@ -181,6 +238,13 @@ void ProjectPageView::renderSheet() {
         role->render(*state.project, *state.roleForm, state.busy(), state.sheetError);
     if (auto* goals = goalsSheet())
         goals->render(*state.goalsForm, state.busy(), state.sheetError);
+    if (auto* edit = editConnectionSheet())
+        edit->set(*state.project, *state.editForm, m_context.computer, state.busy(), state.sheetError);
+    if (auto* add = addConnectionSheet())
+        add->set(*state.project, state.connectionForm, state.suggestions, m_context.computer, state.busy(),
+                 state.sheetError);
+    if (auto* instruction = instructionSheet())
+        instruction->set(*instructions.editing, instructions.saving, instructions.saveError);
 }
 
 void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
@@ -196,6 +260,36 @@ void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
         sheet.content = content;
         sheet.title = content->adding() ? QStringLiteral("Add role") : QStringLiteral("Edit role");
         sheet.defaultButton = content->primaryButton();
+    } else if (kind == SheetKind::editConnection) {
+        EditConnectionSheet::Actions actions;
+        actions.onForm = [this](const EditConnectionForm& form) { m_model->setEditForm(form); };
+        actions.onSave = [this] { m_model->saveConnection(); };
+        actions.onClose = [this] { m_model->closeEditSheet(); };
+        auto* content = new EditConnectionSheet(std::move(actions));
+        sheet.content = content;
+        sheet.title = QStringLiteral("Edit connection");
+        sheet.defaultButton = content->defaultButton();
+    } else if (kind == SheetKind::addConnection) {
+        AddConnectionSheet::Actions actions;
+        actions.onForm = [this](const ConnectionForm& form) { m_model->setConnectionForm(form); };
+        actions.onConnect = [this] { m_model->addConnection(); };
+        actions.onClose = [this] { m_model->closeAddSheet(); };
+        actions.openLink = [this](const std::string& address) {
+            if (m_context.openLink && SuggestionIcons::mayOpen(address))
+                m_context.openLink(address);
+        };
+        auto* content = new AddConnectionSheet(std::move(actions), m_icons.get());
+        sheet.content = content;
+        sheet.title = QStringLiteral("Add connection");
+        sheet.defaultButton = content->defaultButton();
+    } else if (kind == SheetKind::instruction) {
+        auto& instructions = m_model->instructions();
+        auto* content = new InstructionSheet({[&instructions](const InstructionForm& form) { instructions.setEditingText(form.text); },
+                                              [&instructions] { instructions.save(); },
+                                              [&instructions] { instructions.closeSheet(); }});
+        sheet.content = content;
+        sheet.title = Styling::text(InstructionText::scopeTitle(instructions.state().editing->scope));
+        sheet.defaultButton = content->saveButton();
     } else {
         GoalsSheet::Actions actions;
         actions.onChange = [this](GoalsForm form) { m_model->setGoalsForm(std::move(form)); };
@@ -211,14 +305,24 @@ void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
     sheet.closed = [this, kind, number] {
         if (m_shown.kind == kind && m_shown.number == number)
             m_shown = {};
+        if (kind == SheetKind::instruction) {
+            m_model->instructions().closeSheet();
+            return;
+        }
         if (m_model->state().sheetShowing != number)
             return;
-        if (kind == SheetKind::role)
-            m_model->closeRoleSheet();
-        else
-            m_model->closeGoalsSheet();
+        switch (kind) {
+        case SheetKind::role: m_model->closeRoleSheet(); break;
+        case SheetKind::goals: m_model->closeGoalsSheet(); break;
+        case SheetKind::editConnection: m_model->closeEditSheet(); break;
+        case SheetKind::addConnection: m_model->closeAddSheet(); break;
+        case SheetKind::instruction:
+        case SheetKind::none: break;
+        }
     };
-    sheet.mayCancel = [this] { return !m_model->state().busy(); };
+    sheet.mayCancel = [this, kind] {
+        return kind == SheetKind::instruction ? !m_model->instructions().state().saving : !m_model->state().busy();
+    };
     auto presentation = m_sheets.present(std::move(sheet));
     if (!presentation)
         return;

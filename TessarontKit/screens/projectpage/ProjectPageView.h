@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/ActivityRecords.h"
 
@@ -23,7 +24,16 @@ class QStackedWidget;
 
 namespace tessaront {
 
+class AddConnectionSheet;
+class ConnectionsTab;
+class ConnectorKeys;
+class ConnectorSignIn;
+class EditConnectionSheet;
 class GoalsSheet;
+class InstructionSheet;
+class InstructionsTab;
+class SuggestionIconLoader;
+class Transport;
 class GoalsTab;
 class RoleSheet;
 class ProjectHeader;
@@ -41,6 +51,15 @@ public:
         std::optional<std::string> computer;
         std::function<void()> onBack;
         InboxClock clock;
+        // Where the runner card's keyring work runs; this computer's keys and sign-in while its
+        // runner runs (none on another computer, see setServices).
+        std::optional<WorkContext> work;
+        ConnectorKeys* keys = nullptr;
+        ConnectorSignIn* signer = nullptr;
+        // What fetches the icons of suggested connections; none: plain squares.
+        std::shared_ptr<Transport> iconTransport;
+        // Opens a supplier's page (only http and https reach it); none: nothing opens.
+        std::function<void(const std::string&)> openLink;
     };
 
     // sheets outlives the view.
@@ -48,6 +67,8 @@ public:
                     QWidget* parent = nullptr);
     ~ProjectPageView() override;
 
+    // This computer's runner started or stopped: the connection views get its services or none.
+    void setServices(ConnectorKeys* keys, ConnectorSignIn* signer);
     // The live state of the account's roles (the inbox's activity); the team rows pick theirs.
     void setActivity(std::vector<RoleActivity> activity);
 
@@ -67,9 +88,14 @@ public:
     // The page's sheet shown now, if it is that one.
     RoleSheet* roleSheet() const;
     GoalsSheet* goalsSheet() const;
+    AddConnectionSheet* addConnectionSheet() const;
+    EditConnectionSheet* editConnectionSheet() const;
+    InstructionSheet* instructionSheet() const;
+    InstructionsTab* instructionsTab() const { return m_instructionsTab; }
+    ConnectionsTab* connectionsTab() const { return m_connectionsTab; }
 
 private:
-    enum class SheetKind { none, role, goals };
+    enum class SheetKind { none, role, goals, editConnection, addConnection, instruction };
     void render();
     void renderSheet();
     void presentSheet(SheetKind kind, std::uint64_t number);
@@ -88,8 +114,9 @@ private:
     QStackedWidget* m_tabStack = nullptr;
     TeamTab* m_team = nullptr;
     GoalsTab* m_goals = nullptr;
-    QWidget* m_instructions = nullptr;
-    QWidget* m_connections = nullptr;
+    InstructionsTab* m_instructionsTab = nullptr;
+    ConnectionsTab* m_connectionsTab = nullptr;
+    std::unique_ptr<SuggestionIconLoader> m_icons;
     struct Shown {
         SheetKind kind = SheetKind::none;
         std::uint64_t number = 0;
@@ -98,6 +125,7 @@ private:
     };
     Shown m_shown;
     Subscription m_subscription;
+    Subscription m_instructionsSubscription;
 };
 
 }
