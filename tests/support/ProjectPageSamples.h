@@ -22,6 +22,22 @@ inline Connector connectorIn(std::string id, const char* status, std::string nam
     return made;
 }
 
+// A connection with tools read-only and write tools in turn; every third one still to confirm.
+inline Connector connectorWithTools(std::string id, const char* status, std::string name, int tools) {
+    auto made = connectorIn(std::move(id), status, std::move(name));
+    for (int i = 0; i < tools; ++i) {
+        ConnectorToolPolicy tool;
+        tool.name = (i % 2 ? "create_item_" : "list_items_") + std::to_string(i);
+        tool.description = "Works with the items of the account, page by page.";
+        tool.group = i % 2 ? ToolGroup::write : ToolGroup::readOnly;
+        tool.fingerprint = std::string(64, char('a' + i % 6));
+        tool.effectiveMode = i % 2 ? ToolMode::needsApproval : ToolMode::alwaysAllow;
+        tool.state = i % 3 == 0 ? ToolState::new_ : ToolState::confirmed;
+        made.tools.push_back(std::move(tool));
+    }
+    return made;
+}
+
 inline RoleAssignment assignment(std::string role, std::optional<std::string> every = std::nullopt,
                                  std::optional<AutonomyLevel> autonomy = std::nullopt) {
     RoleAssignment made;

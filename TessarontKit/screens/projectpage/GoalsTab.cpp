@@ -90,7 +90,7 @@ GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
     QWidget* repositoryCard = nullptr;
     auto* repository = card(QStringLiteral("REPOSITORY"), repositoryCard, this);
     auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
+    mono.setPixelSize(13);
     m_repository = Styling::label({}, mono, Palette::text(), Styling::Wrap::yes, repositoryCard);
     m_repository->setTextInteractionFlags(Qt::TextSelectableByMouse);
     repository->addWidget(m_repository);

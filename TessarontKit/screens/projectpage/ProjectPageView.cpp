@@ -70,6 +70,8 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     m_phases->addWidget(status);
 
     auto* page = new ScrollingPage(anyWidth, ScrollingPage::Padding{40, 28}, m_phases);
+    // The column keeps its height and the page scrolls, rather than squeezing the rows of a tab.
+    page->column()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* column = page->columnLayout();
     column->setSpacing(24);
     ProjectHeader::Actions actions;
@@ -90,6 +92,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     m_message = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, page->column());
     column->addWidget(m_message);
     m_tabStack = new QStackedWidget(page->column());
+    m_tabStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_team = new TeamTab([this](const RoleAssignment& role) { m_model->editRole(role); }, m_context.clock, m_tabStack);
     m_goals = new GoalsTab(m_tabStack);
     auto& instructions = m_model->instructions();
@@ -147,6 +150,17 @@ bool ProjectPageView::showsProject() const { return m_phases->currentIndex() == 
 
 QWidget* ProjectPageView::shownTab() const { return m_tabStack->currentWidget(); }
 
+// The stack is as tall as the shown tab alone, not as its tallest tab, and never squeezes it
+// below its height: the page scrolls instead.
+void ProjectPageView::showTab(QWidget* tab) {
+    for (int i = 0; i < m_tabStack->count(); ++i) {
+        auto* page = m_tabStack->widget(i);
+        page->setSizePolicy(QSizePolicy::Preferred, page == tab ? QSizePolicy::Minimum : QSizePolicy::Ignored);
+    }
+    m_tabStack->setCurrentWidget(tab);
+    m_tabStack->adjustSize();
+}
+
 void ProjectPageView::render() {
     renderSheet();
     const auto& state = m_model->state();
@@ -174,24 +188,24 @@ void ProjectPageView::render() {
     switch (state.tab) {
     case ProjectTab::team:
         m_team->render(project, m_activity);
-        m_tabStack->setCurrentWidget(m_team);
+        showTab(m_team);
         break;
     case ProjectTab::goals:
         m_goals->render(project);
-        m_tabStack->setCurrentWidget(m_goals);
+        showTab(m_goals);
         break;
     case ProjectTab::instructions: {
         const auto& shown = m_model->instructions().state();
         m_instructionsTab->set({project, shown.instructions, shown.loadError, shown.messages, shown.messageForm,
                                 shown.sending, shown.sendError});
-        m_tabStack->setCurrentWidget(m_instructionsTab);
+        showTab(m_instructionsTab);
         break;
     }
     case ProjectTab::connections:
         m_connectionsTab->setProject(project);
         m_connectionsTab->setSelected(state.selectedConnector);
         m_connectionsTab->setBusy(state.busy());
-        m_tabStack->setCurrentWidget(m_connectionsTab);
+        showTab(m_connectionsTab);
         break;
     }
 }

@@ -98,6 +98,7 @@ private:
     enum class SheetKind { none, role, goals, editConnection, addConnection, instruction };
     void render();
     void renderSheet();
+    void showTab(QWidget* tab);
     void presentSheet(SheetKind kind, std::uint64_t number);
 
     std::shared_ptr<ProjectPageModel> m_model;

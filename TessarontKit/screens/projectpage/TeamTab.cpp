@@ -184,6 +184,7 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock c
     layout->addWidget(m_empty);
     layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::system(12),
                                      Palette::secondaryText(), Styling::Wrap::yes, this));
+    layout->addStretch();
 }
 
 void TeamTab::render(const Project& project, const std::vector<RoleActivity>& activity) {
