@@ -99,7 +99,9 @@ FormField::FormField(const Look& look, std::function<void(const QString&)> onEdi
         m_line->setAccessibleName(name);
         m_line->setStyleSheet(fieldStyle("QLineEdit"));
         m_line->setMinimumHeight(QFontMetrics(m_line->font()).height() + 2 * 9 + 2);
-        QObject::connect(m_line, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Every change but our own setText: typing, and text set by assistive technology (which
+        // reaches the field without a textEdited).
+        QObject::connect(m_line, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!m_setting && m_onEdited)
                 m_onEdited(text);
         });

@@ -111,10 +111,16 @@ ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent)
     m_pause = new ToggleSwitch(QStringLiteral("Pause project"), this);
     // The switch shows the stored project: a click asks for the change and the next render puts
     // the switch where the project is.
-    connect(m_pause, &QAbstractButton::clicked, this, [this] {
+    // A click and assistive technology's toggle alike flip the checked state first; either is
+    // the request, and the switch goes back until the stored project says otherwise.
+    connect(m_pause, &QAbstractButton::toggled, this, [this](bool on) {
+        if (m_rendering || on == m_paused)
+            return;
+        m_rendering = true;
         m_pause->setChecked(m_paused);
+        m_rendering = false;
         if (m_actions.setPaused)
-            m_actions.setPaused(!m_paused);
+            m_actions.setPaused(on);
     });
     row->addWidget(m_pause, 0, Qt::AlignVCenter);
 
@@ -147,7 +153,9 @@ void ProjectHeader::render(const Project& project, ProjectTab tab, bool busy) {
         Styling::setLabelText(*m_status, status);
 
     m_paused = ProjectPageText::paused(project);
+    m_rendering = true;
     m_pause->setChecked(m_paused);
+    m_rendering = false;
     m_pause->setEnabled(!busy);
 
     bool hasRoles = project.roles && !project.roles->empty();

@@ -56,6 +56,7 @@ private:
     TessarontButton* m_versionHistory = nullptr;
     TessarontButton* m_addConnection = nullptr;
     bool m_paused = false;
+    bool m_rendering = false;
 };
 
 }
