@@ -441,5 +441,95 @@ TEST_F(SheetTest, ASaveThatEndsAfterItsSheetWasClosedLeavesTheNewerSheetAlone) {
     EXPECT_TRUE(model->state().roleForm);
 }
 
+
+class ConnectionTest : public ProjectPageModelTest {
+protected:
+    Project withTwo() {
+        auto project = test::teamProject();
+        project.connectors = {test::connectorIn("c1", "ready"), test::connectorIn("c2", "ready", "Linear")};
+        return project;
+    }
+    const std::vector<Connector>& shown() const { return model->state().project->connectors; }
+};
+
+TEST_F(ConnectionTest, EachActionIsOneCallWhoseAnswerReplacesOnlyThatConnection) {
+    loaded(withTwo());
+    auto actions = model->connectionActions();
+    auto changed = test::connectorIn("c2", "ready", "Linear");
+    changed.groups.write = ToolMode::blocked;
+    transport->answer("PUT /v1/projects/p1/connectors/c2", 200, encode(changed));
+    actions.groupMode(shown()[1], ToolGroup("anything else"), ToolMode::blocked);
+    EXPECT_TRUE(model->state().busy());
+    settle();
+    EXPECT_FALSE(model->state().busy());
+    EXPECT_EQ(shown()[1], changed);
+    EXPECT_EQ(shown()[0], test::connectorIn("c1", "ready"));
+    EXPECT_EQ(bodiesOf("PUT /v1/projects/p1/connectors/c2").back(), R"({"groups":{"write":"blocked"}})");
+
+    ConnectorToolPolicy tool;
+    tool.name = "list_items";
+    actions.toolMode(shown()[1], tool, std::nullopt); // "Follow the group"
+    settle();
+    EXPECT_EQ(bodiesOf("PUT /v1/projects/p1/connectors/c2").back(), R"({"tools":[{"mode":null,"name":"list_items"}]})");
+
+    // A failure goes to the message line and changes nothing.
+    transport->answer("POST /v1/projects/p1/connectors/c1/refresh", 503);
+    actions.refresh(shown()[0]);
+    settle();
+    EXPECT_EQ(model->state().message, std::optional<std::string>("Tessaront is not answering. Try again."));
+    EXPECT_EQ(shown().size(), 2u);
+
+    // Removing the chosen connection takes it out and leaves the choice naming it.
+    model->selectConnector("c2");
+    transport->answer("DELETE /v1/projects/p1/connectors/c2", 204);
+    actions.remove(shown()[1]);
+    settle();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(model->state().selectedConnector, std::optional<std::string>("c2"));
+}
+
+TEST_F(ConnectionTest, AnAddClosesItsSheetWithAFreshFormAndChoosesTheNewConnection) {
+    loaded(withTwo());
+    transport->answer("GET /v1/connector-suggestions", 200, encode(ConnectorSuggestionList{}));
+    model->openAddConnection();
+    settle();
+    EXPECT_TRUE(model->state().connectionSheet);
+    EXPECT_EQ(count("GET /v1/connector-suggestions"), 1);
+    ConnectionForm form;
+    form.kind = ConnectorKind::mcp;
+    form.name = "GitHub";
+    form.source = "https://mcp.example.com/mcp";
+    model->setConnectionForm(form);
+    transport->answer("POST /v1/projects/p1/connectors", 409, R"({"error":"too_many_connectors"})");
+    model->addConnection();
+    settle();
+    EXPECT_TRUE(model->state().connectionSheet);
+    EXPECT_EQ(model->state().sheetError, std::optional<std::string>("A project has at most 20 connections."));
+    EXPECT_EQ(model->state().connectionForm, form);
+
+    auto made = test::connectorIn("c3", "pending", "GitHub");
+    transport->answer("POST /v1/projects/p1/connectors", 201, encode(made));
+    model->addConnection();
+    settle();
+    EXPECT_FALSE(model->state().connectionSheet);
+    EXPECT_EQ(model->state().connectionForm, ConnectionForm{});
+    EXPECT_EQ(model->state().selectedConnector, std::optional<std::string>("c3"));
+    EXPECT_EQ(shown().back(), made);
+
+    // An edit whose save ends after its sheet was closed and another opened leaves that one open.
+    model->editConnection(shown()[0]);
+    transport->answer("PUT /v1/projects/p1/connectors/c1", 200, encode(test::connectorIn("c1", "ready", "Renamed")));
+    auto edit = *model->state().editForm;
+    edit.name = "Renamed";
+    model->setEditForm(edit);
+    model->saveConnection();
+    model->closeEditSheet();
+    model->editConnection(shown()[1]);
+    settle();
+    ASSERT_TRUE(model->state().editForm);
+    EXPECT_EQ(model->state().editForm->id, "c2");
+    EXPECT_EQ(shown()[0].name, "Renamed");
+}
+
 }
 }
