@@ -11,6 +11,7 @@
 #include "contracts/RecordCoding.h"
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/FakeConnectionsCloud.h"
 #include "tests/support/FakeProjectCloud.h"
 #include "tests/support/FakeProjectPageCloud.h"
 #include "tests/support/ProjectPageSamples.h"
@@ -173,6 +174,112 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
         FAIL() << error.what() << report();
     }
     EXPECT_EQ(updates().size(), 4u) << "an update was sent twice";
+}
+
+
+// The Connections tab of the page: a REST connection added by hand waits for its tools, the page
+// reads the project again every 5 s and shows them once the service has them; "Confirm all" and a
+// tool's badge each reach the service as one call with the change alone.
+TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
+    if (IsSkipped())
+        return;
+    test::AccountEmulator emulator;
+    const std::string email = "lin-" + std::to_string(::getpid()) + "@example.test";
+    const std::string password = "secret-lin-1";
+    ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
+
+    FakeCloud cloud;
+    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
+    Runner desk;
+    desk.id = "runner-desk";
+    desk.machineName = "studio-desk";
+    desk.platform = RunnerPlatform::linux;
+    cloud.addComputer(desk);
+    cloud.setProjects({test::teamProject()});
+    test::FakeProjectCloud projects(cloud);
+    test::FakeConnectionsCloud connections(cloud);
+
+    test::TemporaryFolder root;
+    auto copy = test::installPrivateCopy(root.path(), cloud.url(), emulator.projectId(), emulator.hostPort());
+    auto home = root.path() / "home";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(root.path() / "tmp");
+    test::DesktopSession session(root.path() / "session");
+    Environment environment = session.environment();
+    environment["HOME"] = home.string();
+    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
+    environment["XDG_STATE_HOME"] = (home / ".local/state").string();
+    environment["XDG_DATA_HOME"] = (home / ".local/share").string();
+    environment["XDG_CACHE_HOME"] = (home / ".cache").string();
+    environment["TMPDIR"] = (root.path() / "tmp").string();
+    environment["SHELL"] = "/bin/sh";
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+
+    auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
+    test::AccessibilityDriver driver(session, root.path());
+    auto report = [&] { return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\n" + session.report(); };
+    auto controlRole = [&](const std::string& name) {
+        auto showing = driver.call({{"op", "names"}});
+        for (const auto& entry : showing["names"])
+            if (entry.value("name", "") == name && entry.value("role", "") != "label")
+                return entry.value("role", "");
+        throw std::runtime_error("no control named " + name);
+    };
+    auto calls = [&](const std::string& method) {
+        std::vector<test::FakeConnectionsCloud::Received> found;
+        for (const auto& call : connections.received())
+            if (call.method == method)
+                found.push_back(call);
+        return found;
+    };
+
+    try {
+        driver.attach(app->pid());
+        driver.setText("text", "Email", email);
+        driver.setText("password text", "Password", password);
+        driver.press("push button", "Sign in");
+        auto projectsRow = driver.findStarting("radio button", "Projects", 60);
+        driver.press("radio button", projectsRow);
+        driver.press("push button", "Acme App", 30);
+        driver.press(controlRole("Connections"), "Connections");
+
+        // Added by hand as REST (the form's first kind): one create with name, kind and source.
+        driver.press("push button", "Add connection");
+        driver.call({{"op", "find"}, {"role", "dialog"}, {"name", "Add connection"}});
+        driver.setText("text", "Name", "Billing API");
+        driver.setText("text", "OpenAPI schema", "https://billing.example.com/openapi.json");
+        driver.press("push button", "Connect");
+        ASSERT_TRUE(cloud.waitUntil([&](const auto&) { return !calls("POST").empty(); }, 30s)) << report();
+        auto created = nlohmann::json::parse(calls("POST")[0].body);
+        EXPECT_EQ(created, nlohmann::json({{"name", "Billing API"}, {"kind", "rest"},
+                                           {"source", "https://billing.example.com/openapi.json"}}));
+        driver.call({{"op", "find"}, {"name", "Billing API"}, {"role", controlRole("Billing API")}, {"timeout", 30}});
+
+        // The service reads the tools; the page's next read (5 s on) shows them.
+        auto stored = cloud.projects();
+        ASSERT_EQ(stored.front().connectors.size(), 1u);
+        auto& connector = stored.front().connectors.front();
+        connector.status = ConnectorStatus::ready;
+        connector.tools = test::connectorWithTools("x", "ready", "x", 7).tools;
+        cloud.setProjects(stored);
+        driver.waitName("list_items_0", 30);
+        driver.waitName("create_item_1", 5);
+
+        // "Confirm all" of the read-only group confirms its new tools, by name, in one call.
+        driver.press("push button", "Confirm all 2");
+        ASSERT_TRUE(cloud.waitUntil([&](const auto&) { return !calls("PUT").empty(); }, 30s)) << report();
+        EXPECT_EQ(calls("PUT")[0].body,
+                  R"({"tools":[{"confirm":true,"name":"list_items_0"},{"confirm":true,"name":"list_items_6"}]})");
+        // One tool's badge confirms that tool alone.
+        driver.press("push button", "New · confirm create_item_3");
+        ASSERT_TRUE(cloud.waitUntil([&](const auto&) { return calls("PUT").size() >= 2; }, 30s)) << report();
+        EXPECT_EQ(calls("PUT")[1].body, R"({"tools":[{"confirm":true,"name":"create_item_3"}]})");
+    } catch (const std::exception& error) {
+        FAIL() << error.what() << report();
+    }
+    EXPECT_EQ(calls("POST").size(), 1u) << "the connection was created twice";
 }
 
 }
