@@ -90,8 +90,10 @@ void ProjectPageModel::loadProject() {
          [this, ticket](State& next, Project& project) {
              if (ticket == m_projectReads.latest)
                  next.loading = false;
-             if (current(m_projectReads, ticket))
+             if (current(m_projectReads, ticket)) {
                  next.project = std::move(project);
+                 ++next.projectVersion;
+             }
          },
          [this, ticket](const std::optional<std::string>& words) {
              if (ticket != m_projectReads.latest)
@@ -146,8 +148,10 @@ void ProjectPageModel::scheduleRead(std::uint64_t followed) {
                 return repository.get(id, cancel);
             },
             [model, ticket, followed](State& next, Project& project) {
-                if (model->current(model->m_projectReads, ticket))
+                if (model->current(model->m_projectReads, ticket)) {
                     next.project = std::move(project);
+                    ++next.projectVersion;
+                }
                 // The next read counts its period from this one's end; an answer that stops the
                 // following (a ready connection) renews the scope right after and drops it.
                 model->scheduleRead(followed);
@@ -174,6 +178,7 @@ void ProjectPageModel::saveProject(ProjectInput input, FailureTo failureTo) {
          [this, showing](State& next, Project& project) {
              wrote(m_projectReads);
              next.project = std::move(project);
+             ++next.projectVersion;
              --next.updates;
              // The sheet that was open when the save started closes; one opened since stays.
              if (next.sheetShowing == showing) {
@@ -309,6 +314,7 @@ void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
                 return;
             wrote(m_projectReads);
             next.project = replacingConnector(*next.project, connectorId, connector);
+            ++next.projectVersion;
         },
         [this](const std::optional<std::string>& words) {
             update([&](State& next) {
@@ -405,6 +411,7 @@ void ProjectPageModel::saveConnection() {
              if (next.project) {
                  wrote(m_projectReads);
                  next.project = replacingConnector(*next.project, connector.id, connector);
+                 ++next.projectVersion;
              }
              if (next.sheetShowing == showing)
                  next.editForm.reset();
@@ -454,6 +461,7 @@ void ProjectPageModel::addConnection() {
              if (next.project) {
                  wrote(m_projectReads);
                  next.project = replacingConnector(*next.project, connector.id, connector);
+                 ++next.projectVersion;
              }
              if (next.sheetShowing == showing) {
                  next.connectionSheet = false;

@@ -34,6 +34,8 @@ std::optional<ProjectTab> fromTitle(std::string_view text);
 struct ProjectPageState {
     // Loaded, re-fetched, saved or merged; once set it is only ever replaced.
     std::optional<Project> project;
+    // Moves each time the project is replaced, so a view redraws what shows it only then.
+    std::uint64_t projectVersion = 0;
     // Why the project could not be loaded; shown in place of the page while there is no project.
     std::optional<std::string> loadError;
     // A project load is under way (the first one, or a try again).

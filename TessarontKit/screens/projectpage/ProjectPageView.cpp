@@ -143,6 +143,7 @@ void ProjectPageView::setActivity(std::vector<RoleActivity> activity) {
     if (activity == m_activity)
         return;
     m_activity = std::move(activity);
+    ++m_activityVersion;
     render();
 }
 
@@ -153,6 +154,9 @@ QWidget* ProjectPageView::shownTab() const { return m_tabStack->currentWidget();
 // The stack is as tall as the shown tab alone, not as its tallest tab, and never squeezes it
 // below its height: the page scrolls instead.
 void ProjectPageView::showTab(QWidget* tab) {
+    if (m_tabStack->currentWidget() == tab && m_drawn.shown == tab)
+        return;
+    m_drawn.shown = tab;
     for (int i = 0; i < m_tabStack->count(); ++i) {
         auto* page = m_tabStack->widget(i);
         page->setSizePolicy(QSizePolicy::Preferred, page == tab ? QSizePolicy::Minimum : QSizePolicy::Ignored);
@@ -186,12 +190,20 @@ void ProjectPageView::render() {
             Styling::setLabelText(*m_message, text);
     }
     switch (state.tab) {
+    // A tab is drawn again only when what it shows changed; a tab switch alone shows it as it was.
     case ProjectTab::team:
-        m_team->render(project, m_activity);
+        if (m_drawn.team != state.projectVersion || m_drawn.activity != m_activityVersion) {
+            m_team->render(project, m_activity);
+            m_drawn.team = state.projectVersion;
+            m_drawn.activity = m_activityVersion;
+        }
         showTab(m_team);
         break;
     case ProjectTab::goals:
-        m_goals->render(project);
+        if (m_drawn.goals != state.projectVersion) {
+            m_goals->render(project);
+            m_drawn.goals = state.projectVersion;
+        }
         showTab(m_goals);
         break;
     case ProjectTab::instructions: {
@@ -202,7 +214,10 @@ void ProjectPageView::render() {
         break;
     }
     case ProjectTab::connections:
-        m_connectionsTab->setProject(project);
+        if (m_drawn.connections != state.projectVersion) {
+            m_connectionsTab->setProject(project);
+            m_drawn.connections = state.projectVersion;
+        }
         m_connectionsTab->setSelected(state.selectedConnector);
         m_connectionsTab->setBusy(state.busy());
         showTab(m_connectionsTab);

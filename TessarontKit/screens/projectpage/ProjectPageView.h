@@ -125,6 +125,14 @@ private:
         QWidget* content = nullptr;
     };
     Shown m_shown;
+    // The project (by its version) and activity each tab was last drawn with; none drawn yet.
+    struct Drawn {
+        std::optional<std::uint64_t> team, goals, connections;
+        std::uint64_t activity = 0;
+        QWidget* shown = nullptr;
+    };
+    Drawn m_drawn;
+    std::uint64_t m_activityVersion = 0;
     Subscription m_subscription;
     Subscription m_instructionsSubscription;
 };
