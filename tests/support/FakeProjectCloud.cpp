@@ -46,25 +46,43 @@ std::vector<Instruction> currentOf(const std::vector<Instruction>& versions) {
 
 }
 
-FakeProjectCloud::FakeProjectCloud(FakeCloud& cloud) : m_cloud(cloud) {
-    m_cloud.addUserRoutes([this](const ServerRequest& request) { return handle(request); });
+struct FakeProjectCloud::Core {
+    explicit Core(FakeCloud& cloud) : m_cloud(cloud) {}
+
+    std::optional<ServerResponse> handle(const ServerRequest& request);
+    ServerResponse answer(Call call, const ServerRequest& request, const std::string& projectId, const std::string& scope);
+    ServerResponse refuse(int status, std::string_view code, std::string why);
+
+    FakeCloud& m_cloud; // outlives every call of its routes
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::map<Call, std::vector<std::pair<int, std::string>>> m_faults;
+    std::size_t m_created = 0;
+    std::size_t m_messageCount = 0;
+    Snapshot m_state;
+};
+
+FakeProjectCloud::FakeProjectCloud(FakeCloud& cloud) : m_core(std::make_shared<Core>(cloud)) {
+    cloud.addUserRoutes([core = m_core](const ServerRequest& request) { return core->handle(request); });
 }
 
+FakeProjectCloud::~FakeProjectCloud() = default;
+
 void FakeProjectCloud::setInstructions(const std::string& projectId, std::vector<Instruction> versions) {
-    std::lock_guard lock(m_mutex);
-    m_state.instructions[projectId] = std::move(versions);
+    std::lock_guard lock(m_core->m_mutex);
+    m_core->m_state.instructions[projectId] = std::move(versions);
 }
 
 void FakeProjectCloud::setMessages(const std::string& projectId, std::vector<TeamMessage> messages) {
-    std::lock_guard lock(m_mutex);
-    m_state.messages[projectId] = std::move(messages);
-    m_messageCount += m_state.messages[projectId].size();
+    std::lock_guard lock(m_core->m_mutex);
+    m_core->m_state.messages[projectId] = std::move(messages);
+    m_core->m_messageCount += m_core->m_state.messages[projectId].size();
 }
 
 void FakeProjectCloud::failNext(Call call, int status, std::string body, int count) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_core->m_mutex);
     for (int i = 0; i < count; ++i)
-        m_faults[call].emplace_back(status, body);
+        m_core->m_faults[call].emplace_back(status, body);
 }
 
 std::string FakeProjectCloud::errorBody(std::string_view code, std::optional<std::string_view> message) {
@@ -76,21 +94,22 @@ std::string FakeProjectCloud::errorBody(std::string_view code, std::optional<std
 }
 
 FakeProjectCloud::Snapshot FakeProjectCloud::snapshot() const {
-    std::lock_guard lock(m_mutex);
-    return m_state;
+    std::lock_guard lock(m_core->m_mutex);
+    return m_core->m_state;
 }
 
 bool FakeProjectCloud::waitUntil(const std::function<bool(const Snapshot&)>& done, std::chrono::milliseconds limit) const {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit, [&] { return done(m_state); });
+    std::unique_lock lock(m_core->m_mutex);
+    return m_core->m_changed.wait_until(lock, std::chrono::steady_clock::now() + limit,
+                                        [&] { return done(m_core->m_state); });
 }
 
-ServerResponse FakeProjectCloud::refuse(int status, std::string_view code, std::string why) {
+ServerResponse FakeProjectCloud::Core::refuse(int status, std::string_view code, std::string why) {
     m_state.refusals.push_back(std::move(why));
     return ServerResponse::json(status, errorBody(code));
 }
 
-std::optional<ServerResponse> FakeProjectCloud::handle(const ServerRequest& request) {
+std::optional<ServerResponse> FakeProjectCloud::Core::handle(const ServerRequest& request) {
     auto segments = segmentsOf(request.path);
     if (segments.size() < 2 || segments[0] != "v1" || segments[1] != "projects")
         return std::nullopt;
@@ -133,7 +152,7 @@ std::optional<ServerResponse> FakeProjectCloud::handle(const ServerRequest& requ
     return response;
 }
 
-ServerResponse FakeProjectCloud::answer(Call call, const ServerRequest& request, const std::string& projectId,
+ServerResponse FakeProjectCloud::Core::answer(Call call, const ServerRequest& request, const std::string& projectId,
                                         const std::string& scope) {
     if (call != Call::get && call != Call::instructions && call != Call::versions && call != Call::messages &&
         request.header("Content-Type") != "application/json")

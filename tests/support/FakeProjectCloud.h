@@ -10,10 +10,9 @@
 #include "tests/support/FakeCloud.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,8 +24,10 @@ class FakeProjectCloud {
 public:
     enum class Call { get, update, run, create, instructions, saveInstruction, versions, messages, sendMessage };
 
-    // Attaches the routes to cloud, which outlives this fake's use (its routes hold this fake).
+    // Attaches the routes to cloud. The routes hold this fake's state, so the fake may end
+    // before the cloud does (a call still under way finishes against that state).
     explicit FakeProjectCloud(FakeCloud& cloud);
+    ~FakeProjectCloud();
     FakeProjectCloud(const FakeProjectCloud&) = delete;
     FakeProjectCloud& operator=(const FakeProjectCloud&) = delete;
 
@@ -56,18 +57,8 @@ public:
                    std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
 private:
-    std::optional<ServerResponse> handle(const ServerRequest& request);
-    ServerResponse answer(Call call, const ServerRequest& request, const std::string& projectId,
-                          const std::string& scope);
-    ServerResponse refuse(int status, std::string_view code, std::string why);
-
-    FakeCloud& m_cloud;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::map<Call, std::vector<std::pair<int, std::string>>> m_faults;
-    std::size_t m_created = 0;
-    std::size_t m_messageCount = 0;
-    Snapshot m_state;
+    struct Core;
+    std::shared_ptr<Core> m_core;
 };
 
 }

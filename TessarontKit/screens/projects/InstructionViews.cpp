@@ -42,6 +42,7 @@ constexpr std::string_view current = "Current";
 constexpr std::string_view versions = "VERSIONS";
 constexpr std::string_view recentHeading = "RECENT MESSAGES";
 constexpr std::string_view emDash = "—";
+constexpr std::string_view editorName = "Instruction text";
 
 void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
@@ -406,6 +407,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the page scrolls; Tab goes to its controls
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     m_body = new QWidget(scroll);
@@ -430,6 +432,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
         },
         m_body);
     m_editor->setFont(Fonts::system(15));
+    m_editor->setAccessibleName(Styling::text(editorName));
     m_editor->setMinimumHeight(150);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                                            " padding: 8px; selection-background-color: %4; selection-color: %5; }"

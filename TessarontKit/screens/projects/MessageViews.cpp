@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::string_view toCaption = "To";
 constexpr std::string_view messageCaption = "Message";
-constexpr std::string_view untilName = "Until";
+constexpr std::string_view untilName = "Until";  // every expiry title starts with it
 constexpr std::string_view send = "Send";
 constexpr std::string_view sending = "Sending…";
 constexpr std::string_view recentHeading = "RECENT MESSAGES";
@@ -71,7 +71,7 @@ private:
 
 namespace message_detail {
 
-MenuField::MenuField(const QString& name, QWidget* parent) : QAbstractButton(parent) {
+MenuField::MenuField(const QString& name, QWidget* parent) : QAbstractButton(parent), m_name(name) {
     setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -98,7 +98,8 @@ void MenuField::setChoices(const std::vector<QString>& titles, const QString& sh
     }
     if (text() != shown) {
         setText(shown);
-        setAccessibleDescription(shown);
+        // Read as what it shows, after its caption when the title does not say it ("To: PM").
+        setAccessibleName(shown.startsWith(m_name) ? shown : m_name + ": " + shown);
         updateGeometry();
         update();
     }

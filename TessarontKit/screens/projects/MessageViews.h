@@ -114,6 +114,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString m_name;
     QMenu* m_menu = nullptr;
     std::vector<QString> m_titles;
     std::function<void(int)> m_onChoose;

@@ -39,6 +39,7 @@ public:
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus); // the page scrolls; Tab goes to its controls
         outer->addWidget(scroll);
         auto* content = new QWidget(scroll);
         Styling::fillBackground(*content, Palette::background());

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/projects/InstructionViews.h"
 #include "TessarontKit/screens/projects/MessageViews.h"
 #include "tests/support/OffscreenApplication.h"
+#include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -204,6 +205,34 @@ TEST_F(InstructionScreensTest, TheComposerAndTheRecentMessages) {
     recent.set({newest, first, second});
     ASSERT_EQ(recent.entries().size(), 3u);
     EXPECT_EQ(recent.entries()[1], entries[0]) << "entries are kept by id";
+}
+
+TEST_F(InstructionScreensTest, EveryTabStopIsNamedAndShowsTheKeyboardFocus) {
+    InstructionsTab tab(false, {}, now);
+    InstructionsTab::Shown shown;
+    shown.project = projectWithRoles({"developer"});
+    shown.instructions = std::vector<Instruction>{instruction("project", "Be kind.", 2)};
+    shown.messageForm = MessageForm::fresh(now());
+    shown.messageForm.text = "Ship it";
+    tab.set(shown);
+    tab.resize(1000, 700);
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    QApplication::processEvents();
+    EXPECT_EQ(test::expectEveryTabStopShowsFocus(tab, 40),
+              (QStringList{"Developer", "Edit", "Message", "Send", "To: Whole team", "Until Sun, Dec 27"}));
+
+    InstructionSheet sheet({});
+    auto form = InstructionForm::of("project", instruction("project", "Be kind.", 2));
+    form.versions = {instruction("project", "Be kind.", 2), instruction("project", "Old", 1)};
+    form.text = "Be kind, always.";
+    sheet.set(form, false, std::nullopt);
+    sheet.resize(560, 640);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QApplication::processEvents();
+    EXPECT_EQ(test::expectEveryTabStopShowsFocus(sheet, 40),
+              (QStringList{"Cancel", "Instruction text", "Restore v1 · Dec 5", "Save"}));
 }
 
 }

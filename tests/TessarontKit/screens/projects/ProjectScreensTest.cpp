@@ -311,5 +311,26 @@ TEST_F(NewProjectSheetTest, TheClipboardHoldsExactlyTheSecretMarkedAsOne) {
     EXPECT_EQ(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
 }
 
+TEST_F(ProjectListTest, EveryTabStopIsNamedAndShowsTheKeyboardFocus) {
+    auto harbor = test::project("harbor", "Harbor Shop");
+    model->seed(InboxState({}, {harbor, test::project("quay", "Quay")}));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto names = test::expectEveryTabStopShowsFocus(window, 40);
+    EXPECT_EQ(names, (QStringList{"Harbor Shop", "New project", "Quay"}));
+}
+
+TEST_F(NewProjectSheetTest, EveryTabStopIsNamedAndShowsTheKeyboardFocus) {
+    auto* sheet = present("studio-desk");
+    nameEditor(sheet)->setText("Acme");
+    auto* dialog = sheets.dialog();
+    ASSERT_TRUE(dialog);
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    auto names = test::expectEveryTabStopShowsFocus(*dialog, 40);
+    EXPECT_EQ(names, (QStringList{"Cancel", "Choose…", "Create project", "Name", "Repository on studio-desk"}));
+}
+
 }
 }

@@ -16,6 +16,7 @@
 #include "foundation/net/HTTPClient.h"
 #include "foundation/net/URLRules.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/FakeProjectCloud.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -183,6 +184,11 @@ int serve(const Options& options, const sigset_t& stopSignals)
     cloud.setAccountSettings(sample.settings);
     cloud.setAccountExport(encode(sample.exported));
     cloud.setActivity(sample.activity);
+    // The project calls: creating projects, their instructions and team messages.
+    test::FakeProjectCloud projects(cloud);
+    projects.setInstructions(std::string(sample::projectId),
+                             {Instruction{"project", "Keep changes small and explain them in the pull request.", 1,
+                                          sample.project.createdAt}});
     // Held by the observer itself: a call still running while serve() returns keeps it alive, and
     // the cloud it names ends only after its server has joined every call.
     auto road = std::make_shared<SampleRoad>(cloud, sample.offline, options.sampleRepository);
