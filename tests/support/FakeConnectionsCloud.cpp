@@ -84,21 +84,19 @@ void FakeConnectionsCloud::absorbDiscoveries() {
     auto projects = m_cloud.projects();
     for (; m_absorbed < discoveries.size(); ++m_absorbed) {
         const auto& [key, body] = discoveries[m_absorbed];
-        auto slash = key.find('/');
-        auto projectId = key.substr(0, slash);
-        auto connectorId = key.substr(slash + 1);
         ConnectorDiscovery discovery;
         try {
             discovery = decode<ConnectorDiscovery>(body.text());
         } catch (const RecordError&) {
             continue;
         }
+        // The key joins the two decoded ids with "/", which either may hold: match whole pairs.
         for (auto& project : projects) {
-            if (project.id != projectId)
-                continue;
             for (auto& connector : project.connectors) {
-                if (connector.id != connectorId)
+                if (key != project.id + "/" + connector.id)
                     continue;
+                const auto& projectId = project.id;
+                const auto& connectorId = connector.id;
                 if (discovery.signIn) {
                     connector.status = ConnectorStatus::signIn;
                 } else if (discovery.error) {

@@ -127,6 +127,17 @@ void ConnectionsTab::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
     m_detail->setServices(keys, signer);
 }
 
+void ConnectionsTab::followRunner(const Observable<bool>& running, ConnectorKeys& keys, ConnectorSignIn* signer) {
+    auto follow = [this, &running, &keys, signer] {
+        if (running.get())
+            setServices(&keys, signer);
+        else
+            setServices(nullptr, nullptr);
+    };
+    m_running = running.observe(follow);
+    follow();
+}
+
 std::optional<std::string> ConnectionsTab::shownId() const {
     const auto& list = m_project.connectors;
     if (list.empty())

@@ -4,6 +4,7 @@
 // selection, its busy flag and ConnectionActions, and gets every choice back through them.
 #pragma once
 
+#include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/connections/ConnectionActions.h"
 #include "contracts/ProjectRecords.h"
@@ -46,6 +47,9 @@ public:
     void setBusy(bool busy);
     // The runner started or stopped.
     void setServices(ConnectorKeys* keys, ConnectorSignIn* signer);
+    // Hands the runner card keys and signer exactly while running holds, from now on (the page's
+    // wiring of this computer's services to its runner). running outlives the tab.
+    void followRunner(const Observable<bool>& running, ConnectorKeys& keys, ConnectorSignIn* signer);
 
     ConnectorDetail* detail() const { return m_detail; }
     // The id of the connection the detail shows; none without connections.
@@ -68,6 +72,7 @@ private:
     QVBoxLayout* m_list;
     std::map<std::string, ConnectionRow*> m_rows;
     ConnectorDetail* m_detail;
+    Subscription m_running;
 };
 
 }

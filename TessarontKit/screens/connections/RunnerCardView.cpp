@@ -113,9 +113,10 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_command->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_command->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: none; "
-                                            "border-radius: 10px; padding: 8px 11px; }")
-                                 .arg(Palette::sidebar().name(), Palette::text().name()));
+    m_command->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: 1.5px solid %1; "
+                                            "border-radius: 10px; padding: 8px 11px; }"
+                                            "QTextEdit:focus { border: 1.5px solid %3; }")
+                                 .arg(Palette::sidebar().name(), Palette::text().name(), Palette::accent().name()));
     layout->addWidget(m_command);
     connect(m_command->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkCommandSeen(); });
     connect(m_command->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkCommandSeen(); });

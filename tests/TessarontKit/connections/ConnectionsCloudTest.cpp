@@ -98,6 +98,45 @@ TEST_F(ConnectionsCloudTest, AnIdThatWouldClimbOutStaysInItsSegment) {
     EXPECT_EQ(connections.received().size(), 1u);
 }
 
+// What the runner sees of a new connection, and the service taking in the tools it reports.
+TEST_F(ConnectionsCloudTest, ANewConnectionIsPendingForTheRunnerUntilItReportsTools) {
+    cloud.addRunner("r1", "runner-token");
+    auto made = ConnectorCalls::create(api, "p/1", {"Files", ConnectorKind::mcp, "npx -y files"});
+    HTTPClient http;
+    HTTPRequest pending;
+    pending.method = "POST";
+    pending.url = cloud.url() + "/v1/runner/connectors";
+    pending.headers = {{"Authorization", "Bearer runner-token"}, {"Content-Type", "application/json"}};
+    pending.body = "{}";
+    auto listed = decode<PendingConnectorList>(http.send(pending).body);
+    ASSERT_EQ(listed.connectors.size(), 1u);
+    EXPECT_EQ(listed.connectors[0].projectId, "p/1");
+    EXPECT_EQ(listed.connectors[0].source, "npx -y files");
+
+    HTTPRequest report;
+    report.method = "POST";
+    report.url = cloud.url() + "/v1/runner/projects/p%2F1/connectors/" + made.id + "/tools";
+    report.headers = {{"Authorization", "Bearer runner-token"}, {"Content-Type", "application/json"}};
+    ConnectorDiscovery discovery;
+    discovery.tools = std::vector<DiscoveredTool>{{"read_file", "Reads a file", ToolGroup::readOnly, "f1"},
+                                                  {"write_file", std::nullopt, ToolGroup::write, "f2"}};
+    report.body = encode(discovery);
+    ASSERT_EQ(http.send(report).status, 200);
+    connections.absorbDiscoveries();
+
+    auto stored = connections.connector("p/1", made.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, ConnectorStatus::ready);
+    ASSERT_EQ(stored->tools.size(), 2u);
+    EXPECT_EQ(stored->tools[0].state, ToolState::new_);
+    EXPECT_EQ(stored->tools[0].effectiveMode, ToolMode::needsApproval);
+    EXPECT_TRUE(decode<PendingConnectorList>(http.send(pending).body).connectors.empty());
+
+    auto confirmed = ConnectorCalls::confirmTool(api, "p/1", made.id, "read_file");
+    EXPECT_EQ(confirmed.tools[0].state, ToolState::confirmed);
+    EXPECT_EQ(confirmed.tools[0].effectiveMode, ToolMode::alwaysAllow);
+}
+
 TEST(SuggestionIconsTest, FetchRulesAndTheLoopbackIconServer) {
     const std::string png("\x89PNG\r\n\x1a\n-icon-bytes", 19);
     test::LoopbackHTTPServer icons([&](const test::ServerRequest& request) {

@@ -258,6 +258,48 @@ TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
     EXPECT_NE(tab->detail()->runnerCard(), card);
 }
 
+// The card switches to this computer's rows when the runner starts, and keeps what it read.
+TEST_F(ConnectionScreensTest, TheCardFollowsTheRunner) {
+    Observable<bool> running{false};
+    tab->followRunner(running, keys, &keys);
+    auto waiting = connector("c5", ConnectorKind::mcp, "https://a/mcp", ConnectorStatus::signIn);
+    keys.signedIn.insert("c5");
+    tab->setProject(test::projectWith("p", {waiting}));
+    settle();
+    auto* card = tab->detail()->runnerCard();
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->signInButton()->isVisible());
+    EXPECT_TRUE(test::named<QLabel>(window, "Sign in on your computer"));
+    running.set(true);
+    settle();
+    EXPECT_EQ(tab->detail()->runnerCard(), card);
+    EXPECT_TRUE(card->signInButton()->isVisible());
+    EXPECT_EQ(card->signInButton()->text(), "Sign in to Billing");
+    EXPECT_FALSE(card->model()->state().signedIn) << "read when it came on screen, without the runner";
+    card->signInButton()->click();
+    settle();
+    EXPECT_EQ(keys.signIns, std::vector<std::string>{"c5"});
+    EXPECT_EQ(calls.log, std::vector<std::string>{"refresh c5"});
+    running.set(false);
+    settle();
+    EXPECT_FALSE(card->signInButton()->isVisible());
+}
+
+TEST_F(ConnectionScreensTest, EveryTabStopShowsItsFocus) {
+    tab->setProject(test::projectWith("p", {ready(), connector("c9", ConnectorKind::mcp, "npx -y srv", ConnectorStatus::pending)}));
+    settle();
+    auto names = test::expectEveryTabStopShowsFocus(window, 20);
+    for (const char* name : {"Billing", "Edit", "Refresh tools", "Remove", "Read-only mode", "Write & delete mode",
+                             "r1 mode", "w1 mode"})
+        EXPECT_TRUE(names.contains(name)) << name;
+
+    tab->setSelected("c9");
+    settle();
+    names = test::expectEveryTabStopShowsFocus(window, 20);
+    for (const char* name : {"Command", "Allow command", "Key", "Environment variable"})
+        EXPECT_TRUE(names.contains(name)) << name;
+}
+
 TEST_F(ConnectionScreensTest, TheAddSheetsReturnAndEscape) {
     ConnectionForm form;
     int connects = 0, closes = 0;
