@@ -148,17 +148,23 @@ int run(int argc, char** argv) {
     // Each tab in turn, five rounds; the first visit of a tab builds its content.
     const ProjectTab order[] = {ProjectTab::goals, ProjectTab::instructions, ProjectTab::connections, ProjectTab::team};
     std::vector<double> firstVisits, switches;
+    double perTab[4] = {0, 0, 0, 0};
     for (int round = 0; round < 5; ++round)
-        for (auto tab : order) {
+        for (int index = 0; index < 4; ++index) {
             auto next = model->state();
-            next.tab = tab;
+            next.tab = order[index];
             auto at = Clock::now();
             model->seed(next);
             frame(window);
-            (round == 0 ? firstVisits : switches).push_back(ms(Clock::now() - at));
+            auto took = ms(Clock::now() - at);
+            (round == 0 ? firstVisits : switches).push_back(took);
+            if (round > 0)
+                perTab[index] += took / 4;
         }
     std::printf("first visit of Goals, Instructions, Connections, Team: %.1f, %.1f, %.1f, %.1f ms\n", firstVisits[0],
                 firstVisits[1], firstVisits[2], firstVisits[3]);
+    std::printf("later switches to Goals, Instructions, Connections, Team, mean: %.1f, %.1f, %.1f, %.1f ms\n", perTab[0],
+                perTab[1], perTab[2], perTab[3]);
     std::sort(switches.begin(), switches.end());
     double mean = std::accumulate(switches.begin(), switches.end(), 0.0) / double(switches.size());
     std::printf("tab switches after: %zu, mean %.2f ms, p95 %.2f ms, max %.2f ms\n", switches.size(), mean,

@@ -154,15 +154,17 @@ QWidget* ProjectPageView::shownTab() const { return m_tabStack->currentWidget();
 // The stack is as tall as the shown tab alone, not as its tallest tab, and never squeezes it
 // below its height: the page scrolls instead.
 void ProjectPageView::showTab(QWidget* tab) {
-    if (m_tabStack->currentWidget() == tab && m_drawn.shown == tab)
+    if (m_drawn.shown == tab)
         return;
+    // Only the tab shown and the one it replaces change: the hidden ones stay ignored.
+    if (m_drawn.shown)
+        m_drawn.shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    else
+        for (int i = 0; i < m_tabStack->count(); ++i)
+            m_tabStack->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    tab->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_drawn.shown = tab;
-    for (int i = 0; i < m_tabStack->count(); ++i) {
-        auto* page = m_tabStack->widget(i);
-        page->setSizePolicy(QSizePolicy::Preferred, page == tab ? QSizePolicy::Minimum : QSizePolicy::Ignored);
-    }
     m_tabStack->setCurrentWidget(tab);
-    m_tabStack->adjustSize();
 }
 
 void ProjectPageView::render() {
