@@ -144,6 +144,7 @@ int run(int argc, char** argv) {
     auto shown = Clock::now();
     std::printf("first frame after the project arrives: %.1f ms (decoding %.1f ms of it)\n", ms(shown - started),
                 ms(decoded - started));
+    std::printf("resident memory added with the Team tab shown: %.1f MiB\n", double(residentKiB() - before) / 1024.0);
 
     // Each tab in turn, five rounds; the first visit of a tab builds its content.
     const ProjectTab order[] = {ProjectTab::goals, ProjectTab::instructions, ProjectTab::connections, ProjectTab::team};
@@ -169,7 +170,7 @@ int run(int argc, char** argv) {
     double mean = std::accumulate(switches.begin(), switches.end(), 0.0) / double(switches.size());
     std::printf("tab switches after: %zu, mean %.2f ms, p95 %.2f ms, max %.2f ms\n", switches.size(), mean,
                 switches[std::size_t(double(switches.size() - 1) * 0.95)], switches.back());
-    std::printf("resident memory added by the page: %.1f MiB (%.1f MiB before it)\n",
+    std::printf("resident memory added after every tab was shown: %.1f MiB (%.1f MiB before the page)\n",
                 double(residentKiB() - before) / 1024.0, double(before) / 1024.0);
     return 0;
 }
