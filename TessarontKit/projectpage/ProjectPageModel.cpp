@@ -44,7 +44,7 @@ ProjectPageModel::ProjectPageModel(std::string projectId, ProjectRepository repo
                          m_onSignedOut();
                  }),
       m_projectId(std::move(projectId)), m_repository(std::move(repository)), m_onSignedOut(std::move(onSignedOut)), m_keys(keys),
-      m_instructions(std::make_unique<InstructionsModel>(m_repository, m_projectId, context, m_onSignedOut)),
+      m_instructions(std::make_unique<PageInstructions>(m_repository, m_projectId, context, m_onSignedOut)),
       m_followScope(context.queue, context.pool) {}
 
 ProjectPageModel::~ProjectPageModel() {
@@ -115,7 +115,7 @@ void ProjectPageModel::selectTab(ProjectTab tab) {
 
 void ProjectPageModel::loadTab() {
     if (state().tab == ProjectTab::instructions)
-        m_instructions->load();
+        m_instructions->loadTab();
 }
 
 void ProjectPageModel::selectConnector(std::optional<std::string> id) {

@@ -9,7 +9,7 @@
 #include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/connections/ConnectionActions.h"
 #include "TessarontKit/projectpage/ProjectPageState.h"
-#include "TessarontKit/projects/InstructionsModel.h"
+#include "TessarontKit/projectpage/PageInstructions.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 
 #include <chrono>
@@ -41,7 +41,7 @@ public:
     // Where the page's work runs.
     WorkContext work() const { return context(); }
     // The Instructions tab's instructions, messages and sheet; loaded each time the tab opens.
-    InstructionsModel& instructions() { return *m_instructions; }
+    PageInstructions& instructions() { return *m_instructions; }
 
     // The page is shown: loads the project and the open tab's data.
     void start();
@@ -133,7 +133,7 @@ private:
     Reads m_projectReads;
     std::optional<std::string> m_watched;
     std::uint64_t m_followed = 0;
-    std::unique_ptr<InstructionsModel> m_instructions;
+    std::unique_ptr<PageInstructions> m_instructions;
     std::int64_t m_sent = 0;
     WorkScope m_followScope;
     Subscription m_watch;

@@ -531,5 +531,71 @@ TEST_F(ConnectionTest, AnAddClosesItsSheetWithAFreshFormAndChoosesTheNewConnecti
     EXPECT_EQ(shown()[0].name, "Renamed");
 }
 
+
+class TabLoadTest : public ProjectPageModelTest {
+protected:
+    static std::string instructionsOf(std::vector<Instruction> list) { return encode(InstructionList{std::move(list)}); }
+    static Instruction instruction(std::string text, std::int64_t version) {
+        return {"project", std::move(text), version, "2026-03-01T10:00:00Z"};
+    }
+    const InstructionsState& tab() { return model->instructions().state(); }
+};
+
+TEST_F(TabLoadTest, EachOpeningLoadsTheInstructionsThenTheMessages) {
+    loaded();
+    transport->answer("GET /v1/projects/p1/instructions", 503);
+    transport->answer("GET /v1/projects/p1/messages", 200, encode(TeamMessageList{}));
+    model->selectTab(ProjectTab::instructions);
+    queue.drain();
+    ASSERT_EQ(pool.pending(), 1u) << "the messages wait for the instructions";
+    settle();
+    EXPECT_EQ(tab().loadError, std::optional<std::string>("Tessaront is not answering. Try again."));
+    EXPECT_TRUE(tab().messages) << "a failed instructions load is still followed by the messages";
+    transport->answer("GET /v1/projects/p1/instructions", 200, instructionsOf({instruction("Be brief.", 1)}));
+    model->selectTab(ProjectTab::team);
+    model->selectTab(ProjectTab::instructions);
+    settle();
+    EXPECT_FALSE(tab().loadError);
+    EXPECT_EQ(count("GET /v1/projects/p1/instructions"), 2);
+    EXPECT_EQ(count("GET /v1/projects/p1/messages"), 2);
+}
+
+TEST_F(TabLoadTest, AnOlderOpeningsAnswerAndALoadOvertakenByASaveAreDropped) {
+    loaded();
+    // The transport answers in the order the requests run: the second opening's runs first.
+    transport->answer("GET /v1/projects/p1/instructions", 200, instructionsOf({instruction("Newer.", 2)}));
+    transport->answer("GET /v1/projects/p1/instructions", 200, instructionsOf({instruction("Old.", 1)}));
+    transport->answer("GET /v1/projects/p1/messages", 200, encode(TeamMessageList{}));
+    model->selectTab(ProjectTab::instructions); // first opening: its load waits in the pool
+    queue.drain();
+    model->selectTab(ProjectTab::team);
+    model->selectTab(ProjectTab::instructions);
+    queue.drain();
+    ASSERT_EQ(pool.pending(), 2u);
+    runOne(1); // the second opening answers first
+    runOne(0); // then the first, with the older text
+    settle();
+    ASSERT_TRUE(tab().instructions);
+    EXPECT_EQ(tab().instructions->front().text, "Newer.");
+
+    // A load under way when a save succeeds does not bring the old text back.
+    model->selectTab(ProjectTab::team);
+    transport->answer("GET /v1/projects/p1/instructions", 200, instructionsOf({instruction("Newer.", 2)}));
+    model->selectTab(ProjectTab::instructions);
+    queue.drain();
+    ASSERT_EQ(pool.pending(), 1u);
+    model->instructions().edit("project");
+    model->instructions().setEditingText("Saved.");
+    transport->answer("GET /v1/projects/p1/instructions/project/versions", 200, instructionsOf({}));
+    transport->answer("PUT /v1/projects/p1/instructions/project", 200, encode(instruction("Saved.", 3)));
+    model->instructions().save();
+    queue.drain();
+    ASSERT_EQ(pool.pending(), 3u); // the load, the versions and the save
+    runOne(2); // the save
+    runOne(0); // the load that started before it
+    settle();
+    EXPECT_EQ(tab().instructions->front().text, "Saved.");
+}
+
 }
 }
