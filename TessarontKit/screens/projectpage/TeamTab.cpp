@@ -75,9 +75,9 @@ void showText(QLabel& label, const QString& text) {
 }
 
 // One role: a plain button over the whole padded row.
-class RoleRow : public QAbstractButton {
+class TeamRoleRow : public QAbstractButton {
 public:
-    explicit RoleRow(QWidget* parent) : QAbstractButton(parent) {
+    explicit TeamRoleRow(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QHBoxLayout(this);
@@ -213,7 +213,7 @@ void TeamTab::render(const Project& project, const std::vector<RoleActivity>& ac
         for (const auto& key : order) {
             auto found = m_byRole.find(key);
             if (found == m_byRole.end()) {
-                auto* row = new RoleRow(m_card);
+                auto* row = new TeamRoleRow(m_card);
                 connect(row, &QAbstractButton::clicked, this, [this, row] {
                     if (m_onEdit)
                         m_onEdit(row->assignment);

@@ -21,7 +21,7 @@ class QVBoxLayout;
 
 namespace tessaront {
 
-class RoleRow;
+class TeamRoleRow;
 
 class TeamTab : public QWidget {
 public:
@@ -43,7 +43,7 @@ private:
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_empty = nullptr;
     struct Row {
-        RoleRow* row = nullptr;
+        TeamRoleRow* row = nullptr;
         QWidget* separator = nullptr;
     };
     std::map<std::string, Row> m_byRole;
