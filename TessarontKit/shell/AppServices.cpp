@@ -157,6 +157,11 @@ void AppServices::resetModels() {
     m_navigation.reset();
 }
 
+std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) {
+    return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); },
+                                    m_connectorKeys.get());
+}
+
 void AppServices::signedOut() {
     // The signed-out answer of one model: the account is gone for every screen.
     signOutLocally();

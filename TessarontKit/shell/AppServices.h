@@ -18,6 +18,7 @@
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
 #include "TessarontKit/journal/JournalModel.h"
+#include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
@@ -76,6 +77,8 @@ public:
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
     const std::shared_ptr<PushController>& push() const { return m_push; }
+    // A fresh page of one project (each opening of a project starts anew).
+    std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
     // This computer's connection keys and browser sign-in (none without a browser). The connection
     // views are handed them only while host()->running(); removing a connection forgets its keys
     // here whether or not the runner runs.

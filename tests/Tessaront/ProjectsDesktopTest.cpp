@@ -172,6 +172,8 @@ TEST_F(ProjectsDesktopTest, ListsCreatesWithTheSecretOnceEditsAnInstructionAndMe
 
         // 3. The project instruction edited and saved: the new version shows.
         driver.press("push button", "Harbor Shop");
+        // The project page opens on its Team tab; the instructions are the Instructions tab's.
+        driver.press("check box", "Instructions", 30);
         driver.waitName("PROJECT INSTRUCTIONS", 30);
         driver.waitName("Keep pull requests small.");
         driver.press("push button", "Edit");

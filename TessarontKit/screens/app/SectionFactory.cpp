@@ -1,10 +1,10 @@
 #include "TessarontKit/screens/app/SectionFactory.h"
 
-#include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
 #include "TessarontKit/screens/journal/JournalView.h"
+#include "TessarontKit/screens/projectpage/ProjectPageHost.h"
 #include "TessarontKit/screens/projects/ProjectsSection.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
 #include "TessarontKit/screens/summary/SummaryView.h"
@@ -16,10 +16,6 @@
 namespace tessaront::SectionFactory {
 
 namespace {
-
-QWidget* notYet(SidebarSection section, QWidget* parent) {
-    return new NotYetView(Styling::text(SidebarSections::title(section)), parent);
-}
 
 QWidget* settingsPage(AppServices& services, SheetHost& sheets, QWidget* parent) {
     auto* graph = &services;
@@ -45,12 +41,19 @@ QWidget* settingsPage(AppServices& services, SheetHost& sheets, QWidget* parent)
 QWidget* page(SidebarSection section, AppServices& services, SheetHost& sheets, QWidget* parent) {
     switch (section) {
     case SidebarSection::inbox: return new InboxSection(services.inbox(), services.navigation(), sheets, {}, {}, parent);
-    case SidebarSection::projects: return new ProjectsSection(services, sheets, {}, {}, parent);
+    case SidebarSection::projects: {
+        auto* section = new ProjectsSection(services, sheets, {}, {}, parent);
+        section->setPageFactory([&services, &sheets](const std::string& projectId, QWidget* into) -> QWidget* {
+            return new ProjectPageHost(services, sheets, projectId, {}, into);
+        });
+        return section;
+    }
     case SidebarSection::journal: return new JournalView(services.journal(), services.inbox(), {}, {}, parent);
     case SidebarSection::summary: return new SummaryView(services.summary(), sheets, nullptr, parent);
     case SidebarSection::settings: return settingsPage(services, sheets, parent);
     }
-    return notYet(section, parent);
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 }

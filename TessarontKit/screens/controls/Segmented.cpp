@@ -73,6 +73,17 @@ void Segmented::setOptions(const QStringList& options) {
             if (m_onSelect)
                 m_onSelect(position);
         });
+        // Assistive technology toggles a segment instead of clicking it: the toggle is a choice
+        // of that segment, and the highlight stays the caller's until it sets another.
+        QObject::connect(segment, &QAbstractButton::toggled, this, [this, position, segment](bool on) {
+            if (m_setting || on == (position == m_selected))
+                return;
+            m_setting = true;
+            segment->setChecked(position == m_selected);
+            m_setting = false;
+            if (on && m_onSelect)
+                m_onSelect(position);
+        });
         m_layout->addWidget(segment);
         m_segments.push_back(segment);
     }
@@ -81,12 +92,14 @@ void Segmented::setOptions(const QStringList& options) {
 
 void Segmented::setSelected(int position) {
     m_selected = position;
+    m_setting = true;
     for (int index = 0; index < int(m_segments.size()); ++index) {
         auto* segment = m_segments[std::size_t(index)];
         if (segment->isChecked() != (index == position))
             segment->setChecked(index == position);
         segment->update();
     }
+    m_setting = false;
 }
 
 QAbstractButton* Segmented::segment(int position) const {

@@ -40,6 +40,7 @@ private:
     std::vector<ChoiceButton*> m_segments;
     QStringList m_options;
     int m_selected = -1;
+    bool m_setting = false; // the highlight is being set, not chosen
 };
 
 }

@@ -127,6 +127,8 @@ ProjectsSection::ProjectsSection(AppServices& services, SheetHost& sheets, Inbox
 
 ProjectsSection::~ProjectsSection() = default;
 
+void ProjectsSection::setPageFactory(PageFactory factory) { m_pageFactory = std::move(factory); }
+
 QWidget* ProjectsSection::projectPage() const { return m_stack->currentWidget() == m_list ? nullptr : m_page; }
 
 NewProjectSheet* ProjectsSection::newProjectSheet() const {
@@ -150,7 +152,8 @@ void ProjectsSection::render() {
             for (const auto& project : m_services.inbox()->state().projects)
                 if (project.id == *m_pageProject)
                     shown = project;
-            m_page = new PlainProjectPage(m_services, m_sheets, shown, m_stack);
+            m_page = m_pageFactory ? m_pageFactory(*m_pageProject, m_stack)
+                                   : new PlainProjectPage(m_services, m_sheets, shown, m_stack);
             m_stack->addWidget(m_page);
         }
     }

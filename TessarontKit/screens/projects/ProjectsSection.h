@@ -11,6 +11,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
                     QWidget* parent = nullptr);
     ~ProjectsSection() override;
 
+    // What builds the open project's page in place of the plain one (set before a project opens).
+    using PageFactory = std::function<QWidget*(const std::string& projectId, QWidget* parent)>;
+    void setPageFactory(PageFactory factory);
+
     ProjectsView* list() const { return m_list; }
     // The page of the open project; none while the list shows.
     QWidget* projectPage() const;
@@ -49,6 +54,7 @@ private:
     QWidget* m_page = nullptr;
     std::optional<std::string> m_pageProject;
     bool m_presenting = false;
+    PageFactory m_pageFactory;
     std::vector<Subscription> m_subscriptions;
 };
 

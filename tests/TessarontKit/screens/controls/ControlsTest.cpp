@@ -1,11 +1,10 @@
 // Test label: screens
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
-// scaling, the palette, the button's opacity and size rules, status chips and the not-yet page;
+// scaling, the palette, the button's opacity and size rules, status chips;
 // the application theme on Qt's stock widgets, and the focus ring on the primary button's fill.
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
 #include "TessarontKit/screens/controls/MarkView.h"
-#include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/PathData.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
@@ -264,15 +263,6 @@ TEST(StatusChip, OpenAndOtherStatuses) {
         EXPECT_EQ(chip.colour(), c.colour);
         EXPECT_EQ(chip.accessibleName(), c.label);
     }
-}
-
-TEST(NotYetView, TitleAndNote) {
-    test::offscreenApplication();
-    NotYetView page("Journal");
-    QStringList texts;
-    for (auto* label : page.findChildren<QLabel*>())
-        texts << label->text();
-    EXPECT_EQ(texts, (QStringList{"Journal", "Journal comes in a later version."}));
 }
 
 // The mean brightness (0 to 255) of a widget's picture.

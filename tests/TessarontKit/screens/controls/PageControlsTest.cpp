@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -50,6 +51,22 @@ TEST_F(PageControlsTest, SegmentedReportsPositionsAndHighlightsOnlyTheCallersCho
     EXPECT_EQ(row.segment(3), nullptr);
 }
 
+TEST_F(PageControlsTest, AssistiveTechnologysToggleOfASegmentIsAChoiceAndLeavesTheHighlight) {
+    std::vector<int> chosen;
+    Segmented row(QStringLiteral("Tabs"), [&](int position) { chosen.push_back(position); });
+    row.setOptions({QStringLiteral("Team"), QStringLiteral("Goals")});
+    row.setSelected(0);
+    row.segment(1)->toggle(); // what the AT-SPI toggle action does to a checkable button
+    EXPECT_EQ(chosen, (std::vector<int>{1}));
+    EXPECT_FALSE(row.segment(1)->isChecked()) << "the caller moves the highlight, not the toggle";
+    EXPECT_TRUE(row.segment(0)->isChecked());
+    row.segment(0)->toggle(); // unchecking the chosen one chooses nothing
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_TRUE(row.segment(0)->isChecked());
+    row.setSelected(1);
+    EXPECT_EQ(chosen.size(), 1u) << "the caller's own highlight is no choice";
+}
+
 TEST_F(PageControlsTest, ChipsRemoveByTextAndOnlyWhenRemovable) {
     QStringList removed;
     TextChips removable([&](const QString& item) { removed << item; });
@@ -80,6 +97,10 @@ TEST_F(PageControlsTest, FormFieldWritesTypingThroughAndKeepsItsRows) {
     bare.setText(QStringLiteral("set"));
     EXPECT_EQ(edits.size(), typed);
     EXPECT_EQ(bare.text(), QStringLiteral("set"));
+
+    // Text set by assistive technology reaches the line edit without a keystroke.
+    static_cast<QLineEdit*>(bare.editor())->setText(QStringLiteral("from a screen reader"));
+    EXPECT_EQ(edits.back(), QStringLiteral("from a screen reader"));
 
     FormField hinted({QString(), QString(), FormField::Lines::one, FormField::Face::proportional, QStringLiteral("why")}, {});
     EXPECT_FALSE(hinted.hintLabel()->isHidden());

@@ -28,7 +28,6 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
 #include "TessarontKit/screens/controls/MarkView.h"
-#include "TessarontKit/screens/controls/NotYetView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
@@ -136,10 +135,6 @@ void drawControls(Gallery& gallery) {
     cardRow->addWidget(on);
     cardRow->addWidget(new ToggleSwitch("Off", card));
     layout->addWidget(card);
-    layout->addWidget(new SectionLabel("NOT YET", &page));
-    auto* notYet = new NotYetView("Journal", &page);
-    notYet->setFixedHeight(160);
-    layout->addWidget(notYet);
     layout->addStretch(1);
     gallery.write("controls", page, {900, 800});
 }

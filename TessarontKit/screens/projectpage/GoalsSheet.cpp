@@ -1,0 +1,169 @@
+#include "TessarontKit/screens/projectpage/GoalsSheet.h"
+
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/TextChips.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tessaront {
+
+namespace {
+
+// Spaces and tabs off both ends; line breaks stay.
+QString trimmedOfSpaces(const QString& text) {
+    int from = 0;
+    int to = int(text.size());
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+void showText(FormField& field, const std::string& text) {
+    auto shown = QString::fromStdString(text);
+    if (field.text() != shown)
+        field.setText(shown);
+}
+
+}
+
+GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actions, RepositoryField::Chooser chooser,
+                       QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)) {
+    Styling::fillBackground(*this, Palette::surface());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(18);
+    layout->addWidget(sheetHeader(QStringLiteral("Edit goals"),
+                                  QStringLiteral("Agents plan every week against the goal and its metric."), this));
+    auto field = [this](const QString& title, const QString& placeholder, std::string GoalsForm::*member,
+                        FormField::Lines lines = FormField::Lines::one) {
+        return new FormField({title, placeholder, lines, FormField::Face::proportional, std::nullopt},
+                             [this, member](const QString& text) {
+                                 change([&](GoalsForm& f) { f.*member = text.toStdString(); });
+                             },
+                             this);
+    };
+    m_name = field(QStringLiteral("Name"), QStringLiteral("Acme App"), &GoalsForm::name);
+    m_goal = field(QStringLiteral("Goal"), QStringLiteral("Get the first paying customers."), &GoalsForm::goal,
+                   FormField::Lines::several);
+    m_metric = field(QStringLiteral("Metric"), QStringLiteral("Paying organizations, last 30 days"), &GoalsForm::metric);
+    m_target = field(QStringLiteral("Target"), QStringLiteral("10"), &GoalsForm::target);
+    m_deadline = field(QStringLiteral("Deadline"), QStringLiteral("2027-03-01"), &GoalsForm::deadline);
+    m_runsPerDay = field(QStringLiteral("Runs per day"), QStringLiteral("20"), &GoalsForm::runsPerDay);
+    m_parallelRuns = field(QStringLiteral("Parallel runs"), QStringLiteral("1"), &GoalsForm::parallelRuns);
+    layout->addWidget(m_name);
+    layout->addWidget(m_goal);
+    layout->addWidget(m_metric);
+    for (auto pair : {std::pair{m_target, m_deadline}, std::pair{m_runsPerDay, m_parallelRuns}}) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(pair.first, 1);
+        row->addWidget(pair.second, 1);
+        layout->addLayout(row);
+    }
+
+    auto* reserved = new QVBoxLayout;
+    reserved->setSpacing(6);
+    reserved->addWidget(Styling::label(QStringLiteral("Always decided by you"), Fonts::system(13), Palette::secondaryText(),
+                                       Styling::Wrap::no, this));
+    m_reserved = new TextChips(
+        [this](const QString& item) {
+            auto text = item.toStdString();
+            change([&](GoalsForm& f) { std::erase(f.reserved, text); });
+        },
+        this);
+    reserved->addWidget(m_reserved);
+    auto* addRow = new QHBoxLayout;
+    addRow->setSpacing(8);
+    m_adding = new FormField({{}, QStringLiteral("Prices"), FormField::Lines::one, FormField::Face::proportional, std::nullopt},
+                             [this](const QString&) { m_add->setEnabled(!trimmedOfSpaces(m_adding->text()).isEmpty()); },
+                             this);
+    m_add = new TessarontButton(QStringLiteral("Add"), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_add->setEnabled(false);
+    connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
+    addRow->addWidget(m_adding, 1);
+    addRow->addWidget(m_add, 0, Qt::AlignVCenter);
+    reserved->addLayout(addRow);
+    layout->addLayout(reserved);
+
+    auto label = computer ? QStringLiteral("Repository on ") + QString::fromStdString(*computer) : QStringLiteral("Repository");
+    RepositoryField::Actions repositoryActions;
+    repositoryActions.onEdited = [this](const QString& path) {
+        change([&](GoalsForm& f) { f.repositoryPath = path.toStdString(); });
+    };
+    m_repository = new RepositoryField(label, std::nullopt, std::move(repositoryActions), std::move(chooser), this);
+    layout->addWidget(m_repository);
+
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    m_primary = new TessarontButton(QStringLiteral("Save"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    connect(m_primary, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onSave)
+            m_actions.onSave();
+    });
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_primary);
+    layout->addLayout(buttons);
+}
+
+void GoalsSheet::change(const std::function<void(GoalsForm&)>& edit) {
+    auto next = m_form;
+    edit(next);
+    m_form = next;
+    if (m_actions.onChange)
+        m_actions.onChange(std::move(next));
+}
+
+void GoalsSheet::addItem() {
+    auto item = trimmedOfSpaces(m_adding->text()).toStdString();
+    if (!item.empty() && std::find(m_form.reserved.begin(), m_form.reserved.end(), item) == m_form.reserved.end())
+        change([&](GoalsForm& f) { f.reserved.push_back(item); });
+    m_adding->setText({});
+    m_add->setEnabled(false);
+}
+
+void GoalsSheet::render(const GoalsForm& form, bool busy, const std::optional<std::string>& error) {
+    m_form = form;
+    setEnabled(!busy);
+    showText(*m_name, form.name);
+    showText(*m_goal, form.goal);
+    showText(*m_metric, form.metric);
+    showText(*m_target, form.target);
+    showText(*m_deadline, form.deadline);
+    showText(*m_runsPerDay, form.runsPerDay);
+    showText(*m_parallelRuns, form.parallelRuns);
+    QStringList items;
+    for (const auto& item : form.reserved)
+        items << QString::fromStdString(item);
+    m_reserved->setItems(items);
+    auto path = QString::fromStdString(form.repositoryPath);
+    if (m_repository->path() != path)
+        m_repository->setPath(path);
+    m_error->setVisible(error.has_value());
+    if (error)
+        Styling::setLabelText(*m_error, QString::fromStdString(*error));
+    m_primary->setLabel(busy ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+}
+
+}

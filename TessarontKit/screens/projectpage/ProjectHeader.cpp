@@ -1,0 +1,171 @@
+#include "TessarontKit/screens/projectpage/ProjectHeader.h"
+
+#include "TessarontKit/projectpage/ProjectPageText.h"
+#include "TessarontKit/screens/controls/FocusRing.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ToggleSwitch.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+constexpr int iconSide = 14;
+constexpr int gap = 4;
+
+// "‹ Projects › <name>": a link without chrome back to the project list.
+class BackLink : public QAbstractButton {
+public:
+    explicit BackLink(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(Fonts::system(13));
+        setName({});
+    }
+    void setName(const QString& name) {
+        m_name = name;
+        setAccessibleName(QStringLiteral("Projects › ") + name);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        QFontMetrics metrics(font());
+        int width = 2 * iconSide + 3 * gap + metrics.horizontalAdvance(QStringLiteral("Projects")) +
+                    metrics.horizontalAdvance(m_name) + 4;
+        return {width, std::max(iconSide, metrics.height()) + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFontMetrics metrics(font());
+        painter.setFont(font());
+        int x = 2;
+        int iconTop = (height() - iconSide) / 2;
+        painter.drawPixmap(x, iconTop, LucideIcons::image(Lucide::chevronLeft, iconSide, Palette::secondaryText(), devicePixelRatioF()));
+        x += iconSide + gap;
+        QString projects = QStringLiteral("Projects");
+        painter.setPen(Palette::secondaryText());
+        painter.drawText(QRect(x, 0, metrics.horizontalAdvance(projects), height()), Qt::AlignVCenter, projects);
+        x += metrics.horizontalAdvance(projects) + gap;
+        painter.drawPixmap(x, iconTop, LucideIcons::image(Lucide::chevronRight, iconSide, Palette::secondaryText(), devicePixelRatioF()));
+        x += iconSide + gap;
+        painter.setPen(Palette::text());
+        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(m_name, Qt::ElideRight, width() - x));
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4);
+    }
+
+private:
+    QString m_name;
+};
+
+TessarontButton* button(const QString& text, ButtonKind kind, QWidget* parent, bool plus = false) {
+    auto* made = new TessarontButton(text, kind, ButtonSize::regular, ButtonWidth::hug, parent);
+    if (plus) {
+        made->setIcon(LucideIcons::icon(Lucide::plus, 16, kind == ButtonKind::primary ? Palette::onAccent() : Palette::text()));
+        made->setIconSize({16, 16});
+    }
+    return made;
+}
+
+}
+
+ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+
+    auto* back = new BackLink(this);
+    m_back = back;
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.back)
+            m_actions.back();
+    });
+    layout->addWidget(m_back, 0, Qt::AlignLeft);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, this);
+    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(m_title);
+    titles->addWidget(m_status);
+    row->addLayout(titles, 1);
+    row->addSpacing(12);
+    row->addWidget(Styling::label(QStringLiteral("Pause project"), Fonts::system(14), Palette::secondaryText(),
+                                  Styling::Wrap::no, this));
+    m_pause = new ToggleSwitch(QStringLiteral("Pause project"), this);
+    // The switch shows the stored project: a click asks for the change and the next render puts
+    // the switch where the project is.
+    // A click and assistive technology's toggle alike flip the checked state first; either is
+    // the request, and the switch goes back until the stored project says otherwise.
+    connect(m_pause, &QAbstractButton::toggled, this, [this](bool on) {
+        if (m_rendering || on == m_paused)
+            return;
+        m_rendering = true;
+        m_pause->setChecked(m_paused);
+        m_rendering = false;
+        if (m_actions.setPaused)
+            m_actions.setPaused(on);
+    });
+    row->addWidget(m_pause, 0, Qt::AlignVCenter);
+
+    auto forward = [this](TessarontButton* made, std::function<void()> Actions::*action) {
+        connect(made, &QAbstractButton::clicked, this, [this, action] {
+            if (m_actions.*action)
+                (m_actions.*action)();
+        });
+        return made;
+    };
+    m_runNow = forward(button(QStringLiteral("Run now"), ButtonKind::quiet, this), &Actions::runNow);
+    m_addRole = forward(button(QStringLiteral("Add role"), ButtonKind::secondary, this, true), &Actions::addRole);
+    m_editGoals = forward(button(QStringLiteral("Edit goals"), ButtonKind::secondary, this), &Actions::editGoals);
+    m_versionHistory =
+        forward(button(QStringLiteral("Version history"), ButtonKind::secondary, this), &Actions::versionHistory);
+    m_addConnection =
+        forward(button(QStringLiteral("Add connection"), ButtonKind::secondary, this, true), &Actions::addConnection);
+    for (auto* made : {m_runNow, m_addRole, m_editGoals, m_versionHistory, m_addConnection})
+        row->addWidget(made, 0, Qt::AlignVCenter);
+    layout->addLayout(row);
+}
+
+void ProjectHeader::render(const Project& project, ProjectTab tab, bool busy) {
+    auto name = QString::fromStdString(project.name);
+    static_cast<BackLink*>(m_back)->setName(name);
+    if (m_title->text() != name)
+        Styling::setLabelText(*m_title, name);
+    auto status = QString::fromStdString(ProjectPageText::statusLine(project));
+    if (m_status->text() != status)
+        Styling::setLabelText(*m_status, status);
+
+    m_paused = ProjectPageText::paused(project);
+    m_rendering = true;
+    m_pause->setChecked(m_paused);
+    m_rendering = false;
+    m_pause->setEnabled(!busy);
+
+    bool hasRoles = project.roles && !project.roles->empty();
+    m_runNow->setVisible(tab == ProjectTab::team);
+    m_runNow->setEnabled(!busy && !m_paused && hasRoles);
+    m_addRole->setVisible(tab == ProjectTab::team);
+    m_addRole->setEnabled(!busy);
+    m_editGoals->setVisible(tab == ProjectTab::goals);
+    m_versionHistory->setVisible(tab == ProjectTab::instructions);
+    m_addConnection->setVisible(tab == ProjectTab::connections);
+}
+
+}

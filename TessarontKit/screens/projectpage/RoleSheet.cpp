@@ -1,0 +1,213 @@
+#include "TessarontKit/screens/projectpage/RoleSheet.h"
+
+#include "TessarontKit/screens/controls/FocusRing.h"
+#include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tessaront {
+
+namespace {
+
+const std::array<Executor, 2> executors{Executor::claudeCode, Executor::codex};
+
+// "Title · summary" of a library role, or the title alone.
+QString roleLine(std::string_view role) {
+    auto line = QString::fromStdString(roleTitle(role));
+    if (auto summary = roleSummary(role))
+        line += QStringLiteral(" · ") + Styling::text(*summary);
+    return line;
+}
+
+// The pop-up's face: the text, then the chevron at the right end, on the input fill.
+class PickerFace : public QAbstractButton {
+public:
+    explicit PickerFace(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Fonts::system(15));
+        setFixedHeight(38);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void setFace(const QString& text, const QColor& colour) {
+        m_colour = colour;
+        setText(text);
+        setAccessibleName(QStringLiteral("Role: ") + text);
+        update();
+    }
+    QSize sizeHint() const override { return {200, 38}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(shape, Palette::sidebar());
+        painter.setPen(Palette::line());
+        painter.drawPath(shape);
+        painter.setPen(m_colour);
+        painter.setFont(font());
+        auto textRect = rect().adjusted(12, 0, -12 - 18 - 6, 0);
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        painter.drawPixmap(width() - 12 - 18, (height() - 18) / 2,
+                           LucideIcons::image(Lucide::chevronDown, 18, Palette::secondaryText(), devicePixelRatioF()));
+        if (FocusRing::shows(*this))
+            FocusRing::paint(painter, QRectF(rect()), 8);
+    }
+
+private:
+    QColor m_colour = Palette::text();
+};
+
+QVBoxLayout* labelled(const QString& label, QVBoxLayout* into, QWidget* parent) {
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(6);
+    stack->addWidget(Styling::label(label, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent));
+    into->addLayout(stack);
+    return stack;
+}
+
+}
+
+RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_adding(!form.editing), m_form(form) {
+    Styling::fillBackground(*this, Palette::surface());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(18);
+    layout->addWidget(m_adding ? sheetHeader(QStringLiteral("Add role"), QStringLiteral("A role from the library joins this project."), this)
+                               : sheetHeader(QString::fromStdString(roleTitle(form.role)),
+                                             QStringLiteral("Changes apply from the next run."), this));
+    if (m_adding) {
+        auto* stack = labelled(QStringLiteral("Role"), layout, this);
+        auto* face = new PickerFace(this);
+        m_picker = face;
+        m_menu = new QMenu(this);
+        connect(m_picker, &QAbstractButton::clicked, this, [this] {
+            m_menu->popup(m_picker->mapToGlobal(QPoint(0, m_picker->height())));
+        });
+        stack->addWidget(m_picker);
+    }
+    m_schedule = new FormField({QStringLiteral("Schedule"), QStringLiteral("daily 07:30"), FormField::Lines::one,
+                                FormField::Face::proportional, Styling::text(RoleForms::scheduleHint)},
+                               [this](const QString& text) { change([&](RoleForm& f) { f.every = text.toStdString(); }); },
+                               this);
+    layout->addWidget(m_schedule);
+    m_events = new FormField({QStringLiteral("Starts on events"), QStringLiteral("signup, bug_report"), FormField::Lines::one,
+                              FormField::Face::proportional,
+                              QStringLiteral("Webhook event types that start the role. Empty: the schedule only.")},
+                             [this](const QString& text) { change([&](RoleForm& f) { f.on = text.toStdString(); }); },
+                             this);
+    layout->addWidget(m_events);
+
+    auto* autonomy = labelled(QStringLiteral("Autonomy"), layout, this);
+    m_autonomy = new Segmented(QStringLiteral("Autonomy"), [this](int position) {
+        change([&](RoleForm& f) { f.autonomy = AutonomyLevel(std::string(RoleForms::autonomyChoices[std::size_t(position)])); });
+    }, this);
+    QStringList levels;
+    for (auto level : RoleForms::autonomyChoices)
+        levels << Styling::text(level);
+    m_autonomy->setOptions(levels);
+    autonomy->addWidget(m_autonomy);
+    autonomy->addWidget(Styling::label(Styling::text(RoleForms::autonomyHint), Fonts::system(12), Palette::secondaryText(),
+                                       Styling::Wrap::yes, this));
+
+    auto* executor = labelled(QStringLiteral("Executor"), layout, this);
+    m_executor = new Segmented(QStringLiteral("Executor"), [this](int position) {
+        change([&](RoleForm& f) { f.executor = executors[std::size_t(position)]; });
+    }, this);
+    m_executor->setOptions({QStringLiteral("Claude Code"), QStringLiteral("Codex")});
+    executor->addWidget(m_executor);
+
+    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    layout->addWidget(m_error);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    if (!m_adding) {
+        m_remove = new TessarontButton(QStringLiteral("Remove role"), ButtonKind::danger, ButtonSize::regular, ButtonWidth::hug, this);
+        connect(m_remove, &QAbstractButton::clicked, this, [this] {
+            if (m_actions.onRemove)
+                m_actions.onRemove();
+        });
+        buttons->addWidget(m_remove);
+    }
+    buttons->addStretch();
+    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    m_primary = new TessarontButton(m_adding ? QStringLiteral("Add role") : QStringLiteral("Save"), ButtonKind::primary,
+                                    ButtonSize::regular, ButtonWidth::hug, this);
+    connect(m_primary, &QAbstractButton::clicked, this, [this] {
+        if (m_actions.onSave)
+            m_actions.onSave();
+    });
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_primary);
+    layout->addLayout(buttons);
+}
+
+void RoleSheet::change(const std::function<void(RoleForm&)>& edit) {
+    auto next = m_form;
+    edit(next);
+    if (m_actions.onChange)
+        m_actions.onChange(std::move(next));
+}
+
+void RoleSheet::render(const Project& project, const RoleForm& form, bool busy, const std::optional<std::string>& error) {
+    m_form = form;
+    m_project = project;
+    setEnabled(!busy);
+    auto available = RoleForms::availableLibraryRoles(form, project);
+    if (m_picker) {
+        auto* face = static_cast<PickerFace*>(m_picker);
+        if (!form.role.empty())
+            face->setFace(roleLine(form.role), Palette::text());
+        else if (!available.empty())
+            face->setFace(QStringLiteral("Choose a role"), Palette::secondaryText());
+        else
+            face->setFace(QStringLiteral("Every library role is in the team"), Palette::secondaryText());
+        m_picker->setEnabled(!available.empty());
+        m_menu->clear();
+        for (const auto& row : available) {
+            auto key = std::string(row.role);
+            m_menu->addAction(roleLine(row.role), this, [this, key] { change([&](RoleForm& f) { f.role = key; }); });
+        }
+    }
+    if (m_schedule->text() != QString::fromStdString(form.every))
+        m_schedule->setText(QString::fromStdString(form.every));
+    if (m_events->text() != QString::fromStdString(form.on))
+        m_events->setText(QString::fromStdString(form.on));
+    // A value outside the choices stays in the form; A1 and Claude Code are drawn for it. An
+    // assignment without autonomy reads as A0, as the team tab shows it.
+    int level = form.autonomy ? 1 : 0;
+    for (std::size_t i = 0; i < RoleForms::autonomyChoices.size(); ++i)
+        if (form.autonomy && form.autonomy->rawValue() == RoleForms::autonomyChoices[i])
+            level = int(i);
+    m_autonomy->setSelected(level);
+    m_executor->setSelected(form.executor == Executor::codex ? 1 : 0);
+    m_error->setVisible(error.has_value());
+    if (error)
+        Styling::setLabelText(*m_error, QString::fromStdString(*error));
+    m_primary->setEnabled(!form.role.empty());
+    m_primary->setLabel(busy ? QStringLiteral("Saving…") : (m_adding ? QStringLiteral("Add role") : QStringLiteral("Save")));
+}
+
+}

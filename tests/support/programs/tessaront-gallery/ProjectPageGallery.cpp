@@ -1,0 +1,134 @@
+// The project page's pictures: a page model whose work never runs, its state seeded for each
+// picture, the team's ages written for a fixed time.
+#include "Gallery.h"
+
+#include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/projectpage/GoalsSheet.h"
+#include "TessarontKit/screens/projectpage/ProjectPageView.h"
+#include "TessarontKit/screens/projectpage/RoleSheet.h"
+#include "TessarontKit/service/Timestamps.h"
+#include "tests/support/InlineWorkPool.h"
+#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ProjectPageSamples.h"
+#include "tests/support/RouteTransport.h"
+
+#include <QVBoxLayout>
+
+namespace tessaront {
+namespace {
+
+constexpr QSize pageSize{1100, 760};
+
+std::vector<RoleActivity> liveTeam() {
+    auto analyst = test::activityIn("analyst", "running");
+    analyst.current = CurrentRun{"j1", RunTrigger::schedule, "2026-03-02T09:12:00Z"};
+    analyst.current->step = JobStep{JobStepKind("reading"), "metrics/funnel.sql"};
+    auto developer = test::activityIn("developer", "queued");
+    developer.queued = QueuedRun{RunTrigger::event, "2026-03-02T09:20:00Z"};
+    auto pm = test::activityIn("pm", "idle");
+    pm.nextRunAt = "2026-03-09T08:00:00Z";
+    pm.lastRun = LastRun{"j0", "2026-03-02T08:00:00Z", JournalStatus("done"), "Weekly plan"};
+    return {analyst, developer, pm};
+}
+
+void drawProjectPage(Gallery& gallery) {
+    test::InlineWorkPool pool; // first: what the model queued dies after it
+    test::ManualMainQueue queue;
+    auto transport = std::make_shared<test::RouteTransport>();
+    ApiClient api("http://127.0.0.1:9", transport,
+                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); });
+    auto draw = [&](const QString& name, ProjectPageState state, std::vector<RoleActivity> activity = {},
+                    std::optional<InstructionsState> instructions = std::nullopt, QSize size = pageSize) {
+        auto model = ProjectPageModel::create("p1", ProjectRepository(api), {queue, pool}, [] {});
+        model->seed(std::move(state));
+        if (instructions)
+            model->instructions().seed(std::move(*instructions));
+        QWidget window;
+        SheetHost sheets(window);
+        ProjectPageView::Context context;
+        context.computer = "studio-desk";
+        context.clock.now = [] { return *parseTimestamp("2026-03-02T09:30:00Z"); };
+        context.clock.zone = date::locate_zone("UTC");
+        auto* view = new ProjectPageView(model, sheets, std::move(context), &window);
+        view->setActivity(std::move(activity));
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        gallery.write(name, window, size);
+    };
+
+    draw("projectpage-loading", {});
+    ProjectPageState failed;
+    failed.loadError = "The project is gone.";
+    draw("projectpage-failed", failed);
+
+    ProjectPageState team;
+    team.project = test::teamProject();
+    team.message = "One run is queued.";
+    draw("projectpage-team", team, liveTeam());
+
+    ProjectPageState paused = team;
+    paused.project->paused = true;
+    paused.message.reset();
+    auto pausedTeam = liveTeam();
+    for (auto& role : pausedTeam) {
+        role.state = RoleState::paused;
+        role.current.reset();
+        role.queued.reset();
+    }
+    draw("projectpage-team-paused", paused, pausedTeam);
+
+    ProjectPageState empty;
+    empty.project = test::teamProject();
+    empty.project->roles.reset();
+    empty.project->goals.reset();
+    draw("projectpage-team-empty", empty);
+
+    ProjectPageState goals = team;
+    goals.tab = ProjectTab::goals;
+    goals.message.reset();
+    draw("projectpage-goals", goals);
+
+    ProjectPageState instructionsTab = goals;
+    instructionsTab.tab = ProjectTab::instructions;
+    InstructionsState shown;
+    shown.instructions = std::vector<Instruction>{
+        {"project", "Keep every change small. Never touch billing without asking.", 3, "2026-03-01T10:00:00Z"},
+        {"developer", "Small pull requests, with tests.", 1, "2026-02-20T10:00:00Z"}};
+    shown.messages = std::vector<TeamMessage>{};
+    shown.messageForm = MessageForm::fresh(*parseTimestamp("2026-03-02T09:30:00Z"));
+    draw("projectpage-instructions", instructionsTab, {}, shown);
+
+    ProjectPageState connections = goals;
+    connections.tab = ProjectTab::connections;
+    connections.project->connectors = {test::connectorWithTools("c1", "ready", "Stripe", 8),
+                                       test::connectorIn("c2", "pending", "Linear"),
+                                       test::connectorIn("c3", "failed", "Search console")};
+    connections.project->connectors[2].message = "The document at that address is not OpenAPI.";
+    draw("projectpage-connections", connections);
+
+    // The sheets, as their content shows on the sheet host.
+    auto drawSheet = [&](const QString& name, QWidget& sheet) {
+        sheet.setFixedWidth(560);
+        gallery.write(name, sheet, QSize(560, sheet.sizeHint().height()));
+    };
+    auto project = test::teamProject();
+    auto adding = RoleForm::newRole();
+    adding.role = "researcher";
+    RoleSheet addSheet(adding, {});
+    addSheet.render(project, adding, false, std::nullopt);
+    drawSheet("projectpage-role-add", addSheet);
+    auto editing = RoleForm::of(project.roles->at(1));
+    RoleSheet editSheet(editing, {});
+    editSheet.render(project, editing, false, std::string("Set the repository first: Edit goals."));
+    drawSheet("projectpage-role-edit", editSheet);
+    GoalsSheet goalsSheet(std::string("studio-desk"), {});
+    goalsSheet.render(GoalsForm::of(project), false, std::string("The deadline is a date: 2027-03-01."));
+    drawSheet("projectpage-goals-sheet", goalsSheet);
+}
+
+const GalleryPages::Entry entry{"projectpage", drawProjectPage};
+
+}
+}
