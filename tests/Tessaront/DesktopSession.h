@@ -185,6 +185,28 @@ private:
 
 // The AT-SPI agent: one request, one answer, each a JSON line. A failed request throws with the
 // agent's reason.
+// The environment of the application in session: a home of its own below root (made here) with
+// its XDG folders, TMPDIR in root, the X platform with accessibility always on, and no leak report
+// (a run ends it with a signal).
+inline Environment applicationEnvironment(const DesktopSession& session, const std::filesystem::path& root)
+{
+    auto home = root / "home";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(root / "tmp");
+    Environment environment = session.environment();
+    environment["HOME"] = home.string();
+    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
+    environment["XDG_STATE_HOME"] = (home / ".local/state").string();
+    environment["XDG_DATA_HOME"] = (home / ".local/share").string();
+    environment["XDG_CACHE_HOME"] = (home / ".cache").string();
+    environment["TMPDIR"] = (root / "tmp").string();
+    environment["SHELL"] = "/bin/sh";
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    return environment;
+}
+
 class AccessibilityDriver {
 public:
     AccessibilityDriver(const DesktopSession& session, const std::filesystem::path& folder)

@@ -91,9 +91,6 @@ TEST_F(JournalDesktopTest, PagesFiltersAndShowsTheJournalAndAnswersTheSummary) {
 
     test::TemporaryFolder root;
     auto copy = test::installPrivateCopy(root.path(), cloud.url(), emulator.projectId(), emulator.hostPort());
-    auto home = root.path() / "home";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directories(root.path() / "tmp");
     // The desktop's URL opener: a script that writes down each address it is given.
     auto opened = root.path() / "opened.txt";
     auto tools = root.path() / "tools";
@@ -105,20 +102,10 @@ TEST_F(JournalDesktopTest, PagesFiltersAndShowsTheJournalAndAnswersTheSummary) {
     }
 
     test::DesktopSession session(root.path() / "session");
-    Environment environment = session.environment();
-    environment["HOME"] = home.string();
-    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-    environment["XDG_STATE_HOME"] = (home / ".local/state").string();
-    environment["XDG_DATA_HOME"] = (home / ".local/share").string();
-    environment["XDG_CACHE_HOME"] = (home / ".cache").string();
-    environment["TMPDIR"] = (root.path() / "tmp").string();
-    environment["SHELL"] = "/bin/sh";
+    Environment environment = test::applicationEnvironment(session, root.path());
     environment["PATH"] = tools.string() + ":" + environment["PATH"];
     environment["BROWSER"] = (tools / "browser").string();
     environment["DEFAULT_BROWSER"] = (tools / "browser").string();
-    environment["QT_QPA_PLATFORM"] = "xcb";
-    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-    environment["ASAN_OPTIONS"] = "detect_leaks=0";
 
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());

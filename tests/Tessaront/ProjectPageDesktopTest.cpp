@@ -63,22 +63,9 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
 
     test::TemporaryFolder root;
     auto copy = test::installPrivateCopy(root.path(), cloud.url(), emulator.projectId(), emulator.hostPort());
-    auto home = root.path() / "home";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directories(root.path() / "tmp");
 
     test::DesktopSession session(root.path() / "session");
-    Environment environment = session.environment();
-    environment["HOME"] = home.string();
-    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-    environment["XDG_STATE_HOME"] = (home / ".local/state").string();
-    environment["XDG_DATA_HOME"] = (home / ".local/share").string();
-    environment["XDG_CACHE_HOME"] = (home / ".cache").string();
-    environment["TMPDIR"] = (root.path() / "tmp").string();
-    environment["SHELL"] = "/bin/sh";
-    environment["QT_QPA_PLATFORM"] = "xcb";
-    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    Environment environment = test::applicationEnvironment(session, root.path());
 
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
@@ -201,21 +188,8 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
 
     test::TemporaryFolder root;
     auto copy = test::installPrivateCopy(root.path(), cloud.url(), emulator.projectId(), emulator.hostPort());
-    auto home = root.path() / "home";
-    std::filesystem::create_directories(home);
-    std::filesystem::create_directories(root.path() / "tmp");
     test::DesktopSession session(root.path() / "session");
-    Environment environment = session.environment();
-    environment["HOME"] = home.string();
-    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-    environment["XDG_STATE_HOME"] = (home / ".local/state").string();
-    environment["XDG_DATA_HOME"] = (home / ".local/share").string();
-    environment["XDG_CACHE_HOME"] = (home / ".cache").string();
-    environment["TMPDIR"] = (root.path() / "tmp").string();
-    environment["SHELL"] = "/bin/sh";
-    environment["QT_QPA_PLATFORM"] = "xcb";
-    environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    Environment environment = test::applicationEnvironment(session, root.path());
 
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());

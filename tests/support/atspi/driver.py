@@ -257,6 +257,10 @@ class XWindowAttributes(ctypes.Structure):
 
 xlib = None
 display = None
+# A window may go away between listing it and reading it: its BadWindow is an answer, not the end
+# of this program (Xlib's own handler exits).
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_x_error = X_ERROR_HANDLER(lambda display, event: 0)
 
 
 def x11():
@@ -282,6 +286,9 @@ def x11():
                                     ctypes.POINTER(XEvent)]
         xlib.XFlush.argtypes = [ctypes.c_void_p]
         xlib.XFree.argtypes = [ctypes.c_void_p]
+        xlib.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+        xlib.XSetErrorHandler.restype = ctypes.c_void_p
+        xlib.XSetErrorHandler(ignore_x_error)
         display = xlib.XOpenDisplay(None)
         if not display:
             raise LookupError("cannot open the X display")
