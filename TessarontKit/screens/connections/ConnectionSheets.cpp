@@ -102,6 +102,19 @@ QHBoxLayout* buttonRow(TessarontButton*& cancel, TessarontButton*& primary, cons
     return row;
 }
 
+// The name and source fields that both sheets show, each edit handed to onName or onSource.
+template <typename OnName, typename OnSource>
+void nameAndSource(QVBoxLayout* column, QWidget* content, FormField*& name, FormField*& source, OnName onName,
+                   OnSource onSource) {
+    name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
+                          FormField::Face::proportional, std::nullopt},
+                         [onName](const QString& text) { onName(text.toStdString()); }, content);
+    column->addWidget(name);
+    source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
+                           [onSource](const QString& text) { onSource(text.toStdString()); }, content);
+    column->addWidget(source);
+}
+
 ChoicePanel::Look choiceLook() {
     return {Palette::sidebar(), Palette::withOpacity(Palette::line(), 0.6), Palette::line(), Palette::secondaryText(), 10};
 }
@@ -268,17 +281,10 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
     }
     column->addLayout(types);
 
-    m_name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
-                            FormField::Face::proportional, std::nullopt},
-                           [this](const QString& text) { edit([&](ConnectionForm& f) { f.name = text.toStdString(); }); },
-                           m_content);
-    column->addWidget(m_name);
-    m_source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
-                             [this](const QString& text) {
-                                 edit([&](ConnectionForm& f) { f.source = text.toStdString(); });
-                             },
-                             m_content);
-    column->addWidget(m_source);
+    nameAndSource(
+        column, m_content, m_name, m_source,
+        [this](std::string text) { edit([&](ConnectionForm& f) { f.name = std::move(text); }); },
+        [this](std::string text) { edit([&](ConnectionForm& f) { f.source = std::move(text); }); });
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, m_boxText, note));
     m_boxNote = note;
@@ -398,17 +404,10 @@ EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWi
         if (m_actions.onForm)
             m_actions.onForm(next);
     };
-    m_name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
-                            FormField::Face::proportional, std::nullopt},
-                           [edit](const QString& text) { edit([&](EditConnectionForm& f) { f.name = text.toStdString(); }); },
-                           m_content);
-    column->addWidget(m_name);
-    m_source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
-                             [edit](const QString& text) {
-                                 edit([&](EditConnectionForm& f) { f.source = text.toStdString(); });
-                             },
-                             m_content);
-    column->addWidget(m_source);
+    nameAndSource(
+        column, m_content, m_name, m_source,
+        [edit](std::string text) { edit([&](EditConnectionForm& f) { f.name = std::move(text); }); },
+        [edit](std::string text) { edit([&](EditConnectionForm& f) { f.source = std::move(text); }); });
     QLabel* text = nullptr;
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, text, note));
