@@ -4,6 +4,7 @@
 #include "Tessaront/Application.h"
 #include "Tessaront/platform/AppIcon.h"
 #include "Tessaront/platform/SingleInstance.h"
+#include "TessarontKit/screens/controls/AccessibleScrollArea.h"
 #include "TessarontKit/screens/controls/Theme.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication application(argc, argv);
     tessaront::Theme::apply(application);
+    tessaront::AccessibleScrollArea::install();
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");
     QApplication::setWindowIcon(tessaront::AppIcon::icon());

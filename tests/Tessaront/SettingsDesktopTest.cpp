@@ -1,12 +1,13 @@
 // Test label: app-e2e
 // Settings of the real tessaront executable on an X server, driven through AT-SPI against the
-// account service emulator and the loopback fake cloud: this computer (paired before the start,
-// its runner credentials in the session's keyring) is listed online beside another computer last
-// seen days ago; a notification switch sends the
-// whole settings record once; a name of 81 characters is refused and one of 80 saved; a time
-// zone is picked by searching "new york"; the export is saved through the file dialog (mode 0600,
-// the service's bytes); sign out and in again; deleting the account removes the user from the
-// account service and the runner's credentials from the keyring.
+// account service emulator and the loopback fake cloud: this computer, not yet paired, is
+// connected from the settings ("Connect a computer", its button looked up as soon as the screen
+// is asked for) and is then listed online beside another computer last seen days ago; a
+// notification switch sends the whole settings record once; a name of 81 characters is refused
+// and one of 80 saved; a time zone is picked by searching "new york"; the export is saved
+// through the file dialog (mode 0600, the service's bytes); sign out and in again; deleting the
+// account removes the user from the account service and the runner's credentials from the
+// keyring.
 #include "DesktopSession.h"
 
 #include "foundation/system/ThisComputer.h"
@@ -41,20 +42,6 @@ protected:
             return test::missingRequirement("/usr/bin/secret-tool is missing");
     }
 };
-
-// Stores the runner's credentials in the session's keyring as the application keeps them.
-void storeRunner(const test::DesktopSession& session, const std::filesystem::path& folder, const std::string& credentials)
-{
-    test::SessionProgram store("/usr/bin/secret-tool",
-                               {"store", "--label=Tessaront runner", "xdg:schema", "org.valdimor.tessaront.Secret",
-                                "service", "org.valdimor.tessaront.runner", "account", "runner"},
-                               session.environment(), folder);
-    store.write(credentials);
-    store.closeInput();
-    auto status = store.child().waitUntil(MonotonicClock::steady().now() + 30s);
-    if (!status || status->exitCode != 0)
-        throw std::runtime_error("secret-tool could not store the runner's credentials: " + store.errorText());
-}
 
 // Whether the session's keyring holds the runner's credentials.
 bool keyringHoldsRunner(const test::DesktopSession& session, const std::filesystem::path& folder)
@@ -103,15 +90,6 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
     old.pairedAt = "2026-01-01T00:00:00Z";
     old.lastSeenAt = ISO8601::format(std::chrono::system_clock::now() - 72h, ISO8601::Precision::seconds);
     cloud.addComputer(old);
-    // This computer, paired before: its runner starts with the sign-in and its heartbeats say it
-    // is online.
-    Runner here;
-    here.id = "runner-here";
-    here.machineName = ThisComputer::machineName();
-    here.platform = RunnerPlatform::linux;
-    here.pairedAt = "2026-01-01T00:00:00Z";
-    cloud.addComputer(here);
-    cloud.addRunner("runner-here", "runner-here-token");
 
     test::TemporaryFolder root;
     auto copy = test::installPrivateCopy(root.path(), cloud.url(), emulator.projectId(), emulator.hostPort());
@@ -119,9 +97,7 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
     test::DesktopSession session(root.path() / "session");
     Environment environment = test::applicationEnvironment(session, root.path());
 
-    storeRunner(session, root.path(),
-                "{\"apiUrl\":\"" + cloud.url() + "\",\"runnerId\":\"runner-here\",\"token\":\"runner-here-token\"}");
-    ASSERT_TRUE(keyringHoldsRunner(session, root.path()));
+    ASSERT_FALSE(keyringHoldsRunner(session, root.path()));
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] { return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\n" + session.report(); };
@@ -147,6 +123,22 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
         signIn();
         driver.press("radio button", "Settings", 60);
         driver.waitName("Settings", 30);
+
+        // This computer is connected from the settings. Its button is looked up at once, while
+        // the screen is still being built, as a screen reader would.
+        driver.press("push button", "Connect a computer", 30);
+        driver.press("push button", "Connect this computer", 30);
+        ASSERT_TRUE(cloud.waitUntil([](const auto& now) { return now.computers.size() == 2 && !now.heartbeats.empty(); },
+                                    60s))
+            << report();
+        std::string here;
+        for (const auto& [id, computer] : cloud.snapshot().computers)
+            if (computer.machineName == ThisComputer::machineName())
+                here = id;
+        ASSERT_FALSE(here.empty()) << report();
+        driver.call({{"op", "find"}, {"role", "push button"}, {"name", "Connected"}, {"timeout", 60}});
+        EXPECT_TRUE(keyringHoldsRunner(session, root.path())) << report();
+        driver.press("push button", "Settings", 30);
 
         // A switch sends the whole record once.
         driver.waitName("Weekly summary", 30);
@@ -195,7 +187,7 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
 
         // This computer is listed online beside the old one, offline for days.
         // Once the runner has sent a heartbeat, showing the page again loads the computers again.
-        ASSERT_TRUE(cloud.waitUntil([](const auto& now) { return now.heartbeats.count("runner-here") > 0; }, 60s)) << report();
+        ASSERT_TRUE(cloud.waitUntil([&](const auto& now) { return now.heartbeats.count(here) > 0; }, 60s)) << report();
         driver.press("radio button", "Inbox", 30);
         driver.press("radio button", "Settings", 30);
         driver.waitName(ThisComputer::machineName() + ", Online", 60);

@@ -1,8 +1,9 @@
 // The one QApplication of a widget test program, on the offscreen platform so the tests need no
-// display, with the application's theme as the executable applies it. Header only: the support
-// library itself has no Qt.
+// display, with the application's theme and accessible interfaces as the executable installs
+// them. Header only: the support library itself has no Qt.
 #pragma once
 
+#include "TessarontKit/screens/controls/AccessibleScrollArea.h"
 #include "TessarontKit/screens/controls/Theme.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ inline QApplication& offscreenApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         auto* made = new QApplication(argc, argv);
         Theme::apply(*made);
+        AccessibleScrollArea::install();
         return made;
     }();
     return *app;

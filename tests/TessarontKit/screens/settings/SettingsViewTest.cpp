@@ -3,7 +3,8 @@
 // the test ends one by one: one sheet at a time, Return saving and Escape cancelling, a name of
 // 81 characters refused, "Delete account" never pressed by Return and disabled while any
 // account call runs, a save ending after its sheet was closed never closing a newer one, and
-// the computers section's rows and chips with the agents of the online computer.
+// the computers section's rows and chips with the agents of the online computer; assistive
+// technology that counted the page's children before "Connect a computer" asks for one after.
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/account/SignInError.h"
@@ -18,11 +19,14 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/WidgetChecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -237,6 +241,57 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
         SCOPED_TRACE(i);
         EXPECT_GE(computers->rowWidget(i)->height(), computers->rowWidget(i)->sizeHint().height() - 1);
     }
+}
+
+// A screen reader counts the settings page's children, then the connect screen takes the page's
+// place (its scroll bar goes with it) before the reader asks for the last one it counted.
+TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) {
+    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
+                                    {[this] { return now; }, []() -> const date::time_zone& {
+                                         return *date::locate_zone("UTC");
+                                     }}};
+    services.connectScreen = [](std::function<void()>, QWidget* parent) -> QWidget* {
+        auto* screen = new QScrollArea(parent);
+        auto* tall = new QWidget;
+        tall->setMinimumHeight(3000);
+        screen->setWidget(tall);
+        return screen;
+    };
+    SettingsView connecting(std::move(services), host, &window);
+    connecting.resize(1280, 800);
+    connecting.show();
+    connecting.raise();
+    settle();
+    auto* page = connecting.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(page, nullptr);
+    auto* reader = QAccessible::queryAccessibleInterface(page);
+    ASSERT_NE(reader, nullptr);
+    const int counted = reader->childCount();
+    ASSERT_EQ(counted, 2); // the viewport and the scroll bar
+
+    auto* connect = test::named<QAbstractButton>(connecting, "Connect a computer");
+    ASSERT_NE(connect, nullptr);
+    QTest::mouseClick(connect, Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(page->isVisible());
+    EXPECT_EQ(reader->childCount(), 1);
+    for (int index = 0; index < counted; ++index) {
+        SCOPED_TRACE(index);
+        auto* child = reader->child(index);
+        if (index < reader->childCount()) {
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->object(), page->viewport());
+            EXPECT_EQ(reader->indexOfChild(child), index);
+        } else {
+            EXPECT_EQ(child, nullptr);
+        }
+    }
+
+    // The connect screen's own scroll area: its bar is counted while it is shown.
+    auto* screen = connecting.findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly).value(1);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(screen)->childCount(), 2);
 }
 
 TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWorks) {
