@@ -8,7 +8,7 @@
 #
 #   {"op": "attach", "pid": 123, "timeout": 30}             the application appears on the bus
 #   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role (its name,
-#                                                            and whether it is enabled)
+#                                                            description, and whether it is enabled)
 #   {"op": "press", "role": "push button", "name": "Sign in"} ... and do its first action
 #   (find, press and the rest take "within": {"role": "dialog", "name": "..."} to look only in there)
 #   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
@@ -376,7 +376,8 @@ def window_icon(request):
 
 def found(request):
     element = find(request)
-    return {"name": element.get_name(), "enabled": element.get_state_set().contains(Atspi.StateType.ENABLED)}
+    return {"name": element.get_name(), "description": element.get_description() or "",
+            "enabled": element.get_state_set().contains(Atspi.StateType.ENABLED)}
 
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
