@@ -4,7 +4,9 @@
 // runner running inside the application once this computer is connected: a local MCP server
 // started by a command shows that command escaped, "Allow command" stores the allowance in the
 // keyring and the runner's next reading lists the server's tools; a key pasted for an MCP address
-// is stored bound to that address's origin and the runner sends it there.
+// is stored bound to that address's origin and the runner sends it there; the browser sign-in to
+// an OAuth-protected MCP server, through a stand-in for the desktop's URL opener, turns the card to
+// signed in and the runner lists the tools with the token.
 #include "DesktopSession.h"
 
 #include "TessarontKit/connections/RunnerCard.h"
@@ -34,6 +36,7 @@ using namespace std::chrono_literals;
 using test::FakeCloud;
 
 const std::filesystem::path standIns = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
+const std::filesystem::path oauthServer = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/mcp/oauth-server.mjs";
 const std::filesystem::path everythingServer =
     std::filesystem::path(TESSARONT_TEST_PEERS_DIR) / "@modelcontextprotocol/server-everything/dist/index.js";
 
@@ -149,6 +152,16 @@ protected:
         writeText(home / ".profile", "PATH=\"$HOME/tools:$PATH\"\nexport PATH\n");
         std::filesystem::create_directories(m_root.path() / "tmp");
         std::filesystem::create_directories(m_root.path() / "record");
+        // The desktop's URL opener: a browser with a signed-in user who consents, which follows
+        // the authorisation page to its redirect and writes down each address it was given.
+        auto browser = m_root.path() / "browser";
+        for (const char* name : {"xdg-open", "browser"}) {
+            writeText(browser / name, "#!/usr/bin/python3\n"
+                                      "import sys, urllib.request\n"
+                                      "open(sys.argv[0] + '.opened', 'a').write(sys.argv[1] + '\\n')\n"
+                                      "urllib.request.urlopen(sys.argv[1], timeout=30).read()\n");
+            std::filesystem::permissions(browser / name, std::filesystem::perms::owner_all);
+        }
 
         m_session = std::make_unique<test::DesktopSession>(m_root.path() / "session");
         Environment environment = m_session->environment();
@@ -159,7 +172,9 @@ protected:
         environment["XDG_CACHE_HOME"] = (home / ".cache").string();
         environment["TMPDIR"] = (m_root.path() / "tmp").string();
         environment["SHELL"] = "/bin/bash";
-        environment["PATH"] = "/usr/bin:/bin";
+        environment["PATH"] = browser.string() + ":/usr/bin:/bin";
+        environment["BROWSER"] = (browser / "browser").string();
+        environment["DEFAULT_BROWSER"] = (browser / "browser").string();
         environment["QT_QPA_PLATFORM"] = "xcb";
         environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
         environment["ASAN_OPTIONS"] = "detect_leaks=0";
@@ -350,6 +365,59 @@ TEST_F(ConnectionsDesktopTest, AKeyForAnAddressIsBoundToItsOriginAndSentThere)
     } catch (const std::exception& error) {
         FAIL() << error.what() << report();
     }
+}
+
+TEST_F(ConnectionsDesktopTest, SignsInToAnOAuthServerThroughTheBrowser)
+{
+    if (IsSkipped())
+        return;
+    ChildSpec spec;
+    spec.executable = test::nodeExecutable();
+    spec.arguments = {oauthServer.string()};
+    spec.workingDirectory = m_root.path();
+    spec.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", m_root.path().string()}};
+    test::PeerProcess server(spec, 2s);
+    auto line = server.waitForLine("listening ", 30s);
+    auto port = line.substr(line.find("listening ") + 10);
+    while (!port.empty() && (port.back() == '\r' || port.back() == '\n'))
+        port.pop_back();
+    const std::string address = "http://127.0.0.1:" + port + "/mcp";
+    offer({mcpConnector("c-docs", "Docs", address)});
+
+    try {
+        openConnection("Docs");
+
+        // The runner finds that the server wants a sign-in; the card offers it here.
+        auto asked = waitForDiscovery("c-docs", [](const auto&) { return true; }, 60s);
+        ASSERT_TRUE(asked) << report();
+        EXPECT_EQ(asked->signIn, std::optional<bool>(true)) << asked->error.value_or("");
+        m_connections.absorbDiscoveries();
+        m_driver->press(controlRole("Sign in to Docs", 30), "Sign in to Docs");
+
+        // The stand-in browser follows the page; the tokens land in the keyring and the card says so.
+        m_driver->waitName("Signed in to Docs. The sign-in stays in the keyring on this computer.", 60);
+        std::ifstream opened(m_root.path() / "browser/xdg-open.opened");
+        std::ifstream openedByName(m_root.path() / "browser/browser.opened");
+        std::string first;
+        if (!std::getline(opened, first))
+            std::getline(openedByName, first);
+        EXPECT_TRUE(first.starts_with("http://127.0.0.1:" + port + "/authorize")) << first;
+        auto stored = keyringRecord("c-docs");
+        ASSERT_TRUE(stored && stored->oauth) << report();
+        EXPECT_FALSE(stored->oauth->accessToken.empty());
+        EXPECT_EQ(stored->oauth->resource, "http://127.0.0.1:" + port);
+
+        // The runner's next reading uses the token and lists the server's tools.
+        auto listed = waitForDiscovery("c-docs", [](const auto& d) { return d.tools.has_value(); }, 90s);
+        ASSERT_TRUE(listed) << report();
+        ASSERT_EQ(listed->tools->size(), 1u);
+        EXPECT_EQ(listed->tools->front().name, "whoami");
+        m_connections.absorbDiscoveries();
+        m_driver->waitName("whoami", 30);
+    } catch (const std::exception& error) {
+        FAIL() << error.what() << report();
+    }
+    EXPECT_EQ(calls("POST", "/c-docs/refresh").size(), 1u) << "the sign-in asked for more than one reading";
 }
 
 }
