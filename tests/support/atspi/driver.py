@@ -257,6 +257,10 @@ class XWindowAttributes(ctypes.Structure):
 
 xlib = None
 display = None
+# A window may be destroyed between listing the root's children and reading one of them; Xlib's
+# own handler would end the agent for that BadWindow. Ignored, the call reports its failure.
+XErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_errors = XErrorHandler(lambda dpy, event: 0)
 
 
 def x11():
@@ -282,6 +286,9 @@ def x11():
                                     ctypes.POINTER(XEvent)]
         xlib.XFlush.argtypes = [ctypes.c_void_p]
         xlib.XFree.argtypes = [ctypes.c_void_p]
+        xlib.XSetErrorHandler.argtypes = [XErrorHandler]
+        xlib.XSetErrorHandler.restype = ctypes.c_void_p
+        xlib.XSetErrorHandler(ignore_errors)
         display = xlib.XOpenDisplay(None)
         if not display:
             raise LookupError("cannot open the X display")
