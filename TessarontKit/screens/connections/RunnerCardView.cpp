@@ -145,8 +145,12 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_key->setFont(Fonts::system(15));
     Styling::styleInput(*m_key);
     keyColumn->addWidget(m_key);
-    connect(m_key, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Every change, typed or not: assistive technology puts the whole text in at once, and the
+    // render's own setText brings the form's value back unchanged.
+    connect(m_key, &QLineEdit::textChanged, this, [this](const QString& text) {
         auto form = m_model->state().form;
+        if (form.key == text.toStdString())
+            return;
         form.key = text.toStdString();
         m_model->editForm(form);
     });

@@ -258,6 +258,25 @@ TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
     EXPECT_NE(tab->detail()->runnerCard(), card);
 }
 
+// A key put in whole, as assistive technology does (no keystrokes), reaches the form and is saved.
+TEST_F(ConnectionScreensTest, AKeyPutInWithoutTypingIsSaved) {
+    auto failed = connector("c7", ConnectorKind::mcp, "https://a/mcp", ConnectorStatus::failed);
+    tab->setProject(test::projectWith("p", {failed}));
+    settle();
+    auto* card = tab->detail()->runnerCard();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->keyField()->isVisible());
+    EXPECT_FALSE(card->saveButton()->isEnabled());
+    card->keyField()->setText(QStringLiteral("sk-whole"));
+    EXPECT_EQ(card->model()->state().form.key, "sk-whole");
+    ASSERT_TRUE(card->saveButton()->isEnabled());
+    card->saveButton()->click();
+    settle();
+    ASSERT_EQ(keys.saved.size(), 1u);
+    EXPECT_EQ(keys.saved[0].second.key, "sk-whole");
+    EXPECT_EQ(card->keyField()->text(), "") << "the saved key is cleared from the field";
+}
+
 // The card switches to this computer's rows when the runner starts, and keeps what it read.
 TEST_F(ConnectionScreensTest, TheCardFollowsTheRunner) {
     Observable<bool> running{false};
