@@ -164,20 +164,12 @@ protected:
         }
 
         m_session = std::make_unique<test::DesktopSession>(m_root.path() / "session");
-        Environment environment = m_session->environment();
-        environment["HOME"] = home.string();
-        environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-        environment["XDG_STATE_HOME"] = (home / ".local/state").string();
-        environment["XDG_DATA_HOME"] = (home / ".local/share").string();
-        environment["XDG_CACHE_HOME"] = (home / ".cache").string();
-        environment["TMPDIR"] = (m_root.path() / "tmp").string();
+        Environment environment = test::applicationEnvironment(*m_session, m_root.path());
+        // The login shell's profile puts the stand-in agent tools on PATH.
         environment["SHELL"] = "/bin/bash";
         environment["PATH"] = browser.string() + ":/usr/bin:/bin";
         environment["BROWSER"] = (browser / "browser").string();
         environment["DEFAULT_BROWSER"] = (browser / "browser").string();
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-        environment["ASAN_OPTIONS"] = "detect_leaks=0";
         environment["TESSARONT_E2E_RECORD"] = (m_root.path() / "record").string();
         m_app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, m_root.path());
         m_driver = std::make_unique<test::AccessibilityDriver>(*m_session, m_root.path());

@@ -8,7 +8,7 @@
 #
 #   {"op": "attach", "pid": 123, "timeout": 30}             the application appears on the bus
 #   {"op": "find", "role": "push button", "name": "Sign in"}  a showing element with that role (its name,
-#                                                            and whether it is enabled)
+#                                                            description, and whether it is enabled)
 #   {"op": "press", "role": "push button", "name": "Sign in"} ... and do its first action
 #   (find, press and the rest take "within": {"role": "dialog", "name": "..."} to look only in there)
 #   {"op": "setText", "role": "password text", "name": "Password", "text": "..."}
@@ -257,10 +257,10 @@ class XWindowAttributes(ctypes.Structure):
 
 xlib = None
 display = None
-# A window may go away between listing it and reading it: its BadWindow is an answer, not the end
-# of this program (Xlib's own handler exits).
-X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-ignore_x_error = X_ERROR_HANDLER(lambda display, event: 0)
+# A window may be destroyed between listing the root's children and reading one of them; Xlib's
+# own handler would end the agent for that BadWindow. Ignored, the call reports its failure.
+XErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ignore_errors = XErrorHandler(lambda dpy, event: 0)
 
 
 def x11():
@@ -286,9 +286,9 @@ def x11():
                                     ctypes.POINTER(XEvent)]
         xlib.XFlush.argtypes = [ctypes.c_void_p]
         xlib.XFree.argtypes = [ctypes.c_void_p]
-        xlib.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+        xlib.XSetErrorHandler.argtypes = [XErrorHandler]
         xlib.XSetErrorHandler.restype = ctypes.c_void_p
-        xlib.XSetErrorHandler(ignore_x_error)
+        xlib.XSetErrorHandler(ignore_errors)
         display = xlib.XOpenDisplay(None)
         if not display:
             raise LookupError("cannot open the X display")
@@ -383,7 +383,8 @@ def window_icon(request):
 
 def found(request):
     element = find(request)
-    return {"name": element.get_name(), "enabled": element.get_state_set().contains(Atspi.StateType.ENABLED)}
+    return {"name": element.get_name(), "description": element.get_description() or "",
+            "enabled": element.get_state_set().contains(Atspi.StateType.ENABLED)}
 
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
