@@ -7,6 +7,7 @@
 // did, the options, the facts and the evidence, the file: address as plain text; Approve posts one
 // answer, the card leaves Needs you and the count drops; Respond opens the sheet and the typed
 // text is posted once.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
@@ -86,13 +87,9 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
 
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
+    test::acceptEmulatorTokens(cloud, emulator);
     // Another computer of the account, so the main view shows without pairing this one.
-    Runner desk;
-    desk.id = "runner-desk";
-    desk.machineName = "studio-desk";
-    desk.platform = RunnerPlatform::linux;
-    cloud.addComputer(desk);
+    test::addOtherComputer(cloud);
     auto sample = test::sampleInbox();
     cloud.setProjects(sample.projects);
     cloud.setEscalations(sample.escalations);

@@ -6,6 +6,7 @@
 // of an entry's links the https one reaches the browser while the file: one opens nothing; the
 // summary shows this week's metrics, Approve on a proposal posts one answer, and Edit opens the
 // sheet whose edited fields are posted once.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
@@ -73,12 +74,8 @@ TEST_F(JournalDesktopTest, PagesFiltersAndShowsTheJournalAndAnswersTheSummary) {
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
 
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
-    Runner desk;
-    desk.id = "runner-desk";
-    desk.machineName = "studio-desk";
-    desk.platform = RunnerPlatform::linux;
-    cloud.addComputer(desk);
+    test::acceptEmulatorTokens(cloud, emulator);
+    test::addOtherComputer(cloud);
     auto shop = test::project("p1", "Shop");
     shop.roles = std::vector<RoleAssignment>{{"analyst"}, {"developer"}};
     auto atlas = test::project("p2", "Atlas");

@@ -8,6 +8,7 @@
 // in ~/.local/share and validate, the window carries the icon, closing it says once that Tessaront
 // keeps running, a start from the entry brings the window back, and Ctrl-C leaves nothing behind.
 // With a folder of the service's configuration (here the fake cloud and the emulator) it uses that.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "Tessaront/platform/AppIcon.h"
@@ -303,7 +304,7 @@ TEST_F(LocalRoad, RunShWithAServiceFolderUsesThatService)
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", "secret-newcomer"}, {"returnSecureToken", true}}).status,
               200);
     test::FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
+    test::acceptEmulatorTokens(cloud, emulator);
 
     // The service's two files, as whoever runs it hands them out, and a build of the application
     // of its own, since run.sh puts them into the build's resources.

@@ -7,6 +7,7 @@
 // nothing, the server's "APPROVE" posts {"kind":"approve"} once; the tray item registers with the
 // host, and its popup, opened as the panel opens it, shows the first three open escalations and
 // answers the first with its Approve.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
@@ -110,7 +111,7 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     const std::string password = "secret-grace-1";
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
+    test::acceptEmulatorTokens(cloud, emulator);
     cloud.setProjects({test::project("project-shop", "Shop")});
     cloud.setEscalations({question("e0")});
 

@@ -6,6 +6,7 @@
 // settings and the row changes; the goals get a target and a deadline; the project is paused and
 // resumed ("paused" sent, then left out); "Run now" says how many runs were queued; the back link
 // returns to the list.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "contracts/RecordCoding.h"
@@ -45,12 +46,8 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
 
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
-    Runner desk;
-    desk.id = "runner-desk";
-    desk.machineName = "studio-desk";
-    desk.platform = RunnerPlatform::linux;
-    cloud.addComputer(desk);
+    test::acceptEmulatorTokens(cloud, emulator);
+    test::addOtherComputer(cloud);
     cloud.setProjects({test::teamProject()});
     auto analyst = test::activityIn("analyst", "running");
     analyst.current = CurrentRun{"j1", RunTrigger::schedule, "2026-01-01T00:00:00Z"};
@@ -176,12 +173,8 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
 
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
-    Runner desk;
-    desk.id = "runner-desk";
-    desk.machineName = "studio-desk";
-    desk.platform = RunnerPlatform::linux;
-    cloud.addComputer(desk);
+    test::acceptEmulatorTokens(cloud, emulator);
+    test::addOtherComputer(cloud);
     cloud.setProjects({test::teamProject()});
     test::FakeProjectCloud projects(cloud);
     test::FakeConnectionsCloud connections(cloud);

@@ -6,6 +6,7 @@
 // call; the second step shows the webhook address and the secret, and "Copy secret" leaves
 // exactly the secret on the X clipboard, marked for clipboard managers; the project instruction
 // is edited and saved and its new version shows; a team message goes out with its end date.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "TessarontKit/projects/InstructionText.h"
@@ -80,14 +81,10 @@ TEST_F(ProjectsDesktopTest, ListsCreatesWithTheSecretOnceEditsAnInstructionAndMe
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
 
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
+    test::acceptEmulatorTokens(cloud, emulator);
     FakeProjectCloud projects(cloud);
     // The account's one computer, so the main view shows and names the repository's place.
-    Runner desk;
-    desk.id = "runner-desk";
-    desk.machineName = "studio-desk";
-    desk.platform = RunnerPlatform::linux;
-    cloud.addComputer(desk);
+    test::addOtherComputer(cloud);
     auto harbor = test::project("harbor", "Harbor Shop");
     harbor.repositoryPath = "/home/pat/harbor";
     harbor.roles = std::vector<RoleAssignment>{{"developer"}, {"pm"}};

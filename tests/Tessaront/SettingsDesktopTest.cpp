@@ -8,6 +8,7 @@
 // through the file dialog (mode 0600, the service's bytes); sign out and in again; deleting the
 // account removes the user from the account service and the runner's credentials from the
 // keyring.
+#include "DesktopAccount.h"
 #include "DesktopSession.h"
 
 #include "foundation/system/ThisComputer.h"
@@ -71,7 +72,7 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
     ASSERT_EQ(emulator.rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}}).status, 200);
 
     FakeCloud cloud;
-    cloud.setUserTokenCheck([&](const std::string& token) { return emulator.rest("lookup", {{"idToken", token}}).status == 200; });
+    test::acceptEmulatorTokens(cloud, emulator);
     cloud.setAccountSettings(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{true, false, true}});
     const std::string exported = R"({"projects":[],"journal":[],"escalations":[]})";
     cloud.setAccountExport(exported);
