@@ -201,11 +201,7 @@ protected:
     std::string controlRole(const std::string& name, double timeout = 20)
     {
         m_driver->waitName(name, timeout);
-        auto showing = m_driver->call({{"op", "names"}});
-        for (const auto& entry : showing["names"])
-            if (entry.value("name", "") == name && entry.value("role", "") != "label")
-                return entry.value("role", "");
-        throw std::runtime_error("no control named " + name);
+        return m_driver->controlRole(name);
     }
 
     // The runner's last report on a connection of "Acme App", waiting until one satisfies done.

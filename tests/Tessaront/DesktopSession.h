@@ -252,6 +252,16 @@ public:
     {
         return call({{"op", "find"}, {"role", role}, {"nameStarts", prefix}, {"timeout", timeout}}).value("name", "");
     }
+    // The role of the showing element of that name that is not a label (a control beside its own
+    // visible caption).
+    std::string controlRole(const std::string& name)
+    {
+        auto showing = call({{"op", "names"}});
+        for (const auto& entry : showing["names"])
+            if (entry.value("name", "") == name && entry.value("role", "") != "label")
+                return entry.value("role", "");
+        throw std::runtime_error("no control named " + name);
+    }
     // Everything showing, one "role: name" per line, for a failure's report.
     std::string shown()
     {

@@ -67,15 +67,7 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] { return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\n" + session.report(); };
-    // The role of the showing element of that name that is not a label (a control beside its own
-    // visible caption).
-    auto controlRole = [&](const std::string& name) {
-        auto showing = driver.call({{"op", "names"}});
-        for (const auto& entry : showing["names"])
-            if (entry.value("name", "") == name && entry.value("role", "") != "label")
-                return entry.value("role", "");
-        throw std::runtime_error("no control named " + name);
-    };
+    auto controlRole = [&](const std::string& name) { return driver.controlRole(name); };
     auto updates = [&] { return projects.snapshot().updates; };
     auto waitForUpdates = [&](std::size_t count) {
         return projects.waitUntil([count](const auto& now) { return now.updates.size() >= count; }, 30s);
@@ -187,13 +179,7 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] { return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\n" + session.report(); };
-    auto controlRole = [&](const std::string& name) {
-        auto showing = driver.call({{"op", "names"}});
-        for (const auto& entry : showing["names"])
-            if (entry.value("name", "") == name && entry.value("role", "") != "label")
-                return entry.value("role", "");
-        throw std::runtime_error("no control named " + name);
-    };
+    auto controlRole = [&](const std::string& name) { return driver.controlRole(name); };
     auto calls = [&](const std::string& method) {
         std::vector<test::FakeConnectionsCloud::Received> found;
         for (const auto& call : connections.received())
