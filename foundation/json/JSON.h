@@ -102,9 +102,9 @@ public:
     JSON(unsigned value) : m_storage(static_cast<double>(value)) {}
     JSON(unsigned long value) : m_storage(static_cast<double>(value)) {}
     JSON(unsigned long long value) : m_storage(static_cast<double>(value)) {}
-    JSON(const char* value) : m_storage(std::string(value)) {}
+    JSON(const char* value) : m_storage(std::in_place_type<std::string>, value) {}
     JSON(std::string value) : m_storage(std::move(value)) {}
-    JSON(std::string_view value) : m_storage(std::string(value)) {}
+    JSON(std::string_view value) : m_storage(std::in_place_type<std::string>, value) {}
     JSON(Array value) : m_storage(std::move(value)) {}
     JSON(Object value) : m_storage(std::move(value)) {}
 
