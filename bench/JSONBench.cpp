@@ -10,12 +10,17 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -175,6 +180,129 @@ void simdjsonDOMParse(benchmark::State& state) {
 }
 BENCHMARK(simdjsonDOMParse)->Unit(benchmark::kMillisecond);
 
+// A reference, not the runner's reader: the least a tree copied out of simdjson's document can
+// cost. Nodes of 16 bytes, members of 32, keys sorted, every string copied, all of it in one
+// arena per document that is dropped as a whole. No value with the runner's JSON interface
+// (std::string strings, a std::vector array, copies independent of their document) can be built
+// for less; it tells how near simdjson any node layout could bring parseJSON.
+class ArenaTree {
+public:
+    explicit ArenaTree(simdjson::dom::element root) { place(root, m_root); }
+
+private:
+    struct Member;
+    struct Node {
+        std::uint8_t kind = 0;
+        std::uint32_t size = 0;
+        union {
+            double number;
+            bool boolean;
+            const char* text;
+            Node* elements;
+            Member* members;
+        };
+    };
+    struct Member {
+        const char* key;
+        std::size_t keySize;
+        Node value;
+    };
+
+    void* take(std::size_t bytes) {
+        bytes = (bytes + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(m_end - m_at) < bytes) {
+            std::size_t size = std::max(m_nextBlock, bytes);
+            m_blocks.push_back(std::make_unique<char[]>(size));
+            m_at = m_blocks.back().get();
+            m_end = m_at + size;
+            m_nextBlock = std::min<std::size_t>(m_nextBlock * 2, std::size_t{4} << 20);
+        }
+        void* at = m_at;
+        m_at += bytes;
+        return at;
+    }
+    const char* copy(std::string_view text) {
+        auto* to = static_cast<char*>(take(text.size() + 1));
+        std::memcpy(to, text.data(), text.size());
+        to[text.size()] = 0;
+        return to;
+    }
+    void place(simdjson::dom::element element, Node& node) {
+        namespace dom = simdjson::dom;
+        switch (element.type()) {
+        case dom::element_type::ARRAY: {
+            dom::array array = element.get_array().value_unsafe();
+            node.kind = 3;
+            node.size = static_cast<std::uint32_t>(array.size());
+            node.elements = static_cast<Node*>(take(node.size * sizeof(Node)));
+            std::size_t i = 0;
+            for (dom::element child : array)
+                place(child, *new (&node.elements[i++]) Node);
+            return;
+        }
+        case dom::element_type::OBJECT: {
+            dom::object object = element.get_object().value_unsafe();
+            node.kind = 4;
+            node.size = static_cast<std::uint32_t>(object.size());
+            node.members = static_cast<Member*>(take(node.size * sizeof(Member)));
+            std::size_t i = 0;
+            for (dom::key_value_pair child : object) {
+                Member& member = *new (&node.members[i++]) Member{copy(child.key), child.key.size(), {}};
+                place(child.value, member.value);
+            }
+            std::sort(node.members, node.members + node.size, [](const Member& a, const Member& b) {
+                return std::string_view(a.key, a.keySize) < std::string_view(b.key, b.keySize);
+            });
+            return;
+        }
+        case dom::element_type::STRING: {
+            std::string_view text = element.get_string().value_unsafe();
+            node.kind = 2;
+            node.size = static_cast<std::uint32_t>(text.size());
+            node.text = copy(text);
+            return;
+        }
+        case dom::element_type::INT64:
+        case dom::element_type::UINT64:
+        case dom::element_type::DOUBLE:
+            node.kind = 1;
+            node.number = element.get_double().value_unsafe();
+            return;
+        case dom::element_type::BOOL:
+            node.boolean = element.get_bool().value_unsafe();
+            return;
+        case dom::element_type::NULL_VALUE:
+            node.kind = 5;
+            return;
+        }
+    }
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_nextBlock = std::size_t{64} << 10;
+    Node m_root;
+};
+
+void arenaTree(benchmark::State& state, const std::string& text) {
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
+            state.SkipWithError("simdjson refused the document");
+            return;
+        }
+        ArenaTree tree(root);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void arenaTreeReference(benchmark::State& state) {
+    arenaTree(state, documentText());
+}
+BENCHMARK(arenaTreeReference)->Unit(benchmark::kMillisecond);
+
 void parseText(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         auto value = tessaront::parseJSON(text);
@@ -258,6 +386,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark("parseJSONText", [](benchmark::State& state) { parseText(state, fileText); })
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("simdjsonDOMParseText", [](benchmark::State& state) { simdjsonParse(state, fileText); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("arenaTreeReferenceText", [](benchmark::State& state) { arenaTree(state, fileText); })
                 ->Unit(benchmark::kMillisecond);
             continue;
         }

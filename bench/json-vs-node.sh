@@ -12,6 +12,9 @@
 #                       (and JSON.parse + JSON.stringify)
 #   the same reader ratios on GitHub's GraphQL introspection document (5.8 MB), and the speed of
 #   one agent event line (about 300 bytes; goal: at least 500 MB/s)
+#   arena tree (reference): the least any tree copied out of simdjson's document costs (16-byte
+#                       nodes in one arena per document; not a reader the runner uses), against
+#                       simdjson alone: how near simdjson a different node layout could come
 # Ours and node run in the same run, one after the other; the load is printed beside the figures.
 # Usage: bench/json-vs-node.sh [extra google-benchmark flags]
 set -euo pipefail
@@ -75,6 +78,8 @@ line('JSON.parse (node, UTF-8 bytes)', `${peer.parseBytesMs.toFixed(2)} ms`);
 line('reader time / simdjson time', `${(parse / dom).toFixed(2)} (goal <= 2.5)`);
 line('reader speed-up against JSON.parse', `${(peer.parseMs / parse).toFixed(2)}x (goal >= 2.5x)`);
 line('reader speed-up against the bytes', `${(peer.parseBytesMs / parse).toFixed(2)}x`);
+const arena = median('arenaTreeReference'), textArena = median('arenaTreeReferenceText');
+line('arena tree (reference) / simdjson time', `${(arena / dom).toFixed(2)} (${arena.toFixed(2)} ms)`);
 const introspectionBytes = fs.statSync(introspectionPath).size;
 line('introspection document', `${(introspectionBytes / 1048576).toFixed(2)} MiB (GitHub's GraphQL schema.json)`);
 line('parseJSON (ours)', `${textParse.toFixed(2)} ms`);
@@ -82,6 +87,7 @@ line('simdjson document parse alone', `${textDom.toFixed(2)} ms`);
 line('JSON.parse (node, string)', `${peer.textParseMs.toFixed(2)} ms`);
 line('reader time / simdjson time', `${(textParse / textDom).toFixed(2)} (goal <= 2.5)`);
 line('reader speed-up against JSON.parse', `${(peer.textParseMs / textParse).toFixed(2)}x (goal >= 2.5x)`);
+line('arena tree (reference) / simdjson time', `${(textArena / textDom).toFixed(2)} (${textArena.toFixed(2)} ms)`);
 const lineNs = eventLine.real_time * { ns: 1, us: 1e3, ms: 1e6 }[eventLine.time_unit];
 line('event line (ours)', `${lineNs.toFixed(0)} ns, ${(eventLine.bytes_per_second / 1e6).toFixed(0)} MB/s (goal >= 500 MB/s)`);
 JS
