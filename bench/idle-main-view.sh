@@ -19,6 +19,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
+source "$here/bench/xvfb.sh"
 idle=${1:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
 cloud_build="$here/build/bench-cloud"
@@ -68,11 +69,8 @@ post() {
 }
 field() { "$node" -e 'console.log(JSON.parse(process.argv[1])[process.argv[2]])' "$1" "$2"; }
 
-# Xvfb picks a free display and writes its number on descriptor 3 once it takes clients.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(cat "$work/display")"
+start_xvfb 1920x1080x24 "$work"
+pids+=("$xvfb_pid")
 
 # The account service emulator, offline, with a home and settings of its own.
 project=demo-tessaront-bench

@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${BENCH_BUILD:-$here/build/bench}"
-jobs=${TESSARONT_BENCH_JOBS:-5}
+jobs=${TESSARONT_BENCH_JOBS:-$(nproc)}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target project_page_bench -j"$jobs" >/dev/null
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/project_page_bench"
+QT_QPA_PLATFORM=xcb bash "$here/bench/xvfb.sh" 1280x1024x24 "$build/bench/project_page_bench"

@@ -22,6 +22,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
+source "$here/bench/xvfb.sh"
 runs=${1:-15}
 idle=${2:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
@@ -35,13 +36,10 @@ fi
 echo "$TESSARONT_BENCH_SESSION (load $(cut -d' ' -f1-3 /proc/loadavg)):"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-bench.XXXXXX")
-# Xvfb picks a free display and writes its number on descriptor 3 once it takes clients.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
+xvfb_pid=
 listener=
-trap 'kill $xvfb $listener 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(cat "$work/display")"
+trap 'kill $xvfb_pid $listener 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb 1920x1080x24 "$work"
 app="$work/app"
 copy_app "$here" "$build/bin/tessaront" "$app" "" bench-key demo-tessaront-bench 127.0.0.1:9
 export DISPLAY=$display HOME=$work/home TMPDIR=$work XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
