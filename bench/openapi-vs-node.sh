@@ -47,12 +47,14 @@ const median = (name) => {
 };
 const bytes = fs.statSync(documentPath).size;
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
-const text = median('documentToTools'), read_ = median('readSchemaDocument'), tools = median('openAPITools');
+const text = median('documentToTools'), whole = median('documentToToolsThroughTheValue');
+const read_ = median('readSchemaDocument'), tools = median('openAPITools');
 const line = (label, value) => console.log(label.padEnd(40) + value);
 console.log('');
 line('load (1, 5, 15 min)', fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' '));
 line('document', `${path.basename(documentPath)}, ${(bytes / 1048576).toFixed(2)} MiB, ${oursMemory.tools} tools (node: ${peer.tools})`);
-line('ours: text to tools', `${text.toFixed(2)} ms (of which reading ${read_.toFixed(2)} ms, tools ${tools.toFixed(2)} ms)`);
+line('ours: text to tools', `${text.toFixed(2)} ms (the members tools use, read from the parse's view)`);
+line('ours: through the whole value', `${whole.toFixed(2)} ms (reading the whole document ${read_.toFixed(2)} ms, then tools ${tools.toFixed(2)} ms)`);
 line('node: JSON.parse + getToolsFromOpenApi', `${peer.fromTextMs.toFixed(2)} ms`);
 line('node: getToolsFromOpenApi(object)', `${peer.fromObjectMs.toFixed(2)} ms (a fresh copy each call, made untimed)`);
 line('node: getToolsFromOpenApi(file)', `${peer.fromFileMs.toFixed(2)} ms (reads the file too: more work than ours)`);
