@@ -162,7 +162,9 @@ BENCHMARK(parseJSON)->Unit(benchmark::kMillisecond);
 
 // simdjson's own work inside parseJSON, with one parser kept across runs as parseJSON keeps one
 // per thread for texts up to a few MiB: what is left of our time is building the runner's values.
-void simdjsonParse(benchmark::State& state, const std::string& text) {
+// use takes each run's root.
+template <class Use>
+void eachSimdjsonParse(benchmark::State& state, const std::string& text, Use use) {
     simdjson::dom::parser parser;
     for (auto _ : state) {
         simdjson::dom::element root;
@@ -170,9 +172,13 @@ void simdjsonParse(benchmark::State& state, const std::string& text) {
             state.SkipWithError("simdjson refused the document");
             return;
         }
-        benchmark::DoNotOptimize(root);
+        use(root);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void simdjsonParse(benchmark::State& state, const std::string& text) {
+    eachSimdjsonParse(state, text, [](simdjson::dom::element root) { benchmark::DoNotOptimize(root); });
 }
 
 void simdjsonDOMParse(benchmark::State& state) {
@@ -285,17 +291,10 @@ private:
 };
 
 void arenaTree(benchmark::State& state, const std::string& text) {
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        simdjson::dom::element root;
-        if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) {
-            state.SkipWithError("simdjson refused the document");
-            return;
-        }
+    eachSimdjsonParse(state, text, [](simdjson::dom::element root) {
         ArenaTree tree(root);
         benchmark::DoNotOptimize(tree);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    });
 }
 
 void arenaTreeReference(benchmark::State& state) {
