@@ -28,7 +28,7 @@ firebase="$here/tests/node_modules/firebase-tools/lib/bin/firebase.js"
 
 if [ -z "${TESSARONT_BENCH_SESSION:-}" ]; then
   jobs=${TESSARONT_BENCH_JOBS:-$(nproc)}
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=ON -DTESSARONT_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" --target tessaront -j"$jobs" >/dev/null
   if [ -z "${TESSARONT_FAKE_CLOUD:-}" ]; then
     cmake -S "$here" -B "$cloud_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=ON >/dev/null

@@ -7,6 +7,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${BENCH_BUILD:-$here/build/bench}"
 jobs=${TESSARONT_BENCH_JOBS:-$(nproc)}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=ON -DTESSARONT_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target journal_bench -j"$jobs" >/dev/null
 QT_QPA_PLATFORM=xcb bash "$here/bench/xvfb.sh" 1280x1024x24 "$build/bench/journal_bench"
