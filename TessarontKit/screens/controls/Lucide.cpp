@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QPixmapCache>
 
 
 namespace tessaront::LucideIcons {
@@ -145,14 +146,26 @@ void drawIcon(Lucide icon, QPainter& painter, double size) {
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    // Parsed again at every drawing: the texts are short and icons are drawn only when shown.
+    // Parsed again at every drawing: the texts are short, and image() keeps what it drew.
     for (auto text : paths(icon))
         painter.drawPath(parsePathData(text));
     painter.restore();
 }
 
 QPixmap image(Lucide icon, double size, const QColor& color, double devicePixelRatio) {
-    return pathImage(size, color, devicePixelRatio, [icon, size](QPainter& painter) { drawIcon(icon, painter, size); });
+    // Painted lists ask for the same few pictures for every row of every frame, and lists of
+    // widgets for every row they build: each is drawn once and then taken from Qt's cache.
+    auto key = QStringLiteral("tessaront-lucide:%1:%2:%3:%4")
+                   .arg(int(icon))
+                   .arg(size)
+                   .arg(color.rgba(), 0, 16)
+                   .arg(devicePixelRatio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = pathImage(size, color, devicePixelRatio, [icon, size](QPainter& painter) { drawIcon(icon, painter, size); });
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 QIcon icon(Lucide which, double size, const QColor& color) {
