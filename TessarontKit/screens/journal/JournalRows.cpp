@@ -201,12 +201,7 @@ QVariant describeJournalRow(const JournalRow& row, int role) {
 JournalRowDelegate::JournalRowDelegate(const JournalRowModel& model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model) {}
 
-void JournalRowDelegate::setWidth(int width) {
-    if (width == m_width)
-        return;
-    m_width = width;
-    m_heights.clear();
-}
+void JournalRowDelegate::setWidth(int width) { m_width = width; }
 
 int JournalRowDelegate::heightOf(const JournalRow& row) const {
     switch (row.kind) {
@@ -219,14 +214,12 @@ int JournalRowDelegate::heightOf(const JournalRow& row) const {
     case JournalRow::Kind::entry:
         break;
     }
-    // Keyed by the entry shown: a row whose entry was replaced is measured again.
-    auto key = std::size_t(reinterpret_cast<std::uintptr_t>(row.entry()));
-    auto known = m_heights.find(row.id);
-    if (known != m_heights.end() && known->second.first == key)
-        return known->second.second;
-    int height = layoutOf(*row.entry(), m_width).height;
-    m_heights[row.id] = {key, height};
-    return height;
+    // The list asks for every row's height at each relayout, and only new rows need measuring.
+    if (row.measuredWidth != m_width) {
+        row.measuredHeight = layoutOf(*row.entry(), m_width).height;
+        row.measuredWidth = m_width;
+    }
+    return row.measuredHeight;
 }
 
 QSize JournalRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {

@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace tessaront {
 
@@ -31,6 +30,11 @@ struct JournalRow {
     bool first = false;   // the first row of its day's card
     bool last = false;    // the last row of its day's card
     bool current = false; // the entry the detail shows
+    // The delegate's measure of an entry row at a width. It stays with the row: the list keeps a
+    // row that a reload leaves as it was, with its height, and a replaced row is measured again.
+    // Not part of the row's value.
+    mutable int measuredWidth = 0;
+    mutable int measuredHeight = 0;
 
     const JournalEntry* entry() const { return page ? &(*page)[index] : nullptr; }
 
@@ -61,7 +65,7 @@ public:
     // Whether the more line reads "Loading…" (a page is on its way) or stays blank.
     void setLoading(bool loading) { m_loading = loading; }
     bool loading() const { return m_loading; }
-    // The width rows are laid out at; a new width forgets every height.
+    // The width rows are laid out at; at a new width every row is measured again.
     void setWidth(int width);
     int width() const { return m_width; }
 
@@ -74,8 +78,6 @@ private:
     const JournalRowModel& m_model;
     int m_width = 600;
     bool m_loading = false;
-    // Row heights by row id; a row's height follows from its content and the width.
-    mutable std::unordered_map<std::string, std::pair<std::size_t, int>> m_heights;
 };
 
 }

@@ -198,6 +198,28 @@ TEST_F(JournalScreensTest, ScrollingToTheEndAsksForExactlyOneMorePage) {
     EXPECT_EQ(rowTexts()[31], "YESTERDAY");
 }
 
+TEST_F(JournalScreensTest, ARowIsMeasuredAgainWhenItsEntryOrTheListsWidthChanges) {
+    auto entry = test::runEntry("run-1", "2026-03-04T09:00:00Z");
+    entry.title = "Checked the funnel";
+    showWith({entry});
+    auto height = [&] { return view->list()->visualRect(view->rows().index(1)).height(); };
+    int oneLine = height();
+    ASSERT_GT(oneLine, 0);
+
+    entry.title.clear();
+    for (int i = 0; i < 12; ++i)
+        entry.title += "Checked the signup funnel and the pricing page ";
+    transport->answer("GET /v1/journal", 200, pageOf({entry}));
+    model->load(JournalPageWanted::first);
+    settle();
+    int wrapped = height();
+    EXPECT_GT(wrapped, oneLine) << "the reloaded entry's longer title";
+
+    window.resize(700, 800);
+    settle();
+    EXPECT_GT(height(), wrapped) << "the narrower list wraps the title into more lines";
+}
+
 TEST_F(JournalScreensTest, AShortListWithACursorAsksAtOnceAndAFailureWaitsForTheLineToComeBack) {
     transport->answer("GET /v1/journal?before=n1", 500, "");
     showWith({test::runEntry("a", "2026-03-04T09:00:00Z")}, "n1");
