@@ -3,6 +3,7 @@
 #include "TessarontKit/account/TextChecks.h"
 #include "TessarontKit/service/ServiceFailure.h"
 #include "TessarontKit/service/Timestamps.h"
+#include "foundation/text/Graphemes.h"
 #include "foundation/text/TextUnits.h"
 
 #include <fmt/format.h>
@@ -74,7 +75,7 @@ std::string AccountText::passwordStatus(const std::vector<std::string>& provider
 }
 
 std::optional<std::string> AccountText::passwordProblem(std::string_view password, std::string_view repeated) {
-    if (TextChecks::characterCount(password) < std::size_t(minimumPasswordLength))
+    if (Graphemes::count(password) < std::size_t(minimumPasswordLength))
         return fmt::format("Use at least {} characters.", minimumPasswordLength);
     if (password != repeated)
         return "The passwords do not match.";

@@ -3,6 +3,7 @@
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/TextChecks.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/text/Graphemes.h"
 #include "foundation/text/TextUnits.h"
 
 namespace tessaront {
@@ -50,7 +51,7 @@ std::optional<std::string> SignInForm::problem() const {
         return problem;
     if (password.empty())
         return "Enter a password.";
-    if (creatingAccount && TextChecks::characterCount(password) < std::size_t(minimumPasswordLength))
+    if (creatingAccount && Graphemes::count(password) < std::size_t(minimumPasswordLength))
         return "Use at least " + std::to_string(minimumPasswordLength) + " characters for the password.";
     return std::nullopt;
 }

@@ -1,15 +1,14 @@
 #include "TessarontKit/journal/JournalText.h"
 
 #include "TessarontKit/projects/RoleLibrary.h"
+#include "foundation/text/Graphemes.h"
 
 #include <fmt/format.h>
-#include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <memory>
 
 namespace tessaront {
 
@@ -28,26 +27,6 @@ std::string upper(std::string text) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     return text;
-}
-
-// The first count user-perceived characters of text.
-std::string firstCharacters(std::string_view text, std::size_t count) {
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
-        return std::string(text);
-    breaks->setText(unicode);
-    int32_t end = breaks->first();
-    for (std::size_t i = 0; i < count; ++i) {
-        auto next = breaks->next();
-        if (next == icu::BreakIterator::DONE)
-            return std::string(text);
-        end = next;
-    }
-    std::string out;
-    unicode.tempSubString(0, end).toUTF8String(out);
-    return out;
 }
 
 // The first line with anything in it; the whole text when no line has.
@@ -264,7 +243,7 @@ FactList JournalText::runFacts(const JournalEntry& entry, const date::time_zone&
         const auto& first = run.messages.front();
         auto created = parseTimestamp(first.createdAt);
         auto value = "You, " + (created ? formatDate(*created, DatePattern::monthDay, zone) : std::string()) +
-                     ": \u201C" + firstCharacters(firstNonEmptyLine(first.text), 80) + "\u201D";
+                     ": \u201C" + std::string(Graphemes::prefix(firstNonEmptyLine(first.text), 80)) + "\u201D";
         if (run.messages.size() > 1)
             value += fmt::format(" +{}", run.messages.size() - 1);
         facts.emplace_back("Message", value);

@@ -1,11 +1,10 @@
 #include "TessarontKit/projects/ProjectText.h"
 
+#include "foundation/text/Graphemes.h"
+
 #include <fmt/format.h>
-#include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-
-#include <memory>
 
 namespace tessaront {
 
@@ -21,36 +20,18 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-// The length in UTF-16 units of the first grapheme of whole.
-int32_t firstGrapheme(const icu::UnicodeString& whole) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !breaks)
-        return whole.moveIndex32(0, 1);
-    breaks->setText(whole);
-    auto end = breaks->following(0);
-    return end == icu::BreakIterator::DONE ? whole.length() : end;
-}
 
 }
 
 std::string monogram(std::string_view text) {
-    auto whole = unicode(text);
-    if (whole.isEmpty())
-        return "";
-    icu::UnicodeString first(whole, 0, firstGrapheme(whole));
+    auto first = unicode(Graphemes::prefix(text, 1));
     first.toUpper(icu::Locale::getRoot());
     return utf8(first);
 }
 
 std::string withFirstUpper(std::string_view text) {
-    auto whole = unicode(text);
-    if (whole.isEmpty())
-        return "";
-    auto length = firstGrapheme(whole);
-    icu::UnicodeString first(whole, 0, length);
-    first.toUpper(icu::Locale::getRoot());
-    return utf8(first) + utf8(icu::UnicodeString(whole, length));
+    auto first = Graphemes::prefix(text, 1);
+    return monogram(first) + std::string(text.substr(first.size()));
 }
 
 std::string rolesSummary(const Project& project, std::int64_t openCount) {

@@ -3,7 +3,6 @@
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
-#include "TessarontKit/account/TextChecks.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -12,6 +11,7 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/SettingsRows.h"
+#include "foundation/text/Graphemes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,7 +162,7 @@ NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
 void NameSheet::render() {
     const auto& state = m_model->state();
     showError(state.work.error);
-    m_save->setEnabled(!state.work.busy() && TextChecks::characterCount(m_name) <= longestName);
+    m_save->setEnabled(!state.work.busy() && Graphemes::count(m_name) <= longestName);
 }
 
 void NameSheet::save() {
