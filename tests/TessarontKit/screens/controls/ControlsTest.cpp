@@ -1,13 +1,16 @@
 // Test label: screens
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
 // scaling, the palette, the button's opacity and size rules, status chips;
-// the application theme on Qt's stock widgets, and the focus ring on the primary button's fill.
+// the application theme on Qt's stock widgets, the focus ring on the primary button's fill, the
+// icons' kept pictures and the wrapped label's kept heights.
+#include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/PathData.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
+#include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/Theme.h"
 #include "tests/support/OffscreenApplication.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace tessaront {
 namespace {
@@ -138,6 +142,51 @@ TEST(Lucide, StrokeWidthScalesWithTheSize) {
         EXPECT_EQ(image.width(), int(c.size));
         EXPECT_EQ(coveredPixels(image, int(c.size * 8 / 24)), c.width);
     }
+}
+
+TEST(Lucide, AKeptPictureIsOnlyReusedForTheSameIconSizeColourAndRatio) {
+    test::offscreenApplication();
+    auto first = LucideIcons::image(Lucide::plus, 24, Qt::black);
+    EXPECT_EQ(LucideIcons::image(Lucide::plus, 24, Qt::black).cacheKey(), first.cacheKey());
+    struct Case { const char* name; QPixmap picture; } others[] = {
+        {"another icon", LucideIcons::image(Lucide::check, 24, Qt::black)},
+        {"another size", LucideIcons::image(Lucide::plus, 12, Qt::black)},
+        {"another colour", LucideIcons::image(Lucide::plus, 24, Qt::red)},
+        {"another ratio", LucideIcons::image(Lucide::plus, 24, Qt::black, 2.0)},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        EXPECT_NE(other.picture.toImage(), first.toImage());
+    }
+    EXPECT_EQ(QColor(LucideIcons::image(Lucide::plus, 24, Qt::red).toImage().pixel(12, 12)).red(), 255);
+}
+
+TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
+    test::offscreenApplication();
+    const QString words = QStringLiteral("Checks the signup funnel and the pricing page every Monday morning");
+    std::unique_ptr<QLabel> shown(Styling::label(words, Fonts::system(14), Qt::black, Styling::Wrap::yes, nullptr));
+    // Qt's own label with the same settings is the measure.
+    QLabel reference;
+    Styling::styleLabel(reference, words, Fonts::system(14), Qt::black, Styling::Wrap::yes);
+    auto agree = [&](const char* step, int width) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(shown->heightForWidth(width), reference.heightForWidth(width));
+        EXPECT_EQ(shown->heightForWidth(width), reference.heightForWidth(width)) << "asked again";
+    };
+    agree("wide", 400);
+    agree("narrow", 120);
+    Styling::setLabelText(*shown, words + words);
+    Styling::setLabelText(reference, words + words);
+    agree("a longer text", 120);
+    shown->setFont(Fonts::system(20));
+    reference.setFont(Fonts::system(20));
+    agree("a larger font", 120);
+    shown->setContentsMargins(0, 10, 0, 10);
+    reference.setContentsMargins(0, 10, 0, 10);
+    agree("margins", 120);
+    shown->setText(words);
+    reference.setText(words);
+    agree("set without the helper", 400);
 }
 
 TEST(Mark, ScalesToTheSmallerSideAtTheTopLeft) {
