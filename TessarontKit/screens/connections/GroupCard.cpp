@@ -83,13 +83,14 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     m_confirmAll = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, head);
     headRow->addWidget(m_confirmAll);
     connect(m_confirmAll, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.confirmAll)
-            m_actions.confirmAll(m_connector, ConnectionText::groupToolsToConfirm(m_connector, m_group));
+        // Held here: the answer may show a new connection on this card before the call returns.
+        if (auto connector = m_connector; m_actions.confirmAll && connector)
+            m_actions.confirmAll(*connector, ConnectionText::groupToolsToConfirm(*connector, m_group));
     });
     m_mode = new ModeMenu(title + QStringLiteral(" mode"),
                           [this](const std::optional<ToolMode>& mode) {
-                              if (mode && m_actions.groupMode)
-                                  m_actions.groupMode(m_connector, m_group, *mode);
+                              if (auto connector = m_connector; mode && m_actions.groupMode && connector)
+                                  m_actions.groupMode(*connector, m_group, *mode);
                           },
                           head);
     headRow->addWidget(m_mode);
@@ -100,7 +101,8 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
 }
 
 void GroupCard::set(const Connector& connector) {
-    m_connector = connector;
+    // One copy for the card and all its rows: a row of its own would make it one per tool.
+    m_connector = std::make_shared<const Connector>(connector);
     auto tools = ConnectionText::groupTools(connector, m_group);
     auto waiting = ConnectionText::groupToolsToConfirm(connector, m_group);
     Styling::setLabelText(*m_toolsLine, Styling::text(ConnectionText::toolsLine(tools.size(), waiting.size())));
@@ -124,7 +126,7 @@ void GroupCard::set(const Connector& connector) {
         } else {
             row = new ToolRow(m_actions, this);
         }
-        row->set(connector, tool);
+        row->set(m_connector, tool);
         auto* line = row->property("divider").value<QWidget*>();
         if (!line) {
             line = dividerLine(this);
@@ -186,8 +188,9 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     m_badgeButton = new BadgeButton(this);
     top->addWidget(m_badgeButton);
     connect(m_badgeButton, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.confirm)
-            m_actions.confirm(m_connector, m_tool);
+        // Held here: the answer may set this row again before the call returns.
+        if (auto connector = m_connector; m_actions.confirm && connector)
+            m_actions.confirm(*connector, ConnectorToolPolicy(m_tool));
     });
     top->addStretch(1);
     column->addLayout(top);
@@ -197,15 +200,15 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     layout->addSpacing(8);
     m_mode = new ModeMenu({},
                           [this](const std::optional<ToolMode>& mode) {
-                              if (m_actions.toolMode)
-                                  m_actions.toolMode(m_connector, m_tool, mode);
+                              if (auto connector = m_connector; m_actions.toolMode && connector)
+                                  m_actions.toolMode(*connector, ConnectorToolPolicy(m_tool), mode);
                           },
                           this);
     layout->addWidget(m_mode);
 }
 
-void ToolRow::set(const Connector& connector, const ConnectorToolPolicy& tool) {
-    m_connector = connector;
+void ToolRow::set(std::shared_ptr<const Connector> connector, const ConnectorToolPolicy& tool) {
+    m_connector = std::move(connector);
     m_tool = tool;
     auto name = Styling::text(tool.name);
     setAccessibleName(name);

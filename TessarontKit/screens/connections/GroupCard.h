@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class QAbstractButton;
@@ -37,7 +38,8 @@ private:
     ToolGroup m_group;
     QString m_title;
     ConnectionActions m_actions;
-    Connector m_connector;
+    // The connection shown, one copy shared with every row.
+    std::shared_ptr<const Connector> m_connector;
     QLabel* m_toolsLine;
     TessarontButton* m_confirmAll;
     ModeMenu* m_mode;
@@ -48,7 +50,7 @@ private:
 class ToolRow : public QWidget {
 public:
     ToolRow(ConnectionActions actions, QWidget* parent = nullptr);
-    void set(const Connector& connector, const ConnectorToolPolicy& tool);
+    void set(std::shared_ptr<const Connector> connector, const ConnectorToolPolicy& tool);
 
     ModeMenu* modeMenu() const { return m_mode; }
     // The badge: a button while the tool waits for confirming, a label otherwise.
@@ -57,7 +59,7 @@ public:
 
 private:
     ConnectionActions m_actions;
-    Connector m_connector;
+    std::shared_ptr<const Connector> m_connector;
     ConnectorToolPolicy m_tool;
     QLabel* m_name;
     QLabel* m_description;
