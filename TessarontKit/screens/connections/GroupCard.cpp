@@ -2,6 +2,7 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/controls/FilledLabel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
@@ -27,25 +28,6 @@ QWidget* dividerLine(QWidget* parent) {
     Styling::fillBackground(*line, Palette::line());
     return line;
 }
-
-// The badge of a tool that waits for nothing: its words on the sidebar colour. Painted rather
-// than styled, as a style sheet on each of a connection's hundreds of rows slows building them.
-class BadgeLabel : public QLabel {
-public:
-    explicit BadgeLabel(QWidget* parent) : QLabel(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 6, 6);
-            painter.fillPath(shape, Palette::sidebar());
-        }
-        QLabel::paintEvent(event);
-    }
-};
 
 // The confirm badge of a tool that waits: warning text on a faint warning fill.
 class BadgeButton : public QAbstractButton {
@@ -200,9 +182,7 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     mono.setPointSizeF(13);
     m_name = Styling::label({}, mono, Palette::text(), Styling::Wrap::no, this);
     top->addWidget(m_name);
-    m_badgeLabel = new BadgeLabel(this);
-    Styling::styleLabel(*m_badgeLabel, {}, Fonts::system(12, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no);
-    m_badgeLabel->setContentsMargins(6, 2, 6, 2);
+    m_badgeLabel = FilledLabel::badge(this);
     top->addWidget(m_badgeLabel);
     m_badgeButton = new BadgeButton(this);
     top->addWidget(m_badgeButton);

@@ -4,6 +4,7 @@
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/RoleForm.h"
 #include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/FilledLabel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tessaront {
@@ -38,27 +38,6 @@ QWidget* column(QWidget* content, int width, QWidget* parent) {
         box->setFixedWidth(width);
     return box;
 }
-
-// The autonomy text on a small sidebar-coloured badge.
-class Badge : public QLabel {
-public:
-    explicit Badge(QWidget* parent) : QLabel(parent) {
-        Styling::styleLabel(*this, {}, Fonts::system(12, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no);
-        setContentsMargins(6, 2, 6, 2);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, Palette::sidebar());
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
 
 QWidget* separator(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -95,7 +74,8 @@ public:
         layout->addWidget(titles);
         schedule = Styling::label({}, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(schedule, 1);
-        badge = new Badge(this);
+        // The autonomy text.
+        badge = FilledLabel::badge(this);
         layout->addWidget(column(badge, autonomyWidth, this));
         pill = new StatusPill({}, JournalTone::neutral, this);
         layout->addWidget(column(pill, statusWidth, this));

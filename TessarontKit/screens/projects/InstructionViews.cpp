@@ -4,6 +4,7 @@
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/FilledLabel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -72,29 +72,6 @@ QWidget* hintRow(std::string_view tail, QWidget* parent) {
     return row;
 }
 
-// The round-cornered badge of a role: its first character on the sidebar colour.
-class Badge : public QLabel {
-public:
-    explicit Badge(QWidget* parent) : QLabel(parent) {
-        setFixedSize(32, 32);
-        setAlignment(Qt::AlignCenter);
-        Styling::styleLabel(*this, {}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, Qt::AlignCenter);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 8, 8);
-            painter.fillPath(shape, Palette::sidebar());
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
 // The sheet's editor: Return starts a new line as in any text editor, Ctrl+Return saves, Tab
 // leaves it.
 class InstructionEditor : public QPlainTextEdit {
@@ -138,8 +115,12 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
     layout->setContentsMargins(0, padding, 0, padding);
     layout->setSpacing(12);
     if (!compact) {
-        auto* badge = new Badge(this);
-        Styling::setLabelText(*badge, Styling::text(monogram(roleTitle(m_role))));
+        // The role's first character.
+        auto* badge = new FilledLabel(8, this);
+        badge->setFixedSize(32, 32);
+        Styling::styleLabel(*badge, Styling::text(monogram(roleTitle(m_role))), Fonts::system(15, QFont::Medium),
+                            Palette::text(), Styling::Wrap::no, Qt::AlignCenter);
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(badge);
     }
     auto* texts = new QVBoxLayout;

@@ -1,0 +1,25 @@
+// FilledLabel: a label on a rounded fill of the sidebar colour, painted rather than styled (a
+// style sheet on each of a list's hundreds of rows slows building them): the small badge of a
+// row, and with a size and font of its own, a role's monogram.
+#pragma once
+
+#include <QLabel>
+
+namespace tessaront {
+
+class FilledLabel : public QLabel {
+public:
+    FilledLabel(double radius, QWidget* parent = nullptr);
+
+    // The small badge of a row: medium 12-point secondary text, 6 by 2 points around it, as
+    // wide as its text.
+    static FilledLabel* badge(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_radius;
+};
+
+}
