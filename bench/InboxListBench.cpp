@@ -2,6 +2,8 @@
 // the xcb platform): the time from the service's answer (its JSON text) to the list shown, decoded
 // into the model's state and painted; each frame's time while scrolling the list by 40 pixels a
 // step over its whole length; and the resident memory afterwards. Prints one line per figure.
+#include "ScreenBench.h"
+
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
@@ -18,31 +20,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 #include <string>
 
 namespace tessaront {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The model's work never runs here: its state is set from the decoded answer.
-class IdleQueue final : public MainQueue {
-public:
-    void post(Task) override {}
-    PostHandle postAfter(std::chrono::milliseconds, Task) override { return {}; }
-};
-class IdlePool final : public WorkPool {
-public:
-    void submit(Job, Lane) override {}
-};
-class NoTransport final : public Transport {
-public:
-    HTTPResponse send(const HTTPRequest&, std::stop_token) override { return HTTPResponse{503}; }
-};
+using namespace bench;
 
 std::string answerText(int count) {
     ListEscalationsResponse list;
@@ -64,17 +49,6 @@ std::string answerText(int count) {
     }
     return encode(list);
 }
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double ms(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 int run(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -3,6 +3,8 @@
 // load, then storing it and showing it, relayout included; the call and its decoding run on a
 // worker and are not counted), each frame's time while scrolling the whole list from top to
 // bottom, and the resident memory the 10,000 entries add. Prints one line per figure.
+#include "ScreenBench.h"
+
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/screens/controls/Theme.h"
@@ -19,16 +21,15 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <numeric>
 #include <string>
 
 namespace tessaront {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
+
 constexpr int pages = 200;
 constexpr int pageSize = 50;
 
@@ -122,26 +123,6 @@ public:
 private:
     std::map<std::string, std::string> m_pages;
 };
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double ms(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-void report(const char* what, std::vector<double> values) {
-    if (values.empty())
-        return;
-    std::sort(values.begin(), values.end());
-    double mean = std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
-    std::printf("%s: %zu, mean %.2f ms, median %.2f ms, p95 %.2f ms, max %.2f ms\n", what, values.size(), mean,
-                values[values.size() / 2], values[std::size_t(double(values.size() - 1) * 0.95)], values.back());
-}
 
 int run(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -3,6 +3,8 @@
 // (its JSON text) to the page's first frame, decoded into the page's state and painted; the time
 // of each tab switch to its painted frame; and the resident memory the page added. Prints one
 // line per figure.
+#include "ScreenBench.h"
+
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/Theme.h"
@@ -13,31 +15,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 #include <string>
 
 namespace tessaront {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The page's work never runs here: its state is set from the decoded answer.
-class IdleQueue final : public MainQueue {
-public:
-    void post(Task) override {}
-    PostHandle postAfter(std::chrono::milliseconds, Task) override { return {}; }
-};
-class IdlePool final : public WorkPool {
-public:
-    void submit(Job, Lane) override {}
-};
-class NoTransport final : public Transport {
-public:
-    HTTPResponse send(const HTTPRequest&, std::stop_token) override { return HTTPResponse{503}; }
-};
+using namespace bench;
 
 std::string answerText(int roles, int connections, int tools) {
     Project project;
@@ -91,17 +76,6 @@ std::vector<RoleActivity> activityOf(int roles) {
     }
     return activity;
 }
-
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    return -1;
-}
-
-double ms(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 void frame(QWidget& window) {
     QApplication::processEvents();
