@@ -183,16 +183,29 @@ say "starting the account service emulator (private folder $folder)"
 project=demo-tessaront-local
 api_key=fake-api-key
 emulator_home="$folder/emulator"
-auth_port=$(free_port "$node")
-write_emulator_config "$emulator_home" "$node" "$auth_port"
-# The guard ends the emulator when its standard input closes: this script holds the other end, so
-# even a killed script leaves no emulator behind.
-mkfifo "$folder/emulator.stdin"
-run_emulator --own-group --guard "$here/tests/support/account/emulator.mjs" "$emulator_home" "$node" "$firebase" "$project" \
-  <"$folder/emulator.stdin" >"$folder/emulator.log" 2>&1 &
-emulator_group=$!
-exec 7>"$folder/emulator.stdin"
-wait_for_line scripts/run.sh "$folder/emulator.log" "All emulators ready" "$emulator_group"
+# A port found free can be taken by another program before the emulator binds it (the emulator
+# then gives up at once): such a start is tried again on new ports, and only the last one's
+# failure is told.
+for attempt in 1 2 3; do
+  auth_port=$(free_port "$node")
+  write_emulator_config "$emulator_home" "$node" "$auth_port"
+  # The guard ends the emulator when its standard input closes: this script holds the other end,
+  # so even a killed script leaves no emulator behind.
+  rm -f "$folder/emulator.stdin"
+  mkfifo "$folder/emulator.stdin"
+  run_emulator --own-group --guard "$here/tests/support/account/emulator.mjs" "$emulator_home" "$node" "$firebase" "$project" \
+    <"$folder/emulator.stdin" >"$folder/emulator.log" 2>&1 &
+  emulator_group=$!
+  exec 7>"$folder/emulator.stdin"
+  if [ "$attempt" = 3 ]; then
+    wait_for_line scripts/run.sh "$folder/emulator.log" "All emulators ready" "$emulator_group"
+    break
+  fi
+  wait_for_line scripts/run.sh "$folder/emulator.log" "All emulators ready" "$emulator_group" 2>/dev/null && break
+  exec 7>&-
+  stop_group "$emulator_group" 10
+  emulator_group=
+done
 account_service="127.0.0.1:$auth_port"
 say "account service emulator on $account_service (log: $folder/emulator.log)"
 

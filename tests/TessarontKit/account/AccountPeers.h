@@ -58,19 +58,18 @@ public:
     // item is named by the project.
     AccountEmulator() : m_projectId("demo-tessaront-" + std::to_string(::getpid()))
     {
-        m_port = freeLoopbackPort();
-        nlohmann::json firebase = {
-            {"emulators",
-             {{"auth", {{"host", "127.0.0.1"}, {"port", m_port}}},
-              {"hub", {{"host", "127.0.0.1"}, {"port", freeLoopbackPort()}}},
-              {"logging", {{"host", "127.0.0.1"}, {"port", freeLoopbackPort()}}},
-              {"ui", {{"enabled", false}}}}}};
-        std::ofstream(m_folder.path() / "firebase.json") << firebase.dump();
-        m_peer = std::make_unique<NodePeer>(
-            std::vector<std::string>{emulatorGuard.string(), firebaseCLI.string(), "emulators:start", "--only", "auth", "--project", m_projectId,
-                                     "--config", (m_folder.path() / "firebase.json").string()},
-            m_folder.path(), Environment{});
-        m_peer->waitForLine("All emulators ready");
+        // A port found free can be taken by another program before the emulator binds it (the
+        // emulator then gives up at once): such a start is tried again on new ports.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                start();
+                return;
+            } catch (const std::exception&) {
+                m_peer.reset();
+                if (attempt == 3)
+                    throw;
+            }
+        }
     }
 
     const std::string& projectId() const { return m_projectId; }
@@ -131,6 +130,23 @@ public:
     nlohmann::json oobCodes() const { return call("GET", std::string("/emulator/v1/projects/") + m_projectId + "/oobCodes"); }
 
 private:
+    void start()
+    {
+        m_port = freeLoopbackPort();
+        nlohmann::json firebase = {
+            {"emulators",
+             {{"auth", {{"host", "127.0.0.1"}, {"port", m_port}}},
+              {"hub", {{"host", "127.0.0.1"}, {"port", freeLoopbackPort()}}},
+              {"logging", {{"host", "127.0.0.1"}, {"port", freeLoopbackPort()}}},
+              {"ui", {{"enabled", false}}}}}};
+        std::ofstream(m_folder.path() / "firebase.json") << firebase.dump();
+        m_peer = std::make_unique<NodePeer>(
+            std::vector<std::string>{emulatorGuard.string(), firebaseCLI.string(), "emulators:start", "--only", "auth", "--project", m_projectId,
+                                     "--config", (m_folder.path() / "firebase.json").string()},
+            m_folder.path(), Environment{});
+        m_peer->waitForLine("All emulators ready");
+    }
+
     std::string m_projectId;
     TemporaryFolder m_folder;
     int m_port = 0;
