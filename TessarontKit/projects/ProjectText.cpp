@@ -20,7 +20,6 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-
 }
 
 std::string monogram(std::string_view text) {

@@ -67,7 +67,6 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] { return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\n" + session.report(); };
-    auto controlRole = [&](const std::string& name) { return driver.controlRole(name); };
     auto updates = [&] { return projects.snapshot().updates; };
     auto waitForUpdates = [&](std::size_t count) {
         return projects.waitUntil([count](const auto& now) { return now.updates.size() >= count; }, 30s);
@@ -111,7 +110,7 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
         EXPECT_FALSE(input.paused);
 
         // 3. The goals with a target and a deadline.
-        driver.press(controlRole("Goals"), "Goals");
+        driver.press(driver.controlRole("Goals"), "Goals");
         driver.press("push button", "Edit goals");
         driver.call({{"op", "find"}, {"role", "dialog"}, {"name", "Edit goals"}});
         driver.setText("text", "Target", "25");
@@ -127,8 +126,8 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
             << "the goals' save started from the saved team";
 
         // 4. Pause, then resume: "paused" sent, then left out.
-        driver.press(controlRole("Team"), "Team");
-        auto pauseRole = controlRole("Pause project");
+        driver.press(driver.controlRole("Team"), "Team");
+        auto pauseRole = driver.controlRole("Pause project");
         driver.press(pauseRole, "Pause project");
         ASSERT_TRUE(waitForUpdates(3)) << report();
         driver.waitName("Paused by you", 30);
@@ -179,7 +178,6 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
     auto app = std::make_unique<test::SessionProgram>(copy, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] { return "\nshowing:\n" + driver.shown() + "\napplication:\n" + app->errorText() + "\n" + session.report(); };
-    auto controlRole = [&](const std::string& name) { return driver.controlRole(name); };
     auto calls = [&](const std::string& method) {
         std::vector<test::FakeConnectionsCloud::Received> found;
         for (const auto& call : connections.received())
@@ -196,7 +194,7 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
         auto projectsRow = driver.findStarting("radio button", "Projects", 60);
         driver.press("radio button", projectsRow);
         driver.press("push button", "Acme App", 30);
-        driver.press(controlRole("Connections"), "Connections");
+        driver.press(driver.controlRole("Connections"), "Connections");
 
         // Added by hand as REST (the form's first kind): one create with name, kind and source.
         driver.press("push button", "Add connection");
@@ -208,7 +206,7 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
         auto created = nlohmann::json::parse(calls("POST")[0].body);
         EXPECT_EQ(created, nlohmann::json({{"name", "Billing API"}, {"kind", "rest"},
                                            {"source", "https://billing.example.com/openapi.json"}}));
-        driver.call({{"op", "find"}, {"name", "Billing API"}, {"role", controlRole("Billing API")}, {"timeout", 30}});
+        driver.call({{"op", "find"}, {"name", "Billing API"}, {"role", driver.controlRole("Billing API")}, {"timeout", 30}});
 
         // The service reads the tools; the page's next read (5 s on) shows them.
         auto stored = cloud.projects();
