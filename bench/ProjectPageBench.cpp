@@ -144,8 +144,38 @@ int run(int argc, char** argv) {
     double mean = std::accumulate(switches.begin(), switches.end(), 0.0) / double(switches.size());
     std::printf("tab switches after: %zu, mean %.2f ms, p95 %.2f ms, max %.2f ms\n", switches.size(), mean,
                 switches[std::size_t(double(switches.size() - 1) * 0.95)], switches.back());
+
     std::printf("resident memory added after every tab was shown: %.1f MiB (%.1f MiB before the page)\n",
                 double(residentKiB() - before) / 1024.0, double(before) / 1024.0);
+
+    // A new version of the project while the Connections tab shows its first connection: one
+    // tool's mode changed and one tool added, as after a mode menu's choice and a refresh.
+    {
+        auto next = model->state();
+        next.tab = ProjectTab::connections;
+        model->seed(next);
+        frame(window);
+        std::vector<double> updates;
+        for (int round = 0; round < 5; ++round) {
+            next = model->state();
+            auto& connector = next.project->connectors.front();
+            auto& tool = connector.tools[std::size_t(round * 2)];
+            tool.mode = tool.mode ? std::nullopt : std::optional<ToolMode>(ToolMode::blocked);
+            tool.effectiveMode = tool.mode.value_or(connector.groups.readOnly);
+            auto added = connector.tools.back();
+            added.name = "added_" + std::to_string(round);
+            connector.tools.push_back(std::move(added));
+            next.projectVersion += 1;
+            auto at = Clock::now();
+            model->seed(std::move(next));
+            frame(window);
+            updates.push_back(ms(Clock::now() - at));
+        }
+        std::sort(updates.begin(), updates.end());
+        std::printf("a new version of the project while Connections is shown (a mode changed, a tool added): "
+                    "median %.1f ms, max %.1f ms\n",
+                    updates[updates.size() / 2], updates.back());
+    }
     return 0;
 }
 

@@ -136,14 +136,23 @@ void ChoicePanel::paintEvent(QPaintEvent*) {
 
 ModeMenu::ModeMenu(const QString& accessibleName, std::function<void(const std::optional<ToolMode>&)> onSelect,
                    QWidget* parent)
-    : QAbstractButton(parent), m_onSelect(std::move(onSelect)), m_menu(new QMenu(this)) {
+    : QAbstractButton(parent), m_onSelect(std::move(onSelect)) {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
     setFont(Fonts::system(13, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
-    rebuildMenu();
+    connect(this, &QAbstractButton::clicked, this, [this] { menu()->popup(mapToGlobal(QPoint(0, height()))); });
+}
+
+QMenu* ModeMenu::menu() {
+    // Made when first opened: a connection's tab holds one of these for every tool, and a menu
+    // with its actions costs more to make than the rest of a tool's row.
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        rebuildMenu();
+    }
+    return m_menu;
 }
 
 void ModeMenu::set(const ToolMode& mode, bool followGroup) {
@@ -154,7 +163,7 @@ void ModeMenu::set(const ToolMode& mode, bool followGroup) {
     m_followGroup = followGroup;
     setText(Styling::text(ConnectionText::modeLabel(mode)));
     setAccessibleDescription(text());
-    if (menuChanges)
+    if (menuChanges && m_menu)
         rebuildMenu();
     updateGeometry();
     update();

@@ -92,7 +92,7 @@ public:
              QWidget* parent = nullptr);
     void set(const ToolMode& mode, bool followGroup);
     const ToolMode& mode() const { return m_mode; }
-    QMenu* menu() const { return m_menu; }
+    QMenu* menu();
     QSize sizeHint() const override;
 
 protected:
@@ -104,7 +104,7 @@ private:
     std::function<void(const std::optional<ToolMode>&)> m_onSelect;
     ToolMode m_mode;
     bool m_followGroup = false;
-    QMenu* m_menu;
+    QMenu* m_menu = nullptr;
 };
 
 }

@@ -112,12 +112,16 @@ void GroupCard::set(const Connector& connector) {
     m_mode->set(ConnectionText::groupMode(connector, m_group), false);
 
     // Rows kept by name, in the connection's order; a row whose tool is gone goes with its divider.
+    // A kept row stays shown. A new row is shown now only when the card is: a card not shown yet
+    // shows and lays out all its rows at once when it is shown.
     std::map<std::string, ToolRow*> kept;
-    while (auto* item = m_rows->takeAt(0)) {
-        if (auto* widget = item->widget())
-            widget->hide();
+    while (auto* item = m_rows->takeAt(0))
         delete item;
-    }
+    // On a card that is shown, each new row shown would lay out the card, and everything around
+    // it, again: the card is laid out once, after the rows.
+    bool shown = isVisible();
+    if (shown)
+        layout()->setEnabled(false);
     for (const auto& tool : tools) {
         auto found = m_byName.find(tool.name);
         ToolRow* row;
@@ -126,22 +130,28 @@ void GroupCard::set(const Connector& connector) {
             m_byName.erase(found);
         } else {
             row = new ToolRow(m_actions, this);
+            row->setProperty("divider", QVariant::fromValue(dividerLine(this)));
         }
+        bool made = row->isHidden();
         row->set(m_connector, tool);
-        auto* line = row->property("divider").value<QWidget*>();
-        if (!line) {
-            line = dividerLine(this);
-            row->setProperty("divider", QVariant::fromValue(line));
+        if (shown && made) {
+            row->property("divider").value<QWidget*>()->show();
+            row->show();
         }
-        m_rows->addWidget(line);
+        m_rows->addWidget(row->property("divider").value<QWidget*>());
         m_rows->addWidget(row);
-        line->show();
-        row->show();
         kept.emplace(tool.name, row);
     }
+    if (shown) {
+        layout()->setEnabled(true);
+        layout()->invalidate();
+    }
     for (auto& [name, row] : m_byName) {
-        if (auto* line = row->property("divider").value<QWidget*>())
+        if (auto* line = row->property("divider").value<QWidget*>()) {
+            line->hide();
             line->deleteLater();
+        }
+        row->hide();
         row->deleteLater();
     }
     m_byName = std::move(kept);

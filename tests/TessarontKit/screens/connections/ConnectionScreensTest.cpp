@@ -25,12 +25,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace tessaront {
 namespace {
@@ -202,6 +206,52 @@ TEST_F(ConnectionScreensTest, ModeMenusGroupsAndConfirming) {
     EXPECT_EQ(write->row("w1"), kept);
     EXPECT_FALSE(write->row("w4"));
     EXPECT_EQ(write->confirmAllButton()->text(), "Confirm all 1");
+}
+
+// A new answer while the card is on screen: the rows of tools that stay are neither hidden nor
+// shown again (each show lays out the whole page, which made an answer for a connection of a few
+// hundred tools take most of a second), a new tool's row shows in its place, and a gone tool's
+// row goes.
+TEST_F(ConnectionScreensTest, AnAnswerOnScreenKeepsRowsShownAndPlacesNewOnes) {
+    tab->setProject(test::projectWith("p", {ready()}));
+    QApplication::processEvents();
+    auto* write = tab->detail()->group(ToolGroup::write);
+    ASSERT_TRUE(write->isVisible());
+
+    struct ShowsAndHides : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                ++count;
+            return false;
+        }
+    } seen;
+    std::vector<QWidget*> kept;
+    for (const char* name : {"w1", "w2", "w3"}) {
+        kept.push_back(write->row(name));
+        kept.back()->installEventFilter(&seen);
+    }
+    QPointer<QWidget> gone = write->row("w4");
+
+    auto changed = ready();
+    changed.tools[1].state = ToolState::confirmed;
+    changed.tools.insert(changed.tools.begin() + 3, tool("w5", ToolGroup::write));
+    changed.tools.pop_back();
+    tab->setProject(test::projectWith("p", {changed}));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(seen.count, 0) << "kept rows stay shown";
+    EXPECT_EQ(write->row("w1"), kept[0]);
+    ASSERT_TRUE(write->row("w5"));
+    EXPECT_TRUE(write->row("w5")->isVisible());
+    EXPECT_TRUE(!gone || !gone->isVisible());
+    std::vector<int> tops;
+    for (const char* name : {"w1", "w2", "w5", "w3"})
+        tops.push_back(write->row(name)->geometry().top());
+    EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end(), std::greater_equal<>()), tops.end())
+        << "laid out in the connection's order";
+    EXPECT_GT(write->row("w5")->height(), 0);
 }
 
 TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
