@@ -76,14 +76,29 @@ pids+=("$xvfb_pid")
 project=demo-tessaront-bench
 api_key=fake-api-key
 emulator_home="$work/emulator"
-auth_port=$(free_port "$node")
-write_emulator_config "$emulator_home" "$node" "$auth_port"
-run_emulator "$emulator_home" "$node" "$firebase" "$project" >"$work/emulator.log" 2>&1 &
-pids+=($!)
-wait_for_line bench/idle-main-view.sh "$work/emulator.log" "All emulators ready"
+# A port found free can be taken by another program before the emulator binds it (the emulator
+# then gives up at once): such a start is tried again on new ports, and only the last one's
+# failure is told.
+for attempt in 1 2 3; do
+  auth_port=$(free_port "$node")
+  write_emulator_config "$emulator_home" "$node" "$auth_port"
+  run_emulator "$emulator_home" "$node" "$firebase" "$project" >"$work/emulator.log" 2>&1 &
+  emulator_pid=$!
+  pids+=("$emulator_pid")
+  if [ "$attempt" = 3 ]; then
+    wait_for_line bench/idle-main-view.sh "$work/emulator.log" "All emulators ready" "$emulator_pid"
+    break
+  fi
+  wait_for_line bench/idle-main-view.sh "$work/emulator.log" "All emulators ready" "$emulator_pid" 2>/dev/null && break
+  kill "$emulator_pid" 2>/dev/null || true
+  wait "$emulator_pid" 2>/dev/null || true
+done
 account_service="127.0.0.1:$auth_port"
 
-"$TESSARONT_FAKE_CLOUD" --account-service "$account_service" --api-key "$api_key" </dev/null >"$work/cloud.log" 2>&1 &
+# The sample account names its project's repository; no sample job is queued, so that nothing runs.
+make_sample_repository "$work/harbor-books"
+"$TESSARONT_FAKE_CLOUD" --account-service "$account_service" --api-key "$api_key" \
+  --sample-repository "$work/harbor-books" --sample-job no </dev/null >"$work/cloud.log" 2>&1 &
 pids+=($!)
 wait_for_line bench/idle-main-view.sh "$work/cloud.log" "^http://127.0.0.1:"
 cloud=$(head -n 1 "$work/cloud.log")

@@ -3,10 +3,12 @@
 // user's token every ID token that the account service emulator named on the command line
 // accepts, pairs this computer with the codes it hands the application, lists the account's other
 // computer once this one is paired, queues the sample job for the sample repository at this
-// computer's first heartbeat, prints its URL on one line once it listens and then one line for
-// each step of the sample job, and ends cleanly on SIGTERM or SIGINT.
+// computer's first heartbeat (unless told "--sample-job no", as a benchmark of the idle application
+// is), prints its URL on one line once it listens and then one line for each step of the sample
+// job, and ends cleanly on SIGTERM or SIGINT.
 //
 //   tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]
+//                        [--sample-job yes|no]
 //
 // Exit status: 0 after a signal, 1 on a failure, 2 on a usage error.
 
@@ -39,12 +41,14 @@ constexpr int exitStopped = 0;
 constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 constexpr std::string_view usage =
-    "usage: tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]\n";
+    "usage: tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]\n"
+    "                            [--sample-job yes|no]\n";
 
 struct Options {
     std::string accountService; // host:port of the emulator, loopback only
     std::string apiKey = "fake-api-key";
     std::string sampleRepository; // absolute path of the sample project's git repository
+    bool sampleJob = true;        // whether the first heartbeat queues the sample job
 };
 
 std::optional<Options> parseOptions(int argc, char** argv)
@@ -64,6 +68,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.apiKey = value;
         else if (name == "--sample-repository")
             options.sampleRepository = value;
+        else if (name == "--sample-job" && (value == "yes" || value == "no"))
+            options.sampleJob = value == "yes";
         else
             return std::nullopt;
     }
@@ -109,8 +115,8 @@ private:
 // (for the agent tool the heartbeat reports ready), and prints a line for each step of that job.
 class SampleRoad {
 public:
-    SampleRoad(test::FakeCloud& cloud, Runner other, std::string repository)
-        : m_cloud(cloud), m_other(std::move(other)), m_repository(std::move(repository))
+    SampleRoad(test::FakeCloud& cloud, Runner other, std::string repository, bool queuesJob)
+        : m_cloud(cloud), m_other(std::move(other)), m_repository(std::move(repository)), m_queued(!queuesJob)
     {
     }
 
@@ -191,7 +197,7 @@ int serve(const Options& options, const sigset_t& stopSignals)
                                           sample.project.createdAt}});
     // Held by the observer itself: a call still running while serve() returns keeps it alive, and
     // the cloud it names ends only after its server has joined every call.
-    auto road = std::make_shared<SampleRoad>(cloud, sample.offline, options.sampleRepository);
+    auto road = std::make_shared<SampleRoad>(cloud, sample.offline, options.sampleRepository, options.sampleJob);
     cloud.setAfterRunnerCall([road](test::FakeCloud::Call call, const std::string& runnerId) { (*road)(call, runnerId); });
 
     std::printf("%s\n", cloud.url().c_str());
