@@ -7,8 +7,8 @@
 # the fake cloud as the application would do it; both results go into the keyring, so the
 # application starts signed in and connected. After it settled, it measures over the idle time:
 #   resident memory at the end (goal: under 80 MiB)
-#   CPU time (goal: under 0.5 s over 60 s), in nanoseconds from /proc/<pid>/task/*/schedstat
-#             (the threads alive at the end; a thread that ends meanwhile is left out)
+#   CPU time (goal: under 0.5 s over 60 s), in nanoseconds from each thread's schedstat
+#             (bench/thread-cpu.sh; a thread that ends meanwhile is left out)
 #   wake-ups: voluntary context switches of each thread, as one sleeping thread counts one each
 #             time it wakes; the periods they should follow are the sidebar's 30 s redraw, the
 #             runner's heartbeat and the computers' reload.
@@ -20,6 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
 source "$here/bench/xvfb.sh"
+source "$here/bench/thread-cpu.sh"
 idle=${1:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
 cloud_build="$here/build/bench-cloud"
@@ -132,8 +133,6 @@ wait_for_line bench/idle-main-view.sh "$work/home/.local/state/Tessaront/runner.
 sleep "${TESSARONT_BENCH_SETTLE:-15}"
 kill -0 "$app_pid" || { echo "the application ended:" >&2; cat "$work/app.log" >&2; exit 1; }
 
-# Nanoseconds on a CPU of the threads alive now: the first field of each thread's schedstat.
-cpu() { cat /proc/"$app_pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 # "thread-id name voluntary-switches" for each thread of the application (the GUI thread's id is
 # the process's); a thread that ends meanwhile is left out.
 switches() {
@@ -145,10 +144,10 @@ switches() {
     printf '%s %s %s\n' "${task##*/}" "$name" "$count"
   done | sort
 }
-before=$(cpu)
+thread_cpu "$app_pid" >"$work/cpu.before"
 switches >"$work/switches.before"
 sleep "$idle"
-after=$(cpu)
+thread_cpu "$app_pid" >"$work/cpu.after"
 switches >"$work/switches.after"
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$app_pid/status")
 
@@ -158,4 +157,5 @@ join "$work/switches.before" "$work/switches.after" |
   awk '{d = $5 - $3; if (d > 0) printf "  thread %-8s %-22s %d\n", $1, $2, d}' | sort -k4 -n -r
 echo "  (threads not listed did not wake)"
 echo "load (1, 5, 15 min): $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "main view, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", ($after - $before) / 1e9}") s (goal < 0.5), resident memory $((rss / 1024)) MiB (goal < 80)"
+spent=$(thread_cpu_between "$work/cpu.before" "$work/cpu.after")
+echo "main view, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", $spent / 1e9}") s (goal < 0.5), resident memory $((rss / 1024)) MiB (goal < 80)"

@@ -7,7 +7,7 @@
 # until the main view is up: the window maps before the kept session is read, so the mark is the
 # main view's first request, which a loopback listener standing in for the cloud and the account
 # service receives (the bare window has no main view: that ratio is against its mapped window).
-# CPU time is read in nanoseconds from /proc/<pid>/task/*/schedstat (threads alive at the end).
+# CPU time is read in nanoseconds from each thread's schedstat (bench/thread-cpu.sh).
 # The X server takes a free display (-displayfd), so two runs never collide; the build takes its
 # jobs from TESSARONT_BENCH_JOBS (default: all cores).
 #
@@ -23,6 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
 source "$here/bench/xvfb.sh"
+source "$here/bench/thread-cpu.sh"
 runs=${1:-15}
 idle=${2:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
@@ -86,14 +87,13 @@ echo "  start-up, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_m
 mapped_after Tessaront "$app/bin/tessaront" >/dev/null
 pid=$(cat "$work/pid")
 sleep 2
-# Nanoseconds on a CPU of the threads alive now: the first field of each thread's schedstat.
-cpu_ns() { cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
-before=$(cpu_ns)
+thread_cpu "$pid" >"$work/cpu.before"
 sleep "$idle"
-after=$(cpu_ns)
+thread_cpu "$pid" >"$work/cpu.after"
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 stop_it
-echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", ($after - $before) / 1e9}") s, resident memory $((rss / 1024)) MiB"
+spent=$(thread_cpu_between "$work/cpu.before" "$work/cpu.after")
+echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", $spent / 1e9}") s, resident memory $((rss / 1024)) MiB"
 
 # With a session kept from an earlier run: the time from exec until the main view's first request
 # (its loads start once the kept session has been read and the main view shown). The cloud and the
