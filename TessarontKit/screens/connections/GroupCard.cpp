@@ -123,6 +123,8 @@ void GroupCard::set(const Connector& connector) {
     if (shown)
         layout()->setEnabled(false);
     for (const auto& tool : tools) {
+        if (kept.contains(tool.name))
+            continue; // a repeated name is listed once
         auto found = m_byName.find(tool.name);
         ToolRow* row;
         if (found != m_byName.end()) {

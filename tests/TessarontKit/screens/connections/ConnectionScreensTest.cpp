@@ -252,6 +252,18 @@ TEST_F(ConnectionScreensTest, AnAnswerOnScreenKeepsRowsShownAndPlacesNewOnes) {
     EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end(), std::greater_equal<>()), tops.end())
         << "laid out in the connection's order";
     EXPECT_GT(write->row("w5")->height(), 0);
+
+    // A name given twice is listed once, and no row is left behind by the next answer.
+    auto twice = changed;
+    twice.tools.push_back(tool("w5", ToolGroup::write));
+    tab->setProject(test::projectWith("p", {twice}));
+    tab->setProject(test::projectWith("p", {changed}));
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int shownRows = 0;
+    for (auto* child : write->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        shownRows += dynamic_cast<ToolRow*>(child) && child->isVisible() ? 1 : 0;
+    EXPECT_EQ(shownRows, 4);
 }
 
 TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
