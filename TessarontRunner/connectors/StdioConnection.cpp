@@ -6,11 +6,11 @@
 #include "TessarontRunner/connectors/StdioFraming.h"
 #include "TessarontRunner/process/ChildProcess.h"
 #include "TessarontRunner/process/ProcessRunner.h"
+#include "foundation/text/Graphemes.h"
 #include "foundation/text/TextUnits.h"
+#include "foundation/text/UTF8.h"
 
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <array>
 #include <cmath>
@@ -204,44 +204,40 @@ void StdioConnection::end(const std::exception_ptr& failure)
 
 CommandLine splitCommandLine(std::string_view commandLine)
 {
-    std::string trimmed = TextUnits::trimmed(commandLine);
-    icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !characters)
-        throw SchemaError("The command could not be read.");
-    characters->setText(text);
+    // Bytes that are not UTF-8 become U+FFFD, so every word passed on is text.
+    std::string text = UTF8::sanitized(TextUnits::trimmed(commandLine));
 
     std::vector<std::string> words;
     std::string word;
     bool started = false;
-    std::optional<UChar32> quote;
+    std::optional<char32_t> quote;
     // Walks user-perceived characters: a quote with a combining mark on it is no quote.
-    for (int32_t start = characters->first(), end = characters->next(); end != icu::BreakIterator::DONE;
-         start = end, end = characters->next()) {
-        icu::UnicodeString character = text.tempSubStringBetween(start, end);
-        UChar32 single = character.countChar32() == 1 ? character.char32At(0) : U_SENTINEL;
+    Graphemes::each(text, [&](std::string_view character) {
+        std::size_t length;
+        char32_t first = UTF8::decodeScalar(character, 0, length);
+        std::optional<char32_t> single;
+        if (length == character.size())
+            single = first;
         if (quote) {
-            if (single == *quote)
+            if (single == quote)
                 quote.reset();
             else
-                character.toUTF8String(word);
-            continue;
+                word += character;
+            return;
         }
-        if (single == '"' || single == '\'') {
+        if (single == U'"' || single == U'\'') {
             quote = single;
             started = true;
-        } else if (u_isUWhiteSpace(character.char32At(0))) {
+        } else if (u_isUWhiteSpace(UChar32(first))) {
             if (started)
                 words.push_back(word);
             word.clear();
             started = false;
         } else {
-            character.toUTF8String(word);
+            word += character;
             started = true;
         }
-    }
+    });
     if (quote)
         throw SchemaError("The command has an unclosed quote.");
     if (started)

@@ -66,4 +66,13 @@ std::string_view prefix(std::string_view text, std::size_t n) {
     return text.substr(0, length);
 }
 
+void each(std::string_view text, const std::function<void(std::string_view)>& visit) {
+    std::size_t start = 0;
+    eachEnd(text, [&](std::size_t end) {
+        visit(text.substr(start, end - start));
+        start = end;
+        return true;
+    });
+}
+
 }

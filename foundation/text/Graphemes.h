@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace tessaront::Graphemes {
@@ -12,5 +13,8 @@ std::size_t count(std::string_view text);
 
 // The first n graphemes of text, as a view of its own bytes; the whole text when it has fewer.
 std::string_view prefix(std::string_view text, std::size_t n);
+
+// Calls visit with each grapheme of text in order, as a view of its own bytes.
+void each(std::string_view text, const std::function<void(std::string_view)>& visit);
 
 }

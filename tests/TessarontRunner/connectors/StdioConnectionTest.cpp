@@ -263,6 +263,7 @@ TEST(SplitCommandLine, SplitsAtBlanksAndGroupsQuotes)
         {"non-ASCII words and a blank of another kind", "caf\xc3\xa9\xe2\x80\x83x", {"caf\xc3\xa9", {"x"}}},
         {"a quote under a combining mark is no quote", "run \"\xcc\x81x", {"run", {"\"\xcc\x81x"}}},
         {"a carriage return and line feed between words", "a\r\nb", {"a", {"b"}}},
+        {"bytes that are not UTF-8 become U+FFFD", "run \xFF\xE2\x82x", {"run", {"\xEF\xBF\xBD\xEF\xBF\xBDx"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tessaront {
 namespace {
@@ -46,6 +47,21 @@ TEST(GraphemesTest, PrefixEndsOnlyBetweenGraphemes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(std::string(Graphemes::prefix(c.text, c.n)), c.expected);
+    }
+}
+
+TEST(GraphemesTest, EachGivesEveryGraphemeAsItsBytes) {
+    struct Case { const char* name; std::string text; std::vector<std::string> expected; } cases[] = {
+        {"empty", "", {}},
+        {"marks, flags and joined emoji", eAcute + flagDE + flagFR + family, {eAcute, flagDE, flagFR, family}},
+        {"CR LF together", "a\r\nb", {"a", "\r\n", "b"}},
+        {"invalid bytes as they were", "\xFF" "a", {"\xFF", "a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> pieces;
+        Graphemes::each(c.text, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        EXPECT_EQ(pieces, c.expected);
     }
 }
 
