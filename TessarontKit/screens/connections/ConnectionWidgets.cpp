@@ -104,6 +104,10 @@ ChoicePanel::ChoicePanel(const QString& accessibleName, Look look, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
+    // Panels in a row share its width down to their content's least, their words wrapping (a
+    // button's own policy keeps it at its natural width, which makes a row of three wider than a
+    // sheet), and grow as high as the wrapped words need.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 QSize ChoicePanel::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(40, 20); }

@@ -108,24 +108,24 @@ void drawProjectPage(Gallery& gallery) {
     connections.project->connectors[2].message = "The document at that address is not OpenAPI.";
     draw("projectpage-connections", connections);
 
-    // The sheets, as their content shows on the sheet host.
-    auto drawSheet = [&](const QString& name, QWidget& sheet) {
-        sheet.setFixedWidth(560);
-        gallery.write(name, sheet, QSize(560, sheet.sizeHint().height()));
-    };
+    // The sheets, as the sheet host shows them.
+    SheetStage stage;
     auto project = test::teamProject();
     auto adding = RoleForm::newRole();
     adding.role = "researcher";
-    RoleSheet addSheet(adding, {});
-    addSheet.render(project, adding, false, std::nullopt);
-    drawSheet("projectpage-role-add", addSheet);
+    auto* addSheet = new RoleSheet(adding, {});
+    addSheet->render(project, adding, false, std::nullopt);
+    stage.present(addSheet);
+    stage.write(gallery, "projectpage-role-add");
     auto editing = RoleForm::of(project.roles->at(1));
-    RoleSheet editSheet(editing, {});
-    editSheet.render(project, editing, false, std::string("Set the repository first: Edit goals."));
-    drawSheet("projectpage-role-edit", editSheet);
-    GoalsSheet goalsSheet(std::string("studio-desk"), {});
-    goalsSheet.render(GoalsForm::of(project), false, std::string("The deadline is a date: 2027-03-01."));
-    drawSheet("projectpage-goals-sheet", goalsSheet);
+    auto* editSheet = new RoleSheet(editing, {});
+    editSheet->render(project, editing, false, std::string("Set the repository first: Edit goals."));
+    stage.present(editSheet);
+    stage.write(gallery, "projectpage-role-edit");
+    auto* goalsSheet = new GoalsSheet(std::string("studio-desk"), {});
+    goalsSheet->render(GoalsForm::of(project), false, std::string("The deadline is a date: 2027-03-01."));
+    stage.present(goalsSheet);
+    stage.write(gallery, "projectpage-goals-sheet");
 }
 
 const GalleryPages::Entry entry{"projectpage", drawProjectPage};
