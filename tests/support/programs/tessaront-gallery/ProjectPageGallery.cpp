@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
@@ -107,6 +108,15 @@ void drawProjectPage(Gallery& gallery) {
                                        test::connectorIn("c3", "failed", "Search console")};
     connections.project->connectors[2].message = "The document at that address is not OpenAPI.";
     draw("projectpage-connections", connections);
+    // Beside the sidebar of a window at its least size, with a tool described at length and named
+    // long: the words wrap and the name is cut, and nothing of the tab leaves the window.
+    auto narrow = connections;
+    auto& described = narrow.project->connectors[0].tools;
+    described[0].description = std::string("Lists the customers of the account, newest first, with their email, name, ") +
+                               "address, default payment method and balance; filters by creation date, email or " +
+                               "metadata, and pages through results a hundred at a time.";
+    described[1].name = "retrieve_customer_payment_method_with_its_billing_details";
+    draw("projectpage-connections-narrow", narrow, {}, std::nullopt, {960 - SidebarView::width - 1, 600});
 
     // The sheets, as the sheet host shows them.
     SheetStage stage;
