@@ -79,7 +79,10 @@ void runIsolated(const std::string& homePrefix)
     environment[homeVariable] = home.string();
     ProcessRequest request;
     request.executable = unshare->string();
-    request.arguments = {"-n", "sh", "-c",
+    // A PID namespace of its own too, the re-run its first process: whatever the test started, also
+    // what left its own process group or session (a script's setsid), ends with it, even when the
+    // test fails half way.
+    request.arguments = {"-n", "-p", "-f", "--mount-proc", "sh", "-c",
                          "\"$0\" link set lo up && exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
                          ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(),
                          std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
