@@ -188,7 +188,9 @@ public:
         std::string text = "Xvfb: " + m_xserver->errorText() + "\ndbus-daemon: " + m_bus->errorText() +
                            "\ngnome-keyring-daemon: " + m_keyring->errorText();
         if (m_windowManager)
-            text += "\nopenbox: " + m_windowManager->errorText() + "\ntint2: " + m_panel->errorText();
+            text += "\nopenbox: " + m_windowManager->errorText();
+        if (m_panel)
+            text += "\ntint2: " + m_panel->errorText();
         return text;
     }
 
@@ -197,11 +199,13 @@ private:
     // tray takes icons.
     void startDesktop(const std::filesystem::path& folder)
     {
-        SessionProgram managed("/usr/bin/xprop", {"-root", "-spy", "_NET_SUPPORTING_WM_CHECK"}, m_environment, folder);
+        // Every property of the root window as it changes: the window manager's check window names
+        // itself there once it manages the screen.
+        SessionProgram managed("/usr/bin/xprop", {"-root", "-spy"}, m_environment, folder);
         m_windowManager = std::make_unique<SessionProgram>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
                                                            m_environment, folder);
         try {
-            managed.waitForLine("window id #", std::chrono::seconds(30));
+            managed.waitForLine("_NET_SUPPORTING_WM_CHECK(WINDOW)", std::chrono::seconds(30));
         } catch (const std::exception& error) {
             throw std::runtime_error(std::string("openbox never managed the screen: ") + error.what() + "\n" + report());
         }

@@ -29,6 +29,7 @@
 #                                                            (_NET_CLIENT_LIST, what task bars show): title, states
 #   {"op": "resizeWindow", "width": 960, "height": 600}      asks for the size of the application's main window
 #   {"op": "windowExtents"}                                  the main window's place on the screen
+#   {"op": "waitGone", "role": "window", "name": "..."}      no showing element with that role and name
 #
 # The application's windows are its top-level windows, also inside a window manager's frames; the
 # icon it lends to an XEmbed tray is none of them.
@@ -50,13 +51,22 @@ context = GLib.MainContext.default()
 application = None
 application_pid = None
 
-# Events that may change what a lookup finds; the handler only wakes the waiting loop.
+# Events that may change what a lookup finds; the handler only wakes the waiting loop, and keeps
+# the pop-up menus it hears of: Qt lists no pop-up window among the application's children, so a
+# menu opened from a tool button is found only through the events it sends when it shows.
 changes = 0
+popups = []
 
 
 def on_event(event):
     global changes
     changes += 1
+    try:
+        source = event.source
+        if source is not None and source.get_role_name() == "popup menu" and source not in popups:
+            popups.append(source)
+    except GLib.Error:
+        pass
 
 
 listener = Atspi.EventListener.new(on_event)
@@ -101,7 +111,8 @@ def showing(element):
 
 
 def walk(element, depth=0):
-    """Every showing element below element (element included), depth first."""
+    """Every showing element below element (element included), depth first; below the
+    application, also in the pop-up menus it showed."""
     if depth > 60 or element is None:
         return
     if depth > 0 and not showing(element):
@@ -109,6 +120,13 @@ def walk(element, depth=0):
     yield element
     for index in range(element.get_child_count()):
         yield from walk(element.get_child_at_index(index), depth + 1)
+    if depth == 0 and element == application:
+        for popup in list(popups):
+            try:
+                if showing(popup):
+                    yield from walk(popup, 1)
+            except GLib.Error:
+                popups.remove(popup)  # it went away
 
 
 def text_of(element):
@@ -530,6 +548,17 @@ def window_extents(request):
     return {"x": x, "y": y, "width": width, "height": height}
 
 
+def wait_gone(request):
+    def probe():
+        for element in walk(application):
+            if matches(element, request):
+                return None
+        return True
+
+    wait_for(probe, request.get("timeout", 20), "no %s" % json.dumps({k: v for k, v in request.items() if k != "op"}))
+    return {}
+
+
 def found(request):
     element = find(request)
     return {"name": element.get_name(), "description": element.get_description() or "",
@@ -540,7 +569,7 @@ operations = {"attach": attach, "find": found, "press": press, "setText": set_te
               "waitName": wait_name, "names": names, "scroll": scroll, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped, "windowIcon": window_icon, "extents": extents, "keys": keys,
               "clickAt": click_at, "clickTrayIcon": click_tray_icon, "managedWindows": managed_windows,
-              "resizeWindow": resize_window, "windowExtents": window_extents}
+              "resizeWindow": resize_window, "windowExtents": window_extents, "waitGone": wait_gone}
 
 
 def main():
