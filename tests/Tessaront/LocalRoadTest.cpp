@@ -1,13 +1,16 @@
 // Test label: app-e2e
-// scripts/run.sh as a newcomer runs it, on an X server of the test's own and driven through
-// AT-SPI, in a network that holds nothing but loopback, as an unprivileged user whose login shell
-// puts the stand-in agent tools on its PATH. With no configuration of the service it takes the
-// local road: an enabled sign-in form for the printed user, the connect screen, pairing that lists
-// this computer beside the sample's other one, and the sample job run by the stand-in Claude Code
-// in the sample repository with its result at the fake cloud; the desktop entry and the icon lie
-// in ~/.local/share and validate, the window carries the icon, closing it says once that Tessaront
-// keeps running, a start from the entry brings the window back, and Ctrl-C leaves nothing behind.
-// With a folder of the service's configuration (here the fake cloud and the emulator) it uses that.
+// scripts/run.sh as a newcomer runs it, on an X server of the test's own with a notification
+// server on the desktop's session bus, driven through AT-SPI, in a network that holds nothing but
+// loopback, as an unprivileged user whose login shell puts the stand-in agent tools on its PATH.
+// With no configuration of the service it takes the local road: an enabled sign-in form for the
+// printed user, the connect screen, pairing that lists this computer beside the sample's other
+// one, and the sample job run by the stand-in Claude Code in the sample repository with its result
+// at the fake cloud. The application stays on the desktop's session bus (the agent reads it
+// there, the close notice reaches the desktop's notification server), while the account's and the
+// runner's secrets go to the local road's own keyring and never into the desktop's. The desktop
+// entry and the icon lie in ~/.local/share and validate, the window carries the icon, a start from
+// the entry brings the window back, and Ctrl-C leaves nothing behind. With a folder of the
+// service's configuration (here the fake cloud and the emulator) it uses that.
 #include "DesktopAccount.h"
 #include "DesktopSession.h"
 
@@ -18,6 +21,7 @@
 #include "foundation/files/ProcFile.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/IsolatedRun.h"
+#include "tests/support/NotificationServer.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/TemporaryFolder.h"
@@ -76,19 +80,6 @@ std::string validationComplaints(const std::filesystem::path& file, const Enviro
     return {};
 }
 
-// Starts the accessibility bus of the session at address and waits (at most 30 s) until it is
-// up, so the agent does not meet it half started.
-void startAccessibilityBus(const std::string& address, const Environment& environment)
-{
-    ChildSpec spec;
-    spec.executable = "/usr/bin/gdbus";
-    spec.arguments = {"wait", "--address", address, "--activate", "org.a11y.Bus", "--timeout", "30", "org.a11y.Bus"};
-    spec.workingDirectory = "/";
-    spec.environment = environment;
-    test::PeerProcess waiter(spec, 5s);
-    waiter.child().waitUntil(MonotonicClock::steady().now() + 40s);
-}
-
 // The running process whose executable is that file.
 std::optional<pid_t> processOf(const std::filesystem::path& executable)
 {
@@ -125,6 +116,22 @@ std::string environmentValue(pid_t pid, const std::string& name)
     return {};
 }
 
+// What secret-tool finds of Tessaront's in the session's keyring: the desktop's own (an empty
+// name), or the one serving under that bus name. Its printout; empty when it finds nothing.
+std::string secretItems(const test::DesktopSession& session, const std::filesystem::path& folder, const std::string& name)
+{
+    auto environment = session.environment();
+    if (!name.empty())
+        environment["SECRET_SERVICE_BUS_NAME"] = name;
+    std::string found;
+    for (const char* service : {"org.valdimor.tessaront.account", "org.valdimor.tessaront.runner"}) {
+        test::SessionProgram search("/usr/bin/secret-tool", {"search", "--all", "service", service}, environment, folder);
+        search.child().waitUntil(MonotonicClock::steady().now() + 30s);
+        found += search.printed();
+    }
+    return found;
+}
+
 class LocalRoad : public testing::Test {
 protected:
     void SetUp() override
@@ -133,6 +140,10 @@ protected:
             return test::missingRequirement(*missing);
         if (::access("/usr/bin/desktop-file-validate", X_OK) != 0)
             return test::missingRequirement("desktop-file-validate (desktop-file-utils)");
+        if (::access("/usr/bin/secret-tool", X_OK) != 0)
+            return test::missingRequirement("/usr/bin/secret-tool is missing");
+        if (auto missing = test::NotificationServer::missing())
+            return test::missingRequirement(*missing);
         if (!std::filesystem::exists(test::pinnedNode) || !std::filesystem::exists(test::firebaseCLI))
             return test::missingRequirement("the test peers in tests/node_modules (scripts/setup.sh)");
         if (!test::inIsolatedNetwork()) {
@@ -187,6 +198,8 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
         return test::runIsolated("local-road");
     test::TemporaryFolder root;
     test::DesktopSession session(root.path() / "session");
+    // The desktop's notification server, there before the application.
+    test::NotificationServer notifications(session.environment(), "actions body body-markup sound", root.path());
     auto environment = userEnvironment(session, root.path());
     environment["TESSARONT_BUILD"] = TESSARONT_BINARY_DIR;
     auto data = root.path() / "home/.local/share";
@@ -224,17 +237,16 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
     for (auto deadline = MonotonicClock::steady().now() + 30s; !pid && MonotonicClock::steady().now() < deadline;)
         pid = processOf(app);
     ASSERT_TRUE(pid) << report();
-    // The application's session bus is its own (run.sh gives it one, for its private keyring): the
-    // agent reads the application there, on the same display.
-    std::string bus;
+    // The application stays on the desktop's session bus, where the desktop's notification server
+    // and screen reader are; only its keyring is private: a keyring of its own on that bus, under a
+    // name of its own that its libsecret is told.
+    std::string bus, keyringName;
     for (auto deadline = MonotonicClock::steady().now() + 30s; bus.empty() && MonotonicClock::steady().now() < deadline;)
         bus = environmentValue(*pid, "DBUS_SESSION_BUS_ADDRESS");
-    ASSERT_FALSE(bus.empty());
-    ASSERT_NE(bus, session.busAddress());
-    auto agentEnvironment = session.environment();
-    agentEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus;
-    startAccessibilityBus(bus, agentEnvironment);
-    agent = std::make_unique<test::AccessibilityDriver>(agentEnvironment, root.path());
+    EXPECT_EQ(bus, session.busAddress());
+    keyringName = environmentValue(*pid, "SECRET_SERVICE_BUS_NAME");
+    EXPECT_TRUE(keyringName.starts_with("org.valdimor.tessaront.LocalKeyring.")) << keyringName;
+    agent = std::make_unique<test::AccessibilityDriver>(session, root.path());
     auto& driver = *agent;
     auto machine = ThisComputer::machineName();
     try {
@@ -269,13 +281,24 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
     test::PeerProcess branches(git, 5s);
     EXPECT_NO_THROW(branches.waitForLine("tessaront/", 30s));
 
-    // Closing the window says once that it keeps running; a start from the menu's entry reaches
-    // this instance, which shows its window again.
+    // Signed in, with this computer connected: the account's session and the runner's credentials
+    // are in the local road's keyring, none of them in the desktop's own.
+    EXPECT_EQ(secretItems(session, root.path(), ""), "") << "the local road wrote into the desktop's keyring";
+    EXPECT_NE(secretItems(session, root.path(), keyringName).find("org.valdimor.tessaront"), std::string::npos)
+        << "the local road's keyring holds nothing of Tessaront's";
+
+    // Closing the window says once that it keeps running, as a notification of the desktop's
+    // notification server; a start from the menu's entry reaches this instance, which shows its
+    // window again.
     try {
         driver.call({{"op", "close"}});
-        driver.waitName(CloseNotice::title, 20);
-        driver.press("push button", "OK");
         driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
+        std::vector<test::NotifyCall> calls;
+        for (auto deadline = MonotonicClock::steady().now() + 30s;
+             calls.empty() && MonotonicClock::steady().now() < deadline;)
+            calls = notifications.calls();
+        ASSERT_EQ(calls.size(), 1u) << report();
+        EXPECT_EQ(calls[0].summary, CloseNotice::title);
         test::SessionProgram fromMenu(entryValue(entry, "TryExec"), {}, environment, root.path());
         auto status = fromMenu.child().waitUntil(MonotonicClock::steady().now() + 30s);
         ASSERT_TRUE(status) << fromMenu.errorText();
