@@ -111,7 +111,7 @@ int fittingHeight(QWidget& content, int width) {
 class SheetFit : public QObject {
 public:
     SheetFit(QDialog& dialog, QWidget& content, QWidget& window, int width)
-        : QObject(&dialog), m_dialog(dialog), m_content(content), m_window(&window), m_width(width) {
+        : QObject(&dialog), m_dialog(dialog), m_content(&content), m_window(&window), m_width(width) {
         dialog.installEventFilter(this);
         window.installEventFilter(this);
         // A page's own layout asks its scroll area, not the sheet, when it changes.
@@ -141,17 +141,20 @@ protected:
 
 private:
     void fit() {
+        if (!m_content)
+            return;
         int room = m_window ? m_window->height() : QWIDGETSIZE_MAX;
         // Never narrower than the content can be: a sheet that clipped its buttons would be worse
         // than one wider than its width.
-        int width = std::max(m_width, m_content.minimumSizeHint().width());
-        QSize size(width, std::min(fittingHeight(m_content, width), std::max(room, m_content.minimumSizeHint().height())));
+        auto least = m_content->minimumSizeHint();
+        int width = std::max(m_width, least.width());
+        QSize size(width, std::min(fittingHeight(*m_content, width), std::max(room, least.height())));
         if (m_dialog.minimumSize() != size || m_dialog.maximumSize() != size)
             m_dialog.setFixedSize(size);
     }
 
     QDialog& m_dialog;
-    QWidget& m_content;
+    QPointer<QWidget> m_content;
     QPointer<QWidget> m_window;
     int m_width;
     bool m_pending = false;
