@@ -336,7 +336,7 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
             window = run.window();
         ASSERT_EQ(window.width, 960) << window.text() << run.report();
         driver.press("push button", "Acme App", 30);
-        driver.press(driver.controlRole("Connections"), "Connections");
+        driver.press("check box", "Connections", 30);
         driver.findStarting("label", "Lists the orders of the shop", 30);
         for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
                  {"push button", "Add connection"}, {"push button", "Edit"}, {"push button", "Refresh tools"},
