@@ -314,13 +314,21 @@ public:
         return call({{"op", "find"}, {"role", role}, {"nameStarts", prefix}, {"timeout", timeout}}).value("name", "");
     }
     // The role of the showing element of that name that is not a label (a control beside its own
-    // visible caption).
-    std::string controlRole(const std::string& name)
+    // visible caption), once one shows (at most timeout seconds: a page may still be loading).
+    std::string controlRole(const std::string& name, double timeout = 20)
     {
-        auto showing = call({{"op", "names"}});
-        for (const auto& entry : showing["names"])
-            if (entry.value("name", "") == name && entry.value("role", "") != "label")
-                return entry.value("role", "");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(timeout * 1000));
+        do {
+            auto showing = call({{"op", "names"}});
+            for (const auto& entry : showing["names"])
+                if (entry.value("name", "") == name && entry.value("role", "") != "label")
+                    return entry.value("role", "");
+            // The next look waits until something of that name shows, or a second.
+            try {
+                call({{"op", "waitName"}, {"name", name}, {"timeout", 1}});
+            } catch (const std::runtime_error&) {
+            }
+        } while (std::chrono::steady_clock::now() < deadline);
         throw std::runtime_error("no control named " + name);
     }
     // Everything showing, one "role: name" per line, for a failure's report.
