@@ -74,7 +74,9 @@ AppServices::AppServices(Platform platform)
     m_mainWindow = MainWindowModel::create(
         context, {m_session->user(), m_restoring, m_runners, m_inbox, m_openCount, std::move(showBadge)});
 
-    m_pushSource = std::make_unique<LocalPushSource>(context, m_inbox);
+    m_pushSource = std::make_unique<LocalPushSource>(LocalPushSource::Parts{
+        context, m_inbox, m_settings, AccountRepository(m_api), RunnerRepository(m_api),
+        [] { return std::chrono::system_clock::now(); }});
     auto* navigation = &m_navigation;
     std::weak_ptr<InboxModel> inbox = m_inbox;
     m_push = PushController::create({
