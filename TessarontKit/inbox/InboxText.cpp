@@ -1,6 +1,8 @@
 #include "TessarontKit/inbox/InboxText.h"
 
+#include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/service/ServiceFailure.h"
+#include "foundation/json/JSON.h"
 #include "foundation/net/URLQuery.h"
 #include "foundation/net/URLReader.h"
 #include "foundation/text/TextUnits.h"
@@ -30,6 +32,42 @@ std::string normalised(std::string_view text) {
     auto lowered = unicode(TextUnits::trimmedOfBlanks(text));
     lowered.toLower(icu::Locale::getRoot());
     return utf8(lowered);
+}
+
+// Appends value at depth: an array or object that holds something one element or member a line,
+// each indented two spaces deeper than its brackets; anything else as its canonical text.
+void writeIndented(const JSON& value, std::size_t depth, std::string& out) {
+    auto newLine = [&out](std::size_t level) {
+        out += '\n';
+        out.append(level * 2, ' ');
+    };
+    if (const auto* array = value.arrayValue(); array && !array->empty()) {
+        out += '[';
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            out += i == 0 ? "" : ",";
+            newLine(depth + 1);
+            writeIndented((*array)[i], depth + 1, out);
+        }
+        newLine(depth);
+        out += ']';
+        return;
+    }
+    if (const auto* object = value.objectValue(); object && !object->empty()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : *object) {
+            out += first ? "" : ",";
+            first = false;
+            newLine(depth + 1);
+            writeJSONString(key, out);
+            out += ": ";
+            writeIndented(member, depth + 1, out);
+        }
+        newLine(depth);
+        out += '}';
+        return;
+    }
+    writeJSON(value, out);
 }
 
 // The first character in upper case, the rest as it is.
@@ -185,11 +223,23 @@ NotificationText InboxText::notification(const Escalation& escalation, std::stri
 NotificationText InboxText::notificationWithoutEscalation() { return {"Tessaront", "A decision needs you."}; }
 
 std::optional<std::string> InboxText::toolCallLine(const Escalation& escalation) {
-    if (!escalation.toolCall)
+    if (!escalation.toolCall || escalation.status != EscalationStatus::open)
         return std::nullopt;
     const auto& call = *escalation.toolCall;
     const auto& server = call.connectorName.empty() ? call.connectorId : call.connectorName;
     return "Approve lets the agent call " + call.tool + " on " + server + ".";
+}
+
+std::string InboxText::toolCallArguments(const Escalation& escalation) {
+    if (!escalation.toolCall)
+        return "";
+    const auto& text = escalation.toolCall->arguments;
+    auto value = parseJSON(text);
+    if (!value)
+        return text;
+    std::string out;
+    writeIndented(*value, 0, out);
+    return out;
 }
 
 std::string_view InboxText::emptyTitle(InboxFilter filter) {
