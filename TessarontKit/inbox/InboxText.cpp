@@ -179,6 +179,9 @@ std::string InboxText::evidenceLabel(std::string_view text) {
 }
 
 std::string InboxText::roleLabel(std::string_view role) {
+    // A role of the library goes by the name the library gives it ("PM", "User voice").
+    if (std::ranges::find(roleLibrary, role, &LibraryRole::role) != roleLibrary.end())
+        return roleTitle(role);
     std::string spaced(role);
     std::replace(spaced.begin(), spaced.end(), '-', ' ');
     std::replace(spaced.begin(), spaced.end(), '_', ' ');

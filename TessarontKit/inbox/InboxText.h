@@ -107,7 +107,8 @@ std::optional<EvidenceLink> evidenceLink(const Escalation& escalation);
 std::optional<std::string> openableURL(std::string_view text);
 // "PR #<n>" for a pull or merge request URL, else the URL's host, else the text itself.
 std::string evidenceLabel(std::string_view text);
-// "-" and "_" as blanks, the first character in upper case.
+// The role library's name of the role ("PM"); for a key the library does not have, "-" and "_"
+// as blanks and the first character in upper case.
 std::string roleLabel(std::string_view role);
 // Why this answer may not be sent: an edit or respond answer needs a text beyond blanks.
 std::optional<std::string> answerProblem(const EscalationAnswer& answer);

@@ -264,6 +264,9 @@ TEST(InboxText, RoleLabelsAndAnswerProblems) {
     } roles[] = {
         {"code-reviewer", "Code reviewer"}, {"qa_lead", "Qa lead"}, {"dev-OPS", "Dev OPS"},
         {"", ""}, {"\u00e9clair", "\u00c9clair"}, {"-x", " x"},
+        // The library's roles by the library's names, not their keys read as words.
+        {"pm", "PM"}, {"user-voice", "User voice"}, {"content-seo", "Content and SEO"}, {"developer", "Developer"},
+        {"PM", "PM"},
     };
     for (const auto& c : roles) {
         SCOPED_TRACE(c.key);
