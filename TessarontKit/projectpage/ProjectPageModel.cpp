@@ -109,7 +109,12 @@ void ProjectPageModel::loadProject() {
 void ProjectPageModel::selectTab(ProjectTab tab) {
     if (state().tab == tab)
         return;
-    update([tab](State& next) { next.tab = tab; });
+    // The message line speaks of what was done on the tab it was shown on ("One run is
+    // queued.", "Sent. Roles answer in the journal."); another tab does not carry it along.
+    update([tab](State& next) {
+        next.tab = tab;
+        next.message.reset();
+    });
     loadTab();
 }
 

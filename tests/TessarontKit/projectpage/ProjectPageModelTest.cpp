@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tessaront {
 namespace {
@@ -306,6 +307,30 @@ TEST_F(UpdateTest, RunNowTellsHowManyRunsAreQueued) {
     EXPECT_EQ(model->state().message, std::optional<std::string>("Add a role first."));
 }
 
+TEST_F(UpdateTest, TheMessageLineStaysWithTheTabItWasShownOn) {
+    loaded();
+    transport->answer("POST /v1/projects/p1/runs", 200, encode(RunQueued{{"j1"}}));
+    transport->answer("PUT /v1/projects/p1", 500);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* shown;
+    } cases[] = {
+        {"run now", [&] { model->runNow(); }, "One run is queued."},
+        {"a failed pause", [&] { model->setPaused(true); }, "Tessaront is not answering. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->selectTab(ProjectTab::team);
+        c.act();
+        settle();
+        ASSERT_EQ(model->state().message, std::optional<std::string>(c.shown));
+        model->selectTab(ProjectTab::team); // the same tab: nothing changes
+        EXPECT_EQ(model->state().message, std::optional<std::string>(c.shown));
+        model->selectTab(ProjectTab::goals);
+        EXPECT_EQ(model->state().message, std::nullopt);
+    }
+}
 
 class SheetTest : public ProjectPageModelTest {
 protected:
