@@ -82,6 +82,10 @@ inline constexpr std::string_view sendAgain = "Didn't get it? Send again";
 // The three failure messages of the account settings.
 // The link under the form while a browser sign-in waits for the person.
 inline constexpr std::string_view cancelBrowserSignIn = "Cancel";
+// Said at once for a browser sign-in this build cannot make, on the sign-in screen and in the
+// sign-in methods sheet.
+inline constexpr std::string_view googleNotSetUp = "Sign in with Google is not set up in this build.";
+inline constexpr std::string_view appleNotSetUp = "Sign in with Apple is not set up in this build.";
 inline constexpr std::string_view notAccepted = "Tessaront did not accept this. Check the field and try again.";
 inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
 inline constexpr std::string_view noConnection = "No connection. Try again.";

@@ -72,6 +72,7 @@ public:
     std::optional<std::string> idToken(TokenRefresh refresh, const CancellationToken& cancel) override;
 
     // AccountAuth
+    bool canConnect(const std::string& provider) const override;
     void connect(const std::string& provider, const CancellationToken& cancel) override;
     void remove(const std::string& provider, const CancellationToken& cancel) override;
     void setPassword(const std::string& password, const CancellationToken& cancel) override;

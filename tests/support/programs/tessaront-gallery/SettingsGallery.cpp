@@ -58,7 +58,7 @@ void drawSettings(Gallery& gallery) {
     QWidget window;
     SheetHost host(window);
     SettingsView view(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                             [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                             [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
                                              {}, clock},
                       host);
     std::vector<ExecutorStatus> ready{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
@@ -68,7 +68,7 @@ void drawSettings(Gallery& gallery) {
     gallery.write("settings-one-computer", view, {1280, 800});
     // A page of its own for the next state: a page laid out while hidden keeps its first heights.
     SettingsView three(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                              [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                              [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
                                               {}, clock},
                        host);
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
