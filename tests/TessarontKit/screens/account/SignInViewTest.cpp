@@ -59,8 +59,8 @@ protected:
 // Typing right away goes into the email input: as its own window, and as the page a window's
 // stack turns to (the main window after a sign-out).
 TEST_F(SignInViewTest, TheScreenOpensWithTheFocusInTheEmailInput) {
-    ASSERT_EQ(QApplication::focusWidget(), &email());
-    QTest::keyClicks(QApplication::focusWidget(), "ada@example.org");
+    EXPECT_EQ(QApplication::focusWidget(), &email());
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &view, "ada@example.org");
     EXPECT_EQ(model->form().email, "ada@example.org");
 
     QWidget window;

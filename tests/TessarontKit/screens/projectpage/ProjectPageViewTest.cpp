@@ -323,7 +323,7 @@ TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn
     QTest::keyClicks(sheet->addingField()->editor(), "Prices");
     QTest::keyClick(sheet->addingField()->editor(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds", "Prices"}));
+    ASSERT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds", "Prices"}));
     EXPECT_EQ(sheet->addingField()->text(), QString());
     EXPECT_TRUE(sheets.dialog());
     EXPECT_EQ(transport->sent().size(), sentBefore);
