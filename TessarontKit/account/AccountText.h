@@ -64,7 +64,7 @@ inline constexpr std::string_view zoneNote = "Schedules and the Monday summary u
 // What this computer does for the notification switches: it notifies while the application runs
 // (it has no push service; the account's other devices get the service's pushes).
 inline constexpr std::string_view urgentDetail = "Notify here with Approve and Reject while Tessaront runs";
-inline constexpr std::string_view runnerSilentDetail = "Notify here when a computer sends no heartbeat for 30 minutes";
+inline constexpr std::string_view runnerSilentDetail = "Notify here after 30 minutes without a heartbeat";
 inline constexpr std::string_view exportFileName = "tessaront-export.json";
 
 // The sign-in screen's own words (its titles, subtitles and messages come from SignInModel and

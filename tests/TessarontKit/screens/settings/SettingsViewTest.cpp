@@ -385,7 +385,7 @@ TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) 
 // This computer has no push service: the switches say what it does itself.
 TEST_F(SettingsViewTest, TheNotificationSwitchesSayWhatThisComputerDoes) {
     for (const char* detail : {"Notify here with Approve and Reject while Tessaront runs",
-                               "Notify here when a computer sends no heartbeat for 30 minutes"}) {
+                               "Notify here after 30 minutes without a heartbeat"}) {
         SCOPED_TRACE(detail);
         EXPECT_NE(test::named<QLabel>(*view, detail), nullptr);
     }
