@@ -308,7 +308,8 @@ TEST_F(LocalTryOut, TheFakeCloudRecordsThisComputersJobsAndTheAnswersAsTheServic
     ASSERT_TRUE(developer.lastRun);
     EXPECT_EQ(developer.lastRun->jobId, job->id);
     EXPECT_EQ(developer.lastRun->title, "Tried with Tessaront");
-    EXPECT_EQ(developer.state, RoleState::needsYou) << "its earlier question is still open";
+    EXPECT_EQ(developer.state, RoleState::done) << "its last run asked nothing";
+    EXPECT_EQ(developer.waitingForYou, 1) << "its earlier question is still open";
 
     // "Run now": one job of each role, each queued until claimed.
     auto queued = projects.run(job->projectId, std::nullopt);

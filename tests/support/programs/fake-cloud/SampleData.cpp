@@ -43,7 +43,7 @@ std::vector<Connector> connections(const Ago& ago)
     newsletter.id = "conn-newsletter";
     newsletter.name = "Newsletter";
     newsletter.kind = ConnectorKind::mcp;
-    newsletter.source = "https://mcp.newsletter.example.com/mcp";
+    newsletter.source = "https://newsletter.harbor-books.example/mcp";
     newsletter.status = ConnectorStatus::ready;
     newsletter.refreshedAt = ago(std::chrono::hours(24 * 2));
     newsletter.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
@@ -265,7 +265,7 @@ Hypothesis hypothesis(std::string id, std::int64_t number, const HypothesisStatu
     return made;
 }
 
-// This week: its metrics against the week before, the proposal of the inbox's hypothesis, a
+// This week: the project's metric against the week before, the proposal of the inbox's hypothesis, a
 // change kept and one rolled back, and the auditor's note on the kept one.
 WeeklySummary summary(const Ago& ago, const Hypothesis& proposed, std::string from, std::string to)
 {
@@ -274,10 +274,7 @@ WeeklySummary summary(const Ago& ago, const Hypothesis& proposed, std::string fr
     week.to = std::move(to);
     week.runs = 9;
     week.answered = 1;
-    std::string id(projectId);
-    std::string name(projectName);
-    week.projects = {{id, name, "Checkout abandonment", 0.58, std::nullopt, 0.62},
-                     {id, name, "Support mails answered within a day", 87, "%", 74}};
+    week.projects = {{std::string(projectId), std::string(projectName), "Orders this week", 212, std::nullopt, 188}};
     week.proposed = {proposed};
 
     auto delivery = hypothesis("hyp-9", 9, HypothesisStatus::kept, "analyst", "Free delivery from 25 EUR raises the "

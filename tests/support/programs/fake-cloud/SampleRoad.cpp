@@ -348,22 +348,22 @@ RoleActivity& SampleRoad::activityOf(const std::string& projectId, const std::st
     return m_activity.roles.emplace_back(std::move(added));
 }
 
-// A role's state from what it is doing: a run under way, one waiting, a last run that failed,
-// questions open, a last run, in that order.
+// A role's state from what it is doing: a run under way, then one waiting, then how its last run
+// ended (a run that asked stays waiting for the person while its questions are open), then
+// questions of earlier runs.
 void SampleRoad::settle(RoleActivity& role)
 {
-    bool lastFailed = role.lastRun && (role.lastRun->status == JournalStatus::failed ||
-                                       role.lastRun->status == JournalStatus::refused);
+    const auto* last = role.lastRun ? &role.lastRun->status : nullptr;
     if (role.current)
         role.state = RoleState::running;
     else if (role.queued)
         role.state = RoleState::queued;
-    else if (lastFailed)
+    else if (last && (*last == JournalStatus::failed || *last == JournalStatus::refused))
         role.state = RoleState::failed;
+    else if (last && (*last != JournalStatus::needsYou || role.waitingForYou == 0))
+        role.state = RoleState::done;
     else if (role.waitingForYou > 0)
         role.state = RoleState::needsYou;
-    else if (role.lastRun)
-        role.state = RoleState::done;
     else
         role.state = RoleState::idle;
 }
