@@ -295,6 +295,17 @@ protected:
             EXPECT_NE(entry.value("name", ""), "The project is gone.") << entry.value("role", "");
     }
 
+    // Ctrl-C in run.sh's terminal: everything it started stops and its private folder goes.
+    void pressCtrlC()
+    {
+        m_script->child().signalGroup(SIGINT);
+        auto status = m_script->child().waitUntil(MonotonicClock::steady().now() + 60s);
+        ASSERT_TRUE(status) << report();
+        EXPECT_EQ(status->exitCode, 130) << report();
+        EXPECT_EQ(processesNaming(m_folder.string()), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(m_folder));
+    }
+
     // What the application showed and the terminal printed, for a failure.
     std::string report()
     {
@@ -460,12 +471,7 @@ TEST_F(LocalRoad, RunShWithoutAServiceShowsTheSampleAccountAndRunsTheSampleJobOn
     }
 
     // Ctrl-C: everything stops, the private folder and the entry naming it go.
-    m_script->child().signalGroup(SIGINT);
-    auto status = m_script->child().waitUntil(MonotonicClock::steady().now() + 60s);
-    ASSERT_TRUE(status) << report();
-    EXPECT_EQ(status->exitCode, 130) << report();
-    EXPECT_EQ(processesNaming(m_folder.string()), std::vector<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(m_folder));
+    pressCtrlC();
     EXPECT_FALSE(std::filesystem::exists(entryFile));
 }
 
@@ -492,10 +498,7 @@ TEST_F(LocalRoad, RunShWithoutAgentToolsShowsTheSampleJobFailedWithTheRunnersRea
     } catch (const std::exception& error) {
         FAIL() << error.what() << report();
     }
-    m_script->child().signalGroup(SIGINT);
-    auto status = m_script->child().waitUntil(MonotonicClock::steady().now() + 60s);
-    ASSERT_TRUE(status) << report();
-    EXPECT_EQ(status->exitCode, 130) << report();
+    pressCtrlC();
 }
 
 TEST_F(LocalRoad, RunShWithAServiceFolderUsesThatService)

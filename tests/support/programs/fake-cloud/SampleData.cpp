@@ -210,7 +210,8 @@ std::vector<JournalEntry> journal(const Ago& ago, const std::vector<Escalation>&
     priorities.run->summary = "The delivery date and the payment retry come first; the newsletter waits for your "
                               "answer.";
 
-    auto stock = decisionEntry(asked.at(2), "Show sold-out titles with the date they are back?");
+    auto stock = decisionEntry(asked.at(2), "Show sold-out titles with the date they are back?",
+                               std::string(projectName));
 
     auto covers = runEntry("job-1031", "developer", JournalStatus::done, "Fixed the cover images that did not load on "
                                                                         "phones",
@@ -245,7 +246,7 @@ std::vector<JournalEntry> journal(const Ago& ago, const std::vector<Escalation>&
     provider.createdAt = ago(std::chrono::hours(80));
     provider.answer = EscalationAnswer{EscalationAnswerKind::reject, "Not before the summer sale.", std::nullopt};
     provider.answeredAt = ago(std::chrono::hours(78));
-    auto rejected = decisionEntry(provider, "A second payment provider as a fallback?");
+    auto rejected = decisionEntry(provider, "A second payment provider as a fallback?", std::string(projectName));
 
     return {retry, dates, priorities, stock, covers, search, prices, rejected};
 }
@@ -387,13 +388,13 @@ Account account(std::chrono::system_clock::time_point now, const std::string& re
     return account;
 }
 
-JournalEntry decisionEntry(const Escalation& answered, std::string title)
+JournalEntry decisionEntry(const Escalation& answered, std::string title, std::string ownerName)
 {
     JournalEntry entry;
     entry.id = "dec-" + answered.id;
     entry.kind = JournalEntryKind::decision;
     entry.projectId = answered.projectId;
-    entry.projectName = std::string(projectName);
+    entry.projectName = std::move(ownerName);
     entry.role = answered.role;
     entry.at = answered.answeredAt.value_or(answered.createdAt);
     entry.status = JournalStatus::answered;

@@ -41,8 +41,8 @@ struct Account {
 Account account(std::chrono::system_clock::time_point now, const std::string& repositoryPath,
                 std::chrono::system_clock::time_point weekStart, std::chrono::system_clock::time_point weekEnd);
 
-// The journal's decision entry of an answered escalation of the sample project.
-JournalEntry decisionEntry(const Escalation& answered, std::string title);
+// The journal's decision entry of an answered escalation, its project named ownerName.
+JournalEntry decisionEntry(const Escalation& answered, std::string title, std::string ownerName);
 
 // A job of role in project, for the role's agent tool, or for the other one when the
 // computer's heartbeat reports only that one ready.

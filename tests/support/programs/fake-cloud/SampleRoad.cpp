@@ -168,7 +168,9 @@ std::vector<std::string> SampleRoad::queueRun(const std::string& projectId, cons
 void SampleRoad::afterAnswer(const Escalation& answered)
 {
     std::lock_guard lock(m_mutex);
-    m_journal.insert(m_journal.begin(), decisionEntry(answered, answered.question));
+    auto owner = project(answered.projectId);
+    m_journal.insert(m_journal.begin(),
+                     decisionEntry(answered, answered.question, owner ? owner->name : answered.projectId));
     auto& role = activityOf(answered.projectId, answered.role);
     role.waitingForYou = std::max<std::int64_t>(0, role.waitingForYou - 1);
     settle(role);
