@@ -185,6 +185,12 @@ std::string LocalGuardProxy::start() {
 
     std::weak_ptr<LocalGuardProxy> weak = weak_from_this();
     auto server = std::make_unique<LocalHTTPServer>(
+        [weak](const LocalHTTPRequest& head) -> std::optional<LocalHTTPResponse> {
+            auto guard = weak.lock();
+            if (!guard)
+                return LocalHTTPResponse{503, {}, ""};
+            return guard->checkHead(head);
+        },
         [weak](const LocalHTTPRequest& request) {
             auto guard = weak.lock();
             if (!guard)
@@ -209,7 +215,8 @@ GuardProxy::Summary LocalGuardProxy::stop() {
     }
     // New connections are refused and every call under way is told to end, then the upstreams
     // close at once: a call that is still waiting for its upstream fails now rather than at the
-    // call limit. Only then are the server's connections joined, which is short after that.
+    // call limit. Only then does the server go, ending every connection still open (a peer may
+    // be in the middle of sending a request it never finishes) and joining their threads.
     if (server)
         server->stop();
     m_stopCalls.request_stop();
@@ -325,15 +332,25 @@ JSON LocalGuardProxy::call(const std::string& name, const std::optional<JSON>& a
     }
 }
 
+std::optional<LocalHTTPResponse> LocalGuardProxy::checkHead(const LocalHTTPRequest& head) const {
+    try {
+        if (head.headers.contains("origin"))
+            return LocalHTTPResponse{403, {}, ""};
+        auto authorization = head.headers.find("authorization");
+        if (authorization == head.headers.end() || !sameSecret(authorization->second, "Bearer " + m_token))
+            return LocalHTTPResponse{401, {}, ""};
+        if (head.method != "POST" || !head.path.starts_with("/mcp"))
+            return LocalHTTPResponse{405, {{"Allow", "POST"}}, ""};
+        return std::nullopt;
+    } catch (...) {
+        return LocalHTTPResponse{};
+    }
+}
+
 LocalHTTPResponse LocalGuardProxy::handle(const LocalHTTPRequest& request) {
     try {
-        if (request.headers.contains("origin"))
-            return {403, {}, ""};
-        auto authorization = request.headers.find("authorization");
-        if (authorization == request.headers.end() || !sameSecret(authorization->second, "Bearer " + m_token))
-            return {401, {}, ""};
-        if (request.method != "POST" || !request.path.starts_with("/mcp"))
-            return {405, {{"Allow", "POST"}}, ""};
+        if (auto refusal = checkHead(request))
+            return *refusal;
         auto message = parseJSON(request.body);
         if (!message || !message->objectValue())
             return jsonAnswer(400, rpcError(nullptr, -32700, "Parse error"));

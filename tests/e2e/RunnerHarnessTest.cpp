@@ -10,9 +10,12 @@
 #include "TessarontRunner/guard/GuardRules.h"
 #include "foundation/crypto/SHA256.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/guard/LoopbackPeer.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/FileWait.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/PinnedNode.h"
+#include "tests/support/SlowPeers.h"
 #include "tests/support/TemporaryGitRepository.h"
 
 #include <gtest/gtest.h>
@@ -300,6 +303,78 @@ TEST(RunnerHarnessTest, AJobWithAConnectionIsGuarded)
     auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
     ASSERT_TRUE(status) << harness.log();
     EXPECT_EQ(status->exitCode, 0) << harness.log();
+    EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
+}
+
+// One half-sent request at a job's guard port (a body announced at 500,000 bytes, then a byte a
+// second) used to keep its connection thread reading for the 30 s request limit, and the guard's
+// stop waited for it: the harness then gave up at its 15 s stop limit with status 1, and the job's
+// result was never posted. The guard's stop now ends its connections at once.
+TEST(RunnerHarnessTest, AHalfSentRequestAtTheGuardNeitherHoldsTheStopNorLosesTheResult)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    std::string command = "\"" + test::nodeExecutable().string() + "\" \"" + test::everythingServer.string() + "\" stdio";
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    Job job;
+    job.id = "job-held-port";
+    job.projectId = "project-e2e";
+    job.repositoryPath = repository.path().string();
+    job.role = "developer";
+    job.trigger = JobTrigger("manual");
+    job.executor = Executor::claudeCode;
+    job.maxTurns = 5;
+    job.timeoutMinutes = 2;
+    JobConnector everything;
+    everything.id = "c-every";
+    everything.name = "Everything";
+    everything.kind = ConnectorKind::mcp;
+    everything.source = command;
+    everything.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
+    job.connectors = {{everything}};
+    cloud.queueJob(job);
+    std::ofstream(scratch / "secrets.json") << R"({"c-every":{"allowedCommand":")" << sha256Hex(command) << R"("}})";
+
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch / "work").string(), "--connection-secrets", (scratch / "secrets.json").string()},
+                    scratch, std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin-waiting");
+    ASSERT_TRUE(test::waitForFile(scratch / "record", "mcp-config.json", 90s)) << harness.log();
+    auto config = parseJSON(text(scratch / "record/mcp-config.json"));
+    ASSERT_TRUE(config) << text(scratch / "record/mcp-config.json");
+    const JSON& server = *config->find("mcpServers")->find("tessaront");
+    std::string url = stringMember(server, "url");
+    int port = std::stoi(url.substr(std::string("http://127.0.0.1:").size()));
+    std::string authorization = stringMember(*server.find("headers"), "Authorization");
+
+    // Any local user can hold a request open; the job's own agent can do it with the token.
+    const std::string slowBody = "POST /mcp HTTP/1.1\r\nContent-Length: 500000\r\n\r\n{";
+    test::SlowPeers stranger(port, 1, {slowBody, "x"});
+    test::SlowPeers agent(port, 1, {"POST /mcp HTTP/1.1\r\nAuthorization: " + authorization + "\r\nContent-Length: 500000\r\n\r\n{", "x"});
+    ASSERT_TRUE(stranger.waitAllConnected());
+    ASSERT_TRUE(agent.waitAllConnected());
+    {
+        // Connections are accepted in order: once a later one is answered, both are in.
+        const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+        test::LoopbackPeer probe(port);
+        probe.send("POST /mcp HTTP/1.1\r\nAuthorization: " + authorization + "\r\nContent-Length: " +
+                   std::to_string(ping.size()) + "\r\n\r\n" + ping);
+        ASSERT_TRUE(probe.readAll().starts_with("HTTP/1.1 200 OK"));
+    }
+
+    auto stopAsked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 30s);
+    auto took = std::chrono::steady_clock::now() - stopAsked;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    RecordProperty("stop_ms_with_a_half_sent_request_at_the_guard", std::to_string(ms));
+    std::cout << "stop with a half-sent request at the guard: " << ms << " ms\n";
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
+    EXPECT_LT(took, 15s);
+    auto results = cloud.snapshot().results;
+    ASSERT_TRUE(results.contains(job.id)) << "no result was posted\n" << harness.log();
+    EXPECT_EQ(stringMember(results.at(job.id), "status"), "failed") << encodeJSON(results.at(job.id));
     EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
 }
 
