@@ -13,6 +13,7 @@
 #include "tests/TessarontRunner/guard/LoopbackPeer.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/FileWait.h"
+#include "tests/support/MarkedProcesses.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/PinnedNode.h"
 #include "tests/support/SlowPeers.h"
@@ -376,6 +377,78 @@ TEST(RunnerHarnessTest, AHalfSentRequestAtTheGuardNeitherHoldsTheStopNorLosesThe
     ASSERT_TRUE(results.contains(job.id)) << "no result was posted\n" << harness.log();
     EXPECT_EQ(stringMember(results.at(job.id), "status"), "failed") << encodeJSON(results.at(job.id));
     EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
+}
+
+// An agent's children that call setsid and leave the worktree used to outlive the job and then
+// the runner (re-parented to init once it was gone). Nothing the agent started is left once the
+// job's result is posted.
+TEST(RunnerHarnessTest, NothingAnAgentStartedOutlivesItsJob)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    Job job;
+    job.id = "job-leaves-children";
+    job.projectId = "project-e2e";
+    job.repositoryPath = repository.path().string();
+    job.role = "developer";
+    job.trigger = JobTrigger("manual");
+    job.executor = Executor::claudeCode;
+    job.maxTurns = 5;
+    job.timeoutMinutes = 2;
+    cloud.queueJob(job);
+    const std::string mark = test::freshMark();
+    const std::string leave = "(cd / && setsid sleep 603 &); (setsid sh -c 'cd /; (sleep 604 &); sleep 605' &); "
+                              "(setsid sh -c 'cd /tmp; sleep 606 & sleep 607' &)";
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch / "work").string()},
+                    scratch, standInFolder, {{"TESSARONT_E2E_LEAVE", leave}, {test::markVariable, mark}});
+    ASSERT_TRUE(cloud.waitUntil([&](const auto& state) { return state.results.contains(job.id); }, 60s)) << harness.log();
+    EXPECT_EQ(stringMember(cloud.snapshot().results.at(job.id), "status"), "succeeded");
+    auto left = test::processesMarked(mark);
+    std::erase(left, harness.pid());
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the job still run, the first " << left.front();
+
+    ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
+    left = test::processesMarked(mark);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the runner still run, the first " << left.front();
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
+}
+
+// A runner that is killed in the middle of a job used to leave the job's agent and everything it
+// started running. Each run's helper ends them all once the runner is gone.
+TEST(RunnerHarnessTest, NothingOfAJobOutlivesARunnerThatIsKilled)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    Job job;
+    job.id = "job-runner-killed";
+    job.projectId = "project-e2e";
+    job.repositoryPath = repository.path().string();
+    job.role = "developer";
+    job.trigger = JobTrigger("manual");
+    job.executor = Executor::claudeCode;
+    job.maxTurns = 5;
+    job.timeoutMinutes = 2;
+    cloud.queueJob(job);
+    const std::string mark = test::freshMark();
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch / "work").string()},
+                    scratch, std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin-waiting",
+                    {{"TESSARONT_E2E_LEAVE", "(cd / && setsid sleep 603 &)"}, {test::markVariable, mark}});
+    ASSERT_TRUE(test::waitForFile(scratch / "record", "waiting", 60s)) << harness.log();
+    ASSERT_EQ(::kill(harness.pid(), SIGKILL), 0);
+    ASSERT_TRUE(harness.child().waitUntil(std::chrono::steady_clock::now() + 15s));
+    EXPECT_TRUE(test::waitMarkedGone(mark, 10s)) << "the job's processes outlived the runner";
+    for (pid_t pid : test::processesMarked(mark))
+        ::kill(pid, SIGKILL);
 }
 
 TEST(RunnerHarnessTest, ARunnerTheCloudRefusesEndsByItselfAndForgetsItsCredentials)
