@@ -234,20 +234,6 @@ TEST_F(LocalHTTPServerTest, SlowPeerIsCutOffAtTheRequestTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
-// A peer whose head is in but whose body dribbles used to keep its place for the whole request
-// time; the body now has a short deadline of its own.
-TEST_F(LocalHTTPServerTest, ABodyIsCutOffAtItsOwnDeadline) {
-    LocalHTTPLimits limits;
-    limits.bodyTime = 300ms;
-    limits.requestTime = 60s;
-    auto server = startServer(echo, limits);
-    test::LoopbackPeer dribbling(server->port());
-    dribbling.send("POST /mcp HTTP/1.1\r\nContent-Length: 100\r\n\r\nab");
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(dribbling.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-}
-
 // The token used to be looked at only once the whole body was in, so a peer without it held a
 // place for as long as it took to send one. The head check now refuses it from its head: its
 // body is never read, and it takes none of the places kept for requests that pass.
@@ -300,15 +286,32 @@ TEST_F(LocalHTTPServerTest, TheHeadCheckRefusesBeforeTheBodyAndTakesNoPlace) {
     EXPECT_EQ(handled.load(), 2);
 }
 
-// A peer that sends no head is cut off at the short head time, not at the request time.
-TEST_F(LocalHTTPServerTest, APeerThatSendsNoHeadIsCutOffAtTheHeadTime) {
-    LocalHTTPLimits limits;
-    limits.headTime = 200ms;
-    limits.requestTime = 60s;
-    auto server = startServer(echo, limits);
-    test::LoopbackPeer silent(server->port());
-    silent.send("POST /mcp HTTP/1.1\r\n");
-    EXPECT_TRUE(silent.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+// A peer that sends no head is cut off at the short head time, not at the request time. One whose
+// head is in but whose body dribbles used to keep its place for the whole request time; the body
+// now has a short deadline of its own.
+TEST_F(LocalHTTPServerTest, APeerIsCutOffAtTheDeadlineOfThePartItIsSlowToSend) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds headTime;
+        std::chrono::milliseconds bodyTime;
+        std::string bytes;
+    } cases[] = {
+        {"the head", 200ms, 60s, "POST /mcp HTTP/1.1\r\n"},
+        {"the body", 60s, 300ms, "POST /mcp HTTP/1.1\r\nContent-Length: 100\r\n\r\nab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHTTPLimits limits;
+        limits.headTime = c.headTime;
+        limits.bodyTime = c.bodyTime;
+        limits.requestTime = 60s;
+        auto server = startServer(echo, limits);
+        test::LoopbackPeer slow(server->port());
+        slow.send(c.bytes);
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(slow.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
 }
 
 // 40 local peers that open a connection and send part of a head used to fill every slot for the
