@@ -11,13 +11,10 @@ namespace tessaront::ConnectorCalls {
 
 namespace {
 
-std::string connectorsPath(const std::string& projectId) {
-    return apiPath("/v1/projects/", projectId, "/connectors");
-}
+ApiPath connectorsPath(const std::string& projectId) { return ApiPath("/v1/projects").id(projectId).fixed("connectors"); }
 
-std::string connectorPath(const std::string& projectId, const std::string& connectorId,
-                          std::string_view rest = {}) {
-    return apiPath(connectorsPath(projectId) + "/", connectorId, rest);
+ApiPath connectorPath(const std::string& projectId, const std::string& connectorId) {
+    return connectorsPath(projectId).id(connectorId);
 }
 
 }
@@ -28,13 +25,13 @@ ConnectorSuggestionList suggestions(const ApiClient& api, const CancellationToke
 
 Connector create(const ApiClient& api, const std::string& projectId, const ConnectorInput& input,
                  const CancellationToken& cancel) {
-    auto path = connectorsPath(projectId);
+    auto path = connectorsPath(projectId).text();
     return decode<Connector>(api.send("POST", path, encode(input), cancel));
 }
 
 Connector update(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
                  const ConnectorSettings& settings, const CancellationToken& cancel) {
-    auto path = connectorPath(projectId, connectorId);
+    auto path = connectorPath(projectId, connectorId).text();
     return decode<Connector>(api.send("PUT", path, encode(settings, KeyOrder::sorted), cancel));
 }
 
@@ -94,13 +91,13 @@ Connector confirmAllTools(const ApiClient& api, const std::string& projectId, co
 
 Connector refresh(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
                   const CancellationToken& cancel) {
-    auto path = connectorPath(projectId, connectorId, "/refresh");
+    auto path = connectorPath(projectId, connectorId).fixed("refresh").text();
     return decode<Connector>(api.send("POST", path, std::nullopt, cancel));
 }
 
 void remove(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
             const CancellationToken& cancel) {
-    auto path = connectorPath(projectId, connectorId);
+    auto path = connectorPath(projectId, connectorId).text();
     api.send("DELETE", path, std::nullopt, cancel);
 }
 

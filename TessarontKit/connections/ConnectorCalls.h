@@ -17,7 +17,7 @@ class ApiClient;
 class ConnectorKeys;
 
 // Every call throws the client's failures and RecordError for an answer that does not decode,
-// unchanged. Project and connector ids each go into the path as one encoded segment (apiPath).
+// unchanged. Project and connector ids each go into the path as one encoded segment (ApiPath).
 // Change bodies are written with their keys sorted at every level.
 namespace ConnectorCalls {
 
