@@ -1,9 +1,11 @@
 #include "TessarontKit/connections/ConnectorCalls.h"
 
+#include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/ConnectorKeys.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/ApiPath.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/ErrorText.h"
 
 #include <algorithm>
 
@@ -101,10 +103,15 @@ void remove(const ApiClient& api, const std::string& projectId, const std::strin
     api.send("DELETE", path, std::nullopt, cancel);
 }
 
-void removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
-                      const std::string& connectorId, const CancellationToken& cancel) {
+std::optional<std::string> removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
+                                            const std::string& connectorId, const CancellationToken& cancel) {
     remove(api, projectId, connectorId, cancel);
-    keys.forget(connectorId);
+    try {
+        keys.forget(connectorId);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return ConnectionText::keyNotForgotten(shortErrorText(error));
+    }
 }
 
 }

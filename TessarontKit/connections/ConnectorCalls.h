@@ -49,10 +49,11 @@ void remove(const ApiClient& api, const std::string& projectId, const std::strin
             const CancellationToken& cancel = {});
 
 // remove, then what this computer keeps for the connection (its key, allowed command and
-// sign-in), so nothing of a removed connection outlives it here. A failed removal forgets nothing;
-// the keyring's failures after a removal pass through.
-void removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
-                      const std::string& connectorId, const CancellationToken& cancel = {});
+// sign-in), so nothing of a removed connection outlives it here. A failed removal throws and
+// forgets nothing. Once the service has removed it, the removal stands: a keyring that cannot
+// forget (locked, absent) is no failure of the call but its words, returned; none when all went.
+std::optional<std::string> removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
+                                            const std::string& connectorId, const CancellationToken& cancel = {});
 
 // The bodies, as sent.
 ConnectorSettings groupModeSettings(const ToolGroup& group, const ToolMode& mode);

@@ -76,7 +76,7 @@ TEST_F(ConnectionsCloudTest, AddChangeConfirmRefreshRemove) {
     test::FakeConnectorKeys keys;
     EXPECT_THROW(ConnectorCalls::removeEverywhere(api, keys, "p/1", "unknown"), ApiError);
     EXPECT_TRUE(keys.forgotten.empty());
-    ConnectorCalls::removeEverywhere(api, keys, "p/1", made.id);
+    EXPECT_EQ(ConnectorCalls::removeEverywhere(api, keys, "p/1", made.id), std::nullopt);
     EXPECT_EQ(keys.forgotten, std::vector<std::string>{made.id});
     EXPECT_TRUE(cloud.projects()[0].connectors.empty());
     EXPECT_EQ(connections.refusals(), std::vector<std::string>{"no connector unknown"});
