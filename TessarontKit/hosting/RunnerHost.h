@@ -121,10 +121,11 @@ public:
     // A job of the running runner is in progress.
     bool agentsWorking() const;
     // The account was deleted: nothing can use this computer's runner credentials or the
-    // connection secrets of its projects again, so the runner stops and the keyring forgets
-    // them (off the GUI thread). done runs on the GUI thread afterwards, also when the keyring
-    // failed (written to the runner log).
-    void forgetAccount(std::vector<std::string> connectionIds, std::function<void()> done = {});
+    // connection secrets it keeps again, so the runner stops and the keyring forgets them (off
+    // the GUI thread): every connection record the keyring holds, whatever project list was
+    // loaded. done runs on the GUI thread afterwards, also when the keyring failed (written to
+    // the runner log).
+    void forgetAccount(std::function<void()> done = {});
     // Every start and stop moves it; loop ends of older generations change nothing.
     std::int64_t generation() const { return m_generation; }
 

@@ -178,13 +178,7 @@ void AppServices::signOutLocally() {
     resetModels();
 }
 
-void AppServices::accountDeleted() {
-    std::vector<std::string> connections;
-    for (const auto& project : m_inbox->state().projects)
-        for (const auto& connector : project.connectors)
-            connections.push_back(connector.id);
-    m_host->forgetAccount(std::move(connections), [this] { signOutLocally(); });
-}
+void AppServices::accountDeleted() { m_host->forgetAccount([this] { signOutLocally(); }); }
 
 void AppServices::renewSignIn() { m_signIn = SignInModel::create(*m_session, work()); }
 

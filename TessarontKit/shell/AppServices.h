@@ -99,9 +99,9 @@ public:
     // Signs out and empties the models (the push device has nothing to unregister on Linux).
     void signOut();
     void signOutLocally();
-    // After the account was deleted: this computer's runner credentials and the connection
-    // secrets of the account's projects leave the keyring (a sign-out keeps them for the next
-    // sign-in; after a deletion nothing can use them), then the local sign-out.
+    // After the account was deleted: this computer's runner credentials and every connection
+    // secret it keeps leave the keyring (a sign-out keeps them for the next sign-in; after a
+    // deletion nothing can use them), then the local sign-out.
     void accountDeleted();
     // A fresh sign-in form for the next time the sign-in screen is shown.
     void renewSignIn();

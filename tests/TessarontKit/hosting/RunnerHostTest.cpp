@@ -453,8 +453,8 @@ namespace tessaront {
 namespace {
 
 // A deleted account leaves nothing in the keyring that could be used again: the running runner
-// stops, its credentials go, and so do the secrets of the account's connections; another
-// service's items stay.
+// stops, its credentials go, and so does every connection secret the keyring holds (also of a
+// project the loaded list did not show); another service's items stay.
 TEST_F(RunnerHostTest, ForgettingADeletedAccountEmptiesItsKeyringItems) {
     pairAs("r1");
     host->follow(true, runners);
@@ -462,15 +462,17 @@ TEST_F(RunnerHostTest, ForgettingADeletedAccountEmptiesItsKeyringItems) {
     ASSERT_TRUE(host->running().get());
     secrets.write("org.valdimor.tessaront.connector", "c1", "{}");
     secrets.write("org.valdimor.tessaront.connector", "c2", "{}");
+    secrets.write("org.valdimor.tessaront.connector", "of-a-project-not-loaded", "{}");
     secrets.write("org.valdimor.tessaront.account", "project", "refresh");
     bool done = false;
-    host->forgetAccount({"c1", "c2"}, [&] { done = true; });
+    host->forgetAccount([&] { done = true; });
     EXPECT_FALSE(host->running().get());
     settle();
     EXPECT_TRUE(done);
     EXPECT_FALSE(CredentialStore(secrets).load());
     EXPECT_FALSE(secrets.read("org.valdimor.tessaront.connector", "c1"));
     EXPECT_FALSE(secrets.read("org.valdimor.tessaront.connector", "c2"));
+    EXPECT_FALSE(secrets.read("org.valdimor.tessaront.connector", "of-a-project-not-loaded"));
     EXPECT_TRUE(secrets.read("org.valdimor.tessaront.account", "project"));
     ASSERT_TRUE(host->status().get());
     EXPECT_FALSE(host->status().get()->paired);
