@@ -340,4 +340,14 @@ void RunnerHost::pair(std::string code, std::function<void(Outcome<void>)> done)
 
 bool RunnerHost::agentsWorking() const { return m_running.get() && m_start && m_start->isBusy(); }
 
+std::optional<RunnerHeartbeat> RunnerHost::heartbeat() const {
+    const auto& status = m_status.get();
+    if (!m_running.get() || !m_start || !status || !status->runnerId)
+        return std::nullopt;
+    auto at = m_start->lastHeartbeat();
+    if (!at)
+        return std::nullopt;
+    return RunnerHeartbeat{*status->runnerId, *at};
+}
+
 }

@@ -79,6 +79,10 @@ AppServices::AppServices(Platform platform)
     if (platform.hostPieces)
         platform.hostPieces(host);
     m_host = RunnerHost::create(std::move(host));
+    m_sidebar->setHeartbeat([host = std::weak_ptr<RunnerHost>(m_host)]() -> std::optional<RunnerHeartbeat> {
+        auto alive = host.lock();
+        return alive ? alive->heartbeat() : std::nullopt;
+    });
     m_connect = ConnectModel::create(context, m_host, m_runners, platform.loginItem ? *platform.loginItem : noLoginItem,
                                      [] {});
     auto showBadge = platform.showBadge ? std::move(platform.showBadge) : [](std::int64_t) {};
