@@ -65,9 +65,10 @@ struct ConnectorKeyForm {
     std::string trimmedKey() const;
 
     // Why what was typed cannot be stored, in words for the user; none when it can. A header name
-    // is there before any colon and is HTTP token characters only, a key and a prefix hold no control characters (a line break
-    // would start a header of its own), and an environment variable is a plain name that does not
-    // change how a program starts. needsEnv: the key goes to a server started as a command.
+    // is there before any colon and is HTTP token characters only, a key and a prefix hold no
+    // control characters (a line break would start a header of its own), and an environment
+    // variable is a plain name that does not change how a program starts. needsEnv: the key goes
+    // to a server started as a command.
     std::optional<std::string> refusal(bool needsEnv) const;
     // A key is typed, a needed variable is named, and nothing is refused.
     bool canSave(bool needsEnv) const;

@@ -13,7 +13,9 @@ namespace tessaront::ConnectorCalls {
 
 namespace {
 
-ApiPath connectorsPath(const std::string& projectId) { return ApiPath("/v1/projects").id(projectId).fixed("connectors"); }
+ApiPath connectorsPath(const std::string& projectId) {
+    return ApiPath("/v1/projects").id(projectId).fixed("connectors");
+}
 
 ApiPath connectorPath(const std::string& projectId, const std::string& connectorId) {
     return connectorsPath(projectId).id(connectorId);

@@ -9,7 +9,9 @@ std::string journalPath(const JournalFilter& filter, const std::optional<std::st
     ApiPath path("/v1/journal");
     if (auto kind = JournalTabs::kind(filter.kind))
         path.query("kind", *kind);
-    path.queryWhenSet("projectId", filter.projectId).queryWhenSet(journalRoleKey, filter.role).queryWhenSet("before", before);
+    path.queryWhenSet("projectId", filter.projectId)
+        .queryWhenSet(journalRoleKey, filter.role)
+        .queryWhenSet("before", before);
     return path.text();
 }
 

@@ -58,7 +58,8 @@ AppServices::AppServices(Platform platform)
       m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_scope(m_queue, *m_pool) {
     m_session->setPasswordReset(PasswordResetClient(m_api));
     m_transport = platform.transport;
-    m_secretClipboard = std::make_unique<SecretClipboard>(m_queue, platform.clipboard ? *platform.clipboard : noClipboard);
+    m_secretClipboard =
+        std::make_unique<SecretClipboard>(m_queue, platform.clipboard ? *platform.clipboard : noClipboard);
     m_connectorKeys = std::make_unique<ThisComputerKeys>(platform.secrets);
     if (platform.browser)
         m_connectorSignIn = std::make_unique<ThisComputerSignIn>(platform.secrets, *platform.browser);

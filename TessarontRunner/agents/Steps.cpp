@@ -240,7 +240,8 @@ std::optional<std::string> summarizeAtDepth(std::string_view command, int depth)
     for (;;) {
         const bool more = separators->find(status) && U_SUCCESS(status);
         const int32_t pieceEnd = more ? separators->start(status) : text.length();
-        const PieceResult result = summarizePiece(ICUText::utf8(text.tempSubStringBetween(pieceStart, pieceEnd)), depth);
+        const PieceResult result =
+            summarizePiece(ICUText::utf8(text.tempSubStringBetween(pieceStart, pieceEnd)), depth);
         if (result.decided)
             return result.label;
         if (!more)
