@@ -7,14 +7,13 @@
 #include "TessarontRunner/guard/GuardTexts.h"
 #include "TessarontRunner/guard/UsageCounter.h"
 #include "foundation/ErrorText.h"
+#include "foundation/text/TextCase.h"
 #include "foundation/text/TextUnits.h"
 #include "foundation/text/UTF8.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <array>
 
@@ -107,11 +106,7 @@ LocalGuardProxy::~LocalGuardProxy() {
 }
 
 std::string LocalGuardProxy::serverName(std::string_view connectionName) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(connectionName.data(), static_cast<int32_t>(connectionName.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string lowered;
-    unicode.toUTF8String(lowered);
+    auto lowered = TextCase::lower(connectionName);
     std::string name;
     for (char c : lowered) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
