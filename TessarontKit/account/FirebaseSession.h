@@ -5,6 +5,7 @@
 // thread; every other call blocks and runs on a worker.
 #pragma once
 
+#include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AccountServiceClient.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
 #include "TessarontKit/account/AuthService.h"

@@ -186,4 +186,8 @@ TitledText signInElsewhereText(const Connector& connector, const std::optional<s
                                       " there. The sign-in stays on that computer: the cloud never sees it."};
 }
 
+std::string keyNotForgotten(std::string_view why) {
+    return "The connection was removed, but its key is still in the keyring on this computer. " + std::string(why);
+}
+
 }

@@ -75,4 +75,8 @@ struct TitledText {
 // What the runner card says when another computer has to sign in.
 TitledText signInElsewhereText(const Connector& connector, const std::optional<std::string>& computer);
 
+// The message line after a removal the service made while this computer's keyring could not
+// forget the connection's key, with the keyring's own sentence why.
+std::string keyNotForgotten(std::string_view why);
+
 }

@@ -5,10 +5,9 @@
 #include "foundation/json/JSON.h"
 #include "foundation/net/URLQuery.h"
 #include "foundation/net/URLReader.h"
+#include "foundation/text/ICUText.h"
+#include "foundation/text/TextCase.h"
 #include "foundation/text/TextUnits.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <vector>
@@ -17,21 +16,9 @@ namespace tessaront {
 
 namespace {
 
-icu::UnicodeString unicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 // Trimmed of spaces and tabs and lower-cased, as labels and recommendations compare.
 std::string normalised(std::string_view text) {
-    auto lowered = unicode(TextUnits::trimmedOfBlanks(text));
-    lowered.toLower(icu::Locale::getRoot());
-    return utf8(lowered);
+    return TextCase::lower(TextUnits::trimmedOfBlanks(text));
 }
 
 // Appends value at depth: an array or object that holds something one element or member a line,
@@ -72,13 +59,12 @@ void writeIndented(const JSON& value, std::size_t depth, std::string& out) {
 
 // The first character in upper case, the rest as it is.
 std::string firstUpper(std::string_view text) {
-    auto whole = unicode(text);
+    auto whole = ICUText::unicode(text);
     if (whole.isEmpty())
         return "";
     auto firstLength = U16_IS_LEAD(whole.charAt(0)) && whole.length() > 1 ? 2 : 1;
-    icu::UnicodeString first(whole, 0, firstLength);
-    first.toUpper(icu::Locale::getRoot());
-    return utf8(first) + utf8(icu::UnicodeString(whole, firstLength));
+    return TextCase::upper(ICUText::utf8(icu::UnicodeString(whole, 0, firstLength))) +
+           ICUText::utf8(icu::UnicodeString(whole, firstLength));
 }
 
 std::vector<std::string> pathComponents(std::string_view path) {

@@ -14,6 +14,7 @@
 #include "TessarontKit/screens/controls/TextLink.h"
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
+#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/GoalsTab.h"
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"

@@ -272,7 +272,9 @@ TEST(ConnectionFormsTest, TheHeaderRule) {
         {"X-Key: a: b", "X-Key", "a: b"},
         {"X-Key:", "X-Key", {}},
         {"X-Key:   ", "X-Key", {}},
-        {": Bearer", "Bearer", {}},
+        // A colon with no name before it names no header (it is refused, below).
+        {": Bearer", {}, {}},
+        {":Bearer", {}, {}},
         {":", {}, {}},
     };
     for (const auto& c : cases) {
@@ -303,6 +305,9 @@ TEST(ConnectionFormsTest, KeyFormCanSaveAndRefusesWhatCannotTravel) {
         {"header with a space", {"sk-1", "X Api Key", ""}, false, false, true},
         {"header with a slash", {"sk-1", "X/Key: a", ""}, false, false, true},
         {"non-ascii header", {"sk-1", "X-Cl\u00E9", ""}, false, false, true},
+        {"colon first, then Bearer", {"sk-1", ":Bearer", ""}, false, false, true},
+        {"colon and blank before Bearer", {"sk-1", " \t: Bearer", ""}, false, false, true},
+        {"colon alone", {"sk-1", ":", ""}, false, false, true},
         {"prefix with a control", {"sk-1", "Authorization: Token\x01", ""}, false, false, true},
         {"env PATH", {"sk-1", "", "PATH"}, true, false, true},
         {"env LD_PRELOAD", {"sk-1", "", "LD_PRELOAD"}, true, false, true},
