@@ -275,6 +275,7 @@ struct IdleStart final : RunnerStart {
     void start(std::function<void(End)>) override {}
     bool stop(std::chrono::milliseconds) override { return true; }
     bool isBusy() const override { return false; }
+    std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const override { return std::nullopt; }
 };
 
 struct NoLoginItem final : LoginItem {
