@@ -561,7 +561,7 @@ void EscalationDetailView::openSheet(const EscalationAnswerKind& kind) {
 
 void EscalationDetailView::send(const std::string& id, EscalationAnswer answer) {
     QPointer<EscalationDetailView> self(this);
-    m_model->answer(id, std::move(answer), [self, id](AnswerEnd end) {
+    m_model->answer(id, std::move(answer), [self, id](const Ended& end) {
         // A send that ends after another escalation was opened leaves that one's note alone.
         if (!self || !self->m_escalation || self->m_escalation->id != id)
             return;

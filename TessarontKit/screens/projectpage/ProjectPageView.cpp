@@ -12,6 +12,7 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
 #include "TessarontKit/screens/connections/SuggestionIconLoader.h"
@@ -121,6 +122,9 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     column->addStretch();
     m_phases->addWidget(page);
 
+    // While the page shows, an action that outlived an earlier showing tells its end here alone.
+    // The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) { m_model->appeared(showing.token()); });
     m_subscription = m_model->observe([this] { render(); });
     m_instructionsSubscription = m_model->instructions().observe([this] { render(); });
     render();

@@ -174,8 +174,8 @@ void NameSheet::save() {
     // The model trims the name and sends a blank one as none. The answer closes this sheet's
     // own presentation only, even when it comes after the sheet was closed.
     m_model->update([name = m_name](AccountSettings& settings) { settings.name = name; },
-                    [close = m_onClose](bool saved) {
-                        if (saved && close)
+                    [close = m_onClose](const Ended& saved) {
+                        if (saved.succeeded && close)
                             close();
                     });
 }
@@ -306,8 +306,8 @@ void ZoneSheet::save() {
     if (!m_save->isEnabled() || !m_model->state().settings)
         return;
     m_model->update([zone = m_chosen](AccountSettings& settings) { settings.timeZone = zone; },
-                    [close = m_onClose](bool saved) {
-                        if (saved && close)
+                    [close = m_onClose](const Ended& saved) {
+                        if (saved.succeeded && close)
                             close();
                     });
 }
@@ -332,8 +332,8 @@ DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t proj
     onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
         if (m_model->state().work.busy())
             return;
-        m_model->deleteAccount([onDeleted](bool deleted) {
-            if (deleted && onDeleted)
+        m_model->deleteAccount([onDeleted](const Ended& deleted) {
+            if (deleted.succeeded && onDeleted)
                 onDeleted();
         });
     });
@@ -393,9 +393,9 @@ void EmailSheet::sendLink() {
     }
     auto* auth = &m_services.auth;
     m_step->run([auth, email = m_email](const CancellationToken& cancel) { auth->changeEmail(email, cancel); },
-                [this](bool sent) {
+                [this](const Ended& sent) {
                     // The step belongs to this sheet: when it runs, the sheet is still there.
-                    if (!sent)
+                    if (!sent.succeeded)
                         return;
                     m_sent = true;
                     // Return now means Done.
@@ -540,8 +540,8 @@ void PasswordSheet::save() {
     }
     auto* auth = &m_services.auth;
     m_step->run([auth, password](const CancellationToken& cancel) { auth->setPassword(password, cancel); },
-                [close = m_onClose](bool saved) {
-                    if (saved && close)
+                [close = m_onClose](const Ended& saved) {
+                    if (saved.succeeded && close)
                         close();
                 });
 }

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/summary/HypothesisSheet.h"
 #include "TessarontKit/summary/SummaryModel.h"
 #include "TessarontKit/summary/SummaryText.h"
@@ -300,13 +301,16 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     column->addWidget(m_body);
     column->addStretch(1);
 
+    // Each showing loads the chosen week afresh; hiding calls that load off. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) {
+        if (m_whenShown == WhenShown::load)
+            m_model->load({}, showing.token());
+    });
     m_subscriptions.push_back(m_model->observe([this] { render(); }));
     render();
 }
 
 SummaryView::~SummaryView() {
-    if (m_showing)
-        m_showing->cancel();
     if (m_presentation)
         m_sheets.close(*m_presentation);
 }
@@ -323,22 +327,6 @@ MetricCard* SummaryView::metric(const std::string& projectId) const {
         if (id == projectId)
             return card;
     return nullptr;
-}
-
-void SummaryView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.emplace();
-    if (m_whenShown == WhenShown::load)
-        m_model->load({}, m_showing->token());
-}
-
-void SummaryView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.reset();
 }
 
 void SummaryView::render() {

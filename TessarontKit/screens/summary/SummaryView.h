@@ -5,7 +5,6 @@
 // the model.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/service/Timestamps.h"
@@ -53,10 +52,6 @@ public:
     enum class WhenShown { load, nothing };
     void setWhenShown(WhenShown whenShown) { m_whenShown = whenShown; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
     void renderMetrics();
@@ -88,7 +83,6 @@ private:
     HypothesisSheet* m_sheet = nullptr;
     std::optional<SheetHost::Presentation> m_presentation;
     std::string m_sheetFor;
-    std::optional<CancellationSource> m_showing;
     WhenShown m_whenShown = WhenShown::load;
     std::vector<Subscription> m_subscriptions;
 };

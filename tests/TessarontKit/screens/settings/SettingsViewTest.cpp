@@ -222,7 +222,7 @@ TEST_F(SettingsViewTest, DeleteIsNeverTheDefaultAndWaitsForEveryRunningCall) {
               "every device. It cannot be undone.");
     QTest::keyClick(host.dialog(), Qt::Key_Return);
     EXPECT_EQ(pool.pending(), 0u); // Return deleted nothing
-    settings->exportData([](std::optional<std::string>) {}); // a call started elsewhere
+    settings->exportData([](const EndedWith<std::string>&) {}); // a call started elsewhere
     EXPECT_FALSE(sheet->deleteButton()->isEnabled());
     finishCalls();
     EXPECT_TRUE(sheet->deleteButton()->isEnabled());
