@@ -23,6 +23,7 @@ namespace tessaront {
 class FormField;
 class ChoicePanel;
 class SuggestionCard;
+class SheetFooter;
 class SuggestionIconLoader;
 class TessarontButton;
 
@@ -65,6 +66,7 @@ private:
     QLabel* m_boxTitle;
     QLabel* m_boxText;
     QLabel* m_boxNote;
+    SheetFooter* m_footer = nullptr;
     QLabel* m_error;
     TessarontButton* m_cancel;
     TessarontButton* m_connect;
@@ -95,6 +97,7 @@ private:
     FormField* m_name;
     FormField* m_source;
     QLabel* m_boxTitle;
+    SheetFooter* m_footer = nullptr;
     QLabel* m_error;
     TessarontButton* m_cancel;
     TessarontButton* m_save;

@@ -538,24 +538,15 @@ void EscalationDetailView::openSheet(const EscalationAnswerKind& kind) {
     // The sheet answers the escalation it was opened for, with the pick of that moment.
     auto id = m_escalation->id;
     auto picked = m_picked;
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    QPointer<EscalationDetailView> self(this);
     auto* sheet = new AnswerSheet(
         kind,
-        [self, presentation, id, kind, picked](const std::string& text) {
-            if (!self)
-                return;
-            if (*presentation)
-                self->m_sheets.close(**presentation);
-            self->send(id, EscalationDetail::sheetAnswer(kind, text, picked));
+        [this, id, kind, picked](const std::string& text) {
+            m_sheet.close();
+            send(id, EscalationDetail::sheetAnswer(kind, text, picked));
         },
-        [self, presentation] {
-            if (self && *presentation)
-                self->m_sheets.dismiss();
-        });
-    *presentation = m_sheets.present(
-        SheetHost::Sheet{sheet, Styling::text(InboxText::sheetTitle(kind)), sheet->sendButton(), 480, {}});
-    if (*presentation)
+        [this] { m_sheet.reset(); });
+    m_sheet = m_sheets.present(SheetHost::Sheet{sheet, Styling::text(InboxText::sheetTitle(kind)), sheet->sendButton(), 480, {}});
+    if (m_sheet)
         sheet->focusText();
 }
 

@@ -111,33 +111,13 @@ private:
 
 using settings_detail::ZoneRow;
 
-SettingsSheetFrame::SettingsSheetFrame(QWidget* parent) : QWidget(parent) {
-    Styling::fillBackground(*this, Palette::surface());
-    m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(24, 24, 24, 24);
-    m_body->setSpacing(18);
-}
-
-void SettingsSheetFrame::addFooter(const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
-    auto* footer = new QVBoxLayout;
-    footer->setSpacing(12);
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    m_error->setVisible(false);
-    footer->addWidget(m_error);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
+TessarontButton* SettingsSheetFrame::endWith(std::optional<std::function<void()>> onCancel,
+                                             const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
+    auto* footer = addFooter(std::move(onCancel), 12);
     for (auto* b : buttons)
-        row->addWidget(b);
-    footer->addLayout(row);
-    m_body->addLayout(footer);
+        footer->addTrailing(b);
     m_default = defaultButton;
-}
-
-void SettingsSheetFrame::showError(const std::optional<std::string>& error) {
-    if (error)
-        Styling::setLabelText(*m_error, q(*error));
-    m_error->setVisible(error.has_value());
+    return footer->cancelButton();
 }
 
 // The name sheet.
@@ -153,10 +133,8 @@ NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     }, this);
     m_field->setText(q(m_name));
     body()->addWidget(m_field);
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_save}, m_save);
-    onClick(m_cancel, this, m_onClose);
+    m_cancel = endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
     render();
@@ -223,10 +201,8 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     rows->addStretch(1);
     scroll->setWidget(list);
     body()->addWidget(scroll);
-    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
-    addFooter({cancel, m_save}, m_save);
-    onClick(cancel, this, m_onClose);
+    endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
     renderRows();
@@ -324,11 +300,9 @@ DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t proj
     body()->addWidget(m_warning);
     body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::system(13), Palette::secondaryText(),
                                      Styling::Wrap::yes, this));
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
     // Return never deletes: the sheet has no default button.
-    addFooter({m_cancel, m_delete}, nullptr);
-    onClick(m_cancel, this, std::move(onClose));
+    m_cancel = endWith(std::move(onClose), {m_delete}, nullptr);
     onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
         if (m_model->state().work.busy())
             return;
@@ -358,10 +332,8 @@ EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onCl
     body()->addWidget(m_field);
     m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
     body()->addWidget(m_note);
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_primary = button(q(AccountText::sendLink), ButtonKind::primary, this);
-    addFooter({m_cancel, m_primary}, m_primary);
-    onClick(m_cancel, this, m_onClose);
+    m_cancel = endWith(m_onClose, {m_primary}, m_primary);
     onClick(m_primary, this, [this] {
         if (!m_sent)
             sendLink();
@@ -431,10 +403,10 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
         box->addRow(row);
         onClick(action, this, [this, i] { act(i); });
     }
-    m_cancel = button(q(AccountText::cancelBrowserSignIn), ButtonKind::quiet, this);
     m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_done}, m_done);
-    onClick(m_cancel, this, [this] { m_step->cancel(); });
+    // The footer's Cancel calls off a Connect waiting for its browser sign-in, and says so.
+    m_cancel = endWith([this] { m_step->cancel(); }, {m_done}, m_done);
+    m_cancel->setLabel(q(AccountText::cancelBrowserSignIn));
     onClick(m_done, this, std::move(onClose));
     m_subscriptions.push_back(m_step->observe([this] { render(); }));
     m_subscriptions.push_back(m_services.user.observe([this] { render(); }));
@@ -515,10 +487,8 @@ PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()
     };
     addField(QStringLiteral("Password"), m_password);
     addField(QStringLiteral("Repeat password"), m_again);
-    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save password"), ButtonKind::primary, this);
-    addFooter({cancel, m_save}, m_save);
-    onClick(cancel, this, m_onClose);
+    endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_step->observe([this] { render(); });
     render();

@@ -192,22 +192,22 @@ void SettingsView::exportData() {
     });
 }
 
-std::optional<SheetHost::Presentation> SettingsView::open(SettingsSheet sheet) {
-    if (m_sheets.current())
-        return std::nullopt;
-    // The close of each sheet names its own presentation, so a save that ends later never
-    // closes a newer sheet.
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    auto* host = &m_sheets;
-    auto close = [host, presentation] {
-        if (*presentation)
-            host->close(**presentation);
+bool SettingsView::open(SettingsSheet sheet) {
+    if (m_sheets.showing())
+        return false;
+    // The close of each sheet is its own presentation's, so a save that ends later never closes
+    // a newer sheet.
+    auto closer = std::make_shared<std::function<void()>>();
+    auto close = [closer] {
+        if (*closer)
+            (*closer)();
     };
     QAbstractButton* defaultButton = nullptr;
     QString title;
     auto* content = build(sheet, close, defaultButton, title);
-    *presentation = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
-    return *presentation;
+    m_sheet = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
+    *closer = m_sheet.closer();
+    return m_sheet.shown();
 }
 
 QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, QAbstractButton*& defaultButton,

@@ -60,8 +60,8 @@ public:
     SettingsView(Services services, SheetHost& sheets, QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    // Opens the sheet unless another is up; its presentation, if it opened.
-    std::optional<SheetHost::Presentation> open(SettingsSheet sheet);
+    // Opens the sheet unless another is up; whether it opened.
+    bool open(SettingsSheet sheet);
     // The export and its save (also from the data section's button).
     void exportData();
 
@@ -84,6 +84,7 @@ private:
     Services m_services;
     SheetHost& m_sheets;
     ViewShowing* m_showing = nullptr; // one showing of the page
+    SheetHost::Handle m_sheet;        // the page's sheet; it closes with the page
     WorkScope m_own;      // the page's writes of an export
     std::vector<Subscription> m_subscriptions;
     std::optional<std::string> m_exportProblem;

@@ -190,7 +190,7 @@ protected:
     }
     NewProjectSheet* present(std::optional<std::string> computer = std::nullopt) {
         auto* sheet = new NewProjectSheet({ProjectRepository(api()), {queue, pool}, computer, [this] { ++signedOut; }},
-                                          [this] { sheets.close(*presentation); },
+                                          [this] { presentation.close(); },
                                           [this](const std::string& secret) { copied.push_back(secret); },
                                           [this](const std::optional<QString>& start) {
                                               starts.push_back(start);
@@ -210,7 +210,7 @@ protected:
 
     QWidget window;
     SheetHost sheets{window};
-    std::optional<SheetHost::Presentation> presentation;
+    SheetHost::Handle presentation;
     int closed = 0;
     int signedOut = 0;
     std::optional<QString> chosen;

@@ -175,7 +175,7 @@ TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
     EXPECT_EQ(name->field()->text(), "Ada");
     QTest::keyClick(host.dialog(), Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
 
     ASSERT_TRUE(view->open(SettingsSheet::name));
     settle();
@@ -189,7 +189,7 @@ TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
     EXPECT_TRUE(settings->state().work.busy());
     EXPECT_FALSE(name->saveButton()->isEnabled());
     finishCalls();
-    EXPECT_FALSE(host.current()); // saved: the sheet closed
+    EXPECT_FALSE(host.showing()); // saved: the sheet closed
     auto routes = transport->sent();
     ASSERT_FALSE(routes.empty());
     EXPECT_EQ(routes.back().route, "PUT /v1/account");
@@ -208,7 +208,7 @@ TEST_F(SettingsViewTest, ASaveEndingAfterItsSheetClosedLeavesANewerSheetOpen) {
     auto* zone = shown<ZoneSheet>();
     ASSERT_TRUE(zone);
     finishCalls(); // the name's save ends now
-    EXPECT_TRUE(host.current());
+    EXPECT_TRUE(host.showing());
     EXPECT_EQ(shown<ZoneSheet>(), zone);
 }
 
@@ -229,7 +229,7 @@ TEST_F(SettingsViewTest, DeleteIsNeverTheDefaultAndWaitsForEveryRunningCall) {
     QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet->deleteButton()->isEnabled());
     finishCalls();
-    EXPECT_FALSE(host.current()); // deleted: closed
+    EXPECT_FALSE(host.showing()); // deleted: closed
 }
 
 TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
