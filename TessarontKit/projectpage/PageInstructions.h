@@ -7,24 +7,14 @@
 
 #include "TessarontKit/projects/InstructionsModel.h"
 
-#include <functional>
-#include <string>
-
 namespace tessaront {
 
 class PageInstructions : public InstructionsModel {
 public:
-    PageInstructions(ProjectRepository repository, std::string projectId, WorkContext context,
-                     std::function<void()> onSignedOut);
+    using InstructionsModel::InstructionsModel;
 
     // The tab opened: a new load; the answers of every earlier one are dropped.
     void loadTab();
-
-private:
-    void loadMessages();
-
-    ProjectRepository m_repository;
-    std::string m_projectId;
 };
 
 }

@@ -60,6 +60,17 @@ ProjectPageModel::Options ProjectPageModel::outliving() {
     return options;
 }
 
+void ProjectPageModel::actionFailed(const Ended& ended) {
+    if (ended.succeeded)
+        return;
+    update([&](State& next) {
+        --next.updates;
+        if (ended.message)
+            next.message = ended.message;
+    });
+    failedElsewhere(ended.message);
+}
+
 void ProjectPageModel::failedElsewhere(const std::optional<std::string>& words) {
     if (!words || onScreen() || !m_elsewhere)
         return;
@@ -223,17 +234,7 @@ void ProjectPageModel::runNow() {
             --next.updates;
             next.message = ProjectPageText::runsQueued(queued.jobs.size());
         },
-        [this](const Ended& ended) {
-            if (ended.succeeded)
-                return;
-            update([&](State& next) {
-                --next.updates;
-                if (ended.message)
-                    next.message = ended.message;
-            });
-            failedElsewhere(ended.message);
-        },
-        outliving());
+        [this](const Ended& ended) { actionFailed(ended); }, outliving());
 }
 
 void ProjectPageModel::openSheet(State& next) {
@@ -334,17 +335,7 @@ void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
             outdate(projectData);
             show(next, replacingConnector(*next.project, connectorId, change.connector));
         },
-        [this](const Ended& ended) {
-            if (ended.succeeded)
-                return;
-            update([&](State& next) {
-                --next.updates;
-                if (ended.message)
-                    next.message = ended.message;
-            });
-            failedElsewhere(ended.message);
-        },
-        outliving());
+        [this](const Ended& ended) { actionFailed(ended); }, outliving());
 }
 
 ConnectionActions ProjectPageModel::connectionActions() {

@@ -114,6 +114,8 @@ private:
     // An action the person expects to end after leaving the page; its failure goes to the page,
     // and elsewhere too while no view shows the page.
     Options outliving();
+    // An action of the message line failed (Run now, a connection action): its words there.
+    void actionFailed(const Ended& ended);
     void failedElsewhere(const std::optional<std::string>& words);
     // A sheet's save failed: its words go to the error line of that sheet, when it is still open.
     void sheetFailed(const Ended& ended, std::uint64_t showing);

@@ -36,22 +36,37 @@ InstructionsModel::InstructionsModel(ProjectRepository repository, std::string p
 }
 
 void InstructionsModel::load() {
-    auto repository = m_repository;
-    auto id = m_projectId;
-    performRead(instructionsData,
-            [repository, id](const CancellationToken& cancel) { return InstructionCalls::instructions(repository, id, cancel); },
-            [](State& next, InstructionList& list) {
-                next.instructions = std::move(list.instructions);
-                next.loadError.reset();
-            },
-            [this](const Ended& ended) {
-                if (ended.message)
-                    update([&](State& next) { next.loadError = ended.message; });
-            },
-            Options::toCaller());
-    performRead(messagesData,
-            [repository, id](const CancellationToken& cancel) { return InstructionCalls::messages(repository, id, cancel); },
-            [](State& next, TeamMessageList& list) { next.messages = std::move(list.messages); }, {}, Options::toCaller());
+    loadInstructions();
+    loadMessages();
+}
+
+void InstructionsModel::loadInstructions(Done done) {
+    performRead(
+        instructionsData,
+        [repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
+            return InstructionCalls::instructions(repository, id, cancel);
+        },
+        [](State& next, InstructionList& list) {
+            next.instructions = std::move(list.instructions);
+            next.loadError.reset();
+        },
+        [this, done = std::move(done)](const Ended& ended) {
+            if (ended.message)
+                update([&](State& next) { next.loadError = ended.message; });
+            if (done)
+                done(ended);
+        },
+        Options::toCaller());
+}
+
+void InstructionsModel::loadMessages() {
+    // A failed messages load keeps what was shown and says nothing.
+    performRead(
+        messagesData,
+        [repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
+            return InstructionCalls::messages(repository, id, cancel);
+        },
+        [](State& next, TeamMessageList& list) { next.messages = std::move(list.messages); }, {}, Options::toCaller());
 }
 
 void InstructionsModel::edit(const std::string& scope) {

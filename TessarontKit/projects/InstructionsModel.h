@@ -68,6 +68,11 @@ public:
     void send();
 
 protected:
+    // The instructions' read: a failure's words become loadError, then done hears the end.
+    void loadInstructions(Done done = {});
+    // The messages' read: a failure keeps the list shown and says nothing.
+    void loadMessages();
+
     // The data of the model's keyed reads: its loads fetch it, a save or a send writes it.
     static constexpr ReadKey instructionsData = "instructions";
     static constexpr ReadKey messagesData = "messages";

@@ -212,6 +212,8 @@ private:
     IconSquare* m_icon;
 };
 
+TessarontButton* AddConnectionSheet::cancelButton() const { return m_footer->cancelButton(); }
+
 AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* icons, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_icons(icons) {
     setAccessibleName(QStringLiteral("Add connection"));
@@ -264,8 +266,6 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
                                   m_actions.onClose();
                           },
                           m_content);
-    m_error = m_footer->errorLine();
-    m_cancel = m_footer->cancelButton();
     column->addWidget(m_footer);
     column->addStretch(1);
     connect(m_connect, &QAbstractButton::clicked, this, [this] {
@@ -365,6 +365,8 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
     m_content->setEnabled(!busy);
 }
 
+TessarontButton* EditConnectionSheet::cancelButton() const { return m_footer->cancelButton(); }
+
 EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
     setAccessibleName(QStringLiteral("Edit connection"));
     auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Edit connection"), m_actions.onClose);
@@ -390,8 +392,6 @@ EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWi
                                   m_actions.onClose();
                           },
                           m_content);
-    m_error = m_footer->errorLine();
-    m_cancel = m_footer->cancelButton();
     column->addWidget(m_footer);
     column->addStretch(1);
     connect(m_save, &QAbstractButton::clicked, this, [this] {

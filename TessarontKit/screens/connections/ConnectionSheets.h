@@ -43,7 +43,7 @@ public:
              const std::optional<std::string>& computer, bool busy, const std::optional<std::string>& error);
 
     TessarontButton* defaultButton() const { return m_connect; }
-    TessarontButton* cancelButton() const { return m_cancel; }
+    TessarontButton* cancelButton() const;
     FormField* nameField() const { return m_name; }
     FormField* sourceField() const { return m_source; }
     SuggestionCard* suggestionCard(const std::string& id) const;
@@ -67,8 +67,6 @@ private:
     QLabel* m_boxText;
     QLabel* m_boxNote;
     SheetFooter* m_footer = nullptr;
-    QLabel* m_error;
-    TessarontButton* m_cancel;
     TessarontButton* m_connect;
     QWidget* m_content;
 };
@@ -86,7 +84,7 @@ public:
              bool busy, const std::optional<std::string>& error);
 
     TessarontButton* defaultButton() const { return m_save; }
-    TessarontButton* cancelButton() const { return m_cancel; }
+    TessarontButton* cancelButton() const;
     FormField* nameField() const { return m_name; }
     FormField* sourceField() const { return m_source; }
 
@@ -98,8 +96,6 @@ private:
     FormField* m_source;
     QLabel* m_boxTitle;
     SheetFooter* m_footer = nullptr;
-    QLabel* m_error;
-    TessarontButton* m_cancel;
     TessarontButton* m_save;
     QWidget* m_content;
 };
