@@ -46,13 +46,8 @@ void SettingsModel::update(std::function<void(AccountSettings&)> change, Done do
 }
 
 void SettingsModel::exportData(DoneWith<std::string> done) {
-    auto bytes = std::make_shared<std::optional<std::string>>();
-    perform([repository = m_repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
-            [bytes](State&, std::string& data) { *bytes = std::move(data); },
-            [bytes, done = std::move(done)](const Ended& ended) {
-                if (done)
-                    done({ended, std::move(*bytes)});
-            });
+    performFor([repository = m_repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
+               std::move(done));
 }
 
 void SettingsModel::deleteAccount(Done done) {

@@ -173,6 +173,19 @@ protected:
     template <typename Work, typename Apply, typename OnEnd = frame_detail::NoDone>
     void perform(Work work, Apply apply, OnEnd done = {}, Options options = {});
 
+    // perform() for a caller that wants the work's value itself (an export's bytes) rather than a
+    // change of the state: done hears the end with the value when it succeeded.
+    template <typename Work, typename Value = std::invoke_result_t<Work&, const CancellationToken&>>
+    void performFor(Work work, DoneWith<Value> done, Options options = {}) {
+        auto value = std::make_shared<std::optional<Value>>();
+        perform(std::move(work), [value](State&, Value& result) { *value = std::move(result); },
+                [value, done = std::move(done)](const Ended& ended) {
+                    if (done)
+                        done({ended, std::move(*value)});
+                },
+                std::move(options));
+    }
+
     // perform() for a read of key's data, numbered against the model's other reads and writes of
     // it: apply runs only for the read started last, and only when no write of the data ended
     // since it started, so a slow read never undoes a newer read or a save. done hears how it

@@ -47,10 +47,8 @@ std::optional<std::vector<std::string>> RunnersModel::computerIds() const {
 
 void RunnersModel::createPairingCode(DoneWith<PairingCode> done) {
     // The caller shows the failure in its own place; only the sign-out is this model's.
-    auto made = std::make_shared<std::optional<PairingCode>>();
-    perform([repository = m_repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
-            [made](State&, PairingCode& code) { *made = std::move(code); },
-            [made, done = std::move(done)](const Ended& ended) { done({ended, std::move(*made)}); }, Options::toCaller());
+    performFor([repository = m_repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
+               std::move(done), Options::toCaller());
 }
 
 void RunnersModel::removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId, Done done) {
