@@ -37,9 +37,28 @@ SheetFooter::SheetFooter(std::optional<std::function<void()>> onCancel, int gap,
     m_row->addWidget(m_cancel);
 }
 
-void SheetFooter::addLeading(QAbstractButton* button) { m_row->insertWidget(m_leading++, button); }
+void SheetFooter::addLeading(QAbstractButton* button) {
+    m_row->insertWidget(m_leading++, button);
+    followRow();
+}
 
-void SheetFooter::addTrailing(QAbstractButton* button) { m_row->addWidget(button); }
+void SheetFooter::addTrailing(QAbstractButton* button) {
+    m_row->addWidget(button);
+    followRow();
+}
+
+// Tab goes through the buttons as the row shows them, whatever order they were made in.
+void SheetFooter::followRow() {
+    QWidget* previous = nullptr;
+    for (int i = 0; i < m_row->count(); ++i) {
+        auto* widget = m_row->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
 
 void SheetFooter::setError(const std::optional<std::string>& error) {
     if (error)

@@ -37,6 +37,8 @@ public:
     QLabel* errorLine() const { return m_error; }
 
 private:
+    void followRow();
+
     QHBoxLayout* m_row = nullptr;
     QLabel* m_error = nullptr;
     TessarontButton* m_cancel = nullptr;

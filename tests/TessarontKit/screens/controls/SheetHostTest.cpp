@@ -265,7 +265,11 @@ TEST_F(SheetHostTest, ABoundSheetShowsWhileTheStateAsksForIt) {
 TEST_F(SheetHostTest, TheFooterMakesCancelAndKeepsTheSheetsButtonsInOrder) {
     int cancels = 0;
     QWidget sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* field = new QLineEdit(&sheet); // the sheet's fields come first
+    layout->addWidget(field);
     auto* footer = new SheetFooter([&] { ++cancels; }, 12, &sheet);
+    layout->addWidget(footer);
     auto* save = new TessarontButton("Save", ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, &sheet);
     auto* remove = new TessarontButton("Remove", ButtonKind::danger, ButtonSize::regular, ButtonWidth::hug, &sheet);
     footer->addTrailing(save);
@@ -277,6 +281,17 @@ TEST_F(SheetHostTest, TheFooterMakesCancelAndKeepsTheSheetsButtonsInOrder) {
     EXPECT_EQ(footer->cancelButton()->text(), "Cancel");
     EXPECT_LT(remove->x(), footer->cancelButton()->x()) << "leading buttons before the flexible space";
     EXPECT_LT(footer->cancelButton()->x(), save->x()) << "Cancel, then the sheet's own buttons";
+    // The next stop of Tab after a widget: the next one in the chain that takes the focus by Tab.
+    auto nextStop = [](QWidget* from) {
+        auto* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    EXPECT_EQ(nextStop(field), remove) << "Tab follows the row, not the order the buttons were made";
+    EXPECT_EQ(nextStop(remove), footer->cancelButton());
+    EXPECT_EQ(nextStop(footer->cancelButton()), save);
+    EXPECT_EQ(nextStop(save), field);
     QTest::mouseClick(footer->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(cancels, 1);
 
