@@ -460,7 +460,7 @@ void MethodsSheet::act(int index) {
             else
                 auth->connect(provider, cancel);
         },
-        [this](bool) {
+        [this](const Ended&) {
             // The step belongs to this sheet: when it ends, the sheet is still there.
             m_connecting = false;
             render();

@@ -86,7 +86,7 @@ TEST_F(InboxCloudTest, ANewUrgentQuestionIsShownOnceAndItsApproveAnswersIt) {
         {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
     source.follow("u1");
     bool loaded = false;
-    settings->load([&] { loaded = true; }); // the account's switches: urgent escalations on
+    settings->load([&](const Ended&) { loaded = true; }); // the account's switches: urgent escalations on
     ASSERT_TRUE(queue.runUntil([&] { return loaded; }));
     loadAndWait(); // the first look only records
     EXPECT_TRUE(notifier.shown().empty());

@@ -446,7 +446,7 @@ TEST_F(SettingsViewTest, TheZoneSheetChoosesByFilterDownAndReturn) {
     ASSERT_TRUE(zone->row(1)->hasFocus());
     QTest::keyClick(zone->row(1), Qt::Key_Return);
     finishCalls();
-    EXPECT_FALSE(host.current()) << "saved: the sheet closed";
+    EXPECT_FALSE(host.showing()) << "saved: the sheet closed";
     auto routes = transport->sent();
     ASSERT_FALSE(routes.empty());
     EXPECT_EQ(routes.back().route, "PUT /v1/account");
@@ -463,10 +463,10 @@ TEST_F(SettingsViewTest, ReturnInTheEmailSheetSendsTheLinkAndThenClosesIt) {
     QTest::keyClick(sheet->field()->editor(), Qt::Key_Return);
     finishCalls();
     ASSERT_TRUE(sheet->sentNote()->isVisibleTo(sheet));
-    ASSERT_TRUE(host.current());
+    ASSERT_TRUE(host.showing());
     QTest::keyClick(host.dialog(), Qt::Key_Return);
     settle();
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
 }
 
 // A failed write of the export is the page's message until the next settings call, whose own
