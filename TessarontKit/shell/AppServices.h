@@ -19,9 +19,11 @@
 #include "TessarontKit/inbox/PushController.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/projectpage/ProjectPages.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
+#include "TessarontKit/shell/SecretClipboard.h"
 #include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/summary/SummaryModel.h"
 
@@ -57,6 +59,8 @@ public:
         std::function<void(std::int64_t)> showBadge;
         // Desktop notifications; none: a desktop without a notification server.
         Notifier* notifier = nullptr;
+        // The desktop's clipboard; none: a copied secret goes nowhere.
+        Clipboard* clipboard = nullptr;
     };
 
     explicit AppServices(Platform platform);
@@ -64,7 +68,8 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    WorkContext work() { return {m_queue, *m_pool}; }
+    // Where the models' work runs, with the signed-in account's scope for what outlives a page.
+    WorkContext work() { return {m_queue, *m_pool, &m_account}; }
     FirebaseSession& session() { return *m_session; }
     const ApiClient& api() const { return m_api; }
     Navigation& navigation() { return m_navigation; }
@@ -77,7 +82,8 @@ public:
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
     const std::shared_ptr<PushController>& push() const { return m_push; }
-    // A fresh page of one project (each opening of a project starts anew).
+    // The page of one project: each opening starts anew, unless an action of an earlier opening
+    // still runs (the page then shows its end).
     std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
     // This computer's connection keys and browser sign-in (none without a browser). The connection
     // views are handed them only while host()->running(); removing a connection forgets its keys
@@ -88,6 +94,8 @@ public:
     const std::shared_ptr<Transport>& transport() const { return m_transport; }
     const std::shared_ptr<JournalModel>& journal() const { return m_journal; }
     const std::shared_ptr<SummaryModel>& summary() const { return m_summary; }
+    // Where a secret is copied for the person to paste; the sign-outs take it off again.
+    SecretClipboard& secretClipboard() { return *m_secretClipboard; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
@@ -99,9 +107,9 @@ public:
     // Signs out and empties the models (the push device has nothing to unregister on Linux).
     void signOut();
     void signOutLocally();
-    // After the account was deleted: this computer's runner credentials and the connection
-    // secrets of the account's projects leave the keyring (a sign-out keeps them for the next
-    // sign-in; after a deletion nothing can use them), then the local sign-out.
+    // After the account was deleted: this computer's runner credentials and every connection
+    // secret it keeps leave the keyring (a sign-out keeps them for the next sign-in; after a
+    // deletion nothing can use them), then the local sign-out.
     void accountDeleted();
     // A fresh sign-in form for the next time the sign-in screen is shown.
     void renewSignIn();
@@ -117,6 +125,7 @@ private:
     MainQueue& m_queue;
     std::unique_ptr<ThreadPool> m_ownPool;
     WorkPool* m_pool;
+    WorkScope m_account; // the signed-in account's work that outlives its page: renewed at each sign-out
     std::unique_ptr<FirebaseSession> m_session;
     ApiClient m_api;
     Navigation m_navigation;
@@ -134,10 +143,12 @@ private:
     std::shared_ptr<PushController> m_push;
     std::shared_ptr<JournalModel> m_journal;
     std::shared_ptr<SummaryModel> m_summary;
+    ProjectPages m_pages;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     std::shared_ptr<Transport> m_transport;
     std::unique_ptr<ThisComputerKeys> m_connectorKeys;
     std::unique_ptr<ThisComputerSignIn> m_connectorSignIn;
+    std::unique_ptr<SecretClipboard> m_secretClipboard;
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;

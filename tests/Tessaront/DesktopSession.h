@@ -61,10 +61,10 @@ inline std::optional<std::string> missingSessionTool(Desktop desktop = Desktop::
 
 // Copies the built application into root/app: bin/tessaront with share/tessaront/ beside it (the
 // roles, and resources naming the loopback fake cloud and the account service emulator, so the
-// copy signs in there and reaches no other service) and the icon theme's pictures in share/icons.
-// The executable is a hard link where the build lies on the same file system (a copy otherwise):
-// the resources are found beside the path it was started as, and a link saves a large copy per
-// run. The copy's executable.
+// copy signs in there and reaches no other service), the icon theme's pictures in share/icons and
+// libexec/tessaront/ (the runner's helper). The executable is a hard link where the build lies on
+// the same file system (a copy otherwise): the resources are found beside the path it was started
+// as, and a link saves a large copy per run. The copy's executable.
 inline std::filesystem::path installPrivateCopy(const std::filesystem::path& root, const std::string& cloudURL,
                                                 const std::string& projectId, const std::string& emulatorHost) {
     auto bin = root / "app/bin";
@@ -77,6 +77,8 @@ inline std::filesystem::path installPrivateCopy(const std::filesystem::path& roo
     std::filesystem::create_hard_link(built, bin / "tessaront", linked);
     if (linked)
         std::filesystem::copy_file(built, bin / "tessaront");
+    std::filesystem::copy(std::filesystem::path(TESSARONT_BINARY_DIR) / "libexec", root / "app/libexec",
+                          std::filesystem::copy_options::recursive);
     std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
                           std::filesystem::copy_options::recursive);
     // The icon theme's pictures, as an installation has them beside its resources.

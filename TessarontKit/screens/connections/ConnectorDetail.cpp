@@ -17,8 +17,9 @@
 
 namespace tessaront {
 
-ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer) {
+ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, InboxClock clock,
+                                 QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer), m_clock(std::move(clock)) {
     setAccessibleName(QStringLiteral("Connection detail"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,7 +83,8 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     m_connector = connector;
     Styling::setLabelText(*m_name, Styling::text(connector.name));
     m_chip->setKind(connector.kind);
-    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer)));
+    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer, m_clock.now(),
+                                                                            m_clock.timeZone())));
 
     bool ready = connector.status == ConnectorStatus::ready;
     m_readOnly->setVisible(ready);
@@ -102,8 +104,8 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     }
     auto computerName = Styling::text(ConnectionText::computerName(computer));
     if (!ready && !m_card) {
-        auto model = RunnerCardModel::make(m_thisComputer.work.queue, m_thisComputer.work.pool, connector,
-                                           m_thisComputer.keys, m_thisComputer.signer, m_actions.refresh);
+        auto model = RunnerCardModel::make(m_thisComputer.work, connector, m_thisComputer.keys, m_thisComputer.signer,
+                                           m_actions.refresh);
         m_card = new RunnerCardView(model, computerName, m_body);
         m_cardIdentity = identity;
         static_cast<QVBoxLayout*>(m_body->layout())->insertWidget(0, m_card);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/EscalationRecords.h"
 
@@ -27,13 +28,13 @@ namespace tessaront {
 
 class FlowLayout;
 class InboxModel;
-class SheetHost;
 class StatusChip;
 class TessarontButton;
 
 namespace detail_view {
 class OptionRow;
 class Section;
+class ToolCallSection;
 }
 
 class EscalationDetailView : public QWidget {
@@ -65,6 +66,8 @@ private:
 
     std::shared_ptr<InboxModel> m_model;
     SheetHost& m_sheets;
+    // The answer sheet of this detail; it closes with the detail.
+    SheetHost::Handle m_sheet;
     InboxClock m_clock;
     std::function<void(const std::string&)> m_onLink;
 
@@ -79,7 +82,7 @@ private:
     QLabel* m_title = nullptr;
     detail_view::Section* m_did = nullptr;
     detail_view::Section* m_question = nullptr;
-    detail_view::Section* m_toolCall = nullptr;
+    detail_view::ToolCallSection* m_toolCall = nullptr;
     QWidget* m_optionsBox = nullptr;
     std::vector<detail_view::OptionRow*> m_options;
     QWidget* m_facts = nullptr;

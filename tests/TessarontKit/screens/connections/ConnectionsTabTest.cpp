@@ -50,7 +50,7 @@ struct Shown {
     test::InlineWorkPool pool;
     test::ManualMainQueue queue;
     QWidget page;
-    ConnectionsTab* tab = new ConnectionsTab({}, {}, {{queue, pool}, nullptr, nullptr}, &page);
+    ConnectionsTab* tab = new ConnectionsTab({}, {}, {{queue, pool}, nullptr, nullptr}, {}, &page);
 
     explicit Shown(const Connector& connection) {
         auto* layout = new QVBoxLayout(&page);

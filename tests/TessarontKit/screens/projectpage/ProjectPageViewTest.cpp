@@ -294,6 +294,36 @@ TEST_F(ProjectPageViewTest, TheRoleSheetAddsByReturnIsInertWhileSavingAndClosesB
     EXPECT_FALSE(model->state().roleForm);
 }
 
+// The page's view goes while its model lives on (an action of the page still runs): the sheet
+// goes with the view, and the page shown again shows the sheet its model still asks for.
+TEST_F(ProjectPageViewTest, TheSheetGoesWithItsViewAndComesBackWithTheModelsForm) {
+    load();
+    EXPECT_TRUE(model->onScreen());
+    header().addRoleButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(sheets.dialog());
+    delete view;
+    view = nullptr;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheets.dialog()) << "no sheet outlives the page it was opened over";
+    EXPECT_TRUE(model->state().roleForm) << "the view's end is no dismissal of the form";
+    EXPECT_FALSE(model->onScreen());
+
+    ProjectPageView::Context context;
+    context.clock.now = [] { return parseTimestamp("2026-03-02T09:00:00Z").value(); };
+    context.clock.zone = date::locate_zone("UTC");
+    view = new ProjectPageView(model, sheets, std::move(context));
+    window.layout()->addWidget(view);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(model->onScreen());
+    ASSERT_TRUE(view->roleSheet());
+    EXPECT_TRUE(view->roleSheet()->adding());
+    window.hide();
+    EXPECT_FALSE(model->onScreen()) << "hidden with the window";
+}
+
 TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn) {
     load();
     model->selectTab(ProjectTab::goals);
@@ -316,6 +346,18 @@ TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn
     QTest::keyClicks(sheet->addingField()->editor(), "   ");
     EXPECT_FALSE(sheet->addButton()->isEnabled());
     sheet->reservedChips()->removeButton(0)->click();
+    EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
+    // Return in the item field adds the item: it neither saves nor drops what was typed.
+    auto sentBefore = transport->sent().size();
+    sheet->addingField()->editor()->setFocus();
+    QTest::keyClicks(sheet->addingField()->editor(), "Prices");
+    QTest::keyClick(sheet->addingField()->editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds", "Prices"}));
+    EXPECT_EQ(sheet->addingField()->text(), QString());
+    EXPECT_TRUE(sheets.dialog());
+    EXPECT_EQ(transport->sent().size(), sentBefore);
+    sheet->reservedChips()->removeButton(2)->click();
     EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
 
     auto* target = static_cast<QLineEdit*>(sheet->targetField()->editor());

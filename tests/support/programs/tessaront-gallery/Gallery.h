@@ -73,19 +73,20 @@ public:
     // Presents content at width in place of the sheet shown before; the host owns it from here.
     void present(QWidget* content, int width = 560) {
         close();
-        m_host.present({content, {}, nullptr, width, {}});
+        m_shown = m_host.present({content, {}, nullptr, width, {}});
     }
     bool write(Gallery& gallery, const QString& name) { return gallery.writeSheet(name, m_host); }
 
 private:
     // The sheet shown goes, and with it its content.
     void close() {
-        m_host.dismiss();
+        m_shown.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     QWidget m_window;
     SheetHost m_host;
+    SheetHost::Handle m_shown;
 };
 
 // The draw functions of the screen families, run after the built-in ones in the order of their

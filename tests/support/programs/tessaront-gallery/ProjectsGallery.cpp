@@ -77,8 +77,8 @@ void drawNewProject(Gallery& gallery) {
     SheetStage stage;
     auto draw = [&](const QString& name, const std::function<void(NewProjectState&)>& change) {
         auto* sheet = new NewProjectSheet({ProjectRepository(galleryClient()), {queue, pool}, std::string("studio-desk"), [] {}},
-                                          [] {}, [](const std::optional<QString>&) { return std::nullopt; },
-                                          [](const QString&) {});
+                                          [] {}, [](const std::string&) {},
+                                          [](const std::optional<QString>&) { return std::nullopt; });
         NewProjectState state;
         change(state);
         sheet->model().seed(state);

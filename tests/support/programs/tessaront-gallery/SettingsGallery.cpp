@@ -1,7 +1,7 @@
 // The settings family's pictures: the page signed in with one computer and with three (one
 // offline, agents ready and missing), and the account's sheets (name, time zone, delete, sign-in
-// methods, password, email before and after its link went out), each drawn from models seeded
-// with fixture data and shown as the sheet host shows it.
+// methods also while a Connect waits, password, email before and after its link went out), each
+// drawn from models seeded with fixture data and shown as the sheet host shows it.
 #include "Gallery.h"
 
 #include "TessarontKit/account/AuthService.h"
@@ -68,7 +68,7 @@ void drawSettings(Gallery& gallery) {
     QWidget window;
     SheetHost host(window);
     SettingsView view(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                             [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                             [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
                                              {}, clock},
                       host);
     std::vector<ExecutorStatus> ready{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
@@ -78,7 +78,7 @@ void drawSettings(Gallery& gallery) {
     gallery.write("settings-one-computer", view, {1280, 800});
     // A page of its own for the next state: a page laid out while hidden keeps its first heights.
     SettingsView three(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                              [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                              [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
                                               {}, clock},
                        host);
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
@@ -104,8 +104,12 @@ void drawSettings(Gallery& gallery) {
                                  WorkState{0, "No connection. Try again."}});
     stage.write(gallery, "settings-sheet-delete-error");
     AccountSheetServices account{user, auth, {queue, pool}};
-    stage.present(new MethodsSheet(account, [] {}, [] {}));
+    auto* methods = new MethodsSheet(account, [] {}, [] {});
+    stage.present(methods);
     stage.write(gallery, "settings-sheet-methods");
+    // Apple's Connect waits for its browser sign-in (the pool never runs it here): Cancel shows.
+    methods->rowButton(0)->click();
+    stage.write(gallery, "settings-sheet-methods-connecting");
     stage.present(new PasswordSheet(account, [] {}));
     stage.write(gallery, "settings-sheet-password");
     auto* email = new EmailSheet(account, [] {});
@@ -113,9 +117,9 @@ void drawSettings(Gallery& gallery) {
     stage.write(gallery, "settings-sheet-email");
     // After Send link: the note that the link went out, under the address it went to.
     type(*email->field()->editor(), QStringLiteral("ada.lovelace@analytical-engines.example.org"));
-    email->sendButton()->click();
-    pool.runAll();
-    queue.drain();
+    email->primaryButton()->click();
+    while (pool.runAll() + queue.drain() > 0) {
+    }
     stage.write(gallery, "settings-sheet-email-sent");
 
     auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
