@@ -49,7 +49,7 @@ QWidget* fieldGroup(const QString& title, QLineEdit* input, QWidget* parent) {
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(Styling::label(title, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, group));
+    layout->addWidget(Styling::label(title, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, group));
     input->setParent(group);
     input->setAccessibleName(title);
     Styling::styleInput(*input);
@@ -74,11 +74,11 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     page->columnLayout()->addWidget(m_column);
 
     column->addWidget(new MarkView(56, m_column), 0, Qt::AlignHCenter);
-    m_title = Styling::label({}, Fonts::system(26, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_column);
+    m_title = Styling::label({}, Fonts::largeTitle(), Palette::text(), Styling::Wrap::yes, m_column);
     m_title->setAlignment(Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(m_title);
-    m_subtitle = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_column);
+    m_subtitle = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_column);
     m_subtitle->setAlignment(Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(m_subtitle);
@@ -100,7 +100,7 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     divider->setContentsMargins(0, 24, 0, 24);
     divider->setSpacing(12);
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
-    divider->addWidget(Styling::label(Styling::text(AccountText::dividerWord), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_divider));
+    divider->addWidget(Styling::label(Styling::text(AccountText::dividerWord), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, m_divider));
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
     column->addWidget(m_divider);
 
@@ -129,7 +129,7 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     column->addWidget(m_forgotRow);
     connect(forgot, &QAbstractButton::clicked, this, [this] { m_model->openReset(); });
 
-    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_column);
+    m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_column);
     m_messageRow = spacedRow(m_message, m_column);
     setSpaceAbove(m_messageRow, 12);
     column->addWidget(m_messageRow);

@@ -119,10 +119,10 @@ protected:
         LucideIcons::drawIcon(iconOf(m_section), painter, 18);
         painter.restore();
         painter.setPen(colour);
-        painter.setFont(Fonts::system(15));
+        painter.setFont(Fonts::body());
         painter.drawText(QRect(40, 0, width() - 52, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (m_badge) {
-            QFont font = Fonts::system(12, QFont::DemiBold);
+            QFont font = Fonts::footnoteSemibold();
             QFontMetrics metrics(font);
             QString number = QString::fromStdString(*m_badge);
             int badgeWidth = metrics.horizontalAdvance(number) + 14;
@@ -175,12 +175,12 @@ protected:
         painter.restore();
         int x = 12 + 18 + 10;
         int textWidth = width() - x - 12;
-        QFont name = Fonts::system(13, QFont::Medium);
+        QFont name = Fonts::captionMedium();
         painter.setFont(name);
         painter.setPen(Palette::text());
         painter.drawText(QRect(x, 12, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(name).elidedText(m_name, Qt::ElideRight, textWidth));
-        QFont line = Fonts::system(13);
+        QFont line = Fonts::caption();
         painter.setFont(line);
         painter.setPen(Palette::secondaryText());
         painter.drawText(QRect(x, 30, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -211,7 +211,7 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     header->setContentsMargins(12, 20, 12, 20);
     header->setSpacing(8);
     header->addWidget(new MarkView(22, this));
-    header->addWidget(Styling::label(Styling::text(ShellText::productName), Fonts::system(17, QFont::DemiBold),
+    header->addWidget(Styling::label(Styling::text(ShellText::productName), Fonts::headline(),
                                      Palette::text(), Styling::Wrap::no, this));
     header->addStretch(1);
     layout->addLayout(header);

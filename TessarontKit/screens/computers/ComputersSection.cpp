@@ -26,8 +26,8 @@ struct ComputersSection::Row : QWidget {
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        name = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::no, this);
-        line = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        name = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, this);
+        line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         texts->addWidget(name);
         texts->addWidget(line);
         layout->addLayout(texts, 1);
@@ -42,7 +42,7 @@ struct ComputersSection::Row : QWidget {
 
 ComputersSection::ComputersSection(Layout layout, Clock clock, QWidget* parent)
     : SettingsSection(QStringLiteral("COMPUTERS"), parent), m_layout(layout), m_clock(std::move(clock)) {
-    m_placeholder = Styling::label(QStringLiteral("Loading…"), Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_placeholder = Styling::label(QStringLiteral("Loading…"), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_placeholder);
     m_card = new SettingsCard(this);
     m_card->setVisible(false);
@@ -120,7 +120,7 @@ protected:
         painter.setBrush(Palette::line());
         painter.drawEllipse(rect());
         painter.setPen(Palette::text());
-        painter.setFont(Fonts::system(12, QFont::DemiBold));
+        painter.setFont(Fonts::footnoteSemibold());
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
@@ -137,11 +137,8 @@ StepRow::StepRow(int number, const QString& title, const QString& detail, Face f
     layout->addWidget(new NumberCircle(number, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(Styling::label(title, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this));
-    auto font = Fonts::system(13);
-    if (face == Face::monospaced)
-        font.setFamily(QStringLiteral("monospace"));
-    m_detail = Styling::label(detail, font, Palette::secondaryText(), Styling::Wrap::yes, this);
+    texts->addWidget(Styling::label(title, Fonts::body(), Palette::text(), Styling::Wrap::yes, this));
+    m_detail = Styling::label(detail, face == Face::monospaced ? Fonts::code() : Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     texts->addWidget(m_detail);
     layout->addLayout(texts, 1);
     setAccessibleName(QString::number(number) + QStringLiteral(". ") + title);

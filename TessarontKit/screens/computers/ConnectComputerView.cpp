@@ -60,7 +60,7 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
         back->setIcon(LucideIcons::icon(Lucide::chevronLeft, 16, Palette::text()));
         back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         back->setAutoRaise(true);
-        back->setFont(Fonts::system(15));
+        back->setFont(Fonts::body());
         back->setAccessibleName(QStringLiteral("Settings"));
         QObject::connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         column->addWidget(back, 0, Qt::AlignLeft);
@@ -69,11 +69,11 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     }
     auto* heading = new QVBoxLayout;
     heading->setSpacing(8);
-    heading->addWidget(Styling::label(QStringLiteral("Connect a computer"), Fonts::system(24, QFont::DemiBold), Palette::text(),
+    heading->addWidget(Styling::label(QStringLiteral("Connect a computer"), Fonts::title1(), Palette::text(),
                                       Styling::Wrap::no, page->column()));
     heading->addWidget(Styling::label(QStringLiteral("Agents run on your computer, with your repositories and your Claude "
                                                      "Code or Codex subscription. The cloud only coordinates."),
-                                      Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page->column()));
+                                      Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page->column()));
     column->addLayout(heading);
     auto* steps = new Card(page->column());
     auto* stepsLayout = new QVBoxLayout(steps);
@@ -92,7 +92,7 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     stateLayout->setSpacing(10);
     m_dot = new Dot(state);
     stateLayout->addWidget(m_dot);
-    m_state = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, state);
+    m_state = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, state);
     stateLayout->addWidget(m_state, 1);
     column->addWidget(state);
     column->addStretch(1);

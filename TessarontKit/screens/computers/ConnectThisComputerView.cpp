@@ -46,8 +46,8 @@ public:
         layout->setSpacing(12);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = Styling::label({}, Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
-        m_detail = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_title = Styling::label({}, Fonts::calloutMedium(), Palette::text(), Styling::Wrap::no, this);
+        m_detail = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         texts->addWidget(m_title);
         texts->addWidget(m_detail);
         layout->addLayout(texts, 1);
@@ -107,9 +107,9 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     }
     auto* header = new QVBoxLayout;
     header->setSpacing(8);
-    header->addWidget(Styling::label(Styling::text(ComputersText::title), Fonts::system(26, QFont::DemiBold), Palette::text(),
+    header->addWidget(Styling::label(Styling::text(ComputersText::title), Fonts::largeTitle(), Palette::text(),
                                      Styling::Wrap::yes, column));
-    header->addWidget(Styling::label(Styling::text(ComputersText::explanation), Fonts::system(15), Palette::secondaryText(),
+    header->addWidget(Styling::label(Styling::text(ComputersText::explanation), Fonts::body(), Palette::secondaryText(),
                                      Styling::Wrap::yes, column));
     layout->addLayout(header);
 
@@ -123,7 +123,7 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     m_looking = new QWidget(card);
     auto* looking = new QHBoxLayout(m_looking);
     looking->setContentsMargins(16, 12, 16, 12);
-    looking->addWidget(Styling::label(Styling::text(ComputersText::lookingForTools), Fonts::system(13),
+    looking->addWidget(Styling::label(Styling::text(ComputersText::lookingForTools), Fonts::caption(),
                                       Palette::secondaryText(), Styling::Wrap::yes, m_looking));
     cardLayout->addWidget(m_looking);
     m_rows = new QVBoxLayout;
@@ -143,7 +143,7 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
 
     auto* loginRow = new QHBoxLayout;
     loginRow->setSpacing(16);
-    loginRow->addWidget(Styling::label(Styling::text(ComputersText::openAtLoginNote), Fonts::system(13),
+    loginRow->addWidget(Styling::label(Styling::text(ComputersText::openAtLoginNote), Fonts::caption(),
                                        Palette::secondaryText(), Styling::Wrap::yes, column),
                         1);
     m_openAtLogin = new ToggleSwitch(Styling::text(ComputersText::openAtLoginTitle), column);
@@ -154,7 +154,7 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     auto* box = new Card(column);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(16, 12, 16, 12);
-    m_message = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box);
+    m_message = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box);
     boxLayout->addWidget(m_message);
     layout->addWidget(box);
     layout->addStretch(1);

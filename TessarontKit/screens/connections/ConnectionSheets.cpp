@@ -76,17 +76,17 @@ QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*&
     auto* laptop = new QLabel(box);
     laptop->setPixmap(LucideIcons::image(Lucide::laptop, 16, Palette::text(), box->devicePixelRatioF()));
     top->addWidget(laptop);
-    title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, box);
+    title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, box);
     top->addWidget(title, 1);
     layout->addLayout(top);
-    text = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box);
+    text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box);
     layout->addWidget(text);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
     auto* shield = new QLabel(box);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::text(), box->devicePixelRatioF()));
     bottom->addWidget(shield, 0, Qt::AlignTop);
-    note = Styling::label({}, Fonts::system(13), Palette::text(), Styling::Wrap::yes, box);
+    note = Styling::label({}, Fonts::caption(), Palette::text(), Styling::Wrap::yes, box);
     bottom->addWidget(note, 1);
     layout->addLayout(bottom);
     return box;
@@ -172,11 +172,11 @@ public:
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        auto* name = Styling::label(Styling::text(suggestion.name), Fonts::system(15, QFont::Medium), Palette::text(),
+        auto* name = Styling::label(Styling::text(suggestion.name), Fonts::bodyMedium(), Palette::text(),
                                     Styling::Wrap::no, m_button);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(name);
-        auto* description = Styling::label(Styling::text(suggestion.description), Fonts::system(13),
+        auto* description = Styling::label(Styling::text(suggestion.description), Fonts::caption(),
                                            Palette::secondaryText(), Styling::Wrap::yes, m_button);
         description->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(description);
@@ -223,7 +223,7 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
     auto* suggested = new QVBoxLayout(m_suggested);
     suggested->setContentsMargins(0, 0, 0, 0);
     suggested->setSpacing(8);
-    suggested->addWidget(Styling::label(QStringLiteral("Suggested"), Fonts::system(13), Palette::secondaryText(),
+    suggested->addWidget(Styling::label(QStringLiteral("Suggested"), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, m_suggested));
     m_cards = new QHBoxLayout;
     m_cards->setSpacing(8);
@@ -238,9 +238,9 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
         auto* layout = new QVBoxLayout(card);
         layout->setContentsMargins(12, 12, 12, 12);
         layout->setSpacing(4);
-        auto* title = Styling::label(Styling::text(ConnectionText::kindTitle(kind)), Fonts::system(15, QFont::Medium),
+        auto* title = Styling::label(Styling::text(ConnectionText::kindTitle(kind)), Fonts::bodyMedium(),
                                      Palette::text(), Styling::Wrap::no, card);
-        auto* note = Styling::label(Styling::text(ConnectionText::sourceNote(kind)), Fonts::system(13),
+        auto* note = Styling::label(Styling::text(ConnectionText::sourceNote(kind)), Fonts::caption(),
                                     Palette::secondaryText(), Styling::Wrap::yes, card);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         note->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -63,7 +63,7 @@ void ConnectionDot::paintEvent(QPaintEvent*) {
 }
 
 KindChip::KindChip(const ConnectorKind& kind, QWidget* parent) : QWidget(parent) {
-    setFont(Fonts::system(12, QFont::Medium));
+    setFont(Fonts::footnoteMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setKind(kind);
 }
@@ -160,7 +160,7 @@ ModeMenu::ModeMenu(const QString& accessibleName, std::function<void(const std::
     : QAbstractButton(parent), m_onSelect(std::move(onSelect)) {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
-    setFont(Fonts::system(13, QFont::Medium));
+    setFont(Fonts::captionMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] { menu()->popup(mapToGlobal(QPoint(0, height()))); });

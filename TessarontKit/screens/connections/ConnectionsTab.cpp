@@ -32,13 +32,13 @@ public:
         column->setSpacing(0);
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
-        m_name = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
+        m_name = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
         top->addWidget(m_name);
         m_chip = new KindChip(ConnectorKind::rest, this);
         top->addWidget(m_chip);
         top->addStretch(1);
         column->addLayout(top);
-        m_status = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_status = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_status);
         layout->addLayout(column, 1);
         layout->addSpacing(4);
@@ -78,7 +78,7 @@ ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(con
     m_stack = new QStackedLayout(this);
     m_empty = Styling::label(QStringLiteral("No connections yet. Agents reach a service only through a connection, "
                                             "and only with the modes you set."),
-                             Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, this,
+                             Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, this,
                              Qt::AlignLeft | Qt::AlignTop);
     m_stack->addWidget(m_empty);
     m_content = new QWidget(this);

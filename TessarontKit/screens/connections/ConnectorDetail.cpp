@@ -32,13 +32,13 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
     m_name = new ElidedLine(this);
-    Styling::styleLabel(*m_name, {}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no);
+    Styling::styleLabel(*m_name, {}, Fonts::headline(), Palette::text(), Styling::Wrap::no);
     nameRow->addWidget(m_name);
     m_chip = new KindChip(ConnectorKind::rest, this);
     nameRow->addWidget(m_chip);
     nameRow->addStretch(1);
     words->addLayout(nameRow);
-    m_summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    m_summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     words->addWidget(m_summary);
     header->addLayout(words, 1);
     auto button = [&](const char* title, std::function<void(const Connector&)> ConnectionActions::*action) {
@@ -72,7 +72,7 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     note->addWidget(shield, 0, Qt::AlignTop);
     note->addWidget(Styling::label(QStringLiteral("A new tool or a changed description goes back to Needs approval "
                                                   "until you confirm it."),
-                                   Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_note),
+                                   Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_note),
                     1);
     body->addWidget(m_note);
     layout->addWidget(m_body);

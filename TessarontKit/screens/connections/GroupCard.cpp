@@ -10,7 +10,6 @@
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
 #include <QAbstractButton>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +32,7 @@ QWidget* dividerLine(QWidget* parent) {
 class BadgeButton : public QAbstractButton {
 public:
     explicit BadgeButton(QWidget* parent) : QAbstractButton(parent) {
-        setFont(Fonts::system(12, QFont::Medium));
+        setFont(Fonts::footnoteMedium());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Confirm the tool as it is described now"));
@@ -80,8 +79,8 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     // The title may wrap too: with "Confirm all" and the mode menu beside it, the head is the
     // detail's widest row, and the project page at the window's least width has no room for it
     // on one line.
-    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, head));
-    m_toolsLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, head);
+    words->addWidget(Styling::label(title, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, head));
+    m_toolsLine = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, head);
     words->addWidget(m_toolsLine);
     headRow->addLayout(words, 1);
     m_confirmAll = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, head);
@@ -193,10 +192,8 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
     m_name = new ElidedLine(this);
-    Styling::styleLabel(*m_name, {}, mono, Palette::text(), Styling::Wrap::no);
+    Styling::styleLabel(*m_name, {}, Fonts::code(), Palette::text(), Styling::Wrap::no);
     top->addWidget(m_name);
     m_badgeLabel = FilledLabel::badge(this);
     top->addWidget(m_badgeLabel);
@@ -210,7 +207,7 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     top->addStretch(1);
     column->addLayout(top);
     // A long description wraps in its row rather than widening the page.
-    m_description = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    m_description = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     column->addWidget(m_description);
     layout->addLayout(column, 1);
     layout->addSpacing(8);

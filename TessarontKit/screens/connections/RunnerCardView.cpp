@@ -9,7 +9,6 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,11 +29,11 @@ namespace {
 constexpr int commandMostHeight = 180;
 
 QLabel* secondary(QWidget* parent) {
-    return Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, parent);
+    return Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, parent);
 }
 
 QLabel* title(QWidget* parent) {
-    return Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, parent);
+    return Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, parent);
 }
 
 QWidget* divider(QWidget* parent) {
@@ -86,7 +85,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_signedIn = secondary(nullptr);
     m_signedInRow = iconRow(Lucide::circleCheck, 14, Palette::success(), m_signedIn, Qt::AlignTop, 8, this);
     layout->addWidget(m_signedInRow);
-    m_signInError = Styling::label({}, Fonts::system(13), Palette::danger(), Styling::Wrap::yes, this);
+    m_signInError = Styling::label({}, Fonts::caption(), Palette::danger(), Styling::Wrap::yes, this);
     layout->addWidget(m_signInError);
     m_signIn = new TessarontButton({}, ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     layout->addWidget(m_signIn, 0, Qt::AlignLeft);
@@ -107,9 +106,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_command->setReadOnly(true);
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_command->setAccessibleName(QStringLiteral("Command"));
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
-    m_command->setFont(mono);
+    m_command->setFont(Fonts::code());
     m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_command->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -136,13 +133,13 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     layout->addWidget(m_keyNote);
     auto* keyColumn = new QVBoxLayout;
     keyColumn->setSpacing(6);
-    m_keyLabel = Styling::label(QStringLiteral("Key"), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no,
+    m_keyLabel = Styling::label(QStringLiteral("Key"), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no,
                                 this);
     keyColumn->addWidget(m_keyLabel);
     m_key = new QLineEdit(this);
     m_key->setEchoMode(QLineEdit::Password);
     m_key->setAccessibleName(QStringLiteral("Key"));
-    m_key->setFont(Fonts::system(15));
+    m_key->setFont(Fonts::body());
     Styling::styleInput(*m_key);
     keyColumn->addWidget(m_key);
     // Every change, typed or not: assistive technology puts the whole text in at once, and the
@@ -155,7 +152,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
         m_model->editForm(form);
     });
     connect(m_key, &QLineEdit::returnPressed, this, [this] { m_save->click(); });
-    m_keyLater = Styling::label(Styling::text(RunnerCardWords::keyLater), Fonts::system(12), Palette::secondaryText(),
+    m_keyLater = Styling::label(Styling::text(RunnerCardWords::keyLater), Fonts::footnote(), Palette::secondaryText(),
                                 Styling::Wrap::yes, this);
     keyColumn->addWidget(m_keyLater);
     layout->addLayout(keyColumn);
@@ -179,7 +176,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
                           },
                           this);
     layout->addWidget(m_env);
-    m_formError = Styling::label({}, Fonts::system(13), Palette::danger(), Styling::Wrap::yes, this);
+    m_formError = Styling::label({}, Fonts::caption(), Palette::danger(), Styling::Wrap::yes, this);
     layout->addWidget(m_formError);
     m_saved = secondary(this);
     layout->addWidget(m_saved);

@@ -17,7 +17,7 @@ constexpr int gap = 5;
 }
 
 Chip::Chip(const QString& label, const QColor& colour, QWidget* parent) : QWidget(parent) {
-    setFont(Fonts::system(12, QFont::Medium));
+    setFont(Fonts::footnoteMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     set(label, colour);
 }

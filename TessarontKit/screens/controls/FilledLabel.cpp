@@ -13,7 +13,7 @@ FilledLabel::FilledLabel(double radius, QWidget* parent) : QLabel(parent), m_rad
 
 FilledLabel* FilledLabel::badge(QWidget* parent) {
     auto* label = new FilledLabel(6, parent);
-    Styling::styleLabel(*label, {}, Fonts::system(12, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no);
+    Styling::styleLabel(*label, {}, Fonts::footnoteMedium(), Palette::secondaryText(), Styling::Wrap::no);
     label->setContentsMargins(6, 2, 6, 2);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;

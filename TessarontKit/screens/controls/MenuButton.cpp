@@ -22,7 +22,7 @@ constexpr int buttonHeight = 32;
 
 MenuButton::MenuButton(const QString& name, std::function<void(int)> onChoose, QWidget* parent)
     : QAbstractButton(parent), m_name(name), m_onChoose(std::move(onChoose)) {
-    setFont(Fonts::system(13));
+    setFont(Fonts::caption());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

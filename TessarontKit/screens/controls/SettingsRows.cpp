@@ -66,8 +66,8 @@ SettingsRow::SettingsRow(const QString& title, const QString& detail, QWidget* t
     layout->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = Styling::label(title, Fonts::system(15), Palette::text(), Styling::Wrap::no, this);
-    m_detail = Styling::label(detail, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    m_title = Styling::label(title, Fonts::body(), Palette::text(), Styling::Wrap::no, this);
+    m_detail = Styling::label(detail, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     m_detail->setVisible(!detail.isEmpty());
     texts->addWidget(m_title);
     texts->addWidget(m_detail);

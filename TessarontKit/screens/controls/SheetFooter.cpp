@@ -17,7 +17,7 @@ SheetFooter::SheetFooter(std::optional<std::function<void()>> onCancel, int gap,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap);
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_error = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, this);
     m_error->hide();
     layout->addWidget(m_error);
     m_row = new QHBoxLayout;

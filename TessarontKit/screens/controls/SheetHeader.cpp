@@ -14,8 +14,8 @@ QWidget* sheetHeader(const QString& title, const QString& subtitle, QWidget* par
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(Styling::label(title, Fonts::system(22, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, header));
-    layout->addWidget(Styling::label(subtitle, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, header));
+    layout->addWidget(Styling::label(title, Fonts::title2(), Palette::text(), Styling::Wrap::yes, header));
+    layout->addWidget(Styling::label(subtitle, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, header));
     return header;
 }
 

@@ -29,7 +29,7 @@ Look lookOf(const Escalation& escalation) {
             open ? Palette::warning() : Palette::secondaryText(), open};
 }
 
-QFont chipFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
+QFont chipFont() { return Fonts::sectionLabel(); }
 
 QSize sizeOf(const Look& look) {
     QFontMetrics metrics(chipFont());

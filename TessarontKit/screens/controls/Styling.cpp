@@ -95,7 +95,7 @@ void fillBackground(QWidget& widget, const QColor& colour) {
 }
 
 void styleInput(QLineEdit& input) {
-    input.setFont(Fonts::system(14));
+    input.setFont(Fonts::callout());
     input.setMinimumHeight(36);
     FieldFrame::apply(input, {0, 10});
 }

@@ -73,7 +73,7 @@ double TessarontButton::drawnOpacity() const {
     return isDown() ? 0.8 : 1.0;
 }
 
-QFont TessarontButton::fontOf(ButtonSize size) { return Fonts::system(size == ButtonSize::small ? 13 : 14, QFont::Medium); }
+QFont TessarontButton::fontOf(ButtonSize size) { return size == ButtonSize::small ? Fonts::captionMedium() : Fonts::calloutMedium(); }
 
 QSize TessarontButton::measure(const QString& text, int iconSide, ButtonSize size) {
     QFontMetrics metrics(fontOf(size));

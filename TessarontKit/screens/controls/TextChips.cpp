@@ -77,7 +77,7 @@ void TextChips::setItems(const QStringList& items) {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(8, 4, 8, 4);
         row->setSpacing(6);
-        row->addWidget(Styling::label(item, Fonts::system(13), Palette::text(), Styling::Wrap::no, chip));
+        row->addWidget(Styling::label(item, Fonts::caption(), Palette::text(), Styling::Wrap::no, chip));
         QAbstractButton* remove = nullptr;
         if (m_onRemove) {
             remove = new RemoveButton(item, chip);

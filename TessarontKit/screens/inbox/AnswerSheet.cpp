@@ -31,11 +31,11 @@ AnswerSheet::AnswerSheet(const EscalationAnswerKind& kind, std::function<void(co
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
-    layout->addWidget(Styling::label(Styling::text(InboxText::sheetTitle(kind)), Fonts::system(20, QFont::DemiBold),
+    layout->addWidget(Styling::label(Styling::text(InboxText::sheetTitle(kind)), Fonts::title3(),
                                      Palette::text(), Styling::Wrap::no, this));
 
     m_text = new MultiLineField(answerLook, this);
-    m_text->setFont(Fonts::system(15));
+    m_text->setFont(Fonts::body());
     m_text->setPlaceholderText(Styling::text(InboxText::sheetPlaceholder));
     m_text->setAccessibleName(Styling::text(InboxText::sheetTextName));
     layout->addWidget(m_text);

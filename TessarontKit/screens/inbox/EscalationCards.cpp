@@ -21,9 +21,9 @@ constexpr int rowGap = 8;
 constexpr int summaryLines = 2;
 constexpr int buttonGap = 8;
 
-QFont topFont() { return Fonts::system(13); }
-QFont headlineFont() { return Fonts::system(17, QFont::DemiBold); }
-QFont summaryFont() { return Fonts::system(15); }
+QFont topFont() { return Fonts::caption(); }
+QFont headlineFont() { return Fonts::headline(); }
+QFont summaryFont() { return Fonts::body(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 

@@ -48,7 +48,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(gap);
         layout->addWidget(new SectionLabel(Styling::text(heading), this));
-        m_body = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this);
+        m_body = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, this);
         m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_body);
     }
@@ -67,9 +67,9 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         layout->addWidget(new SectionLabel(Styling::text(InboxText::toolCallHeading), this));
-        m_hint = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this);
+        m_hint = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_hint);
-        m_arguments = Styling::label({}, Fonts::monospaced(13), Palette::text(), Styling::Wrap::yes, this);
+        m_arguments = Styling::label({}, Fonts::code(), Palette::text(), Styling::Wrap::yes, this);
         m_arguments->setTextFormat(Qt::PlainText);
         m_arguments->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_arguments);
@@ -124,7 +124,7 @@ private:
 class Capsule : public QWidget {
 public:
     explicit Capsule(QWidget* parent) : QWidget(parent), m_text(Styling::text(InboxText::recommended)) {
-        setFont(Fonts::system(13, QFont::Medium));
+        setFont(Fonts::captionMedium());
         setAccessibleName(m_text);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -174,13 +174,13 @@ public:
         texts->setSpacing(4);
         auto* first = new QHBoxLayout;
         first->setSpacing(8);
-        m_label = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+        m_label = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         first->addWidget(m_label, 1);
         m_capsule = new Capsule(this);
         first->addWidget(m_capsule, 0, Qt::AlignTop);
         texts->addLayout(first);
-        m_consequences = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_consequences = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         m_consequences->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(m_consequences);
         layout->addLayout(texts, 1);
@@ -272,10 +272,10 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     none.status = EscalationStatus::open;
     m_chip = new StatusChip(none, header);
     sourceRow->addWidget(m_chip, 0, Qt::AlignVCenter);
-    m_source = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, header);
+    m_source = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, header);
     sourceRow->addWidget(m_source, 1);
     headerLayout->addLayout(sourceRow);
-    m_title = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, header);
+    m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, header);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     headerLayout->addWidget(m_title);
     layout->addWidget(header);
@@ -314,7 +314,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     evidenceLayout->addWidget(flowBox);
     layout->addWidget(m_evidence);
 
-    m_problemLabel = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, sections);
+    m_problemLabel = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, sections);
     layout->addWidget(m_problemLabel);
     layout->addStretch(1);
     m_scroll->setWidget(sections);
@@ -365,7 +365,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     m_answeredBar = new QWidget(this);
     auto* answeredLayout = new QVBoxLayout(m_answeredBar);
     answeredLayout->setContentsMargins(40, 17, 40, 17);
-    m_answered = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, m_answeredBar);
+    m_answered = Styling::label({}, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::yes, m_answeredBar);
     answeredLayout->addWidget(m_answered);
     outer->addWidget(m_answeredBar);
 
@@ -505,7 +505,7 @@ void EscalationDetailView::renderEvidence() {
             item = button;
         } else {
             // The whole text: a host alone would hide what the address is.
-            auto* plain = Styling::label(qt(text), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, box);
+            auto* plain = Styling::label(qt(text), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, box);
             plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
             plain->setMinimumHeight(28);
             item = plain;

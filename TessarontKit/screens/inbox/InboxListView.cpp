@@ -37,7 +37,7 @@ public:
         setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setFont(Fonts::system(14, QFont::Medium));
+        setFont(Fonts::calloutMedium());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(30);
     }
@@ -114,10 +114,10 @@ public:
         layout->setContentsMargins(24, 64, 24, 64);
         layout->setSpacing(12);
         layout->addWidget(new EmptyMark(this), 0, Qt::AlignHCenter);
-        m_title = Styling::label({}, Fonts::system(20, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this,
+        m_title = Styling::label({}, Fonts::title3(), Palette::text(), Styling::Wrap::no, this,
                                  Qt::AlignCenter);
         layout->addWidget(m_title);
-        auto* note = Styling::label(Styling::text(InboxText::emptyNote), Fonts::system(15), Palette::secondaryText(),
+        auto* note = Styling::label(Styling::text(InboxText::emptyNote), Fonts::body(), Palette::secondaryText(),
                                     Styling::Wrap::yes, this, Qt::AlignCenter);
         note->setMaximumWidth(380);
         layout->addWidget(note);
@@ -153,14 +153,14 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock
     head->setContentsMargins(24, 0, 24, 0);
     head->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(Styling::label(Styling::text(InboxText::inboxTitle), Fonts::system(28, QFont::DemiBold),
+    titleRow->addWidget(Styling::label(Styling::text(InboxText::inboxTitle), Fonts::pageTitle(),
                                        Palette::text(), Styling::Wrap::no, this));
     titleRow->addStretch(1);
     m_refresh = new TessarontButton(Styling::text(InboxText::refresh), ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, this);
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_model->load(); });
     titleRow->addWidget(m_refresh, 0, Qt::AlignVCenter);
     head->addLayout(titleRow);
-    m_title = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_title = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     head->addWidget(m_title);
     layout->addLayout(head);
 
@@ -186,7 +186,7 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock
     tabRow->addWidget(tabs);
     layout->addLayout(tabRow);
 
-    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, this);
     m_message->setContentsMargins(24, 0, 24, 0);
     m_message->hide();
     layout->addWidget(m_message);

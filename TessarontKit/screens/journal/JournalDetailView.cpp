@@ -39,7 +39,7 @@ public:
             image->setFixedSize(16, 16);
             layout->addWidget(image, 0, Qt::AlignVCenter);
         }
-        m_label = Styling::label(text, Fonts::system(13, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+        m_label = Styling::label(text, Fonts::captionMedium(), Palette::text(), Styling::Wrap::yes, this);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(m_label, 1);
         setText(text);
@@ -84,8 +84,8 @@ private:
     bool m_clickable = false;
 };
 
-QLabel* text(const QString& words, double size, QFont::Weight weight, const QColor& colour, QWidget* parent) {
-    return Styling::label(words, Fonts::system(size, weight), colour, Styling::Wrap::yes, parent);
+QLabel* text(const QString& words, const QFont& font, const QColor& colour, QWidget* parent) {
+    return Styling::label(words, font, colour, Styling::Wrap::yes, parent);
 }
 
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout*& layout) {
@@ -100,9 +100,9 @@ QWidget* section(const QString& heading, const QString& body, const std::optiona
     QVBoxLayout* layout = nullptr;
     auto* widget = column(parent, 8, layout);
     layout->addWidget(new SectionLabel(heading, widget));
-    layout->addWidget(text(body, 15, QFont::Normal, Palette::text(), widget));
+    layout->addWidget(text(body, Fonts::body(), Palette::text(), widget));
     if (second)
-        layout->addWidget(text(qt(*second), 13, QFont::Normal, Palette::secondaryText(), widget));
+        layout->addWidget(text(qt(*second), Fonts::caption(), Palette::secondaryText(), widget));
     return widget;
 }
 
@@ -116,11 +116,11 @@ QWidget* facts(const FactList& list, QWidget* parent) {
     grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto& [label, value] : list) {
-        auto* name = Styling::label(qt(label), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, widget,
+        auto* name = Styling::label(qt(label), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, widget,
                                     Qt::AlignLeft | Qt::AlignTop);
         name->setFixedWidth(90);
         grid->addWidget(name, row, 0, Qt::AlignTop);
-        auto* shown = Styling::label(qt(value), Fonts::system(13, QFont::Medium), Palette::text(), Styling::Wrap::yes,
+        auto* shown = Styling::label(qt(value), Fonts::captionMedium(), Palette::text(), Styling::Wrap::yes,
                                      widget, Qt::AlignLeft | Qt::AlignTop);
         shown->setAccessibleName(qt(label + ": " + value));
         grid->addWidget(shown, row, 1, Qt::AlignTop);
@@ -174,7 +174,7 @@ void JournalDetailView::rebuild() {
     QVBoxLayout* header = nullptr;
     auto* head = column(m_content, 8, header);
     header->addWidget(new JournalStatusChip(entry, head), 0, Qt::AlignLeft);
-    header->addWidget(text(qt(entry.title), 17, QFont::DemiBold, Palette::text(), head));
+    header->addWidget(text(qt(entry.title), Fonts::headline(), Palette::text(), head));
     blocks->addWidget(head);
 
     auto list = entry.run ? JournalText::runFacts(entry, *zone) : JournalText::decisionFacts(entry, now, *zone);

@@ -6,7 +6,6 @@
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/journal/JournalStatusChip.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -25,17 +24,13 @@ constexpr int chipHeight = 22;
 constexpr int chipGap = 6;
 constexpr double radius = 12;
 
-QFont timeFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    return font;
-}
-QFont originFont() { return Fonts::system(13); }
-QFont titleFont() { return Fonts::system(15, QFont::Medium); }
-QFont chipFont() { return Fonts::system(13); }
-QFont dayFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
-QFont moreFont() { return Fonts::system(13); }
-QFont errorFont() { return Fonts::system(14); }
+QFont timeFont() { return Fonts::code(); }
+QFont originFont() { return Fonts::caption(); }
+QFont titleFont() { return Fonts::bodyMedium(); }
+QFont chipFont() { return Fonts::caption(); }
+QFont dayFont() { return Fonts::sectionLabel(); }
+QFont moreFont() { return Fonts::caption(); }
+QFont errorFont() { return Fonts::callout(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 

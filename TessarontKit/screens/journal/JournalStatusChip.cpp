@@ -15,7 +15,7 @@ constexpr int sideMargin = 8;
 constexpr int dot = 6;
 constexpr int gap = 5;
 
-QFont pillFont() { return Fonts::system(13, QFont::Medium); }
+QFont pillFont() { return Fonts::captionMedium(); }
 
 }
 

@@ -94,9 +94,9 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     column->setSpacing(16);
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    header->addWidget(Styling::label(QStringLiteral("Journal"), Fonts::system(28, QFont::DemiBold), Palette::text(),
+    header->addWidget(Styling::label(QStringLiteral("Journal"), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, left));
-    header->addWidget(Styling::label(QStringLiteral("Every run and decision, with evidence"), Fonts::system(15),
+    header->addWidget(Styling::label(QStringLiteral("Every run and decision, with evidence"), Fonts::body(),
                                      Palette::secondaryText(), Styling::Wrap::no, left));
     column->addLayout(header);
 
@@ -139,7 +139,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     filters->addWidget(m_refresh);
     column->addLayout(filters);
 
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, left);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, left);
     column->addWidget(m_status);
 
     m_rows = new JournalRowModel(&describeJournalRow, this);

@@ -74,7 +74,7 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
 
     auto* reserved = new QVBoxLayout;
     reserved->setSpacing(6);
-    reserved->addWidget(Styling::label(QStringLiteral("Always decided by you"), Fonts::system(13), Palette::secondaryText(),
+    reserved->addWidget(Styling::label(QStringLiteral("Always decided by you"), Fonts::caption(), Palette::secondaryText(),
                                        Styling::Wrap::no, this));
     m_reserved = new TextChips(
         [this](const QString& item) {

@@ -8,7 +8,6 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TextChips.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,10 +28,10 @@ QVBoxLayout* card(const QString& heading, QWidget*& made, QWidget* parent) {
 // "Runs per day ……… 30": the label on the left, the value in even digits on the right.
 QLabel* limitRow(const QString& label, QVBoxLayout* into, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    row->addWidget(Styling::label(label, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::no, parent));
+    row->addWidget(Styling::label(label, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::no, parent));
     row->addStretch();
     // The system font's digits are of equal width already.
-    auto font = Fonts::system(14, QFont::Medium);
+    auto font = Fonts::calloutMedium();
     auto* value = Styling::label({}, font, Palette::text(), Styling::Wrap::no, parent, Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(value);
     into->addLayout(row);
@@ -58,13 +57,13 @@ GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
 
     QWidget* goalCard = nullptr;
     auto* goal = card(QStringLiteral("GOAL"), goalCard, this);
-    m_goal = Styling::label({}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, goalCard);
+    m_goal = Styling::label({}, Fonts::headline(), Palette::text(), Styling::Wrap::yes, goalCard);
     goal->addWidget(m_goal);
     left->addWidget(goalCard);
 
     auto* northStar = card(QStringLiteral("NORTH STAR"), m_northStar, this);
-    m_metric = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, m_northStar);
-    m_details = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_northStar);
+    m_metric = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, m_northStar);
+    m_details = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_northStar);
     northStar->addWidget(m_metric);
     northStar->addWidget(m_details);
     left->addWidget(m_northStar);
@@ -73,12 +72,12 @@ GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
     QWidget* reservedCard = nullptr;
     auto* reserved = card(QStringLiteral("ALWAYS DECIDED BY YOU"), reservedCard, this);
     m_reserved = new TextChips({}, reservedCard);
-    m_nothingReserved = Styling::label(QStringLiteral("Nothing yet."), Fonts::system(14), Palette::secondaryText(),
+    m_nothingReserved = Styling::label(QStringLiteral("Nothing yet."), Fonts::callout(), Palette::secondaryText(),
                                        Styling::Wrap::no, reservedCard);
     reserved->addWidget(m_reserved);
     reserved->addWidget(m_nothingReserved);
     reserved->addWidget(Styling::label(QStringLiteral("Agents can only propose these. They never get above A0."),
-                                       Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, reservedCard));
+                                       Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, reservedCard));
     right->addWidget(reservedCard);
 
     QWidget* limitsCard = nullptr;
@@ -89,13 +88,11 @@ GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
 
     QWidget* repositoryCard = nullptr;
     auto* repository = card(QStringLiteral("REPOSITORY"), repositoryCard, this);
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
-    m_repository = Styling::label({}, mono, Palette::text(), Styling::Wrap::yes, repositoryCard);
+    m_repository = Styling::label({}, Fonts::code(), Palette::text(), Styling::Wrap::yes, repositoryCard);
     m_repository->setTextInteractionFlags(Qt::TextSelectableByMouse);
     repository->addWidget(m_repository);
     repository->addWidget(Styling::label(QStringLiteral("Each run gets its own working copy on your computer."),
-                                         Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, repositoryCard));
+                                         Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, repositoryCard));
     right->addWidget(repositoryCard);
     right->addStretch();
 

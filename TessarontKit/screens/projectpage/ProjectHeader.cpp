@@ -28,7 +28,7 @@ public:
     explicit BackLink(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setFont(Fonts::system(13));
+        setFont(Fonts::caption());
         setName({});
     }
     void setName(const QString& name) {
@@ -99,14 +99,14 @@ ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent)
     row->setSpacing(12);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    m_title = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, this);
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, this);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_title);
     titles->addWidget(m_status);
     row->addLayout(titles, 1);
     row->addSpacing(12);
-    row->addWidget(Styling::label(QStringLiteral("Pause project"), Fonts::system(14), Palette::secondaryText(),
+    row->addWidget(Styling::label(QStringLiteral("Pause project"), Fonts::callout(), Palette::secondaryText(),
                                   Styling::Wrap::no, this));
     m_pause = new ToggleSwitch(QStringLiteral("Pause project"), this);
     // The switch shows the stored project: a click asks for the change and the next render puts

@@ -55,7 +55,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     auto* statusLayout = new QVBoxLayout(status);
     statusLayout->setContentsMargins(40, 40, 40, 40);
     statusLayout->setSpacing(16);
-    m_statusText = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, status);
+    m_statusText = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, status);
     statusLayout->addWidget(m_statusText);
     auto* statusActions = new QHBoxLayout;
     statusActions->setSpacing(16);
@@ -94,7 +94,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     column->addWidget(m_header);
     m_tabs = new ProjectTabs([this](ProjectTab tab) { m_model->selectTab(tab); }, page->column());
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
-    m_message = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, page->column());
+    m_message = Styling::label({}, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::yes, page->column());
     column->addWidget(m_message);
     m_tabStack = new PageStack(page->column());
     m_tabStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

@@ -37,7 +37,7 @@ public:
     explicit PickerFace(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(Fonts::system(15));
+        setFont(Fonts::body());
         setFixedHeight(38);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -77,7 +77,7 @@ private:
 QVBoxLayout* labelled(const QString& label, QVBoxLayout* into, QWidget* parent) {
     auto* stack = new QVBoxLayout;
     stack->setSpacing(6);
-    stack->addWidget(Styling::label(label, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent));
+    stack->addWidget(Styling::label(label, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent));
     into->addLayout(stack);
     return stack;
 }
@@ -121,7 +121,7 @@ RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
         levels << Styling::text(level);
     m_autonomy->setOptions(levels);
     autonomy->addWidget(m_autonomy);
-    autonomy->addWidget(Styling::label(Styling::text(RoleForms::autonomyHint), Fonts::system(12), Palette::secondaryText(),
+    autonomy->addWidget(Styling::label(Styling::text(RoleForms::autonomyHint), Fonts::footnote(), Palette::secondaryText(),
                                        Styling::Wrap::yes, this));
 
     auto* executor = labelled(QStringLiteral("Executor"), layout, this);

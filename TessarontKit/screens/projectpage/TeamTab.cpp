@@ -66,20 +66,20 @@ public:
         auto* titleLayout = new QVBoxLayout(titles);
         titleLayout->setContentsMargins(0, 0, 0, 0);
         titleLayout->setSpacing(2);
-        title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, titles);
-        summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, titles);
+        title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, titles);
+        summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, titles);
         titleLayout->addWidget(title);
         titleLayout->addWidget(summary);
         titles->setFixedWidth(roleWidth);
         layout->addWidget(titles);
-        schedule = Styling::label({}, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this);
+        schedule = Styling::label({}, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(schedule, 1);
         // The autonomy text.
         badge = FilledLabel::badge(this);
         layout->addWidget(column(badge, autonomyWidth, this));
         pill = new StatusPill({}, JournalTone::neutral, this);
         layout->addWidget(column(pill, statusWidth, this));
-        live = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        live = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         live->setFixedWidth(lastRunWidth);
         live->setMaximumHeight(live->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(live);
@@ -159,10 +159,10 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock c
     cardLayout->addLayout(m_rows);
     layout->addWidget(m_card);
 
-    m_empty = Styling::label(Styling::text(ProjectPageText::noRoles), Fonts::system(15), Palette::secondaryText(),
+    m_empty = Styling::label(Styling::text(ProjectPageText::noRoles), Fonts::body(), Palette::secondaryText(),
                              Styling::Wrap::yes, this);
     layout->addWidget(m_empty);
-    layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::system(12),
+    layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::footnote(),
                                      Palette::secondaryText(), Styling::Wrap::yes, this));
     layout->addStretch();
 }

@@ -67,7 +67,7 @@ QWidget* hintRow(std::string_view tail, QWidget* parent) {
     icon->setFixedSize(14, 14);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(Styling::label(Styling::text(std::string(InstructionText::readBeforeEachRun) + std::string(tail)),
-                                     Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row),
+                                     Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, row),
                       1);
     return row;
 }
@@ -90,25 +90,25 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
         // The role's first character.
         auto* badge = new FilledLabel(8, this);
         badge->setFixedSize(32, 32);
-        Styling::styleLabel(*badge, Styling::text(monogram(roleTitle(m_role))), Fonts::system(15, QFont::Medium),
+        Styling::styleLabel(*badge, Styling::text(monogram(roleTitle(m_role))), Fonts::bodyMedium(),
                             Palette::text(), Styling::Wrap::no, Qt::AlignCenter);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(badge);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = Styling::label(title, Fonts::system(15, compact ? QFont::Normal : QFont::Medium), Palette::text(),
+    m_title = Styling::label(title, compact ? Fonts::body() : Fonts::bodyMedium(), Palette::text(),
                              Styling::Wrap::no, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
     if (!compact) {
-        m_preview = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_preview = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(m_preview);
     }
     layout->addLayout(texts, 1);
-    m_version = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_version = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_version->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_version);
     auto* chevron = new QLabel(this);
@@ -149,13 +149,13 @@ VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QW
     layout->setSpacing(8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_line = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
-    m_text = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_line = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
+    m_text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_line);
     texts->addWidget(m_text);
     layout->addLayout(texts, 1);
-    m_current = Styling::label(Styling::text(current), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_current = Styling::label(Styling::text(current), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     layout->addWidget(m_current);
     m_restore = new TessarontButton(Styling::text(restore), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, this);
     connect(m_restore, &QAbstractButton::clicked, this, [onRestore = std::move(onRestore)] {
@@ -200,7 +200,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     }
 
     m_content = new QStackedWidget(this);
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_content);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_content);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->addWidget(m_status);
     auto* cards = new QWidget(m_content);
@@ -218,7 +218,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     m_projectLabel = new SectionLabel({}, projectCard);
     head->addWidget(m_projectLabel);
     head->addStretch(1);
-    m_projectSummary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, projectCard);
+    m_projectSummary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, projectCard);
     head->addWidget(m_projectSummary);
     m_projectButton = new TessarontButton(Styling::text(add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
                                           projectCard);
@@ -228,7 +228,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     });
     head->addWidget(m_projectButton);
     project->addLayout(head);
-    m_projectText = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, projectCard);
+    m_projectText = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, projectCard);
     m_projectText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     project->addWidget(m_projectText);
     project->addWidget(hintRow(InstructionText::appliesFromNextRun, projectCard));
@@ -372,8 +372,8 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    m_title = Styling::label({}, Fonts::system(22, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_body);
-    m_summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_body);
+    m_title = Styling::label({}, Fonts::title2(), Palette::text(), Styling::Wrap::yes, m_body);
+    m_summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     header->addWidget(m_title);
     header->addWidget(m_summary);
     column->addLayout(header);
@@ -385,7 +385,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
             m_save->click();
     };
     m_editor = editor;
-    m_editor->setFont(Fonts::system(15));
+    m_editor->setFont(Fonts::body());
     m_editor->setAccessibleName(Styling::text(editorName));
     m_editor->setMinimumHeight(150);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {

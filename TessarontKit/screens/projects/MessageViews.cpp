@@ -41,7 +41,7 @@ void setIfChanged(QLabel& label, const QString& text) {
 class WordChip : public QLabel {
 public:
     explicit WordChip(QWidget* parent) : QLabel(parent) {
-        setFont(Fonts::system(12));
+        setFont(Fonts::footnote());
         setContentsMargins(8, 3, 8, 3);
         setAlignment(Qt::AlignCenter);
     }
@@ -75,7 +75,7 @@ MenuField::MenuField(const QString& name, QWidget* parent) : QAbstractButton(par
     setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(Fonts::system(15));
+    setFont(Fonts::body());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_menu = new QMenu(this);
     m_menu->setAccessibleName(name);
@@ -135,12 +135,12 @@ MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(4);
     auto* head = new QHBoxLayout;
-    m_headline = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_headline = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     head->addWidget(m_headline, 1);
     m_chip = new WordChip(this);
     head->addWidget(m_chip);
     column->addLayout(head);
-    m_text = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+    m_text = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
     column->addWidget(m_text);
     m_replies = new QVBoxLayout;
     m_replies->setSpacing(2);
@@ -163,7 +163,7 @@ void MessageEntry::set(const TeamMessage& message) {
         }
         for (const auto& line : lines)
             m_replies->addWidget(
-                Styling::label(line, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this));
+                Styling::label(line, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this));
     }
 }
 
@@ -193,7 +193,7 @@ MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()
 
     auto* recipient = new QVBoxLayout;
     recipient->setSpacing(6);
-    recipient->addWidget(Styling::label(Styling::text(toCaption), Fonts::system(13), Palette::secondaryText(),
+    recipient->addWidget(Styling::label(Styling::text(toCaption), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, this));
     m_to = new MenuField(Styling::text(toCaption), this);
     recipient->addWidget(m_to);
@@ -222,11 +222,11 @@ MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()
     row->addWidget(m_send);
     column->addLayout(row);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_error = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, this);
     m_error->hide();
     column->addWidget(m_error);
     if (hint) {
-        m_hint = Styling::label(Styling::text(MessageText::explanation), Fonts::system(13), Palette::secondaryText(),
+        m_hint = Styling::label(Styling::text(MessageText::explanation), Fonts::caption(), Palette::secondaryText(),
                                 Styling::Wrap::yes, this);
         column->addWidget(m_hint);
     }

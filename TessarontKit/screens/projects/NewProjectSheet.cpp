@@ -9,7 +9,6 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,11 +48,11 @@ QWidget* noteBox(std::string_view title, std::string_view text, QWidget* parent)
     icon->setPixmap(LucideIcons::image(Lucide::check, 16, Palette::text(), box->devicePixelRatioF()));
     icon->setFixedSize(16, 16);
     head->addWidget(icon);
-    head->addWidget(Styling::label(Styling::text(title), Fonts::system(14, QFont::Medium), Palette::text(),
+    head->addWidget(Styling::label(Styling::text(title), Fonts::calloutMedium(), Palette::text(),
                                    Styling::Wrap::yes, box),
                     1);
     column->addLayout(head);
-    column->addWidget(Styling::label(Styling::text(text), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box));
+    column->addWidget(Styling::label(Styling::text(text), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box));
     return box;
 }
 
@@ -63,18 +62,16 @@ QWidget* valueBox(std::string_view label, const QString& value, std::string_view
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(Styling::label(Styling::text(label), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, block));
+    column->addWidget(Styling::label(Styling::text(label), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, block));
     auto* box = new SidebarBox(block);
     auto* inside = new QVBoxLayout(box);
     inside->setContentsMargins(12, 10, 12, 10);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
-    shown = Styling::label(value, mono, Palette::text(), Styling::Wrap::no, box);
+    shown = Styling::label(value, Fonts::code(), Palette::text(), Styling::Wrap::no, box);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     shown->setWordWrap(true);
     inside->addWidget(shown);
     column->addWidget(box);
-    column->addWidget(Styling::label(Styling::text(hint), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, block));
+    column->addWidget(Styling::label(Styling::text(hint), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, block));
     return block;
 }
 
@@ -116,7 +113,7 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
         std::move(chooser), m_first);
     first->addWidget(m_repository);
     first->addWidget(noteBox(NewProjectText::nextTitle, NewProjectText::nextText, m_first));
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_first);
+    m_error = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_first);
     m_error->hide();
     first->addWidget(m_error);
     first->addStretch(1);

@@ -52,7 +52,7 @@ public:
         auto* back = new TextLink(Styling::text(backToProjects), content);
         connect(back, &QAbstractButton::clicked, this, [&services] { services.navigation().closeProject(); });
         layout->addWidget(back, 0, Qt::AlignLeft);
-        layout->addWidget(Styling::label(Styling::text(m_project.name), Fonts::system(28, QFont::DemiBold), Palette::text(),
+        layout->addWidget(Styling::label(Styling::text(m_project.name), Fonts::pageTitle(), Palette::text(),
                                          Styling::Wrap::no, content));
         m_tab = new InstructionsTab(false,
                                     {{},

@@ -40,7 +40,7 @@ public:
     explicit MonogramTile(QWidget* parent) : QLabel(parent) {
         setFixedSize(36, 36);
         setAlignment(Qt::AlignCenter);
-        setFont(Fonts::system(17, QFont::DemiBold));
+        setFont(Fonts::headline());
         QPalette colours = palette();
         colours.setColor(QPalette::WindowText, Palette::text());
         setPalette(colours);
@@ -72,7 +72,7 @@ public:
         icon->setPixmap(LucideIcons::image(Lucide::target, 18, Palette::secondaryText(), devicePixelRatioF()));
         icon->setFixedSize(18, 18);
         layout->addWidget(icon, 0, Qt::AlignTop);
-        layout->addWidget(Styling::label(Styling::text(explanation), Fonts::system(13), Palette::secondaryText(),
+        layout->addWidget(Styling::label(Styling::text(explanation), Fonts::caption(), Palette::secondaryText(),
                                          Styling::Wrap::yes, this),
                           1);
     }
@@ -107,8 +107,8 @@ ProjectRow::ProjectRow(std::string id, QWidget* parent) : QAbstractButton(parent
     layout->addWidget(m_monogram, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
-    m_line = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_name = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
+    m_line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     for (auto* label : {m_name, m_line}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -186,9 +186,9 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(Styling::label(Styling::text(heading), Fonts::system(28, QFont::DemiBold), Palette::text(),
+    titles->addWidget(Styling::label(Styling::text(heading), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, content));
-    m_count = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, content);
+    m_count = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, content);
     titles->addWidget(m_count);
     header->addLayout(titles);
     header->addStretch(1);
@@ -216,7 +216,7 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     m_rowLayout->setContentsMargins(m_compact ? 0 : 1, m_compact ? 0 : 1, m_compact ? 0 : 1, m_compact ? 0 : 1);
     m_rowLayout->setSpacing(m_compact ? 4 : 0);
     layout->addWidget(m_box);
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, content);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, content);
     layout->addWidget(m_status);
     layout->addStretch(1);
 

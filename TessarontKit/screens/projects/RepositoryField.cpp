@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,15 +31,13 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_label = Styling::label(label, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_label = Styling::label(label, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     column->addWidget(m_label);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     m_path = new QLineEdit(this);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(14);
-    m_path->setFont(mono);
+    m_path->setFont(Fonts::codeCallout());
     m_path->setPlaceholderText(Styling::text(placeholder));
     m_path->setAccessibleName(label);
     Styling::styleInput(*m_path);
@@ -60,7 +57,7 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
     column->addLayout(row);
 
     if (hint) {
-        m_hint = Styling::label(*hint, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_hint = Styling::label(*hint, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         column->addWidget(m_hint);
     }
 }

@@ -42,7 +42,7 @@ bool has(const std::vector<std::string>& list, std::string_view value) {
 
 NotificationsSection::NotificationsSection(std::shared_ptr<SettingsModel> model, QWidget* parent)
     : SettingsSection(QStringLiteral("NOTIFICATIONS"), parent), m_model(std::move(model)) {
-    m_loading = Styling::label(QStringLiteral("Loading…"), Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_loading = Styling::label(QStringLiteral("Loading…"), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_loading);
     m_card = new SettingsCard(this);
     for (std::size_t i = 0; i < toggles.size(); ++i) {
@@ -130,7 +130,7 @@ void ProfileSection::render() {
 
 ExecutorsSection::ExecutorsSection(QWidget* parent) : SettingsSection({}, parent) {
     m_hint = Styling::label(QStringLiteral("The runner has not reported Claude Code and Codex yet. Update it to see them here."),
-                            Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+                            Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     contentLayout()->addWidget(m_hint);
     m_card = new SettingsCard(this);
     contentLayout()->addWidget(m_card);

@@ -42,7 +42,7 @@ void onClick(QAbstractButton* button, QObject* context, std::function<void()> ac
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    return Styling::label(text, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent);
+    return Styling::label(text, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent);
 }
 
 }
@@ -90,12 +90,12 @@ protected:
             painter.restore();
             right -= 24;
         }
-        painter.setFont(Fonts::system(13));
+        painter.setFont(Fonts::caption());
         painter.setPen(Palette::secondaryText());
         QRect offsetArea(area.left(), 0, right - area.left(), height());
         painter.drawText(offsetArea, Qt::AlignRight | Qt::AlignVCenter, m_offset);
         int offsetWidth = QFontMetrics(painter.font()).horizontalAdvance(m_offset);
-        painter.setFont(Fonts::system(15));
+        painter.setFont(Fonts::body());
         painter.setPen(Palette::text());
         painter.drawText(QRect(area.left(), 0, right - area.left() - offsetWidth - 12, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_identifier);
@@ -293,12 +293,12 @@ void ZoneSheet::save() {
 DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t projects, std::int64_t computers,
                          std::function<void()> onDeleted, std::function<void()> onClose, QWidget* parent)
     : SettingsSheetFrame(parent), m_model(std::move(model)) {
-    body()->addWidget(Styling::label(q(AccountText::deleteTitle), Fonts::system(22, QFont::DemiBold), Palette::text(),
+    body()->addWidget(Styling::label(q(AccountText::deleteTitle), Fonts::title2(), Palette::text(),
                                      Styling::Wrap::yes, this));
-    m_warning = Styling::label(q(AccountText::deleteWarning(projects, computers)), Fonts::system(15), Palette::text(),
+    m_warning = Styling::label(q(AccountText::deleteWarning(projects, computers)), Fonts::body(), Palette::text(),
                                Styling::Wrap::yes, this);
     body()->addWidget(m_warning);
-    body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::system(13), Palette::secondaryText(),
+    body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::caption(), Palette::secondaryText(),
                                      Styling::Wrap::yes, this));
     m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
     // Return never deletes: the sheet has no default button.
@@ -330,7 +330,7 @@ EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onCl
     m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
                             [this](const QString& text) { m_email = text.toStdString(); }, this);
     body()->addWidget(m_field);
-    m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
+    m_note = Styling::label(q(AccountText::linkSent), Fonts::callout(), Palette::accent(), Styling::Wrap::yes, this);
     body()->addWidget(m_note);
     m_primary = button(q(AccountText::sendLink), ButtonKind::primary, this);
     m_cancel = endWith(m_onClose, {m_primary}, m_primary);
@@ -391,8 +391,8 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
         layout->setSpacing(12);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_titles[std::size_t(i)] = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::no, row);
-        m_details[std::size_t(i)] = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row);
+        m_titles[std::size_t(i)] = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, row);
+        m_details[std::size_t(i)] = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, row);
         texts->addWidget(m_titles[std::size_t(i)]);
         texts->addWidget(m_details[std::size_t(i)]);
         layout->addLayout(texts, 1);

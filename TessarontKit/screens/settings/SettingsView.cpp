@@ -56,7 +56,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(40, 28, 40, 28);
     outer->setSpacing(20);
-    outer->addWidget(Styling::label(QStringLiteral("Settings"), Fonts::system(28, QFont::DemiBold), Palette::text(),
+    outer->addWidget(Styling::label(QStringLiteral("Settings"), Fonts::pageTitle(), Palette::text(),
                                     Styling::Wrap::no, content));
     auto* columns = new QHBoxLayout;
     columns->setSpacing(20);
@@ -88,7 +88,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     right->addWidget(m_notifications);
     m_profile = new ProfileSection(m_services.settings, m_services.user, [this](SettingsSheet sheet) { open(sheet); }, content);
     right->addWidget(m_profile);
-    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, content);
+    m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, content);
     right->addWidget(m_message);
     columns->addStretch(0);
 

@@ -60,15 +60,15 @@ public:
         layout->setSpacing(8);
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        m_source = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
-        m_age = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_source = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_age = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         m_source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(m_source, 1);
         line->addWidget(m_age);
         layout->addLayout(line);
-        m_verdict = Styling::label({}, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this);
+        m_verdict = Styling::label({}, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_verdict);
-        m_heldCall = Styling::label({}, Fonts::system(13), Palette::text(), Styling::Wrap::yes, this);
+        m_heldCall = Styling::label({}, Fonts::caption(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_heldCall);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(6);
@@ -154,7 +154,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    m_title = Styling::label({}, Fonts::system(15, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
+    m_title = Styling::label({}, Fonts::bodySemibold(), Palette::text(), Styling::Wrap::no, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_title, 1);
     m_settings = new QToolButton(this);
@@ -183,7 +183,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     header->addWidget(m_settings);
     layout->addLayout(header);
 
-    m_error = Styling::label({}, Fonts::system(13), Palette::danger(), Styling::Wrap::yes, this);
+    m_error = Styling::label({}, Fonts::caption(), Palette::danger(), Styling::Wrap::yes, this);
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -198,7 +198,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     runner->setContentsMargins(0, 0, 0, 0);
     runner->setSpacing(6);
     m_dot = new RunnerDot(m_runner);
-    m_runnerLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_runner);
+    m_runnerLine = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, m_runner);
     runner->addWidget(m_dot, 0, Qt::AlignVCenter);
     runner->addWidget(m_runnerLine);
     footer->addWidget(m_runner);

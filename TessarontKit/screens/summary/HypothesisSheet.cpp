@@ -58,7 +58,7 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
     auto* evidence = new QVBoxLayout;
     evidence->setSpacing(6);
     evidence->addWidget(new SectionLabel(QStringLiteral("EVIDENCE"), this));
-    evidence->addWidget(Styling::label(qt(form.hypothesis.evidence), Fonts::system(13), Palette::secondaryText(),
+    evidence->addWidget(Styling::label(qt(form.hypothesis.evidence), Fonts::caption(), Palette::secondaryText(),
                                        Styling::Wrap::yes, this));
     column->addLayout(evidence);
 
@@ -78,7 +78,7 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
     shield->setFixedSize(14, 14);
     note->addWidget(shield, 0, Qt::AlignTop);
-    note->addWidget(Styling::label(qt(std::string(SummaryText::approvalNote)), Fonts::system(13), Palette::secondaryText(),
+    note->addWidget(Styling::label(qt(std::string(SummaryText::approvalNote)), Fonts::caption(), Palette::secondaryText(),
                                    Styling::Wrap::yes, this, Qt::AlignLeft | Qt::AlignTop),
                     1, Qt::AlignTop);
     column->addLayout(note);

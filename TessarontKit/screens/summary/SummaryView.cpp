@@ -41,7 +41,7 @@ QColor toneColour(DeltaTone tone) {
 }
 
 QLabel* tagPill(const QString& tag, QWidget* parent) {
-    auto* pill = Styling::label(tag, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent);
+    auto* pill = Styling::label(tag, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent);
     pill->setContentsMargins(8, 3, 8, 3);
     pill->setAutoFillBackground(false);
     pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }").arg(Palette::sidebar().name()));
@@ -70,7 +70,7 @@ public:
         icon->setPixmap(LucideIcons::image(Lucide::triangleAlert, 16, Palette::warning(), devicePixelRatioF()));
         icon->setFixedSize(16, 16);
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(Styling::label(text, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this), 1);
+        row->addWidget(Styling::label(text, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this), 1);
         setAccessibleName(text);
     }
 
@@ -95,17 +95,17 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(17, 17, 17, 17);
         column->setSpacing(6);
-        m_name = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_name = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_name);
         auto* values = new QHBoxLayout;
         values->setSpacing(8);
-        m_value = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
-        m_delta = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_value = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, this);
+        m_delta = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         values->addWidget(m_value, 0, Qt::AlignBottom);
         values->addWidget(m_delta, 0, Qt::AlignBottom);
         values->addStretch(1);
         column->addLayout(values);
-        m_label = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_label = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         column->addWidget(m_label);
         column->addStretch(1);
     }
@@ -143,10 +143,10 @@ public:
         titleRow->setSpacing(8);
         m_tag = tagPill({}, this);
         titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
-        m_title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+        m_title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
         titleRow->addWidget(m_title, 1);
         column->addLayout(titleRow);
-        m_line = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         column->addWidget(m_line);
         m_actionRow = new QWidget(this);
         auto* buttons = new QHBoxLayout(m_actionRow);
@@ -162,7 +162,7 @@ public:
         buttons->addWidget(m_reject);
         buttons->addStretch(1);
         column->addWidget(m_actionRow);
-        m_answered = Styling::label({}, Fonts::system(13, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_answered = Styling::label({}, Fonts::captionMedium(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_answered);
         connect(m_approve, &QAbstractButton::clicked, this, [this] { m_actions.approve(m_hypothesis); });
         connect(m_edit, &QAbstractButton::clicked, this, [this] { m_actions.edit(m_hypothesis); });
@@ -236,8 +236,8 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    m_title = Styling::label(QStringLiteral("Summary"), Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::no, page);
-    m_headerLine = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page);
+    m_title = Styling::label(QStringLiteral("Summary"), Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, page);
+    m_headerLine = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page);
     titles->addWidget(m_title);
     titles->addWidget(m_headerLine);
     header->addLayout(titles, 1);
@@ -253,14 +253,14 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     header->addWidget(m_weeks, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page);
     column->addWidget(m_status);
 
     m_body = new QWidget(page);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(20);
-    m_errorLine = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_body);
+    m_errorLine = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_body);
     body->addWidget(m_errorLine);
     auto* metrics = new QWidget(m_body);
     m_metricGrid = new QGridLayout(metrics);
@@ -276,7 +276,7 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     proposals->setSpacing(12);
     proposals->addWidget(new SectionLabel(QStringLiteral("PROPOSED FOR THIS WEEK"), m_body));
     m_noProposals = Styling::label(QStringLiteral("No proposals this week. The PM proposes them on its weekly run."),
-                                   Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_body);
+                                   Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     proposals->addWidget(m_noProposals);
     m_proposalList = new QVBoxLayout;
     m_proposalList->setSpacing(12);
@@ -291,7 +291,7 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     results->setSpacing(12);
     m_resultsLabel = new SectionLabel(QStringLiteral("RESULTS"), resultsColumn);
     results->addWidget(m_resultsLabel);
-    m_noResults = Styling::label(QStringLiteral("No verdicts this week."), Fonts::system(15), Palette::secondaryText(),
+    m_noResults = Styling::label(QStringLiteral("No verdicts this week."), Fonts::body(), Palette::secondaryText(),
                                  Styling::Wrap::yes, resultsColumn);
     results->addWidget(m_noResults);
     m_resultsCard = new Card(resultsColumn);
@@ -444,12 +444,12 @@ void SummaryView::renderResults() {
         layout->setContentsMargins(14, 14, 14, 14);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
-        names->addWidget(Styling::label(qt(SummaryText::hypothesisTag(result.number)), Fonts::system(13),
+        names->addWidget(Styling::label(qt(SummaryText::hypothesisTag(result.number)), Fonts::caption(),
                                         Palette::secondaryText(), Styling::Wrap::no, row));
-        names->addWidget(Styling::label(qt(result.title), Fonts::system(15), Palette::text(), Styling::Wrap::yes, row));
+        names->addWidget(Styling::label(qt(result.title), Fonts::body(), Palette::text(), Styling::Wrap::yes, row));
         layout->addLayout(names, 1);
         layout->addSpacing(8);
-        layout->addWidget(Styling::label(qt(SummaryText::resultLabel(result)), Fonts::system(13),
+        layout->addWidget(Styling::label(qt(SummaryText::resultLabel(result)), Fonts::caption(),
                                          toneColour(SummaryText::resultTone(result)), Styling::Wrap::no, row));
         m_resultRows->addWidget(row);
     }
