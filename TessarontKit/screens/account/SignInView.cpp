@@ -7,6 +7,7 @@
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
@@ -48,7 +49,7 @@ QWidget* fieldGroup(const QString& title, QLineEdit* input, QWidget* parent) {
     auto* group = new QWidget(parent);
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Space::pt6);
     layout->addWidget(Styling::label(title, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, group));
     input->setParent(group);
     input->setAccessibleName(title);
@@ -76,17 +77,17 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     column->addWidget(new MarkView(56, m_column), 0, Qt::AlignHCenter);
     m_title = Styling::label({}, Fonts::largeTitle(), Palette::text(), Styling::Wrap::yes, m_column);
     m_title->setAlignment(Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(Space::pt12);
     column->addWidget(m_title);
     m_subtitle = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_column);
     m_subtitle->setAlignment(Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(Space::pt12);
     column->addWidget(m_subtitle);
 
     m_providers = new QWidget(m_column);
     auto* providers = new QVBoxLayout(m_providers);
-    providers->setContentsMargins(0, 24, 0, 0);
-    providers->setSpacing(8);
+    providers->setContentsMargins(0, Space::pt24, 0, 0);
+    providers->setSpacing(Space::pt8);
     auto* apple = new TessarontButton(Styling::text(AccountText::continueWithApple), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
     auto* google = new TessarontButton(Styling::text(AccountText::continueWithGoogle), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
     providers->addWidget(apple);
@@ -97,8 +98,8 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
 
     m_divider = new QWidget(m_column);
     auto* divider = new QHBoxLayout(m_divider);
-    divider->setContentsMargins(0, 24, 0, 24);
-    divider->setSpacing(12);
+    divider->setContentsMargins(0, Space::pt24, 0, Space::pt24);
+    divider->setSpacing(Space::pt12);
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
     divider->addWidget(Styling::label(Styling::text(AccountText::dividerWord), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, m_divider));
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);

@@ -5,6 +5,8 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/shell/ShellText.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -77,7 +79,7 @@ private:
 // buttons, the current one checked.
 class SectionRow : public SidebarButton {
 public:
-    SectionRow(SidebarSection section, QWidget* parent) : SidebarButton(8, parent), m_section(section) {
+    SectionRow(SidebarSection section, QWidget* parent) : SidebarButton(Radius::control, parent), m_section(section) {
         setText(Styling::text(SidebarSections::title(section)));
         setAccessibleName(text());
         setCheckable(true);
@@ -109,7 +111,7 @@ protected:
         bool current = isChecked();
         if (current) {
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 8, 8);
+            shape.addRoundedRect(QRectF(rect()), Radius::control, Radius::control);
             painter.fillPath(shape, Palette::surface());
         }
         QColor colour = current ? Palette::text() : Palette::secondaryText();
@@ -129,7 +131,7 @@ protected:
             int badgeHeight = metrics.height() + 2;
             QRectF capsule(width() - 12 - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
             QPainterPath shape;
-            shape.addRoundedRect(capsule, badgeHeight / 2.0, badgeHeight / 2.0);
+            shape.addRoundedRect(capsule, Radius::capsule(badgeHeight), Radius::capsule(badgeHeight));
             painter.fillPath(shape, Palette::accent());
             painter.setPen(Palette::onAccent());
             painter.setFont(font);
@@ -146,7 +148,7 @@ private:
 // One computer: the laptop icon, its name and its status line, on a bordered surface card.
 class ComputerCard : public SidebarButton {
 public:
-    ComputerCard(std::string id, QWidget* parent) : SidebarButton(10, parent), m_id(std::move(id)) {
+    ComputerCard(std::string id, QWidget* parent) : SidebarButton(Radius::card, parent), m_id(std::move(id)) {
         setFixedHeight(12 + 18 + 18 + 12);
     }
     QSize sizeHint() const override { return {216, 60}; }
@@ -204,12 +206,12 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     Styling::fillBackground(*this, Palette::sidebar());
     setAccessibleName(Styling::text(ShellText::sidebarName));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 0, 12, 12);
-    layout->setSpacing(4);
+    layout->setContentsMargins(Space::pt12, 0, Space::pt12, Space::pt12);
+    layout->setSpacing(Space::pt4);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 20, 12, 20);
-    header->setSpacing(8);
+    header->setContentsMargins(Insets::sides(Space::pt12, Space::pt20));
+    header->setSpacing(Space::pt8);
     header->addWidget(new MarkView(22, this));
     header->addWidget(Styling::label(Styling::text(ShellText::productName), Fonts::headline(),
                                      Palette::text(), Styling::Wrap::no, this));
@@ -217,7 +219,7 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     layout->addLayout(header);
 
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(4);
+    rows->setSpacing(Space::pt4);
     const auto& sections = SidebarSections::all();
     for (std::size_t i = 0; i < sections.size(); ++i) {
         auto section = sections[i];
@@ -233,7 +235,7 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     layout->addLayout(rows);
     layout->addStretch(1);
     m_cardLayout = new QVBoxLayout;
-    m_cardLayout->setSpacing(8);
+    m_cardLayout->setSpacing(Space::pt8);
     layout->addLayout(m_cardLayout);
 
     m_subscription = m_model->observe([this] { render(); });

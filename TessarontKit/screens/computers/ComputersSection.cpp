@@ -5,6 +5,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QHBoxLayout>
@@ -18,20 +19,20 @@ namespace tessaront {
 struct ComputersSection::Row : QWidget {
     explicit Row(QWidget* parent) : QWidget(parent) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt12);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::icon(Lucide::laptop, 18, Palette::secondaryText()).pixmap(18, 18));
         icon->setAccessibleName(QStringLiteral("Computer"));
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::pt2);
         name = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, this);
         line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         texts->addWidget(name);
         texts->addWidget(line);
         layout->addLayout(texts, 1);
-        layout->addSpacing(12);
+        layout->addSpacing(Space::pt12);
         chip = new Chip(QStringLiteral("Offline"), Palette::danger(), this);
         layout->addWidget(chip, 0, Qt::AlignVCenter);
     }
@@ -133,10 +134,10 @@ private:
 StepRow::StepRow(int number, const QString& title, const QString& detail, Face face, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(Space::pt12);
     layout->addWidget(new NumberCircle(number, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::pt2);
     texts->addWidget(Styling::label(title, Fonts::body(), Palette::text(), Styling::Wrap::yes, this));
     m_detail = Styling::label(detail, face == Face::monospaced ? Fonts::code() : Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     texts->addWidget(m_detail);

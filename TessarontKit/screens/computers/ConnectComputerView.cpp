@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
 
@@ -53,7 +54,7 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     auto* page = new ScrollingPage(480, ScrollingPage::Padding{24, 24}, this);
     outer->addWidget(page);
     auto* column = page->columnLayout();
-    column->setSpacing(24);
+    column->setSpacing(Space::pt24);
     if (onBack) {
         auto* back = new QToolButton(page->column());
         back->setText(QStringLiteral("Settings"));
@@ -68,7 +69,7 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
         column->addWidget(new SectionLabel(QStringLiteral("STEP 2 OF 2"), page->column()));
     }
     auto* heading = new QVBoxLayout;
-    heading->setSpacing(8);
+    heading->setSpacing(Space::pt8);
     heading->addWidget(Styling::label(QStringLiteral("Connect a computer"), Fonts::title1(), Palette::text(),
                                       Styling::Wrap::no, page->column()));
     heading->addWidget(Styling::label(QStringLiteral("Agents run on your computer, with your repositories and your Claude "
@@ -77,8 +78,8 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     column->addLayout(heading);
     auto* steps = new Card(page->column());
     auto* stepsLayout = new QVBoxLayout(steps);
-    stepsLayout->setContentsMargins(20, 20, 20, 20);
-    stepsLayout->setSpacing(12);
+    stepsLayout->setContentsMargins(Insets::all(Space::pt20));
+    stepsLayout->setSpacing(Space::pt12);
     stepsLayout->addWidget(new StepRow(1, QStringLiteral("Install Tessaront on your computer"), Styling::text(downloadPage)));
     stepsLayout->addWidget(new StepRow(2, QStringLiteral("Sign in with this account"),
                                        QStringLiteral("The same account as on this phone.")));
@@ -88,8 +89,8 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     auto* state = new QWidget(page->column());
     Styling::fillBackground(*state, Palette::surface());
     auto* stateLayout = new QHBoxLayout(state);
-    stateLayout->setContentsMargins(16, 12, 16, 12);
-    stateLayout->setSpacing(10);
+    stateLayout->setContentsMargins(Insets::row);
+    stateLayout->setSpacing(Space::pt10);
     m_dot = new Dot(state);
     stateLayout->addWidget(m_dot);
     m_state = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, state);

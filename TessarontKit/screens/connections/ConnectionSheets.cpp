@@ -4,12 +4,14 @@
 #include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
 #include "TessarontKit/screens/connections/SuggestionIconLoader.h"
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -44,8 +46,8 @@ QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, co
     scroll->setWidget(content);
     outer->addWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(Insets::box);
+    column->setSpacing(Space::pt18);
     auto* headerRow = new QHBoxLayout;
     auto* header = sheetHeader(title, {}, content);
     subtitle = header->findChildren<QLabel*>().value(1);
@@ -67,12 +69,12 @@ QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, co
 
 // The explanation box: a laptop title row, a text, and a shield note.
 QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*& note) {
-    auto* box = new ConnectionPanel(Palette::sidebar(), std::nullopt, 12, parent);
+    auto* box = new ConnectionPanel(Palette::sidebar(), std::nullopt, Radius::panel, parent);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Insets::all(Space::pt14));
+    layout->setSpacing(Space::pt8);
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Space::pt8);
     auto* laptop = new QLabel(box);
     laptop->setPixmap(LucideIcons::image(Lucide::laptop, 16, Palette::text(), box->devicePixelRatioF()));
     top->addWidget(laptop);
@@ -82,7 +84,7 @@ QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*&
     text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box);
     layout->addWidget(text);
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
+    bottom->setSpacing(Space::pt8);
     auto* shield = new QLabel(box);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::text(), box->devicePixelRatioF()));
     bottom->addWidget(shield, 0, Qt::AlignTop);
@@ -137,7 +139,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 7, 7);
+        shape.addRoundedRect(QRectF(rect()), Radius::icon, Radius::icon);
         painter.setClipPath(shape);
         if (m_image.isNull()) {
             painter.fillPath(shape, Palette::line());
@@ -166,12 +168,12 @@ public:
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(m_button);
         auto* row = new QHBoxLayout(m_button);
-        row->setContentsMargins(13, 12, 6, 12);
-        row->setSpacing(12);
+        row->setContentsMargins(Space::pt12 + Border::width, Space::pt12, Space::pt6, Space::pt12);
+        row->setSpacing(Space::pt12);
         m_icon = new IconSquare(m_button);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
         auto* words = new QVBoxLayout;
-        words->setSpacing(2);
+        words->setSpacing(Space::pt2);
         auto* name = Styling::label(Styling::text(suggestion.name), Fonts::bodyMedium(), Palette::text(),
                                     Styling::Wrap::no, m_button);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -222,22 +224,22 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
     m_suggested = new QWidget(m_content);
     auto* suggested = new QVBoxLayout(m_suggested);
     suggested->setContentsMargins(0, 0, 0, 0);
-    suggested->setSpacing(8);
+    suggested->setSpacing(Space::pt8);
     suggested->addWidget(Styling::label(QStringLiteral("Suggested"), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, m_suggested));
     m_cards = new QHBoxLayout;
-    m_cards->setSpacing(8);
+    m_cards->setSpacing(Space::pt8);
     suggested->addLayout(m_cards);
     column->addWidget(m_suggested);
 
     auto* types = new QHBoxLayout;
-    types->setSpacing(8);
+    types->setSpacing(Space::pt8);
     for (const auto& kind : ConnectorKind::allCases()) {
         auto* card = new ChoicePanel(Styling::text(ConnectionText::kindTitle(kind)), choiceLook(), m_content);
         card->setMinimumHeight(86);
         auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->setSpacing(4);
+        layout->setContentsMargins(Insets::all(Space::pt12));
+        layout->setSpacing(Space::pt4);
         auto* title = Styling::label(Styling::text(ConnectionText::kindTitle(kind)), Fonts::bodyMedium(),
                                      Palette::text(), Styling::Wrap::no, card);
         auto* note = Styling::label(Styling::text(ConnectionText::sourceNote(kind)), Fonts::caption(),

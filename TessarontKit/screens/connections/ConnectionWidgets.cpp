@@ -4,6 +4,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QChildEvent>
@@ -87,7 +88,7 @@ void KindChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(Palette::secondaryText());
     painter.drawText(rect(), Qt::AlignCenter, m_text);
@@ -221,7 +222,7 @@ void ModeMenu::paintEvent(QPaintEvent*) {
         painter.setOpacity(0.5);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 8, 8);
+    shape.addRoundedRect(bounds, Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -23,14 +24,14 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     setAccessibleName(QStringLiteral("Connection detail"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(Space::pt16);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::pt12);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Space::pt2);
     auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(6);
+    nameRow->setSpacing(Space::pt6);
     m_name = new ElidedLine(this);
     Styling::styleLabel(*m_name, {}, Fonts::headline(), Palette::text(), Styling::Wrap::no);
     nameRow->addWidget(m_name);
@@ -58,7 +59,7 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     m_body = new QWidget(this);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(16);
+    body->setSpacing(Space::pt16);
     m_readOnly = new GroupCard(ToolGroup::readOnly, QStringLiteral("Read-only"), m_actions, m_body);
     m_write = new GroupCard(ToolGroup::write, QStringLiteral("Write & delete"), m_actions, m_body);
     body->addWidget(m_readOnly);
@@ -66,7 +67,7 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     m_note = new QWidget(m_body);
     auto* note = new QHBoxLayout(m_note);
     note->setContentsMargins(0, 0, 0, 0);
-    note->setSpacing(6);
+    note->setSpacing(Space::pt6);
     auto* shield = new QLabel(m_note);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
     note->addWidget(shield, 0, Qt::AlignTop);

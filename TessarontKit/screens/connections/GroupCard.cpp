@@ -6,6 +6,8 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -50,7 +52,7 @@ protected:
         if (!isEnabled())
             painter.setOpacity(0.5);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
         painter.fillPath(shape, Palette::withOpacity(Palette::warning(), 0.16));
         painter.setPen(Palette::warning());
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -72,10 +74,10 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     auto* head = new QWidget(this);
     head->setAutoFillBackground(false);
     auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(14, 12, 14, 12);
-    headRow->setSpacing(8);
+    headRow->setContentsMargins(Insets::sides(Space::pt14, Space::pt12));
+    headRow->setSpacing(Space::pt8);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Space::pt2);
     // The title may wrap too: with "Confirm all" and the mode menu beside it, the head is the
     // detail's widest row, and the project page at the window's least width has no room for it
     // on one line.
@@ -171,7 +173,7 @@ void GroupCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 14, 14);
+    shape.addRoundedRect(bounds, Radius::group, Radius::group);
     painter.fillPath(shape, Palette::surface());
     // The head on the sidebar colour, clipped to the card's shape.
     int headBottom = m_rows->count() > 0 && m_rows->itemAt(0)->widget() ? m_rows->itemAt(0)->widget()->y()
@@ -186,12 +188,12 @@ void GroupCard::paintEvent(QPaintEvent*) {
 
 ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::sides(Space::pt14, Space::pt10));
+    layout->setSpacing(Space::pt12);
     auto* column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(Space::pt4);
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Space::pt8);
     m_name = new ElidedLine(this);
     Styling::styleLabel(*m_name, {}, Fonts::code(), Palette::text(), Styling::Wrap::no);
     top->addWidget(m_name);
@@ -210,7 +212,7 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     m_description = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     column->addWidget(m_description);
     layout->addLayout(column, 1);
-    layout->addSpacing(8);
+    layout->addSpacing(Space::pt8);
     m_mode = new ModeMenu({},
                           [this](const std::optional<ToolMode>& mode) {
                               if (auto connector = m_connector; m_actions.toolMode && connector)

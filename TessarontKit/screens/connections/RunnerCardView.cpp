@@ -2,10 +2,13 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
-#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/FieldFrame.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -70,8 +73,8 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     : QWidget(parent), m_model(std::move(model)), m_computer(std::move(computer)) {
     setAccessibleName(QStringLiteral("Runner card"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::all(Space::pt20));
+    layout->setSpacing(Space::pt12);
 
     m_header = title(nullptr);
     m_headerRow = iconRow(Lucide::laptop, 18, Palette::text(), m_header, Qt::AlignVCenter, 10, this);
@@ -110,10 +113,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_command->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_command->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: 1.5px solid %1; "
-                                            "border-radius: 10px; padding: 8px 11px; }"
-                                            "QTextEdit:focus { border: 1.5px solid %3; }")
-                                 .arg(Palette::sidebar().name(), Palette::text().name(), Palette::accent().name()));
+    FieldFrame::apply(*m_command, {.radius = Radius::card, .edge = FieldFrame::Edge::fill});
     layout->addWidget(m_command);
     connect(m_command->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkCommandSeen(); });
     connect(m_command->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkCommandSeen(); });
@@ -132,7 +132,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_keyNote = secondary(this);
     layout->addWidget(m_keyNote);
     auto* keyColumn = new QVBoxLayout;
-    keyColumn->setSpacing(6);
+    keyColumn->setSpacing(Space::pt6);
     m_keyLabel = Styling::label(QStringLiteral("Key"), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no,
                                 this);
     keyColumn->addWidget(m_keyLabel);
@@ -305,7 +305,7 @@ void RunnerCardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::group, Radius::group);
     painter.fillPath(shape, Palette::surface());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

@@ -4,6 +4,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QLabel>
@@ -22,7 +23,7 @@ FormField::FormField(const Look& look, std::function<void(const QString&)> onEdi
     : QWidget(parent), m_onEdited(std::move(onEdited)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::pt6);
     if (!look.title.isEmpty()) {
         m_title = Styling::label(look.title, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_title);

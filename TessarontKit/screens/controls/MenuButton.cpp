@@ -4,6 +4,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -13,8 +15,8 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sidePadding = 11;
-constexpr int gap = 8;
+constexpr int sidePadding = Space::pt11;
+constexpr int gap = Space::pt8;
 constexpr int chevron = 14;
 constexpr int buttonHeight = 32;
 
@@ -70,7 +72,7 @@ void MenuButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 8, 8);
+    shape.addRoundedRect(bounds, Radius::control, Radius::control);
     painter.fillPath(shape, isDown() ? Palette::withOpacity(Palette::surface(), 0.8) : Palette::surface());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

@@ -4,6 +4,8 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,9 +16,9 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sidePadding = 12;
-constexpr int endPadding = 6;
-constexpr int framePadding = 3;
+constexpr int sidePadding = Space::pt12;
+constexpr int endPadding = Space::pt6;
+constexpr int framePadding = Space::pt3;
 
 class Segment : public ChoiceButton {
 public:
@@ -39,7 +41,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
         painter.fillPath(shape, isChecked() ? Palette::surface() : Palette::sidebar());
         painter.setPen(isChecked() ? Palette::text() : Palette::secondaryText());
         painter.setFont(font());
@@ -112,7 +114,7 @@ void Segmented::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

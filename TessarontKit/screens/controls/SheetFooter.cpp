@@ -3,6 +3,7 @@
 #include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -21,7 +22,7 @@ SheetFooter::SheetFooter(std::optional<std::function<void()>> onCancel, int gap,
     m_error->hide();
     layout->addWidget(m_error);
     m_row = new QHBoxLayout;
-    m_row->setSpacing(8);
+    m_row->setSpacing(Space::pt8);
     bool filled = row == Row::filled;
     if (!filled)
         m_row->addStretch(1);

@@ -3,6 +3,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,9 +15,9 @@ namespace tessaront {
 namespace {
 
 constexpr int iconSide = 12;
-constexpr int gap = 4;
-constexpr int sideMargin = 8;
-constexpr int topMargin = 3;
+constexpr int gap = Space::pt4;
+constexpr int sideMargin = Space::pt8;
+constexpr int topMargin = Space::pt3;
 
 struct Look {
     QString label;
@@ -42,7 +44,7 @@ void paintLook(QPainter& painter, const QRect& bounds, const Look& look) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(bounds), 6, 6);
+    shape.addRoundedRect(QRectF(bounds), Radius::small, Radius::small);
     painter.fillPath(shape, Palette::withOpacity(look.colour, 0.14));
     int x = bounds.x() + sideMargin;
     if (look.icon) {

@@ -5,6 +5,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QAbstractButton>
@@ -28,7 +30,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
         painter.fillPath(shape, Palette::sidebar());
     }
 };
@@ -75,8 +77,8 @@ void TextChips::setItems(const QStringList& items) {
     for (const auto& item : items) {
         auto* chip = new ChipFrame(this);
         auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(8, 4, 8, 4);
-        row->setSpacing(6);
+        row->setContentsMargins(Insets::sides(Space::pt8, Space::pt4));
+        row->setSpacing(Space::pt6);
         row->addWidget(Styling::label(item, Fonts::caption(), Palette::text(), Styling::Wrap::no, chip));
         QAbstractButton* remove = nullptr;
         if (m_onRemove) {

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +26,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     QRectF track = QRectF(rect()).adjusted(3, 3, -3, -3);
     QPainterPath capsule;
-    capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    capsule.addRoundedRect(track, Radius::capsule(track.height()), Radius::capsule(track.height()));
     painter.fillPath(capsule, isChecked() ? Palette::accent() : Palette::line());
     double knob = track.height() - 4;
     double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;

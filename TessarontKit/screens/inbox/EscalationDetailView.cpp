@@ -10,7 +10,9 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -65,7 +67,7 @@ public:
     explicit ToolCallSection(QWidget* parent) : QWidget(parent) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        layout->setSpacing(Space::pt6);
         layout->addWidget(new SectionLabel(Styling::text(InboxText::toolCallHeading), this));
         m_hint = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_hint);
@@ -139,7 +141,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        shape.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
         painter.fillPath(shape, Palette::accent());
         painter.setPen(Palette::onAccent());
         painter.setFont(font());
@@ -162,18 +164,18 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(15, 15, 15, 15);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::all(Space::pt14 + Border::width));
+        layout->setSpacing(Space::pt12);
         auto* markColumn = new QVBoxLayout;
-        markColumn->setContentsMargins(0, 2, 0, 0);
+        markColumn->setContentsMargins(0, Space::pt2, 0, 0);
         m_mark = new RadioMark(this);
         markColumn->addWidget(m_mark);
         markColumn->addStretch(1);
         layout->addLayout(markColumn);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(Space::pt4);
         auto* first = new QHBoxLayout;
-        first->setSpacing(8);
+        first->setSpacing(Space::pt8);
         m_label = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         first->addWidget(m_label, 1);
@@ -216,7 +218,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         bool picked = isChecked();
         painter.fillPath(shape, picked ? Palette::withOpacity(Palette::line(), 0.5) : Palette::surface());
         painter.setPen(QPen(picked ? Palette::withOpacity(Palette::text(), 0.8) : Palette::line(), 1));
@@ -261,13 +263,13 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     auto* sections = new QWidget(m_scroll);
     Styling::fillBackground(*sections, Palette::background());
     auto* layout = new QVBoxLayout(sections);
-    layout->setContentsMargins(40, 32, 40, 32);
-    layout->setSpacing(24);
+    layout->setContentsMargins(Insets::sides(Space::pt40, Space::pt32));
+    layout->setSpacing(Space::pt24);
 
     auto* header = new QWidget(sections);
     auto* headerLayout = detail_view::column(header, 10);
     auto* sourceRow = new QHBoxLayout;
-    sourceRow->setSpacing(8);
+    sourceRow->setSpacing(Space::pt8);
     Escalation none;
     none.status = EscalationStatus::open;
     m_chip = new StatusChip(none, header);
@@ -296,7 +298,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     m_facts = new QWidget(sections);
     auto* factsLayout = new QHBoxLayout(m_facts);
     factsLayout->setContentsMargins(0, 0, 0, 0);
-    factsLayout->setSpacing(24);
+    factsLayout->setSpacing(Space::pt24);
     const std::array<std::string_view, 3> factHeadings{InboxText::ifNoAnswerHeading, InboxText::costHeading,
                                                        InboxText::reversibleHeading};
     for (std::size_t i = 0; i < factHeadings.size(); ++i) {
@@ -327,15 +329,15 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
 
     m_controls = new QWidget(this);
     auto* controls = new QVBoxLayout(m_controls);
-    controls->setContentsMargins(40, 17, 40, 17);
-    controls->setSpacing(12);
+    controls->setContentsMargins(Insets::sides(Space::pt40, Space::pt17));
+    controls->setSpacing(Space::pt12);
     m_note = new QLineEdit(m_controls);
     Styling::styleInput(*m_note);
     m_note->setPlaceholderText(Styling::text(InboxText::notePlaceholder));
     m_note->setAccessibleName(Styling::text(InboxText::noteName));
     controls->addWidget(m_note);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::pt8);
     struct Made {
         std::string_view label;
         ButtonKind kind;
@@ -364,7 +366,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     // The answered line takes the bar's place once the escalation is no longer open.
     m_answeredBar = new QWidget(this);
     auto* answeredLayout = new QVBoxLayout(m_answeredBar);
-    answeredLayout->setContentsMargins(40, 17, 40, 17);
+    answeredLayout->setContentsMargins(Insets::sides(Space::pt40, Space::pt17));
     m_answered = Styling::label({}, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::yes, m_answeredBar);
     answeredLayout->addWidget(m_answered);
     outer->addWidget(m_answeredBar);

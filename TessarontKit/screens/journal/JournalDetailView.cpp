@@ -6,6 +6,8 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/journal/JournalStatusChip.h"
 
@@ -31,8 +33,8 @@ public:
     Pill(std::optional<Lucide> icon, const QString& text, bool clickable, QWidget* parent)
         : QAbstractButton(parent), m_icon(icon) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(11, 9, 11, 9);
-        layout->setSpacing(8);
+        layout->setContentsMargins(Insets::sides(Space::pt11, Space::pt9));
+        layout->setSpacing(Space::pt8);
         if (icon) {
             auto* image = new QLabel(this);
             image->setPixmap(LucideIcons::image(*icon, 16, Palette::text(), devicePixelRatioF()));
@@ -62,7 +64,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, isDown() ? Palette::withOpacity(Palette::surface(), 0.8) : Palette::surface());
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
@@ -110,8 +112,8 @@ QWidget* facts(const FactList& list, QWidget* parent) {
     auto* widget = new QWidget(parent);
     auto* grid = new QGridLayout(widget);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(10);
+    grid->setHorizontalSpacing(Space::pt8);
+    grid->setVerticalSpacing(Space::pt10);
     grid->setColumnMinimumWidth(0, 90);
     grid->setColumnStretch(1, 1);
     int row = 0;

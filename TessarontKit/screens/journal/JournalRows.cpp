@@ -4,6 +4,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/journal/JournalStatusChip.h"
 
 #include <QPainter>
@@ -14,15 +16,15 @@ namespace tessaront {
 
 namespace {
 
-constexpr int padding = 16;
-constexpr int timeGap = 16;
-constexpr int lineGap = 6;
-constexpr int pillGap = 8;
-constexpr int dayTop = 16;   // the column's spacing above a day's header
-constexpr int dayBelow = 16; // and between the header and its card
+constexpr int padding = Space::pt16;
+constexpr int timeGap = Space::pt16;
+constexpr int lineGap = Space::pt6;
+constexpr int pillGap = Space::pt8;
+constexpr int dayTop = Space::pt16;   // the column's spacing above a day's header
+constexpr int dayBelow = Space::pt16; // and between the header and its card
 constexpr int chipHeight = 22;
-constexpr int chipGap = 6;
-constexpr double radius = 12;
+constexpr int chipGap = Space::pt6;
+constexpr double radius = Radius::panel;
 
 QFont timeFont() { return Fonts::code(); }
 QFont originFont() { return Fonts::caption(); }
@@ -156,7 +158,7 @@ void paintEntry(QPainter& painter, const QRect& rect, const JournalRow& row) {
             auto label = qt(chip.label);
             int chipWidth = 8 + 13 + 5 + metrics.horizontalAdvance(label) + 8;
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), 6, 6);
+            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), Radius::small, Radius::small);
             painter.fillPath(capsule, Palette::sidebar());
             chipIcon(chip.icon).paint(&painter, QRect(chipX + 8, y + (chipHeight - 13) / 2, 13, 13));
             painter.setFont(chipFont());

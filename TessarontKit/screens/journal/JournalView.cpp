@@ -10,6 +10,7 @@
 #include "TessarontKit/screens/controls/MenuButton.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
@@ -32,7 +33,7 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sidePadding = 40;
+constexpr int sidePadding = Space::pt40;
 constexpr std::string_view emptyNote =
     "Nothing here yet. Every run and every answer you give lands in the journal, with what backs it.";
 constexpr std::string_view loadingText = "Loading\u2026";
@@ -91,9 +92,9 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     auto* left = new QWidget(this);
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(sidePadding, 28, sidePadding, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::pt16);
     auto* header = new QVBoxLayout;
-    header->setSpacing(4);
+    header->setSpacing(Space::pt4);
     header->addWidget(Styling::label(QStringLiteral("Journal"), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, left));
     header->addWidget(Styling::label(QStringLiteral("Every run and decision, with evidence"), Fonts::body(),
@@ -101,7 +102,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     column->addLayout(header);
 
     auto* filters = new QHBoxLayout;
-    filters->setSpacing(8);
+    filters->setSpacing(Space::pt8);
     m_tabs = new Segmented(QStringLiteral("Kind"), [this](int position) {
         auto filter = m_model->state().filter;
         const auto& tabs = JournalTabs::all();
@@ -195,7 +196,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     auto* paneContent = new QWidget;
     Styling::fillBackground(*paneContent, Palette::sidebar());
     auto* paneLayout = new QVBoxLayout(paneContent);
-    paneLayout->setContentsMargins(29, 28, 29, 28);
+    paneLayout->setContentsMargins(Insets::sides(Space::pt29, Space::pt28));
     m_detail = new JournalDetailView(
         [this] { return std::pair<Instant, const date::time_zone*>(m_clock.now(), &m_clock.timeZone()); },
         [this](const std::string& url) { openLink(url); }, paneContent);

@@ -4,6 +4,7 @@
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextChips.h"
@@ -66,14 +67,14 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     layout->addWidget(m_metric);
     for (auto pair : {std::pair{m_target, m_deadline}, std::pair{m_runsPerDay, m_parallelRuns}}) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(Space::pt12);
         row->addWidget(pair.first, 1);
         row->addWidget(pair.second, 1);
         layout->addLayout(row);
     }
 
     auto* reserved = new QVBoxLayout;
-    reserved->setSpacing(6);
+    reserved->setSpacing(Space::pt6);
     reserved->addWidget(Styling::label(QStringLiteral("Always decided by you"), Fonts::caption(), Palette::secondaryText(),
                                        Styling::Wrap::no, this));
     m_reserved = new TextChips(
@@ -84,7 +85,7 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
         this);
     reserved->addWidget(m_reserved);
     auto* addRow = new QHBoxLayout;
-    addRow->setSpacing(8);
+    addRow->setSpacing(Space::pt8);
     m_adding = new FormField({{}, QStringLiteral("Prices"), FormField::Lines::one, FormField::Face::proportional, std::nullopt},
                              [this](const QString&) { m_add->setEnabled(!trimmedOfSpaces(m_adding->text()).isEmpty()); },
                              this);

@@ -5,6 +5,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TextChips.h"
 
@@ -19,8 +20,8 @@ namespace {
 QVBoxLayout* card(const QString& heading, QWidget*& made, QWidget* parent) {
     made = new Card(parent);
     auto* layout = new QVBoxLayout(made);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Insets::all(Space::pt16));
+    layout->setSpacing(Space::pt8);
     layout->addWidget(new SectionLabel(heading, made));
     return layout;
 }
@@ -49,11 +50,11 @@ void setText(QLabel& label, const std::string& text) {
 GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
+    layout->setSpacing(Space::pt20);
     auto* left = new QVBoxLayout;
-    left->setSpacing(12);
+    left->setSpacing(Space::pt12);
     auto* right = new QVBoxLayout;
-    right->setSpacing(12);
+    right->setSpacing(Space::pt12);
 
     QWidget* goalCard = nullptr;
     auto* goal = card(QStringLiteral("GOAL"), goalCard, this);

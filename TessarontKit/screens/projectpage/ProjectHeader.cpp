@@ -5,6 +5,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
@@ -20,7 +21,7 @@ namespace tessaront {
 namespace {
 
 constexpr int iconSide = 14;
-constexpr int gap = 4;
+constexpr int gap = Space::pt4;
 
 // "‹ Projects › <name>": a link without chrome back to the project list.
 class BackLink : public QAbstractButton {
@@ -85,7 +86,7 @@ TessarontButton* button(const QString& text, ButtonKind kind, QWidget* parent, b
 ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    layout->setSpacing(Space::pt24);
 
     auto* back = new BackLink(this);
     m_back = back;
@@ -96,16 +97,16 @@ ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent)
     layout->addWidget(m_back, 0, Qt::AlignLeft);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Space::pt12);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(Space::pt4);
     m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, this);
     m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_title);
     titles->addWidget(m_status);
     row->addLayout(titles, 1);
-    row->addSpacing(12);
+    row->addSpacing(Space::pt12);
     row->addWidget(Styling::label(QStringLiteral("Pause project"), Fonts::callout(), Palette::secondaryText(),
                                   Styling::Wrap::no, this));
     m_pause = new ToggleSwitch(QStringLiteral("Pause project"), this);

@@ -6,10 +6,11 @@
 #include "TessarontKit/projects/InstructionCalls.h"
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
-#include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/PageStack.h"
+#include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
@@ -53,12 +54,12 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     // Loading, or the failed load with its way on and its way back.
     auto* status = new QWidget(m_phases);
     auto* statusLayout = new QVBoxLayout(status);
-    statusLayout->setContentsMargins(40, 40, 40, 40);
-    statusLayout->setSpacing(16);
+    statusLayout->setContentsMargins(Insets::all(Space::pt40));
+    statusLayout->setSpacing(Space::pt16);
     m_statusText = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, status);
     statusLayout->addWidget(m_statusText);
     auto* statusActions = new QHBoxLayout;
-    statusActions->setSpacing(16);
+    statusActions->setSpacing(Space::pt16);
     m_tryAgain = new TessarontButton(Styling::text(ProjectPageText::tryAgain), ButtonKind::secondary,
                                      ButtonSize::regular, ButtonWidth::hug, status);
     connect(m_tryAgain, &QAbstractButton::clicked, this, [this] { m_model->retry(); });
@@ -78,7 +79,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     // The column keeps its height and the page scrolls, rather than squeezing the rows of a tab.
     page->column()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* column = page->columnLayout();
-    column->setSpacing(24);
+    column->setSpacing(Space::pt24);
     ProjectHeader::Actions actions;
     actions.back = [this] {
         if (m_context.onBack)

@@ -6,7 +6,9 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -55,7 +57,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(isEnabled() ? 1.0 : 0.5);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, Palette::sidebar());
         painter.setPen(Palette::line());
         painter.drawPath(shape);
@@ -76,7 +78,7 @@ private:
 
 QVBoxLayout* labelled(const QString& label, QVBoxLayout* into, QWidget* parent) {
     auto* stack = new QVBoxLayout;
-    stack->setSpacing(6);
+    stack->setSpacing(Space::pt6);
     stack->addWidget(Styling::label(label, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent));
     into->addLayout(stack);
     return stack;

@@ -9,6 +9,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
@@ -60,12 +62,12 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(8);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt8);
         auto* titles = new QWidget(this);
         auto* titleLayout = new QVBoxLayout(titles);
         titleLayout->setContentsMargins(0, 0, 0, 0);
-        titleLayout->setSpacing(2);
+        titleLayout->setSpacing(Space::pt2);
         title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, titles);
         summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, titles);
         titleLayout->addWidget(title);
@@ -137,17 +139,17 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock c
     : QWidget(parent), m_onEdit(std::move(onEdit)), m_clock(std::move(clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    layout->setSpacing(Space::pt24);
 
     m_card = new Card(this);
     auto* cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    cardLayout->setContentsMargins(Insets::all(Border::width));
     cardLayout->setSpacing(0);
     auto* headings = new QWidget(m_card);
     Styling::fillBackground(*headings, Palette::sidebar());
     auto* headingLayout = new QHBoxLayout(headings);
-    headingLayout->setContentsMargins(16, 10, 16, 10);
-    headingLayout->setSpacing(8);
+    headingLayout->setContentsMargins(Insets::sides(Space::pt16, Space::pt10));
+    headingLayout->setSpacing(Space::pt8);
     headingLayout->addWidget(column(new SectionLabel(QStringLiteral("ROLE"), headings), roleWidth, headings));
     headingLayout->addWidget(new SectionLabel(QStringLiteral("SCHEDULE"), headings), 1);
     headingLayout->addWidget(column(new SectionLabel(QStringLiteral("AUTONOMY"), headings), autonomyWidth, headings));

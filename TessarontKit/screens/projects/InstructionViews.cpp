@@ -11,8 +11,10 @@
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/projects/MessageViews.h"
@@ -61,7 +63,7 @@ QWidget* hintRow(std::string_view tail, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Space::pt6);
     auto* icon = new QLabel(row);
     icon->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), row->devicePixelRatioF()));
     icon->setFixedSize(14, 14);
@@ -85,10 +87,10 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
     auto* layout = new QHBoxLayout(this);
     int padding = compact ? 10 : 12;
     layout->setContentsMargins(0, padding, 0, padding);
-    layout->setSpacing(12);
+    layout->setSpacing(Space::pt12);
     if (!compact) {
         // The role's first character.
-        auto* badge = new FilledLabel(8, this);
+        auto* badge = new FilledLabel(Radius::control, this);
         badge->setFixedSize(32, 32);
         Styling::styleLabel(*badge, Styling::text(monogram(roleTitle(m_role))), Fonts::bodyMedium(),
                             Palette::text(), Styling::Wrap::no, Qt::AlignCenter);
@@ -96,7 +98,7 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
         layout->addWidget(badge);
     }
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::pt2);
     m_title = Styling::label(title, compact ? Fonts::body() : Fonts::bodyMedium(), Palette::text(),
                              Styling::Wrap::no, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -145,10 +147,10 @@ void RoleRow::paintEvent(QPaintEvent*) {
 VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QWidget* parent)
     : QWidget(parent), m_version(version) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(0, Space::pt10, 0, Space::pt10);
+    layout->setSpacing(Space::pt8);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::pt2);
     m_line = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
     m_text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -206,15 +208,15 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     auto* cards = new QWidget(m_content);
     auto* cardColumn = new QVBoxLayout(cards);
     cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(16);
+    cardColumn->setSpacing(Space::pt16);
     int padding = compact ? 16 : 20;
 
     auto* projectCard = new Card(cards);
     auto* project = new QVBoxLayout(projectCard);
     project->setContentsMargins(padding, padding, padding, padding);
-    project->setSpacing(12);
+    project->setSpacing(Space::pt12);
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(Space::pt8);
     m_projectLabel = new SectionLabel({}, projectCard);
     head->addWidget(m_projectLabel);
     head->addStretch(1);
@@ -240,7 +242,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     m_roleLayout->setSpacing(0);
     auto* roleHeading = new SectionLabel(Styling::text(compact ? "ROLES" : "ROLE INSTRUCTIONS"), m_roleCard);
     m_roleLayout->addWidget(roleHeading);
-    m_roleLayout->addSpacing(12);
+    m_roleLayout->addSpacing(Space::pt12);
     cardColumn->addWidget(m_roleCard);
     cardColumn->addStretch(1);
     m_content->addWidget(cards);
@@ -251,7 +253,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
         side->setFixedWidth(340);
         auto* sideColumn = new QVBoxLayout(side);
         sideColumn->setContentsMargins(0, 0, 0, 0);
-        sideColumn->setSpacing(16);
+        sideColumn->setSpacing(Space::pt16);
         auto* composerCard = new Card(side);
         auto* composerLayout = new QVBoxLayout(composerCard);
         composerLayout->setContentsMargins(padding, padding, padding, padding);
@@ -270,7 +272,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
         m_recentCard = new Card(side);
         auto* recentLayout = new QVBoxLayout(m_recentCard);
         recentLayout->setContentsMargins(padding, padding, padding, padding);
-        recentLayout->setSpacing(12);
+        recentLayout->setSpacing(Space::pt12);
         recentLayout->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentCard));
         m_recent = new RecentMessages(m_recentCard);
         recentLayout->addWidget(m_recent);
@@ -367,11 +369,11 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     Styling::fillBackground(*m_body, Palette::surface());
     scroll->setWidget(m_body);
     auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(Insets::box);
+    column->setSpacing(Space::pt16);
 
     auto* header = new QVBoxLayout;
-    header->setSpacing(4);
+    header->setSpacing(Space::pt4);
     m_title = Styling::label({}, Fonts::title2(), Palette::text(), Styling::Wrap::yes, m_body);
     m_summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     header->addWidget(m_title);
@@ -379,7 +381,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     column->addLayout(header);
 
     // Instructions are long texts: Return starts a new line as in any text editor, Ctrl+Return saves.
-    auto* editor = new MultiLineField({MultiLineField::Return::newLine, std::nullopt, {8, 8}}, m_body);
+    auto* editor = new MultiLineField({MultiLineField::Return::newLine, std::nullopt, {Space::pt8, Space::pt8}}, m_body);
     editor->onSubmit = [this] {
         if (m_save->isEnabled())
             m_save->click();
@@ -404,7 +406,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     m_versionLayout->setContentsMargins(0, 0, 0, 0);
     m_versionLayout->setSpacing(0);
     m_versionLayout->addWidget(new SectionLabel(Styling::text(versions), m_versionsBlock));
-    m_versionLayout->addSpacing(8);
+    m_versionLayout->addSpacing(Space::pt8);
     m_versionsBlock->hide();
     column->addWidget(m_versionsBlock);
 

@@ -2,12 +2,14 @@
 
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -42,7 +44,7 @@ class WordChip : public QLabel {
 public:
     explicit WordChip(QWidget* parent) : QLabel(parent) {
         setFont(Fonts::footnote());
-        setContentsMargins(8, 3, 8, 3);
+        setContentsMargins(Insets::sides(Space::pt8, Space::pt3));
         setAlignment(Qt::AlignCenter);
     }
     void set(const QString& word, const QColor& colour) {
@@ -57,7 +59,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+            shape.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
             painter.fillPath(shape, Palette::withOpacity(m_colour, 0.14));
         }
         QLabel::paintEvent(event);
@@ -114,7 +116,7 @@ void MenuField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);
@@ -132,8 +134,8 @@ void MenuField::paintEvent(QPaintEvent*) {
 
 MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(4);
+    column->setContentsMargins(0, Space::pt6, 0, Space::pt6);
+    column->setSpacing(Space::pt4);
     auto* head = new QHBoxLayout;
     m_headline = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     head->addWidget(m_headline, 1);
@@ -143,7 +145,7 @@ MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m
     m_text = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
     column->addWidget(m_text);
     m_replies = new QVBoxLayout;
-    m_replies->setSpacing(2);
+    m_replies->setSpacing(Space::pt2);
     column->addLayout(m_replies);
 }
 
@@ -189,10 +191,10 @@ MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()
         m_now = [] { return std::chrono::system_clock::now(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::pt12);
 
     auto* recipient = new QVBoxLayout;
-    recipient->setSpacing(6);
+    recipient->setSpacing(Space::pt6);
     recipient->addWidget(Styling::label(Styling::text(toCaption), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, this));
     m_to = new MenuField(Styling::text(toCaption), this);
@@ -211,7 +213,7 @@ MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()
     column->addWidget(m_text);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::pt8);
     m_until = new MenuField(Styling::text(untilName), this);
     row->addWidget(m_until, 1);
     m_send = new TessarontButton(Styling::text(send), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
@@ -316,8 +318,8 @@ MessageSheet::MessageSheet(Actions actions, std::function<Instant()> now, QWidge
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(MessageText::sheetTitle));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(Insets::box);
+    column->setSpacing(Space::pt16);
     auto* head = new QHBoxLayout;
     head->addWidget(sheetHeader(Styling::text(MessageText::sheetTitle), Styling::text(MessageText::explanation), this), 1);
     auto* close = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, this);
@@ -335,7 +337,7 @@ MessageSheet::MessageSheet(Actions actions, std::function<Instant()> now, QWidge
     m_recentBlock = new QWidget(this);
     auto* recent = new QVBoxLayout(m_recentBlock);
     recent->setContentsMargins(0, 0, 0, 0);
-    recent->setSpacing(12);
+    recent->setSpacing(Space::pt12);
     recent->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentBlock));
     m_recent = new RecentMessages(m_recentBlock);
     recent->addWidget(m_recent);

@@ -3,6 +3,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SheetBinding.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
@@ -47,8 +48,8 @@ public:
         Styling::fillBackground(*content, Palette::background());
         scroll->setWidget(content);
         auto* layout = new QVBoxLayout(content);
-        layout->setContentsMargins(40, 28, 40, 28);
-        layout->setSpacing(16);
+        layout->setContentsMargins(Insets::page);
+        layout->setSpacing(Space::pt16);
         auto* back = new TextLink(Styling::text(backToProjects), content);
         connect(back, &QAbstractButton::clicked, this, [&services] { services.navigation().closeProject(); });
         layout->addWidget(back, 0, Qt::AlignLeft);

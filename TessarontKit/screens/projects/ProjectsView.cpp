@@ -8,6 +8,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -52,7 +54,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, Palette::surface());
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
@@ -66,8 +68,8 @@ class ExplanationBox : public QWidget {
 public:
     explicit ExplanationBox(QWidget* parent) : QWidget(parent) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 14);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::sides(Space::pt16, Space::pt14));
+        layout->setSpacing(Space::pt12);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::image(Lucide::target, 18, Palette::secondaryText(), devicePixelRatioF()));
         icon->setFixedSize(18, 18);
@@ -82,7 +84,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        shape.addRoundedRect(QRectF(rect()), Radius::card, Radius::card);
         painter.fillPath(shape, Palette::surface());
     }
 };
@@ -101,12 +103,12 @@ ProjectRow::ProjectRow(std::string id, QWidget* parent) : QAbstractButton(parent
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::row);
+    layout->setSpacing(Space::pt12);
     m_monogram = new MonogramTile(this);
     layout->addWidget(m_monogram, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::pt2);
     m_name = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
     m_line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     for (auto* label : {m_name, m_line}) {
@@ -115,7 +117,7 @@ ProjectRow::ProjectRow(std::string id, QWidget* parent) : QAbstractButton(parent
         texts->addWidget(label);
     }
     layout->addLayout(texts, 1);
-    layout->addSpacing(12);
+    layout->addSpacing(Space::pt12);
     m_pill = new StatusPill({}, JournalTone::neutral, this);
     m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -185,7 +187,7 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(Space::pt2);
     titles->addWidget(Styling::label(Styling::text(heading), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, content));
     m_count = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, content);
@@ -205,7 +207,7 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     layout->addLayout(header);
 
     if (!m_compact) {
-        layout->addSpacing(20);
+        layout->addSpacing(Space::pt20);
         layout->addWidget(new ExplanationBox(content));
     }
     layout->addSpacing(m_compact ? 16 : 24);

@@ -3,6 +3,7 @@
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -30,12 +31,12 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
         m_chooser = [this](const std::optional<QString>& start) { return desktopChooser(window(), start); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::pt6);
     m_label = Styling::label(label, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     column->addWidget(m_label);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::pt8);
     m_path = new QLineEdit(this);
     m_path->setFont(Fonts::codeCallout());
     m_path->setPlaceholderText(Styling::text(placeholder));

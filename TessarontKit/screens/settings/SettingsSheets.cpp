@@ -3,14 +3,16 @@
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SettingsRows.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
-#include "TessarontKit/screens/controls/SettingsRows.h"
 #include "foundation/text/Graphemes.h"
 
 #include <QHBoxLayout>
@@ -73,12 +75,12 @@ protected:
         if (m_chosen) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Palette::sidebar());
-            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+            painter.drawRoundedRect(QRectF(rect()), Radius::control, Radius::control);
         }
         if (hasFocus()) {
             painter.setPen(QPen(Palette::accent(), 1.5));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Radius::control, Radius::control);
         }
         auto area = rect().adjusted(12, 0, -12, 0);
         int right = area.right();
@@ -387,16 +389,16 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
     for (int i = 0; i < 3; ++i) {
         auto* row = new QWidget(box);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt12);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::pt2);
         m_titles[std::size_t(i)] = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, row);
         m_details[std::size_t(i)] = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, row);
         texts->addWidget(m_titles[std::size_t(i)]);
         texts->addWidget(m_details[std::size_t(i)]);
         layout->addLayout(texts, 1);
-        layout->addSpacing(12);
+        layout->addSpacing(Space::pt12);
         auto* action = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, row);
         m_buttons[std::size_t(i)] = action;
         layout->addWidget(action);
@@ -476,7 +478,7 @@ PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()
     body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q("Sign in with " + address + " and this password."), this));
     auto addField = [this](const QString& label, QLineEdit*& field) {
         auto* block = new QVBoxLayout;
-        block->setSpacing(6);
+        block->setSpacing(Space::pt6);
         block->addWidget(fieldLabel(label, this));
         field = new QLineEdit(this);
         field->setEchoMode(QLineEdit::Password);

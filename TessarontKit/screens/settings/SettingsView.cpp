@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
@@ -32,7 +33,7 @@ QVBoxLayout* column(QWidget* parent, QHBoxLayout* into) {
     holder->setMaximumWidth(470);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
+    layout->setSpacing(Space::pt20);
     into->addWidget(holder, 1, Qt::AlignTop);
     return layout;
 }
@@ -54,12 +55,12 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     auto* content = new QWidget(scroll);
     Styling::fillBackground(*content, Palette::background());
     auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(40, 28, 40, 28);
-    outer->setSpacing(20);
+    outer->setContentsMargins(Insets::page);
+    outer->setSpacing(Space::pt20);
     outer->addWidget(Styling::label(QStringLiteral("Settings"), Fonts::pageTitle(), Palette::text(),
                                     Styling::Wrap::no, content));
     auto* columns = new QHBoxLayout;
-    columns->setSpacing(20);
+    columns->setSpacing(Space::pt20);
     outer->addLayout(columns);
     outer->addStretch(1);
 

@@ -1,11 +1,12 @@
 #include "TessarontKit/screens/summary/HypothesisSheet.h"
 
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/summary/SummaryText.h"
@@ -56,7 +57,7 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
     column->addWidget(sheetHeader(title(form.hypothesis), qt(SummaryText::proposedLine(form.hypothesis, zone)), this));
 
     auto* evidence = new QVBoxLayout;
-    evidence->setSpacing(6);
+    evidence->setSpacing(Space::pt6);
     evidence->addWidget(new SectionLabel(QStringLiteral("EVIDENCE"), this));
     evidence->addWidget(Styling::label(qt(form.hypothesis.evidence), Fonts::caption(), Palette::secondaryText(),
                                        Styling::Wrap::yes, this));
@@ -73,7 +74,7 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
     }
 
     auto* note = new QHBoxLayout;
-    note->setSpacing(6);
+    note->setSpacing(Space::pt6);
     auto* shield = new QLabel(this);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
     shield->setFixedSize(14, 14);

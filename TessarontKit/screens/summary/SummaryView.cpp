@@ -7,6 +7,8 @@
 #include "TessarontKit/screens/controls/MenuButton.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
@@ -42,9 +44,9 @@ QColor toneColour(DeltaTone tone) {
 
 QLabel* tagPill(const QString& tag, QWidget* parent) {
     auto* pill = Styling::label(tag, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent);
-    pill->setContentsMargins(8, 3, 8, 3);
+    pill->setContentsMargins(Insets::sides(Space::pt8, Space::pt3));
     pill->setAutoFillBackground(false);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }").arg(Palette::sidebar().name()));
+    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }").arg(Palette::sidebar().name()).arg(Radius::small));
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return pill;
 }
@@ -64,8 +66,8 @@ class NoteRow : public QWidget {
 public:
     NoteRow(const QString& text, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(10);
+        row->setContentsMargins(Insets::all(Space::pt14));
+        row->setSpacing(Space::pt10);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::image(Lucide::triangleAlert, 16, Palette::warning(), devicePixelRatioF()));
         icon->setFixedSize(16, 16);
@@ -79,7 +81,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
+        shape.addRoundedRect(QRectF(rect()), Radius::panel, Radius::panel);
         painter.fillPath(shape, Palette::withOpacity(Palette::warning(), 0.14));
     }
 };
@@ -93,12 +95,12 @@ class MetricCard : public Card {
 public:
     explicit MetricCard(QWidget* parent) : Card(parent) {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(17, 17, 17, 17);
-        column->setSpacing(6);
+        column->setContentsMargins(Insets::all(Space::pt16 + Border::width));
+        column->setSpacing(Space::pt6);
         m_name = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_name);
         auto* values = new QHBoxLayout;
-        values->setSpacing(8);
+        values->setSpacing(Space::pt8);
         m_value = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, this);
         m_delta = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         values->addWidget(m_value, 0, Qt::AlignBottom);
@@ -137,10 +139,10 @@ public:
     };
     HypothesisCard(Actions actions, QWidget* parent) : Card(parent), m_actions(std::move(actions)) {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(17, 17, 17, 17);
-        column->setSpacing(10);
+        column->setContentsMargins(Insets::all(Space::pt16 + Border::width));
+        column->setSpacing(Space::pt10);
         auto* titleRow = new QHBoxLayout;
-        titleRow->setSpacing(8);
+        titleRow->setSpacing(Space::pt8);
         m_tag = tagPill({}, this);
         titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
         m_title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
@@ -151,7 +153,7 @@ public:
         m_actionRow = new QWidget(this);
         auto* buttons = new QHBoxLayout(m_actionRow);
         buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(8);
+        buttons->setSpacing(Space::pt8);
         m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
         m_approve->setIcon(LucideIcons::icon(Lucide::check, 13, Palette::onAccent()));
         m_approve->setIconSize(QSize(13, 13));
@@ -230,12 +232,12 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     Styling::fillBackground(*page, Palette::background());
     scroll->setWidget(page);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(40, 28, 40, 24);
-    column->setSpacing(20);
+    column->setContentsMargins(Space::pt40, Space::pt28, Space::pt40, Space::pt24);
+    column->setSpacing(Space::pt20);
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(Space::pt4);
     m_title = Styling::label(QStringLiteral("Summary"), Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, page);
     m_headerLine = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page);
     titles->addWidget(m_title);
@@ -259,27 +261,27 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     m_body = new QWidget(page);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(20);
+    body->setSpacing(Space::pt20);
     m_errorLine = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_body);
     body->addWidget(m_errorLine);
     auto* metrics = new QWidget(m_body);
     m_metricGrid = new QGridLayout(metrics);
     m_metricGrid->setContentsMargins(0, 0, 0, 0);
-    m_metricGrid->setSpacing(12);
+    m_metricGrid->setSpacing(Space::pt12);
     for (int c = 0; c < 4; ++c)
         m_metricGrid->setColumnStretch(c, 1);
     body->addWidget(metrics);
 
     auto* sections = new QHBoxLayout;
-    sections->setSpacing(20);
+    sections->setSpacing(Space::pt20);
     auto* proposals = new QVBoxLayout;
-    proposals->setSpacing(12);
+    proposals->setSpacing(Space::pt12);
     proposals->addWidget(new SectionLabel(QStringLiteral("PROPOSED FOR THIS WEEK"), m_body));
     m_noProposals = Styling::label(QStringLiteral("No proposals this week. The PM proposes them on its weekly run."),
                                    Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     proposals->addWidget(m_noProposals);
     m_proposalList = new QVBoxLayout;
-    m_proposalList->setSpacing(12);
+    m_proposalList->setSpacing(Space::pt12);
     proposals->addLayout(m_proposalList);
     proposals->addStretch(1);
     sections->addLayout(proposals, 1);
@@ -288,7 +290,7 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     resultsColumn->setFixedWidth(360);
     auto* results = new QVBoxLayout(resultsColumn);
     results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(12);
+    results->setSpacing(Space::pt12);
     m_resultsLabel = new SectionLabel(QStringLiteral("RESULTS"), resultsColumn);
     results->addWidget(m_resultsLabel);
     m_noResults = Styling::label(QStringLiteral("No verdicts this week."), Fonts::body(), Palette::secondaryText(),
@@ -300,7 +302,7 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     m_resultRows->setSpacing(0);
     results->addWidget(m_resultsCard);
     m_notes = new QVBoxLayout;
-    m_notes->setSpacing(12);
+    m_notes->setSpacing(Space::pt12);
     results->addLayout(m_notes);
     results->addStretch(1);
     sections->addWidget(resultsColumn, 0, Qt::AlignTop);
@@ -441,14 +443,14 @@ void SummaryView::renderResults() {
         first = false;
         auto* row = new QWidget(m_resultsCard);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(14, 14, 14, 14);
+        layout->setContentsMargins(Insets::all(Space::pt14));
         auto* names = new QVBoxLayout;
-        names->setSpacing(2);
+        names->setSpacing(Space::pt2);
         names->addWidget(Styling::label(qt(SummaryText::hypothesisTag(result.number)), Fonts::caption(),
                                         Palette::secondaryText(), Styling::Wrap::no, row));
         names->addWidget(Styling::label(qt(result.title), Fonts::body(), Palette::text(), Styling::Wrap::yes, row));
         layout->addLayout(names, 1);
-        layout->addSpacing(8);
+        layout->addSpacing(Space::pt8);
         layout->addWidget(Styling::label(qt(SummaryText::resultLabel(result)), Fonts::caption(),
                                          toneColour(SummaryText::resultTone(result)), Styling::Wrap::no, row));
         m_resultRows->addWidget(row);
