@@ -1,4 +1,5 @@
-// ProjectText: the short texts of a project row and the run limits of a project: their defaults,
+// ProjectText: the words of the project list and the repository field, the short texts of a
+// project row, and the run limits of a project: their defaults,
 // the ranges the goals form accepts, and the limits a project runs with.
 #pragma once
 
@@ -45,5 +46,23 @@ inline constexpr Range parallelRunsRange{1, 10};
 // the range is returned as it is: only the goals form checks ranges.
 std::int64_t effectiveRunsPerDay(const Project& project);
 std::int64_t effectiveParallelRuns(const Project& project);
+
+// The words of the project list and of the repository field.
+namespace ProjectText {
+
+inline constexpr std::string_view projectsTitle = "Projects";
+inline constexpr std::string_view newProject = "New project";
+inline constexpr std::string_view newProjectShort = "New";
+inline constexpr std::string_view explanation =
+    "A project is configuration: goal, metrics, roles, schedule and MCP connections. Roles are shared across projects.";
+inline constexpr std::string_view noProjects = "No projects yet.";
+
+inline constexpr std::string_view backToProjects = "Projects";
+
+inline constexpr std::string_view chooseTitle = "Choose…";
+inline constexpr std::string_view chooserMessage = "Choose a folder with a git repository";
+inline constexpr std::string_view repositoryPlaceholder = "~/code/acme-app";
+
+}
 
 }

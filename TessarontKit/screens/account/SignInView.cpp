@@ -111,7 +111,7 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     m_password = new QLineEdit;
     m_password->setEchoMode(QLineEdit::Password);
     m_passwordGroup = spacedRow(fieldGroup(Styling::text(AccountText::passwordLabel), m_password, nullptr), m_column);
-    setSpaceAbove(m_passwordGroup, 16);
+    setSpaceAbove(m_passwordGroup, Space::pt16);
     column->addWidget(m_passwordGroup);
     // Every change of the text counts, typed or set through the accessibility interface (which
     // edits without key presses); the form's own value coming back from render() is no edit.
@@ -126,13 +126,13 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
 
     auto* forgot = new TextLink(Styling::text(AccountText::forgotPassword), m_column);
     m_forgotRow = spacedRow(forgot, m_column, Qt::AlignRight);
-    setSpaceAbove(m_forgotRow, 16);
+    setSpaceAbove(m_forgotRow, Space::pt16);
     column->addWidget(m_forgotRow);
     connect(forgot, &QAbstractButton::clicked, this, [this] { m_model->openReset(); });
 
     m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_column);
     m_messageRow = spacedRow(m_message, m_column);
-    setSpaceAbove(m_messageRow, 12);
+    setSpaceAbove(m_messageRow, Space::pt12);
     column->addWidget(m_messageRow);
 
     m_primary = new TessarontButton({}, ButtonKind::primary, ButtonSize::regular, ButtonWidth::fill, m_column);
@@ -142,13 +142,13 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
 
     m_link = new TextLink({}, m_column);
     m_linkRow = spacedRow(m_link, m_column, Qt::AlignHCenter);
-    setSpaceAbove(m_linkRow, 24);
+    setSpaceAbove(m_linkRow, Space::pt24);
     column->addWidget(m_linkRow);
     connect(m_link, &QAbstractButton::clicked, this, [this] { pressLink(); });
 
     m_cancel = new TextLink(Styling::text(AccountText::cancelBrowserSignIn), page->column());
     m_cancelRow = spacedRow(m_cancel, page->column(), Qt::AlignHCenter);
-    setSpaceAbove(m_cancelRow, 16);
+    setSpaceAbove(m_cancelRow, Space::pt16);
     page->columnLayout()->addWidget(m_cancelRow);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model->cancel(); });
     page->columnLayout()->addStretch(1);
@@ -193,7 +193,7 @@ void SignInView::render() {
     m_providers->setVisible(page == Page::signIn);
     m_divider->setVisible(page == Page::signIn);
     m_emailGroup->setVisible(page != Page::checkEmail);
-    setSpaceAbove(m_emailGroup, page == Page::reset ? 24 : 0);
+    setSpaceAbove(m_emailGroup, page == Page::reset ? Space::pt24 : 0);
     m_passwordGroup->setVisible(page == Page::signIn);
     m_forgotRow->setVisible(page == Page::signIn && !form.creatingAccount);
 
@@ -211,7 +211,7 @@ void SignInView::render() {
     case Page::reset: m_primary->setLabel(Styling::text(AccountText::sendLink)); break;
     case Page::checkEmail: m_primary->setLabel(Styling::text(AccountText::backToSignIn)); break;
     }
-    setSpaceAbove(m_primaryRow, page == Page::checkEmail ? 24 : 16);
+    setSpaceAbove(m_primaryRow, page == Page::checkEmail ? Space::pt24 : Space::pt16);
 
     switch (page) {
     case Page::signIn: m_link->setLabel(QString::fromStdString(form.switchPrompt())); break;

@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/projects/ProjectsSection.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
 #include "TessarontKit/screens/summary/SummaryView.h"
+#include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "foundation/system/ThisComputer.h"
 
@@ -29,8 +30,8 @@ QWidget* settingsPage(AppServices& services, SheetHost& sheets, QWidget* parent)
                                            std::move(onConnected));
     };
     pieces.chooseExportFile = [](QWidget* parent, const QString& name) -> std::optional<std::filesystem::path> {
-        auto chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Export data"), name,
-                                                   QStringLiteral("JSON files (*.json)"));
+        auto chosen = QFileDialog::getSaveFileName(parent, Styling::text(AccountText::exportData), name,
+                                                   Styling::text(AccountText::exportFilter));
         if (chosen.isEmpty())
             return std::nullopt;
         return std::filesystem::path(chosen.toStdString());

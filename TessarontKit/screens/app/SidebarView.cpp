@@ -26,6 +26,15 @@ namespace tessaront {
 
 namespace sidebar_detail {
 
+// A row's and a card's padding, the icon at its left and the gap before the text; a card's two
+// lines; the count badge's padding around its number.
+constexpr int rowPadding = Space::pt12;
+constexpr int iconSide = 18;
+constexpr int textLeft = rowPadding + iconSide + Space::pt10;
+constexpr int lineHeight = 18;
+constexpr int badgeSides = Space::pt7;
+constexpr int badgeEnds = Space::pt1;
+
 Lucide iconOf(SidebarSection section) {
     switch (section) {
     case SidebarSection::inbox: return Lucide::inbox;
@@ -116,20 +125,21 @@ protected:
         }
         QColor colour = current ? Palette::text() : Palette::secondaryText();
         painter.save();
-        painter.translate(12, (height() - 18) / 2.0);
+        painter.translate(rowPadding, (height() - iconSide) / 2.0);
         painter.setPen(colour);
-        LucideIcons::drawIcon(iconOf(m_section), painter, 18);
+        LucideIcons::drawIcon(iconOf(m_section), painter, iconSide);
         painter.restore();
         painter.setPen(colour);
         painter.setFont(Fonts::body());
-        painter.drawText(QRect(40, 0, width() - 52, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(QRect(textLeft, 0, width() - textLeft - rowPadding, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
         if (m_badge) {
             QFont font = Fonts::footnoteSemibold();
             QFontMetrics metrics(font);
             QString number = QString::fromStdString(*m_badge);
-            int badgeWidth = metrics.horizontalAdvance(number) + 14;
-            int badgeHeight = metrics.height() + 2;
-            QRectF capsule(width() - 12 - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
+            int badgeWidth = metrics.horizontalAdvance(number) + 2 * badgeSides;
+            int badgeHeight = metrics.height() + 2 * badgeEnds;
+            QRectF capsule(width() - rowPadding - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
             QPainterPath shape;
             shape.addRoundedRect(capsule, Radius::capsule(badgeHeight), Radius::capsule(badgeHeight));
             painter.fillPath(shape, Palette::accent());
@@ -149,7 +159,7 @@ private:
 class ComputerCard : public SidebarButton {
 public:
     ComputerCard(std::string id, QWidget* parent) : SidebarButton(Radius::card, parent), m_id(std::move(id)) {
-        setFixedHeight(12 + 18 + 18 + 12);
+        setFixedHeight(rowPadding + 2 * lineHeight + rowPadding);
     }
     QSize sizeHint() const override { return {216, 60}; }
     const std::string& id() const { return m_id; }
@@ -171,21 +181,21 @@ protected:
         QPainter painter(this);
         Styling::paintCard(painter, rect());
         painter.save();
-        painter.translate(12, (height() - 18) / 2.0);
+        painter.translate(rowPadding, (height() - iconSide) / 2.0);
         painter.setPen(Palette::secondaryText());
-        LucideIcons::drawIcon(Lucide::laptop, painter, 18);
+        LucideIcons::drawIcon(Lucide::laptop, painter, iconSide);
         painter.restore();
-        int x = 12 + 18 + 10;
-        int textWidth = width() - x - 12;
+        int x = textLeft;
+        int textWidth = width() - x - rowPadding;
         QFont name = Fonts::captionMedium();
         painter.setFont(name);
         painter.setPen(Palette::text());
-        painter.drawText(QRect(x, 12, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(x, rowPadding, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(name).elidedText(m_name, Qt::ElideRight, textWidth));
         QFont line = Fonts::caption();
         painter.setFont(line);
         painter.setPen(Palette::secondaryText());
-        painter.drawText(QRect(x, 30, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(x, rowPadding + lineHeight, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(line).elidedText(m_line, Qt::ElideRight, textWidth));
         paintFocus(painter);
     }

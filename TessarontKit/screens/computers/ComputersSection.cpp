@@ -1,5 +1,7 @@
 #include "TessarontKit/screens/computers/ComputersSection.h"
 
+#include "TessarontKit/computers/ComputersText.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -23,7 +25,7 @@ struct ComputersSection::Row : QWidget {
         layout->setSpacing(Space::pt12);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::icon(Lucide::laptop, 18, Palette::secondaryText()).pixmap(18, 18));
-        icon->setAccessibleName(QStringLiteral("Computer"));
+        icon->setAccessibleName(Styling::text(ComputersText::computerIconName));
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(Space::pt2);
@@ -33,7 +35,7 @@ struct ComputersSection::Row : QWidget {
         texts->addWidget(line);
         layout->addLayout(texts, 1);
         layout->addSpacing(Space::pt12);
-        chip = new Chip(QStringLiteral("Offline"), Palette::danger(), this);
+        chip = new Chip(Styling::text(ComputersText::offline), Palette::danger(), this);
         layout->addWidget(chip, 0, Qt::AlignVCenter);
     }
     QLabel* name = nullptr;
@@ -42,8 +44,8 @@ struct ComputersSection::Row : QWidget {
 };
 
 ComputersSection::ComputersSection(Layout layout, Clock clock, QWidget* parent)
-    : SettingsSection(QStringLiteral("COMPUTERS"), parent), m_layout(layout), m_clock(std::move(clock)) {
-    m_placeholder = Styling::label(QStringLiteral("Loading…"), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
+    : SettingsSection(Styling::text(ComputersText::computersHeading), parent), m_layout(layout), m_clock(std::move(clock)) {
+    m_placeholder = Styling::label(Styling::text(FrameText::loading), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_placeholder);
     m_card = new SettingsCard(this);
     m_card->setVisible(false);
@@ -56,7 +58,7 @@ ComputersSection::ComputersSection(Layout layout, Clock clock, QWidget* parent)
 
 void ComputersSection::setRunners(const std::optional<std::vector<Runner>>& runners) {
     if (!runners || runners->empty()) {
-        Styling::setLabelText(*m_placeholder, runners ? QStringLiteral("No computers yet.") : QStringLiteral("Loading…"));
+        Styling::setLabelText(*m_placeholder, runners ? Styling::text(ComputersText::noComputers) : Styling::text(FrameText::loading));
         m_placeholder->setVisible(true);
         m_card->setVisible(false);
         m_runners.clear();
@@ -96,7 +98,7 @@ void ComputersSection::retime() {
         auto line = m_layout == Layout::compact ? runnerStatusLine(now, zone, runner) : runnerDetailLine(now, zone, runner);
         Styling::setLabelText(*row->line, Styling::text(line));
         bool online = isRunnerOnline(runner, now);
-        row->chip->set(online ? QStringLiteral("Online") : QStringLiteral("Offline"),
+        row->chip->set(online ? Styling::text(ComputersText::online) : Styling::text(ComputersText::offline),
                        online ? Palette::accent() : Palette::danger());
         row->setAccessibleName(Styling::text(runner.machineName) + QStringLiteral(", ") + row->chip->label());
     }

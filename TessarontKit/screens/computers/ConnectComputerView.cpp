@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/computers/ConnectComputerView.h"
 
+#include "TessarontKit/computers/ComputersText.h"
 #include "TessarontKit/computers/ComputerWatcher.h"
 #include "TessarontKit/screens/computers/ComputersSection.h"
 #include "TessarontKit/screens/controls/Card.h"
@@ -51,40 +52,39 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ScrollingPage(480, ScrollingPage::Padding{24, 24}, this);
+    auto* page = new ScrollingPage(480, ScrollingPage::Padding{Space::pt24, Space::pt24}, this);
     outer->addWidget(page);
     auto* column = page->columnLayout();
     column->setSpacing(Space::pt24);
     if (onBack) {
         auto* back = new QToolButton(page->column());
-        back->setText(QStringLiteral("Settings"));
+        back->setText(Styling::text(ComputersText::backToSettings));
         back->setIcon(LucideIcons::icon(Lucide::chevronLeft, 16, Palette::text()));
         back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         back->setAutoRaise(true);
         back->setFont(Fonts::body());
-        back->setAccessibleName(QStringLiteral("Settings"));
+        back->setAccessibleName(Styling::text(ComputersText::backToSettings));
         QObject::connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         column->addWidget(back, 0, Qt::AlignLeft);
     } else {
-        column->addWidget(new SectionLabel(QStringLiteral("STEP 2 OF 2"), page->column()));
+        column->addWidget(new SectionLabel(Styling::text(ComputersText::stepLabel), page->column()));
     }
     auto* heading = new QVBoxLayout;
     heading->setSpacing(Space::pt8);
-    heading->addWidget(Styling::label(QStringLiteral("Connect a computer"), Fonts::title1(), Palette::text(),
+    heading->addWidget(Styling::label(Styling::text(ComputersText::connectAComputer), Fonts::title1(), Palette::text(),
                                       Styling::Wrap::no, page->column()));
-    heading->addWidget(Styling::label(QStringLiteral("Agents run on your computer, with your repositories and your Claude "
-                                                     "Code or Codex subscription. The cloud only coordinates."),
+    heading->addWidget(Styling::label(Styling::text(ComputersText::connectAComputerNote),
                                       Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page->column()));
     column->addLayout(heading);
     auto* steps = new Card(page->column());
     auto* stepsLayout = new QVBoxLayout(steps);
     stepsLayout->setContentsMargins(Insets::all(Space::pt20));
     stepsLayout->setSpacing(Space::pt12);
-    stepsLayout->addWidget(new StepRow(1, QStringLiteral("Install Tessaront on your computer"), Styling::text(downloadPage)));
-    stepsLayout->addWidget(new StepRow(2, QStringLiteral("Sign in with this account"),
-                                       QStringLiteral("The same account as on this phone.")));
-    stepsLayout->addWidget(new StepRow(3, QStringLiteral("Click Connect this computer"),
-                                       QStringLiteral("Agents start working there.")));
+    stepsLayout->addWidget(new StepRow(1, Styling::text(ComputersText::installStep), Styling::text(ComputersText::downloadPage)));
+    stepsLayout->addWidget(new StepRow(2, Styling::text(ComputersText::signInStep),
+                                       Styling::text(ComputersText::signInStepNote)));
+    stepsLayout->addWidget(new StepRow(3, Styling::text(ComputersText::connectStep),
+                                       Styling::text(ComputersText::connectStepNote)));
     column->addWidget(steps);
     auto* state = new QWidget(page->column());
     Styling::fillBackground(*state, Palette::surface());
@@ -122,13 +122,13 @@ void ConnectComputerView::render() {
     QString text;
     QColor colour;
     if (state.connected) {
-        text = QStringLiteral("Connected. Your computer is ready.");
+        text = Styling::text(ComputersText::computerConnected);
         colour = Palette::accent();
     } else if (state.work.error) {
         text = Styling::text(*state.work.error);
         colour = Palette::danger();
     } else {
-        text = QStringLiteral("Waiting for a computer to connect…");
+        text = Styling::text(ComputersText::waitingForComputer);
         colour = Palette::warning();
     }
     if (m_state->text() != text)

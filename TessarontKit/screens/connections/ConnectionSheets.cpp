@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
@@ -56,7 +57,7 @@ QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, co
     close->setIcon(LucideIcons::icon(Lucide::x, 20, Palette::secondaryText()));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
-    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAccessibleName(Styling::text(FrameText::close));
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     QObject::connect(close, &QToolButton::clicked, &sheet, [onClose] {
         if (onClose)
@@ -97,7 +98,7 @@ QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*&
 // The footer both sheets end with: the error line over Cancel and the sheet's own button.
 SheetFooter* footerWith(TessarontButton*& primary, const QString& primaryTitle, std::function<void()> onClose,
                         QWidget* parent) {
-    auto* footer = new SheetFooter(std::move(onClose), 18, parent);
+    auto* footer = new SheetFooter(std::move(onClose), Space::pt18, parent);
     primary = new TessarontButton(primaryTitle, ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, parent);
     footer->addTrailing(primary);
     return footer;
@@ -107,11 +108,11 @@ SheetFooter* footerWith(TessarontButton*& primary, const QString& primaryTitle, 
 template <typename OnName, typename OnSource>
 void nameAndSource(QVBoxLayout* column, QWidget* content, FormField*& name, FormField*& source, OnName onName,
                    OnSource onSource) {
-    name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
+    name = new FormField({Styling::text(ConnectionText::nameField), Styling::text(ConnectionText::namePlaceholder), FormField::Lines::one,
                           FormField::Face::proportional, std::nullopt},
                          [onName](const QString& text) { onName(text.toStdString()); }, content);
     column->addWidget(name);
-    source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
+    source = new FormField({Styling::text(ConnectionText::sourceField), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
                            [onSource](const QString& text) { onSource(text.toStdString()); }, content);
     column->addWidget(source);
 }
@@ -188,8 +189,9 @@ public:
             link->setIcon(LucideIcons::icon(Lucide::externalLink, 16, Palette::secondaryText()));
             link->setIconSize(QSize(16, 16));
             link->setAutoRaise(true);
-            link->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 6px; }"));
-            auto tip = QStringLiteral("Open ") + Styling::text(suggestion.name) + QStringLiteral("\u2019s site");
+            link->setStyleSheet(
+                QStringLiteral("QToolButton { border: none; background: transparent; padding: %1px; }").arg(Space::pt6));
+            auto tip = Styling::text(ConnectionText::openSitePrefix) + Styling::text(suggestion.name) + Styling::text(ConnectionText::openSiteSuffix);
             link->setToolTip(tip);
             link->setAccessibleName(tip);
             auto url = suggestion.url;
@@ -218,14 +220,14 @@ TessarontButton* AddConnectionSheet::cancelButton() const { return m_footer->can
 
 AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* icons, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_icons(icons) {
-    setAccessibleName(QStringLiteral("Add connection"));
-    auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Add connection"), m_actions.onClose);
+    setAccessibleName(Styling::text(ConnectionText::addConnection));
+    auto* column = sheetFrame(*this, m_content, m_subtitle, Styling::text(ConnectionText::addConnection), m_actions.onClose);
 
     m_suggested = new QWidget(m_content);
     auto* suggested = new QVBoxLayout(m_suggested);
     suggested->setContentsMargins(0, 0, 0, 0);
     suggested->setSpacing(Space::pt8);
-    suggested->addWidget(Styling::label(QStringLiteral("Suggested"), Fonts::caption(), Palette::secondaryText(),
+    suggested->addWidget(Styling::label(Styling::text(ConnectionText::suggested), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, m_suggested));
     m_cards = new QHBoxLayout;
     m_cards->setSpacing(Space::pt8);
@@ -262,7 +264,7 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, m_boxText, note));
     m_boxNote = note;
-    m_footer = footerWith(m_connect, QStringLiteral("Connect"),
+    m_footer = footerWith(m_connect, Styling::text(ConnectionText::connect),
                           [this] {
                               if (m_actions.onClose)
                                   m_actions.onClose();
@@ -301,7 +303,7 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
     auto machine = ConnectionText::computerName(computer);
     if (m_subtitle)
         Styling::setLabelText(*m_subtitle,
-                              Styling::text(project.name) + middleDot + QStringLiteral("agents reach it only through the guard"));
+                              Styling::text(project.name) + middleDot + Styling::text(ConnectionText::guardNote));
 
     // Cards are built once per list of suggestions, kept by id.
     std::vector<std::string> order;
@@ -341,28 +343,16 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
 
     if (form.suggestion) {
         const auto& name = form.suggestion->name;
-        Styling::setLabelText(*m_boxTitle, Styling::text(machine + " signs in to " + name));
-        Styling::setLabelText(*m_boxText, Styling::text("After you connect, you sign in to " + name +
-                                                        " once, in Tessaront on " + machine +
-                                                        ". Then the runner lists the tools, and new ones wait for you "
-                                                        "to confirm them."));
-        Styling::setLabelText(*m_boxNote, Styling::text("The sign-in stays on " + machine + ". The cloud never sees it."));
+        Styling::setLabelText(*m_boxTitle, Styling::text(ConnectionText::signsInTo(machine, name)));
+        Styling::setLabelText(*m_boxText, Styling::text(ConnectionText::signInExplanation(machine, name)));
+        Styling::setLabelText(*m_boxNote, Styling::text(ConnectionText::signInStays(machine)));
     } else {
-        bool rest = form.kind == ConnectorKind::rest;
-        Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the schema"));
-        // Which methods need approval is a fact of REST operations only.
-        Styling::setLabelText(*m_boxText,
-                              Styling::text(rest ? std::string("After you connect, the runner lists the operations. GET is "
-                                                               "always allowed, POST, PUT, PATCH and DELETE need approval, "
-                                                               "and every new tool waits for you to confirm it.")
-                                                 : std::string("After you connect, the runner lists the ") +
-                                                       (form.kind == ConnectorKind::mcp ? "tools" : "operations") +
-                                                       ", and every new tool waits for you to confirm it."));
-        Styling::setLabelText(*m_boxNote, Styling::text("If the API needs a key, you enter it next, in Tessaront on " +
-                                                        machine + ". The cloud never sees it."));
+        Styling::setLabelText(*m_boxTitle, Styling::text(ConnectionText::readsTheSchema(machine)));
+        Styling::setLabelText(*m_boxText, Styling::text(ConnectionText::schemaExplanation(form.kind)));
+        Styling::setLabelText(*m_boxNote, Styling::text(ConnectionText::keyComesNext(machine)));
     }
     m_footer->setError(error);
-    m_connect->setLabel(busy ? QStringLiteral("Connecting\u2026") : QStringLiteral("Connect"));
+    m_connect->setLabel(busy ? Styling::text(ConnectionText::connecting) : Styling::text(ConnectionText::connect));
     m_connect->setEnabled(form.canConnect());
     m_content->setEnabled(!busy);
 }
@@ -370,8 +360,8 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
 TessarontButton* EditConnectionSheet::cancelButton() const { return m_footer->cancelButton(); }
 
 EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
-    setAccessibleName(QStringLiteral("Edit connection"));
-    auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Edit connection"), m_actions.onClose);
+    setAccessibleName(Styling::text(ConnectionText::editConnection));
+    auto* column = sheetFrame(*this, m_content, m_subtitle, Styling::text(ConnectionText::editConnection), m_actions.onClose);
     auto edit = [this](const std::function<void(EditConnectionForm&)>& change) {
         auto next = m_form;
         change(next);
@@ -385,10 +375,9 @@ EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWi
     QLabel* text = nullptr;
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, text, note));
-    Styling::setLabelText(*text, QStringLiteral("After you save a new address, the runner reads the tools from it, and the "
-                                                "server may ask you to sign in again. Every tool waits for you to confirm it again."));
-    Styling::setLabelText(*note, QStringLiteral("Modes you set stay with tools of the same name."));
-    m_footer = footerWith(m_save, QStringLiteral("Save"),
+    Styling::setLabelText(*text, Styling::text(ConnectionText::newAddressNote));
+    Styling::setLabelText(*note, Styling::text(ConnectionText::modesStay));
+    m_footer = footerWith(m_save, Styling::text(FrameText::save),
                           [this] {
                               if (m_actions.onClose)
                                   m_actions.onClose();
@@ -418,9 +407,9 @@ void EditConnectionSheet::set(const Project& project, const EditConnectionForm& 
     if (auto* line = qobject_cast<QLineEdit*>(m_source->editor()))
         line->setPlaceholderText(Styling::text(ConnectionText::sourcePlaceholder(form.kind)));
     m_source->setHint(Styling::text(ConnectionText::sourceHint(form.kind, machine)));
-    Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the tools again"));
+    Styling::setLabelText(*m_boxTitle, Styling::text(ConnectionText::readsTheToolsAgain(machine)));
     m_footer->setError(error);
-    m_save->setLabel(busy ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
+    m_save->setLabel(busy ? Styling::text(FrameText::saving) : Styling::text(FrameText::save));
     m_save->setEnabled(form.canSave());
     m_content->setEnabled(!busy);
 }

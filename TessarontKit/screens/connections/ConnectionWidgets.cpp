@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
 
+#include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -202,7 +203,7 @@ void ModeMenu::rebuildMenu() {
     }
     if (m_followGroup) {
         m_menu->addSeparator();
-        auto* follow = m_menu->addAction(QStringLiteral("Follow the group"));
+        auto* follow = m_menu->addAction(Styling::text(ConnectionText::followGroup));
         connect(follow, &QAction::triggered, this, [this] {
             if (m_onSelect)
                 m_onSelect(std::nullopt);
@@ -241,7 +242,7 @@ void ModeMenu::paintEvent(QPaintEvent*) {
                                                                   devicePixelRatioF()));
     painter.setOpacity(1);
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 }

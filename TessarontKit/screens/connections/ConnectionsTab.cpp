@@ -75,10 +75,9 @@ private:
 ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
                                ThisComputer thisComputer, InboxClock clock, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)), m_thisComputer(thisComputer) {
-    setAccessibleName(QStringLiteral("Connections"));
+    setAccessibleName(Styling::text(ConnectionText::connectionsName));
     m_stack = new QStackedLayout(this);
-    m_empty = Styling::label(QStringLiteral("No connections yet. Agents reach a service only through a connection, "
-                                            "and only with the modes you set."),
+    m_empty = Styling::label(Styling::text(ConnectionText::noConnections),
                              Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, this,
                              Qt::AlignLeft | Qt::AlignTop);
     m_stack->addWidget(m_empty);
@@ -87,7 +86,7 @@ ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(con
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::pt12);
     auto* listBox = new QWidget(m_content);
-    listBox->setAccessibleName(QStringLiteral("Connection list"));
+    listBox->setAccessibleName(Styling::text(ConnectionText::connectionListName));
     listBox->setFixedWidth(240);
     m_list = new QVBoxLayout(listBox);
     m_list->setContentsMargins(0, 0, 0, 0);

@@ -21,7 +21,7 @@ namespace tessaront {
 ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, InboxClock clock,
                                  QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer), m_clock(std::move(clock)) {
-    setAccessibleName(QStringLiteral("Connection detail"));
+    setAccessibleName(Styling::text(ConnectionText::detailName));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(Space::pt16);
@@ -42,8 +42,8 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     m_summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     words->addWidget(m_summary);
     header->addLayout(words, 1);
-    auto button = [&](const char* title, std::function<void(const Connector&)> ConnectionActions::*action) {
-        auto* made = new TessarontButton(QString::fromUtf8(title), ButtonKind::quiet, ButtonSize::small,
+    auto button = [&](std::string_view title, std::function<void(const Connector&)> ConnectionActions::*action) {
+        auto* made = new TessarontButton(Styling::text(title), ButtonKind::quiet, ButtonSize::small,
                                          ButtonWidth::hug, this);
         connect(made, &QAbstractButton::clicked, this, [this, action] {
             if (m_actions.*action)
@@ -51,17 +51,17 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
         });
         header->addWidget(made, 0, Qt::AlignVCenter);
     };
-    button("Edit", &ConnectionActions::edit);
-    button("Refresh tools", &ConnectionActions::refresh);
-    button("Remove", &ConnectionActions::remove);
+    button(ConnectionText::edit, &ConnectionActions::edit);
+    button(ConnectionText::refreshTools, &ConnectionActions::refresh);
+    button(ConnectionText::remove, &ConnectionActions::remove);
     layout->addLayout(header);
 
     m_body = new QWidget(this);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(Space::pt16);
-    m_readOnly = new GroupCard(ToolGroup::readOnly, QStringLiteral("Read-only"), m_actions, m_body);
-    m_write = new GroupCard(ToolGroup::write, QStringLiteral("Write & delete"), m_actions, m_body);
+    m_readOnly = new GroupCard(ToolGroup::readOnly, Styling::text(ConnectionText::readOnlyGroup), m_actions, m_body);
+    m_write = new GroupCard(ToolGroup::write, Styling::text(ConnectionText::writeGroup), m_actions, m_body);
     body->addWidget(m_readOnly);
     body->addWidget(m_write);
     m_note = new QWidget(m_body);
@@ -71,8 +71,7 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     auto* shield = new QLabel(m_note);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
     note->addWidget(shield, 0, Qt::AlignTop);
-    note->addWidget(Styling::label(QStringLiteral("A new tool or a changed description goes back to Needs approval "
-                                                  "until you confirm it."),
+    note->addWidget(Styling::label(Styling::text(ConnectionText::changedToolNote),
                                    Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_note),
                     1);
     body->addWidget(m_note);

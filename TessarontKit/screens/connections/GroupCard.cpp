@@ -37,7 +37,7 @@ public:
         setFont(Fonts::footnoteMedium());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("Confirm the tool as it is described now"));
+        setToolTip(Styling::text(ConnectionText::confirmTool));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
@@ -58,7 +58,7 @@ protected:
         painter.drawText(rect(), Qt::AlignCenter, text());
         painter.setOpacity(1);
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 6);
+            FocusRing::paint(painter, QRectF(rect()), Radius::small);
     }
 };
 
@@ -92,7 +92,7 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
         if (auto connector = m_connector; m_actions.confirmAll && connector)
             m_actions.confirmAll(*connector, ConnectionText::groupToolsToConfirm(*connector, m_group));
     });
-    m_mode = new ModeMenu(title + QStringLiteral(" mode"),
+    m_mode = new ModeMenu(title + Styling::text(ConnectionText::modeSuffix),
                           [this](const std::optional<ToolMode>& mode) {
                               if (auto connector = m_connector; mode && m_actions.groupMode && connector)
                                   m_actions.groupMode(*connector, m_group, *mode);
@@ -112,7 +112,7 @@ void GroupCard::set(const Connector& connector) {
     auto waiting = ConnectionText::groupToolsToConfirm(connector, m_group);
     Styling::setLabelText(*m_toolsLine, Styling::text(ConnectionText::toolsLine(tools.size(), waiting.size())));
     m_confirmAll->setVisible(!waiting.empty());
-    m_confirmAll->setLabel(QStringLiteral("Confirm all %1").arg(waiting.size()));
+    m_confirmAll->setLabel(Styling::text(ConnectionText::confirmAll(waiting.size())));
     m_mode->set(ConnectionText::groupMode(connector, m_group), false);
 
     // Rows kept by name, in the connection's order; a row whose tool is gone goes with its divider.
@@ -240,7 +240,7 @@ void ToolRow::set(std::shared_ptr<const Connector> connector, const ConnectorToo
         m_badgeButton->setAccessibleName(Styling::text(*badge) + QStringLiteral(" ") + name);
         m_badgeButton->updateGeometry();
     }
-    m_mode->setAccessibleName(name + QStringLiteral(" mode"));
+    m_mode->setAccessibleName(name + Styling::text(ConnectionText::modeSuffix));
     m_mode->set(tool.effectiveMode, tool.mode.has_value());
 }
 

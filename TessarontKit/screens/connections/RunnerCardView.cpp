@@ -71,7 +71,7 @@ void setShown(QLabel& label, const std::optional<std::string>& text) {
 
 RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString computer, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_computer(std::move(computer)) {
-    setAccessibleName(QStringLiteral("Runner card"));
+    setAccessibleName(Styling::text(ConnectionText::runnerCardName));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Insets::all(Space::pt20));
     layout->setSpacing(Space::pt12);
@@ -108,7 +108,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_command->setLineWrapMode(QTextEdit::WidgetWidth);
     m_command->setReadOnly(true);
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_command->setAccessibleName(QStringLiteral("Command"));
+    m_command->setAccessibleName(Styling::text(ConnectionText::commandName));
     m_command->setFont(Fonts::code());
     m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,12 +133,12 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     layout->addWidget(m_keyNote);
     auto* keyColumn = new QVBoxLayout;
     keyColumn->setSpacing(Space::pt6);
-    m_keyLabel = Styling::label(QStringLiteral("Key"), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no,
+    m_keyLabel = Styling::label(Styling::text(ConnectionText::keyField), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no,
                                 this);
     keyColumn->addWidget(m_keyLabel);
     m_key = new QLineEdit(this);
     m_key->setEchoMode(QLineEdit::Password);
-    m_key->setAccessibleName(QStringLiteral("Key"));
+    m_key->setAccessibleName(Styling::text(ConnectionText::keyField));
     m_key->setFont(Fonts::body());
     Styling::styleInput(*m_key);
     keyColumn->addWidget(m_key);
@@ -156,9 +156,9 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
                                 Styling::Wrap::yes, this);
     keyColumn->addWidget(m_keyLater);
     layout->addLayout(keyColumn);
-    m_header_ = new FormField({QStringLiteral("Header"), QStringLiteral("Authorization: Bearer"), FormField::Lines::one,
+    m_header_ = new FormField({Styling::text(ConnectionText::headerField), Styling::text(ConnectionText::headerPlaceholder), FormField::Lines::one,
                                FormField::Face::proportional,
-                               QStringLiteral("Or a header that takes the key as is, such as X-Api-Key")},
+                               Styling::text(ConnectionText::headerHint)},
                               [this](const QString& text) {
                                   auto form = m_model->state().form;
                                   form.header = text.toStdString();
@@ -166,9 +166,9 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
                               },
                               this);
     layout->addWidget(m_header_);
-    m_env = new FormField({QStringLiteral("Environment variable"), QStringLiteral("ACME_API_KEY"),
+    m_env = new FormField({Styling::text(ConnectionText::envField), Styling::text(ConnectionText::envPlaceholder),
                            FormField::Lines::one, FormField::Face::monospaced,
-                           QStringLiteral("The name the server expects, from its documentation")},
+                           Styling::text(ConnectionText::envHint)},
                           [this](const QString& text) {
                               auto form = m_model->state().form;
                               form.env = text.toStdString();
@@ -279,7 +279,7 @@ void RunnerCardView::checkCommandSeen() {
     }
     m_allow->setEnabled(!allowed && m_commandSeen && !m_model->state().allowing);
     m_allow->setToolTip(m_commandSeen || allowed ? QString()
-                                                 : QStringLiteral("Scroll through the whole command first"));
+                                                 : Styling::text(ConnectionText::scrollCommandFirst));
 }
 
 // As tall as the command up to a limit; a longer one scrolls, and must be scrolled through.

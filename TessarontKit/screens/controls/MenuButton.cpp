@@ -84,7 +84,7 @@ void MenuButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPoint(sidePadding + textWidth + gap, (this->height() - chevron) / 2),
                        LucideIcons::image(Lucide::chevronDown, chevron, Palette::secondaryText(), devicePixelRatioF()));
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 }

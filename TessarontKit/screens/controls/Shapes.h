@@ -4,6 +4,8 @@
 
 namespace tessaront::Radius {
 
+// The focus ring around a text link or an icon button.
+inline constexpr double tight = 4;
 // Chips, badges, small buttons, the segments of a segmented control.
 inline constexpr double small = 6;
 // A suggestion's icon in the add-connection sheet.

@@ -8,11 +8,13 @@
 
 namespace tessaront::Space {
 
+inline constexpr int pt1 = 1;
 inline constexpr int pt2 = 2;
 inline constexpr int pt3 = 3;
 inline constexpr int pt4 = 4;
 inline constexpr int pt5 = 5;
 inline constexpr int pt6 = 6;
+inline constexpr int pt7 = 7;
 inline constexpr int pt8 = 8;
 inline constexpr int pt9 = 9;
 inline constexpr int pt10 = 10;
@@ -29,6 +31,7 @@ inline constexpr int pt28 = 28;
 inline constexpr int pt29 = 29;
 inline constexpr int pt32 = 32;
 inline constexpr int pt40 = 40;
+inline constexpr int pt48 = 48;
 inline constexpr int pt64 = 64;
 
 }

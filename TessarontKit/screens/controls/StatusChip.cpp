@@ -1,8 +1,10 @@
 #include "TessarontKit/screens/controls/StatusChip.h"
 
+#include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/Spacing.h"
 
@@ -27,7 +29,7 @@ struct Look {
 
 Look lookOf(const Escalation& escalation) {
     bool open = escalation.status == EscalationStatus::open;
-    return {open ? QStringLiteral("NEEDS YOU") : QString::fromStdString(escalation.status.rawValue()).toUpper(),
+    return {Styling::text(InboxText::statusChip(escalation.status)),
             open ? Palette::warning() : Palette::secondaryText(), open};
 }
 

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/TextChips.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -38,7 +39,7 @@ protected:
 class RemoveButton : public QAbstractButton {
 public:
     RemoveButton(const QString& item, QWidget* parent) : QAbstractButton(parent) {
-        setAccessibleName(QStringLiteral("Remove %1").arg(item));
+        setAccessibleName(Styling::text(FrameText::removeItem(item.toStdString())));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedSize(iconSide + 4, iconSide + 4);
@@ -54,7 +55,7 @@ protected:
         LucideIcons::drawIcon(Lucide::x, painter, iconSide);
         painter.resetTransform();
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 4);
+            FocusRing::paint(painter, QRectF(rect()), Radius::tight);
     }
 };
 
@@ -62,7 +63,7 @@ protected:
 
 TextChips::TextChips(std::function<void(const QString&)> onRemove, QWidget* parent)
     : QWidget(parent), m_onRemove(std::move(onRemove)) {
-    m_layout = new FlowLayout(6, this);
+    m_layout = new FlowLayout(Space::pt6, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 

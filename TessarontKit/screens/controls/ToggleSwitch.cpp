@@ -34,7 +34,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(isChecked() ? Palette::onAccent() : Palette::text());
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), height() / 2.0);
+        FocusRing::paint(painter, QRectF(rect()), Radius::capsule(height()));
 }
 
 }

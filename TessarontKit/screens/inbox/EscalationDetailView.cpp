@@ -224,7 +224,7 @@ protected:
         painter.setPen(QPen(picked ? Palette::withOpacity(Palette::text(), 0.8) : Palette::line(), 1));
         painter.drawPath(shape);
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            FocusRing::paint(painter, QRectF(rect()), 8);
+            FocusRing::paint(painter, QRectF(rect()), Radius::control);
     }
 
 private:
@@ -267,7 +267,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     layout->setSpacing(Space::pt24);
 
     auto* header = new QWidget(sections);
-    auto* headerLayout = detail_view::column(header, 10);
+    auto* headerLayout = detail_view::column(header, Space::pt10);
     auto* sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(Space::pt8);
     Escalation none;
@@ -291,7 +291,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     layout->addWidget(m_toolCall);
 
     m_optionsBox = new QWidget(sections);
-    auto* optionsLayout = detail_view::column(m_optionsBox, 8);
+    auto* optionsLayout = detail_view::column(m_optionsBox, Space::pt8);
     optionsLayout->addWidget(new SectionLabel(Styling::text(InboxText::optionsHeading), m_optionsBox));
     layout->addWidget(m_optionsBox);
 
@@ -309,10 +309,10 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     layout->addWidget(m_facts);
 
     m_evidence = new QWidget(sections);
-    auto* evidenceLayout = detail_view::column(m_evidence, 6);
+    auto* evidenceLayout = detail_view::column(m_evidence, Space::pt6);
     evidenceLayout->addWidget(new SectionLabel(Styling::text(InboxText::evidenceHeading), m_evidence));
     auto* flowBox = new QWidget(m_evidence);
-    m_evidenceFlow = new FlowLayout(8, flowBox);
+    m_evidenceFlow = new FlowLayout(Space::pt8, flowBox);
     evidenceLayout->addWidget(flowBox);
     layout->addWidget(m_evidence);
 

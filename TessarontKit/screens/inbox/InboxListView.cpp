@@ -65,7 +65,7 @@ protected:
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 6);
+            FocusRing::paint(painter, QRectF(rect()), Radius::small);
     }
 
 private:

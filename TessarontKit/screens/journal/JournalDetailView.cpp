@@ -69,7 +69,7 @@ protected:
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 8);
+            FocusRing::paint(painter, QRectF(rect()), Radius::control);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (m_clickable)
@@ -100,7 +100,7 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout*& layout) {
 
 QWidget* section(const QString& heading, const QString& body, const std::optional<std::string>& second, QWidget* parent) {
     QVBoxLayout* layout = nullptr;
-    auto* widget = column(parent, 8, layout);
+    auto* widget = column(parent, Space::pt8, layout);
     layout->addWidget(new SectionLabel(heading, widget));
     layout->addWidget(text(body, Fonts::body(), Palette::text(), widget));
     if (second)
@@ -148,7 +148,7 @@ JournalDetailView::JournalDetailView(Clock clock, std::function<void(const std::
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
-    setAccessibleName(QStringLiteral("Entry"));
+    setAccessibleName(Styling::text(JournalText::entryName));
 }
 
 void JournalDetailView::show(const std::optional<JournalEntry>& entry) {
@@ -166,7 +166,7 @@ void JournalDetailView::rebuild() {
         m_content = nullptr;
     }
     QVBoxLayout* blocks = nullptr;
-    m_content = column(this, 20, blocks);
+    m_content = column(this, Space::pt20, blocks);
     m_layout->insertWidget(0, m_content);
     if (!m_entry)
         return;
@@ -174,7 +174,7 @@ void JournalDetailView::rebuild() {
     auto [now, zone] = m_clock();
 
     QVBoxLayout* header = nullptr;
-    auto* head = column(m_content, 8, header);
+    auto* head = column(m_content, Space::pt8, header);
     header->addWidget(new JournalStatusChip(entry, head), 0, Qt::AlignLeft);
     header->addWidget(text(qt(entry.title), Fonts::headline(), Palette::text(), head));
     blocks->addWidget(head);
@@ -186,11 +186,11 @@ void JournalDetailView::rebuild() {
     if (entry.run) {
         const auto& run = *entry.run;
         if (auto body = JournalText::runBody(run))
-            blocks->addWidget(section(QStringLiteral("FINDINGS"), qt(*body), JournalText::runOutlook(run), m_content));
+            blocks->addWidget(section(Styling::text(JournalText::findingsHeading), qt(*body), JournalText::runOutlook(run), m_content));
         if (!run.metrics.empty() || !run.evidence.empty()) {
             QVBoxLayout* pills = nullptr;
-            auto* evidence = column(m_content, 8, pills);
-            pills->addWidget(new SectionLabel(QStringLiteral("EVIDENCE"), evidence));
+            auto* evidence = column(m_content, Space::pt8, pills);
+            pills->addWidget(new SectionLabel(Styling::text(JournalText::evidenceHeading), evidence));
             for (const auto& metric : run.metrics) {
                 auto words = metric.name + ": " + JournalText::number(metric.value);
                 if (metric.unit)
@@ -213,12 +213,12 @@ void JournalDetailView::rebuild() {
     }
     if (entry.decision) {
         const auto& decision = *entry.decision;
-        blocks->addWidget(section(QStringLiteral("QUESTION"), qt(decision.question),
+        blocks->addWidget(section(Styling::text(JournalText::questionHeading), qt(decision.question),
                                   JournalText::decisionOutlook(decision), m_content));
         if (decision.options && !decision.options->empty()) {
             QVBoxLayout* pills = nullptr;
-            auto* options = column(m_content, 8, pills);
-            pills->addWidget(new SectionLabel(QStringLiteral("OPTIONS"), options));
+            auto* options = column(m_content, Space::pt8, pills);
+            pills->addWidget(new SectionLabel(Styling::text(JournalText::optionsHeading), options));
             for (const auto& option : *decision.options)
                 pills->addWidget(new Pill(std::nullopt, qt(JournalText::optionLine(option)), false, options));
             blocks->addWidget(options);

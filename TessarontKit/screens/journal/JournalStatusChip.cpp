@@ -16,6 +16,7 @@ namespace {
 constexpr int sideMargin = Space::pt8;
 constexpr int dot = 6;
 constexpr int gap = Space::pt5;
+constexpr int endMargin = Space::pt3;
 
 QFont pillFont() { return Fonts::captionMedium(); }
 
@@ -30,7 +31,7 @@ void JournalStatusChip::set(const JournalEntry& entry) {
 
 QSize JournalStatusChip::measure(const QString& label) {
     QFontMetrics metrics(pillFont());
-    return {sideMargin + dot + gap + metrics.horizontalAdvance(label) + sideMargin, metrics.height() + 6};
+    return {sideMargin + dot + gap + metrics.horizontalAdvance(label) + sideMargin, metrics.height() + 2 * endMargin};
 }
 
 QSize JournalStatusChip::paintAt(QPainter& painter, QPoint topLeft, const QString& label, JournalTone tone) {

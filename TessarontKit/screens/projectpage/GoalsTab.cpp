@@ -57,12 +57,12 @@ GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
     right->setSpacing(Space::pt12);
 
     QWidget* goalCard = nullptr;
-    auto* goal = card(QStringLiteral("GOAL"), goalCard, this);
+    auto* goal = card(Styling::text(ProjectPageText::goalHeading), goalCard, this);
     m_goal = Styling::label({}, Fonts::headline(), Palette::text(), Styling::Wrap::yes, goalCard);
     goal->addWidget(m_goal);
     left->addWidget(goalCard);
 
-    auto* northStar = card(QStringLiteral("NORTH STAR"), m_northStar, this);
+    auto* northStar = card(Styling::text(ProjectPageText::northStarHeading), m_northStar, this);
     m_metric = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, m_northStar);
     m_details = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_northStar);
     northStar->addWidget(m_metric);
@@ -71,28 +71,28 @@ GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
     left->addStretch();
 
     QWidget* reservedCard = nullptr;
-    auto* reserved = card(QStringLiteral("ALWAYS DECIDED BY YOU"), reservedCard, this);
+    auto* reserved = card(Styling::text(ProjectPageText::reservedHeading), reservedCard, this);
     m_reserved = new TextChips({}, reservedCard);
-    m_nothingReserved = Styling::label(QStringLiteral("Nothing yet."), Fonts::callout(), Palette::secondaryText(),
+    m_nothingReserved = Styling::label(Styling::text(ProjectPageText::nothingReserved), Fonts::callout(), Palette::secondaryText(),
                                        Styling::Wrap::no, reservedCard);
     reserved->addWidget(m_reserved);
     reserved->addWidget(m_nothingReserved);
-    reserved->addWidget(Styling::label(QStringLiteral("Agents can only propose these. They never get above A0."),
+    reserved->addWidget(Styling::label(Styling::text(ProjectPageText::reservedNote),
                                        Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, reservedCard));
     right->addWidget(reservedCard);
 
     QWidget* limitsCard = nullptr;
-    auto* limits = card(QStringLiteral("LIMITS"), limitsCard, this);
-    m_runsPerDay = limitRow(QStringLiteral("Runs per day"), limits, limitsCard);
-    m_parallelRuns = limitRow(QStringLiteral("Parallel runs"), limits, limitsCard);
+    auto* limits = card(Styling::text(ProjectPageText::limitsHeading), limitsCard, this);
+    m_runsPerDay = limitRow(Styling::text(ProjectPageText::runsPerDayField), limits, limitsCard);
+    m_parallelRuns = limitRow(Styling::text(ProjectPageText::parallelRunsField), limits, limitsCard);
     right->addWidget(limitsCard);
 
     QWidget* repositoryCard = nullptr;
-    auto* repository = card(QStringLiteral("REPOSITORY"), repositoryCard, this);
+    auto* repository = card(Styling::text(ProjectPageText::repositoryHeading), repositoryCard, this);
     m_repository = Styling::label({}, Fonts::code(), Palette::text(), Styling::Wrap::yes, repositoryCard);
     m_repository->setTextInteractionFlags(Qt::TextSelectableByMouse);
     repository->addWidget(m_repository);
-    repository->addWidget(Styling::label(QStringLiteral("Each run gets its own working copy on your computer."),
+    repository->addWidget(Styling::label(Styling::text(ProjectPageText::repositoryNote),
                                          Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, repositoryCard));
     right->addWidget(repositoryCard);
     right->addStretch();

@@ -63,7 +63,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     m_tryAgain = new TessarontButton(Styling::text(ProjectPageText::tryAgain), ButtonKind::secondary,
                                      ButtonSize::regular, ButtonWidth::hug, status);
     connect(m_tryAgain, &QAbstractButton::clicked, this, [this] { m_model->retry(); });
-    m_backToList = new TextLink(QStringLiteral("Back to projects"), status);
+    m_backToList = new TextLink(Styling::text(ProjectPageText::backToProjects), status);
     connect(m_backToList, &QAbstractButton::clicked, this, [this] {
         if (m_context.onBack)
             m_context.onBack();
@@ -75,7 +75,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     statusLayout->addStretch();
     m_phases->addWidget(status);
 
-    auto* page = new ScrollingPage(anyWidth, ScrollingPage::Padding{40, 28}, m_phases);
+    auto* page = new ScrollingPage(anyWidth, ScrollingPage::Padding{Space::pt40, Space::pt28}, m_phases);
     // The column keeps its height and the page scrolls, rather than squeezing the rows of a tab.
     page->column()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* column = page->columnLayout();
@@ -311,7 +311,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onClose = [this] { m_model->closeRoleSheet(); };
         auto* content = new RoleSheet(*state.roleForm, std::move(actions));
         sheet.content = content;
-        sheet.title = content->adding() ? QStringLiteral("Add role") : QStringLiteral("Edit role");
+        sheet.title = content->adding() ? Styling::text(ProjectPageText::addRole) : Styling::text(ProjectPageText::editRole);
         sheet.defaultButton = content->primaryButton();
     } else if (kind == SheetKind::editConnection) {
         EditConnectionSheet::Actions actions;
@@ -320,7 +320,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onClose = [this] { m_model->closeEditSheet(); };
         auto* content = new EditConnectionSheet(std::move(actions));
         sheet.content = content;
-        sheet.title = QStringLiteral("Edit connection");
+        sheet.title = Styling::text(ProjectPageText::editConnection);
         sheet.defaultButton = content->defaultButton();
     } else if (kind == SheetKind::addConnection) {
         AddConnectionSheet::Actions actions;
@@ -333,7 +333,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         };
         auto* content = new AddConnectionSheet(std::move(actions), m_icons.get());
         sheet.content = content;
-        sheet.title = QStringLiteral("Add connection");
+        sheet.title = Styling::text(ProjectPageText::addConnection);
         sheet.defaultButton = content->defaultButton();
     } else if (kind == SheetKind::instruction) {
         auto& instructions = m_model->instructions();
@@ -350,7 +350,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onClose = [this] { m_model->closeGoalsSheet(); };
         auto* content = new GoalsSheet(m_context.computer, std::move(actions));
         sheet.content = content;
-        sheet.title = QStringLiteral("Edit goals");
+        sheet.title = Styling::text(ProjectPageText::editGoals);
         sheet.defaultButton = content->primaryButton();
     }
     sheet.mayCancel = [this, kind] {

@@ -131,7 +131,7 @@ protected:
         if (isDown() || underMouse())
             painter.fillRect(rect(), Palette::withOpacity(Palette::line(), 0.25));
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
+            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), Radius::control);
     }
 };
 
@@ -150,11 +150,11 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock c
     auto* headingLayout = new QHBoxLayout(headings);
     headingLayout->setContentsMargins(Insets::sides(Space::pt16, Space::pt10));
     headingLayout->setSpacing(Space::pt8);
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("ROLE"), headings), roleWidth, headings));
-    headingLayout->addWidget(new SectionLabel(QStringLiteral("SCHEDULE"), headings), 1);
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("AUTONOMY"), headings), autonomyWidth, headings));
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("STATUS"), headings), statusWidth, headings));
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("LAST RUN"), headings), lastRunWidth, headings));
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::roleHeading), headings), roleWidth, headings));
+    headingLayout->addWidget(new SectionLabel(Styling::text(ProjectPageText::scheduleHeading), headings), 1);
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::autonomyHeading), headings), autonomyWidth, headings));
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::statusHeading), headings), statusWidth, headings));
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::lastRunHeading), headings), lastRunWidth, headings));
     cardLayout->addWidget(headings);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);

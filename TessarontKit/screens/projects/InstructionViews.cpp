@@ -1,6 +1,9 @@
 #include "TessarontKit/screens/projects/InstructionViews.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/projects/InstructionCalls.h"
+#include "TessarontKit/projects/InstructionText.h"
+#include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Card.h"
@@ -33,18 +36,7 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view messageTheTeam = "Message the team";
-constexpr std::string_view loading = "Loading…";
-constexpr std::string_view edit = "Edit";
-constexpr std::string_view add = "Add";
-constexpr std::string_view save = "Save";
-constexpr std::string_view saving = "Saving…";
-constexpr std::string_view restore = "Restore";
-constexpr std::string_view current = "Current";
-constexpr std::string_view versions = "VERSIONS";
-constexpr std::string_view recentHeading = "RECENT MESSAGES";
 constexpr std::string_view emDash = "—";
-constexpr std::string_view editorName = "Instruction text";
 
 void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
@@ -85,7 +77,7 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
     setText(title);
     setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);
-    int padding = compact ? 10 : 12;
+    int padding = compact ? Space::pt10 : Space::pt12;
     layout->setContentsMargins(0, padding, 0, padding);
     layout->setSpacing(Space::pt12);
     if (!compact) {
@@ -141,7 +133,7 @@ void RoleRow::paintEvent(QPaintEvent*) {
     if (isDown() || underMouse())
         painter.fillRect(rect(), Palette::withOpacity(Palette::line(), isDown() ? 0.5 : 0.2));
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
+        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), Radius::small);
 }
 
 VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QWidget* parent)
@@ -157,9 +149,9 @@ VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QW
     texts->addWidget(m_line);
     texts->addWidget(m_text);
     layout->addLayout(texts, 1);
-    m_current = Styling::label(Styling::text(current), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_current = Styling::label(Styling::text(InstructionText::current), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     layout->addWidget(m_current);
-    m_restore = new TessarontButton(Styling::text(restore), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, this);
+    m_restore = new TessarontButton(Styling::text(InstructionText::restore), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, this);
     connect(m_restore, &QAbstractButton::clicked, this, [onRestore = std::move(onRestore)] {
         if (onRestore)
             onRestore();
@@ -174,7 +166,7 @@ void VersionRow::set(const Instruction& instruction, bool isCurrentVersion) {
                                                    : Styling::text(instruction.text).section('\n', 0, 0));
     m_current->setVisible(isCurrentVersion);
     m_restore->setVisible(!isCurrentVersion);
-    m_restore->setAccessibleName(Styling::text(restore) + " " + line);
+    m_restore->setAccessibleName(Styling::text(InstructionText::restore) + " " + line);
 }
 
 QString VersionRow::lineText() const { return m_line->text(); }
@@ -190,9 +182,9 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     : QWidget(parent), m_compact(compact), m_actions(std::move(actions)) {
     auto* outer = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(compact ? 16 : 20);
+    outer->setSpacing(compact ? Space::pt16 : Space::pt20);
     if (compact) {
-        auto* message = new TessarontButton(Styling::text(messageTheTeam), ButtonKind::primary, ButtonSize::regular,
+        auto* message = new TessarontButton(Styling::text(MessageText::sheetTitle), ButtonKind::primary, ButtonSize::regular,
                                             ButtonWidth::fill, this);
         connect(message, &QAbstractButton::clicked, this, [this] {
             if (m_actions.onMessage)
@@ -209,7 +201,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     auto* cardColumn = new QVBoxLayout(cards);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(Space::pt16);
-    int padding = compact ? 16 : 20;
+    int padding = compact ? Space::pt16 : Space::pt20;
 
     auto* projectCard = new Card(cards);
     auto* project = new QVBoxLayout(projectCard);
@@ -222,7 +214,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     head->addStretch(1);
     m_projectSummary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, projectCard);
     head->addWidget(m_projectSummary);
-    m_projectButton = new TessarontButton(Styling::text(add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
+    m_projectButton = new TessarontButton(Styling::text(InstructionText::add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
                                           projectCard);
     connect(m_projectButton, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onEdit)
@@ -240,7 +232,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
     m_roleLayout = new QVBoxLayout(m_roleCard);
     m_roleLayout->setContentsMargins(padding, padding, padding, padding);
     m_roleLayout->setSpacing(0);
-    auto* roleHeading = new SectionLabel(Styling::text(compact ? "ROLES" : "ROLE INSTRUCTIONS"), m_roleCard);
+    auto* roleHeading = new SectionLabel(Styling::text(compact ? InstructionText::rolesHeading : InstructionText::roleInstructionsHeading), m_roleCard);
     m_roleLayout->addWidget(roleHeading);
     m_roleLayout->addSpacing(Space::pt12);
     cardColumn->addWidget(m_roleCard);
@@ -273,7 +265,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
         auto* recentLayout = new QVBoxLayout(m_recentCard);
         recentLayout->setContentsMargins(padding, padding, padding, padding);
         recentLayout->setSpacing(Space::pt12);
-        recentLayout->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentCard));
+        recentLayout->addWidget(new SectionLabel(Styling::text(MessageText::recentHeading), m_recentCard));
         m_recent = new RecentMessages(m_recentCard);
         recentLayout->addWidget(m_recent);
         m_recentCard->hide();
@@ -285,19 +277,19 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
 
 void InstructionsTab::set(const Shown& shown) {
     if (!shown.instructions) {
-        setIfChanged(*m_status, Styling::text(shown.error ? *shown.error : std::string(loading)));
+        setIfChanged(*m_status, Styling::text(shown.error ? *shown.error : std::string(FrameText::loading)));
         Styling::setLabelColour(*m_status, shown.error ? Palette::danger() : Palette::secondaryText());
         m_content->setCurrentWidget(m_status);
     } else {
         const auto& instructions = *shown.instructions;
         m_content->setCurrentIndex(1);
         auto project = InstructionText::currentInstruction(instructions, InstructionCalls::projectScope);
-        QString label = m_compact ? (project ? QStringLiteral("PROJECT · V%1").arg(project->version) : QStringLiteral("PROJECT"))
-                                  : QStringLiteral("PROJECT INSTRUCTIONS");
-        setIfChanged(*m_projectLabel, label);
+        auto version = project ? std::optional(project->version) : std::nullopt;
+        setIfChanged(*m_projectLabel, Styling::text(m_compact ? InstructionText::projectHeading(version)
+                                                              : std::string(InstructionText::projectInstructionsHeading)));
         setIfChanged(*m_projectSummary, project ? Styling::text(InstructionText::summary(project)) : QString());
         m_projectSummary->setVisible(!m_compact && project.has_value());
-        m_projectButton->setLabel(Styling::text(project ? edit : add));
+        m_projectButton->setLabel(Styling::text(project ? InstructionText::edit : InstructionText::add));
         setIfChanged(*m_projectText, Styling::text(project ? project->text : std::string(InstructionText::noInstructionsSentence)));
         Styling::setLabelColour(*m_projectText, project ? Palette::text() : Palette::secondaryText());
 
@@ -388,7 +380,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     };
     m_editor = editor;
     m_editor->setFont(Fonts::body());
-    m_editor->setAccessibleName(Styling::text(editorName));
+    m_editor->setAccessibleName(Styling::text(InstructionText::editorName));
     m_editor->setMinimumHeight(150);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_setting)
@@ -405,7 +397,7 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     m_versionLayout = new QVBoxLayout(m_versionsBlock);
     m_versionLayout->setContentsMargins(0, 0, 0, 0);
     m_versionLayout->setSpacing(0);
-    m_versionLayout->addWidget(new SectionLabel(Styling::text(versions), m_versionsBlock));
+    m_versionLayout->addWidget(new SectionLabel(Styling::text(InstructionText::versions), m_versionsBlock));
     m_versionLayout->addSpacing(Space::pt8);
     m_versionsBlock->hide();
     column->addWidget(m_versionsBlock);
@@ -415,10 +407,10 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
             if (m_actions.onClose)
                 m_actions.onClose();
         },
-        16, m_body);
+        Space::pt16, m_body);
     m_error = m_footer->errorLine();
     m_cancel = m_footer->cancelButton();
-    m_save = new TessarontButton(Styling::text(save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
+    m_save = new TessarontButton(Styling::text(FrameText::save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (m_form.hasChanges() && m_actions.onSave)
             m_actions.onSave();
@@ -481,7 +473,7 @@ void InstructionSheet::set(const InstructionForm& form, bool busy, const std::op
     m_versionsBlock->setVisible(!form.versions.empty());
 
     m_footer->setError(error);
-    m_save->setLabel(Styling::text(busy ? saving : save));
+    m_save->setLabel(Styling::text(busy ? FrameText::saving : FrameText::save));
     m_save->setEnabled(!busy && form.hasChanges());
     m_body->setEnabled(!busy);
 }

@@ -1,5 +1,7 @@
 #include "TessarontKit/screens/projects/MessageViews.h"
 
+#include "TessarontKit/app/FrameText.h"
+#include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -26,13 +28,10 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view toCaption = "To";
-constexpr std::string_view messageCaption = "Message";
-constexpr std::string_view untilName = "Until";  // every expiry title starts with it
-constexpr std::string_view send = "Send";
-constexpr std::string_view sending = "Sending…";
-constexpr std::string_view recentHeading = "RECENT MESSAGES";
-constexpr std::string_view closeName = "Close";
+// A menu field's padding around its text, and its chevron at the right.
+constexpr int menuSides = Space::pt12;
+constexpr int menuEnds = Space::pt9;
+constexpr int chevronSide = 16;
 
 void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
@@ -109,7 +108,7 @@ void MenuField::setChoices(const std::vector<QString>& titles, const QString& sh
 
 QSize MenuField::sizeHint() const {
     QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 24 + 16 + 8, metrics.height() + 18};
+    return {metrics.horizontalAdvance(text()) + 2 * menuSides + chevronSide + Space::pt8, metrics.height() + 2 * menuEnds};
 }
 
 void MenuField::paintEvent(QPaintEvent*) {
@@ -122,14 +121,14 @@ void MenuField::paintEvent(QPaintEvent*) {
     painter.drawPath(shape);
     painter.setPen(Palette::text());
     painter.setFont(font());
-    painter.drawText(rect().adjusted(12, 0, -36, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(rect().adjusted(menuSides, 0, -(menuSides + chevronSide + Space::pt8), 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     painter.save();
-    painter.translate(width() - 12 - 16, (height() - 16) / 2.0);
+    painter.translate(width() - menuSides - chevronSide, (height() - chevronSide) / 2.0);
     painter.setPen(Palette::secondaryText());
-    LucideIcons::drawIcon(Lucide::chevronDown, painter, 16);
+    LucideIcons::drawIcon(Lucide::chevronDown, painter, chevronSide);
     painter.restore();
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
@@ -195,13 +194,13 @@ MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()
 
     auto* recipient = new QVBoxLayout;
     recipient->setSpacing(Space::pt6);
-    recipient->addWidget(Styling::label(Styling::text(toCaption), Fonts::caption(), Palette::secondaryText(),
+    recipient->addWidget(Styling::label(Styling::text(MessageText::toCaption), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, this));
-    m_to = new MenuField(Styling::text(toCaption), this);
+    m_to = new MenuField(Styling::text(MessageText::toCaption), this);
     recipient->addWidget(m_to);
     column->addLayout(recipient);
 
-    m_text = new FormField({Styling::text(messageCaption), Styling::text(MessageText::placeholder), FormField::Lines::several},
+    m_text = new FormField({Styling::text(MessageText::messageCaption), Styling::text(MessageText::placeholder), FormField::Lines::several},
                            [this](const QString& text) {
                                if (m_setting)
                                    return;
@@ -214,9 +213,9 @@ MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()
 
     auto* row = new QHBoxLayout;
     row->setSpacing(Space::pt8);
-    m_until = new MenuField(Styling::text(untilName), this);
+    m_until = new MenuField(Styling::text(MessageText::untilName), this);
     row->addWidget(m_until, 1);
-    m_send = new TessarontButton(Styling::text(send), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_send = new TessarontButton(Styling::text(MessageText::send), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_send, &QAbstractButton::clicked, this, [this] {
         if (m_form.canSend() && m_actions.onSend)
             m_actions.onSend();
@@ -270,7 +269,7 @@ void MessageFields::set(const Project& project, const MessageForm& form, bool bu
         changed(next);
     });
 
-    m_send->setLabel(Styling::text(busy ? sending : send));
+    m_send->setLabel(Styling::text(busy ? FrameText::sending : MessageText::send));
     m_send->setEnabled(!busy && form.canSend());
     if (error) {
         setIfChanged(*m_error, Styling::text(*error));
@@ -325,7 +324,7 @@ MessageSheet::MessageSheet(Actions actions, std::function<Instant()> now, QWidge
     auto* close = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, this);
     close->setIcon(LucideIcons::icon(Lucide::x, 20, Palette::secondaryText()));
     close->setIconSize({20, 20});
-    close->setAccessibleName(Styling::text(closeName));
+    close->setAccessibleName(Styling::text(FrameText::close));
     connect(close, &QAbstractButton::clicked, this, [onClose = actions.onClose] {
         if (onClose)
             onClose();
@@ -338,7 +337,7 @@ MessageSheet::MessageSheet(Actions actions, std::function<Instant()> now, QWidge
     auto* recent = new QVBoxLayout(m_recentBlock);
     recent->setContentsMargins(0, 0, 0, 0);
     recent->setSpacing(Space::pt12);
-    recent->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentBlock));
+    recent->addWidget(new SectionLabel(Styling::text(MessageText::recentHeading), m_recentBlock));
     m_recent = new RecentMessages(m_recentBlock);
     recent->addWidget(m_recent);
     column->addWidget(m_recentBlock);

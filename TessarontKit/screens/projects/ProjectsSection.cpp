@@ -11,6 +11,7 @@
 #include "TessarontKit/screens/projects/InstructionViews.h"
 #include "TessarontKit/screens/projects/NewProjectSheet.h"
 #include "TessarontKit/screens/projects/ProjectsView.h"
+#include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/shell/AppServices.h"
 
 #include <QLabel>
@@ -23,7 +24,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view backToProjects = "Projects";
 
 // The open project until the project page takes this place: the way back, its name and its
 // Instructions tab, whose instruction sheet it presents.
@@ -50,7 +50,7 @@ public:
         auto* layout = new QVBoxLayout(content);
         layout->setContentsMargins(Insets::page);
         layout->setSpacing(Space::pt16);
-        auto* back = new TextLink(Styling::text(backToProjects), content);
+        auto* back = new TextLink(Styling::text(ProjectText::backToProjects), content);
         connect(back, &QAbstractButton::clicked, this, [&services] { services.navigation().closeProject(); });
         layout->addWidget(back, 0, Qt::AlignLeft);
         layout->addWidget(Styling::label(Styling::text(m_project.name), Fonts::pageTitle(), Palette::text(),

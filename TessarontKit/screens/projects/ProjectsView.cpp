@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/projects/ProjectsView.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/inbox/ActivityText.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/ProjectText.h"
@@ -28,13 +29,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view heading = "Projects";
-constexpr std::string_view newProject = "New project";
-constexpr std::string_view newShort = "New";
-constexpr std::string_view explanation =
-    "A project is configuration: goal, metrics, roles, schedule and MCP connections. Roles are shared across projects.";
-constexpr std::string_view loading = "Loading…";
-constexpr std::string_view none = "No projects yet.";
 
 // The monogram's tile: a rounded square on the surface colour with a line border.
 class MonogramTile : public QLabel {
@@ -63,7 +57,7 @@ protected:
     }
 };
 
-// The explanation box: the target icon and the sentence on the surface colour.
+// The ProjectText::explanation box: the target icon and the sentence on the surface colour.
 class ExplanationBox : public QWidget {
 public:
     explicit ExplanationBox(QWidget* parent) : QWidget(parent) {
@@ -74,7 +68,7 @@ public:
         icon->setPixmap(LucideIcons::image(Lucide::target, 18, Palette::secondaryText(), devicePixelRatioF()));
         icon->setFixedSize(18, 18);
         layout->addWidget(icon, 0, Qt::AlignTop);
-        layout->addWidget(Styling::label(Styling::text(explanation), Fonts::caption(), Palette::secondaryText(),
+        layout->addWidget(Styling::label(Styling::text(ProjectText::explanation), Fonts::caption(), Palette::secondaryText(),
                                          Styling::Wrap::yes, this),
                           1);
     }
@@ -155,7 +149,7 @@ void ProjectRow::paintEvent(QPaintEvent*) {
     if (m_divider)
         painter.fillRect(QRect(0, 0, width(), 1), Palette::line());
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
+        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), Radius::control);
 }
 
 }
@@ -167,7 +161,7 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     : QWidget(parent), m_model(std::move(model)), m_compact(compact), m_onNew(std::move(onNew)),
       m_onOpen(std::move(onOpen)), m_clock(std::move(clock)) {
     Styling::fillBackground(*this, Palette::background());
-    setAccessibleName(Styling::text(heading));
+    setAccessibleName(Styling::text(ProjectText::projectsTitle));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -180,21 +174,21 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     Styling::fillBackground(*content, Palette::background());
     scroll->setWidget(content);
 
-    int side = m_compact ? 16 : 40;
+    int side = m_compact ? Space::pt16 : Space::pt40;
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(side, m_compact ? 12 : 28, side, 24);
+    layout->setContentsMargins(side, m_compact ? Space::pt12 : Space::pt28, side, Space::pt24);
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::pt2);
-    titles->addWidget(Styling::label(Styling::text(heading), Fonts::pageTitle(), Palette::text(),
+    titles->addWidget(Styling::label(Styling::text(ProjectText::projectsTitle), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, content));
     m_count = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, content);
     titles->addWidget(m_count);
     header->addLayout(titles);
     header->addStretch(1);
-    m_new = new TessarontButton(Styling::text(m_compact ? newShort : newProject),
+    m_new = new TessarontButton(Styling::text(m_compact ? ProjectText::newProjectShort : ProjectText::newProject),
                                 m_compact ? ButtonKind::secondary : ButtonKind::primary,
                                 m_compact ? ButtonSize::small : ButtonSize::regular, ButtonWidth::hug, content);
     m_new->setIcon(LucideIcons::icon(Lucide::plus, 16, m_compact ? Palette::text() : Palette::onAccent()));
@@ -210,13 +204,13 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
         layout->addSpacing(Space::pt20);
         layout->addWidget(new ExplanationBox(content));
     }
-    layout->addSpacing(m_compact ? 16 : 24);
+    layout->addSpacing(m_compact ? Space::pt16 : Space::pt24);
 
     // The rows stand in one bordered box in the wide form, apart in the compact one.
     m_box = m_compact ? new QWidget(content) : new Card(content);
     m_rowLayout = new QVBoxLayout(m_box);
-    m_rowLayout->setContentsMargins(m_compact ? 0 : 1, m_compact ? 0 : 1, m_compact ? 0 : 1, m_compact ? 0 : 1);
-    m_rowLayout->setSpacing(m_compact ? 4 : 0);
+    m_rowLayout->setContentsMargins(m_compact ? QMargins() : Insets::all(Border::width));
+    m_rowLayout->setSpacing(m_compact ? Space::pt4 : 0);
     layout->addWidget(m_box);
     m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, content);
     layout->addWidget(m_status);
@@ -277,9 +271,9 @@ void ProjectsView::render() {
     // An action that outlived its project's page failed: its words show over the list as well.
     bool failed = state.error().has_value() || state.notice.has_value();
     QString status = state.notice                               ? Styling::text(*state.notice)
-                     : state.loading() && state.projects.empty() ? Styling::text(loading)
+                     : state.loading() && state.projects.empty() ? Styling::text(FrameText::loading)
                      : state.error()                            ? Styling::text(*state.error())
-                                                                : Styling::text(none);
+                                                                : Styling::text(ProjectText::noProjects);
     setIfChanged(*m_status, status);
     Styling::setLabelColour(*m_status, failed ? Palette::danger() : Palette::secondaryText());
     m_status->setVisible(m_rows.empty() || state.notice.has_value());

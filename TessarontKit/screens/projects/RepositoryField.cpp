@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/projects/RepositoryField.h"
 
+#include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
@@ -18,9 +19,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view chooseTitle = "Choose…";
-constexpr std::string_view chooserMessage = "Choose a folder with a git repository";
-constexpr std::string_view placeholder = "~/code/acme-app";
 
 }
 
@@ -39,7 +37,7 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
     row->setSpacing(Space::pt8);
     m_path = new QLineEdit(this);
     m_path->setFont(Fonts::codeCallout());
-    m_path->setPlaceholderText(Styling::text(placeholder));
+    m_path->setPlaceholderText(Styling::text(ProjectText::repositoryPlaceholder));
     m_path->setAccessibleName(label);
     Styling::styleInput(*m_path);
     QPalette colours = m_path->palette();
@@ -51,7 +49,7 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
             m_actions.onEdited(text);
     });
     row->addWidget(m_path, 1);
-    m_choose = new TessarontButton(Styling::text(chooseTitle), ButtonKind::secondary, ButtonSize::regular,
+    m_choose = new TessarontButton(Styling::text(ProjectText::chooseTitle), ButtonKind::secondary, ButtonSize::regular,
                                    ButtonWidth::hug, this);
     connect(m_choose, &QAbstractButton::clicked, this, [this] { choose(); });
     row->addWidget(m_choose);
@@ -94,7 +92,7 @@ void RepositoryField::choose() {
 }
 
 std::optional<QString> RepositoryField::desktopChooser(QWidget* parent, const std::optional<QString>& start) {
-    auto chosen = QFileDialog::getExistingDirectory(parent, Styling::text(chooserMessage), start.value_or(QString()),
+    auto chosen = QFileDialog::getExistingDirectory(parent, Styling::text(ProjectText::chooserMessage), start.value_or(QString()),
                                                     QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -63,7 +64,7 @@ public:
         m_identifier = identifier;
         m_offset = offset;
         m_chosen = chosen;
-        setAccessibleName(chosen ? identifier + QStringLiteral(", chosen") : identifier);
+        setAccessibleName(chosen ? identifier + Styling::text(AccountText::chosenSuffix) : identifier);
         update();
     }
     const QString& offset() const { return m_offset; }
@@ -128,14 +129,14 @@ NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)) {
     const auto& settings = m_model->state().settings;
     m_name = settings && settings->name ? *settings->name : std::string();
-    body()->addWidget(sheetHeader(QStringLiteral("Your name"), QStringLiteral("Shown in the apps"), this));
-    m_field = new FormField({QStringLiteral("Name"), QStringLiteral("Your name")}, [this](const QString& text) {
+    body()->addWidget(sheetHeader(Styling::text(AccountText::nameTitle), Styling::text(AccountText::nameNote), this));
+    m_field = new FormField({Styling::text(AccountText::nameField), Styling::text(AccountText::nameTitle)}, [this](const QString& text) {
         m_name = text.toStdString();
         render();
     }, this);
     m_field->setText(q(m_name));
     body()->addWidget(m_field);
-    m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
+    m_save = button(Styling::text(FrameText::save), ButtonKind::primary, this);
     m_cancel = endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
@@ -168,12 +169,12 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
       m_known(AccountText::knownZones()) {
     const auto& settings = m_model->state().settings;
     m_chosen = settings ? settings->timeZone : AccountText::deviceZone();
-    body()->addWidget(sheetHeader(QStringLiteral("Time zone"), q(AccountText::zoneNote), this));
-    m_search = new FormField({{}, QStringLiteral("Search city or region")}, [this](const QString& text) {
+    body()->addWidget(sheetHeader(Styling::text(AccountText::zoneTitle), q(AccountText::zoneNote), this));
+    m_search = new FormField({{}, Styling::text(AccountText::searchZones)}, [this](const QString& text) {
         m_query = text.toStdString();
         renderRows();
     }, this);
-    m_search->editor()->setAccessibleName(QStringLiteral("Search city or region"));
+    m_search->editor()->setAccessibleName(Styling::text(AccountText::searchZones));
     m_search->editor()->installEventFilter(this);
     body()->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
@@ -183,7 +184,7 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     scroll->setMinimumHeight(200);
     scroll->setMaximumHeight(320);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setAccessibleName(QStringLiteral("Time zones"));
+    scroll->setAccessibleName(Styling::text(AccountText::zonesName));
     auto* list = new QWidget(scroll);
     Styling::fillBackground(*list, Palette::surface());
     auto* rows = new QVBoxLayout(list);
@@ -203,7 +204,7 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     rows->addStretch(1);
     scroll->setWidget(list);
     body()->addWidget(scroll);
-    m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
+    m_save = button(Styling::text(FrameText::save), ButtonKind::primary, this);
     endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
@@ -302,7 +303,7 @@ DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t proj
     body()->addWidget(m_warning);
     body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::caption(), Palette::secondaryText(),
                                      Styling::Wrap::yes, this));
-    m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
+    m_delete = button(Styling::text(AccountText::deleteAccount), ButtonKind::danger, this);
     // Return never deletes: the sheet has no default button.
     m_cancel = endWith(std::move(onClose), {m_delete}, nullptr);
     onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
@@ -329,7 +330,7 @@ EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onCl
     : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)),
       m_step(AuthStep::create(services.work)) {
     body()->addWidget(sheetHeader(q(AccountText::changeEmailTitle), q(AccountText::changeEmailNote), this));
-    m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
+    m_field = new FormField({Styling::text(AccountText::newEmailField), Styling::text(AccountText::emailPlaceholder)},
                             [this](const QString& text) { m_email = text.toStdString(); }, this);
     body()->addWidget(m_field);
     m_note = Styling::label(q(AccountText::linkSent), Fonts::callout(), Palette::accent(), Styling::Wrap::yes, this);
@@ -352,7 +353,7 @@ void EmailSheet::render() {
     m_field->setEnabled(!m_sent && !state.busy());
     m_note->setVisible(m_sent);
     m_cancel->setVisible(!m_sent);
-    m_primary->setLabel(m_sent ? QStringLiteral("Done") : q(AccountText::sendLink));
+    m_primary->setLabel(m_sent ? Styling::text(FrameText::done) : q(AccountText::sendLink));
     m_primary->setEnabled(m_sent || !state.busy());
 }
 
@@ -405,7 +406,7 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
         box->addRow(row);
         onClick(action, this, [this, i] { act(i); });
     }
-    m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
+    m_done = button(Styling::text(FrameText::done), ButtonKind::primary, this);
     // The footer's Cancel calls off a Connect waiting for its browser sign-in, and says so.
     m_cancel = endWith([this] { m_step->cancel(); }, {m_done}, m_done);
     m_cancel->setLabel(q(AccountText::cancelBrowserSignIn));
@@ -446,7 +447,7 @@ void MethodsSheet::act(int index) {
         return;
     }
     auto* auth = &m_services.auth;
-    bool removal = row.action == "Remove";
+    bool removal = row.action == AccountText::removeMethod;
     // A sign-in this build cannot make is said at once, as on the sign-in screen, instead of a
     // wait for a browser that never answers.
     if (!removal && !auth->canConnect(row.provider)) {
@@ -474,8 +475,8 @@ void MethodsSheet::act(int index) {
 PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
     : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(AuthStep::create(services.work)) {
     const auto& user = m_services.user.get();
-    auto address = user && user->email ? *user->email : std::string("your email");
-    body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q("Sign in with " + address + " and this password."), this));
+    auto address = user && user->email ? *user->email : std::string(AccountText::yourEmail);
+    body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q(AccountText::setPasswordNote(address)), this));
     auto addField = [this](const QString& label, QLineEdit*& field) {
         auto* block = new QVBoxLayout;
         block->setSpacing(Space::pt6);
@@ -487,9 +488,9 @@ PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()
         block->addWidget(field);
         body()->addLayout(block);
     };
-    addField(QStringLiteral("Password"), m_password);
-    addField(QStringLiteral("Repeat password"), m_again);
-    m_save = button(QStringLiteral("Save password"), ButtonKind::primary, this);
+    addField(Styling::text(AccountText::passwordField), m_password);
+    addField(Styling::text(AccountText::repeatPassword), m_again);
+    m_save = button(Styling::text(AccountText::savePassword), ButtonKind::primary, this);
     endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_step->observe([this] { render(); });

@@ -57,7 +57,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(Insets::page);
     outer->setSpacing(Space::pt20);
-    outer->addWidget(Styling::label(QStringLiteral("Settings"), Fonts::pageTitle(), Palette::text(),
+    outer->addWidget(Styling::label(Styling::text(AccountText::settingsTitle), Fonts::pageTitle(), Palette::text(),
                                     Styling::Wrap::no, content));
     auto* columns = new QHBoxLayout;
     columns->setSpacing(Space::pt20);
@@ -68,7 +68,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     m_computers = new ComputersSection(ComputersSection::Layout::full, m_services.clock, content);
     left->addWidget(m_computers);
     if (m_services.connectScreen) {
-        m_connect = new TessarontButton(QStringLiteral("Connect a computer"), ButtonKind::secondary, ButtonSize::regular,
+        m_connect = new TessarontButton(Styling::text(AccountText::connectAComputer), ButtonKind::secondary, ButtonSize::regular,
                                         ButtonWidth::hug, content);
         m_connect->setIcon(LucideIcons::icon(Lucide::plus, 16, Palette::text()));
         left->addWidget(m_connect, 0, Qt::AlignLeft);
@@ -186,8 +186,7 @@ void SettingsView::exportData() {
                         [self](Outcome<std::optional<std::string>> outcome) {
                             if (!self)
                                 return;
-                            self->m_exportProblem = outcome.succeeded() ? outcome.get() : std::optional<std::string>(
-                                                                                                "The export was not saved.");
+                            self->m_exportProblem = outcome.succeeded() ? outcome.get() : std::optional<std::string>(AccountText::exportNotSaved);
                             self->render();
                         });
     });
@@ -217,11 +216,11 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
     SettingsSheetFrame* frame = nullptr;
     switch (sheet) {
     case SettingsSheet::name:
-        title = QStringLiteral("Your name");
+        title = Styling::text(AccountText::nameTitle);
         frame = new NameSheet(m_services.settings, close);
         break;
     case SettingsSheet::zone:
-        title = QStringLiteral("Time zone");
+        title = Styling::text(AccountText::zoneTitle);
         frame = new ZoneSheet(m_services.settings, close);
         break;
     case SettingsSheet::deleteAccount: {

@@ -148,7 +148,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     if (form == Form::window)
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setObjectName("tray");
-    setWindowTitle("Tessaront");
+    setWindowTitle(Styling::text(ShellText::productName));
     setAccessibleName(Styling::text(ShellText::trayPopupName));
     setFixedWidth(popupWidth);
     auto* layout = new QVBoxLayout(this);
@@ -165,7 +165,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     m_settings->setIconSize({16, 16});
     m_settings->setToolTip(Styling::text(ShellText::settingsMenuName));
     m_settings->setAccessibleName(Styling::text(ShellText::settingsMenuName));
-    m_settings->setStyleSheet("QToolButton { border: none; padding: 2px; }");
+    m_settings->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: %1px; }").arg(Space::pt2));
     auto* menu = new QMenu(m_settings);
     m_settingsItem = menu->addAction(Styling::text(ShellText::settingsItem));
     menu->addSeparator();

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/summary/SummaryView.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/journal/JournalText.h"
 #include "TessarontKit/screens/controls/Card.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -119,7 +120,7 @@ public:
         Styling::setLabelText(*m_delta, delta ? qt(*delta) : QString());
         Styling::setLabelColour(*m_delta, toneColour(SummaryText::deltaTone(metric)));
         Styling::setLabelText(*m_label, qt(metric.label));
-        setAccessibleName(qt(metric.projectName + ": " + SummaryText::valueText(metric) + (delta ? " " + *delta : "")));
+        setAccessibleName(qt(SummaryText::metricName(metric)));
     }
     QLabel* delta() const { return m_delta; }
 
@@ -154,11 +155,11 @@ public:
         auto* buttons = new QHBoxLayout(m_actionRow);
         buttons->setContentsMargins(0, 0, 0, 0);
         buttons->setSpacing(Space::pt8);
-        m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
+        m_approve = new TessarontButton(Styling::text(SummaryText::approve), ButtonKind::primary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
         m_approve->setIcon(LucideIcons::icon(Lucide::check, 13, Palette::onAccent()));
         m_approve->setIconSize(QSize(13, 13));
-        m_edit = new TessarontButton(QStringLiteral("Edit"), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
-        m_reject = new TessarontButton(QStringLiteral("Reject"), ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, m_actionRow);
+        m_edit = new TessarontButton(Styling::text(SummaryText::edit), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
+        m_reject = new TessarontButton(Styling::text(SummaryText::reject), ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, m_actionRow);
         buttons->addWidget(m_approve);
         buttons->addWidget(m_edit);
         buttons->addWidget(m_reject);
@@ -181,7 +182,7 @@ public:
         bool proposed = hypothesis.status == HypothesisStatus::proposed;
         m_actionRow->setVisible(proposed);
         m_actionRow->setEnabled(!busy);
-        m_approve->setLabel(busy ? QStringLiteral("Sending\u2026") : QStringLiteral("Approve"));
+        m_approve->setLabel(busy ? Styling::text(FrameText::sending) : Styling::text(SummaryText::approve));
         m_answered->setVisible(!proposed);
         Styling::setLabelText(*m_answered, qt(SummaryText::answeredLabel(hypothesis)));
         Styling::setLabelColour(*m_answered, toneColour(SummaryText::resultTone(hypothesis)));
@@ -238,12 +239,12 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::pt4);
-    m_title = Styling::label(QStringLiteral("Summary"), Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, page);
+    m_title = Styling::label(Styling::text(SummaryText::summaryTitle), Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, page);
     m_headerLine = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page);
     titles->addWidget(m_title);
     titles->addWidget(m_headerLine);
     header->addLayout(titles, 1);
-    m_weeks = new MenuButton(QStringLiteral("Week"), [this](int position) {
+    m_weeks = new MenuButton(Styling::text(SummaryText::weekMenuName), [this](int position) {
         const auto& weeks = Week::recent();
         if (position >= 0 && position < int(weeks.size()))
             m_model->selectWeek(weeks[std::size_t(position)]);
@@ -276,8 +277,8 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     sections->setSpacing(Space::pt20);
     auto* proposals = new QVBoxLayout;
     proposals->setSpacing(Space::pt12);
-    proposals->addWidget(new SectionLabel(QStringLiteral("PROPOSED FOR THIS WEEK"), m_body));
-    m_noProposals = Styling::label(QStringLiteral("No proposals this week. The PM proposes them on its weekly run."),
+    proposals->addWidget(new SectionLabel(Styling::text(SummaryText::proposedHeading), m_body));
+    m_noProposals = Styling::label(Styling::text(SummaryText::noProposals),
                                    Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     proposals->addWidget(m_noProposals);
     m_proposalList = new QVBoxLayout;
@@ -291,9 +292,9 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     auto* results = new QVBoxLayout(resultsColumn);
     results->setContentsMargins(0, 0, 0, 0);
     results->setSpacing(Space::pt12);
-    m_resultsLabel = new SectionLabel(QStringLiteral("RESULTS"), resultsColumn);
+    m_resultsLabel = new SectionLabel(Styling::text(SummaryText::resultsHeading), resultsColumn);
     results->addWidget(m_resultsLabel);
-    m_noResults = Styling::label(QStringLiteral("No verdicts this week."), Fonts::body(), Palette::secondaryText(),
+    m_noResults = Styling::label(Styling::text(SummaryText::noVerdicts), Fonts::body(), Palette::secondaryText(),
                                  Styling::Wrap::yes, resultsColumn);
     results->addWidget(m_noResults);
     m_resultsCard = new Card(resultsColumn);
@@ -342,11 +343,11 @@ MetricCard* SummaryView::metric(const std::string& projectId) const {
 
 void SummaryView::render() {
     const auto& state = m_model->state();
-    Styling::setLabelText(*m_title, state.start ? qt(SummaryText::weekTitle(*state.start, zone())) : QStringLiteral("Summary"));
+    Styling::setLabelText(*m_title, state.start ? qt(SummaryText::weekTitle(*state.start, zone())) : Styling::text(SummaryText::summaryTitle));
     m_weeks->setLabel(qt(SummaryText::weekLabel(state.week.offset)));
     if (!state.summary) {
         m_headerLine->hide();
-        Styling::setLabelText(*m_status, state.error ? qt(*state.error) : QStringLiteral("Loading\u2026"));
+        Styling::setLabelText(*m_status, state.error ? qt(*state.error) : Styling::text(FrameText::loading));
         Styling::setLabelColour(*m_status, state.error ? Palette::danger() : Palette::secondaryText());
         m_status->show();
         m_body->hide();
