@@ -1,6 +1,7 @@
 #include "TessarontKit/account/SettingsModel.h"
 
 #include "TessarontKit/account/AccountText.h"
+#include "TessarontKit/account/SettingsExport.h"
 #include "foundation/text/TextUnits.h"
 
 namespace tessaront {
@@ -50,6 +51,18 @@ void SettingsModel::exportData(std::function<void(std::optional<std::string>)> d
                 if (done)
                     done(ended.succeeded ? std::move(*bytes) : std::nullopt);
             });
+}
+
+void SettingsModel::saveExport(std::filesystem::path file, std::string bytes,
+                               std::function<void(std::optional<std::string>)> done) {
+    // A large export is not written on the GUI thread.
+    scope().run([file = std::move(file), bytes = std::move(bytes)](const CancellationToken&) {
+        return SettingsExport::save(file, bytes);
+    },
+                [done = std::move(done)](Outcome<std::optional<std::string>> outcome) {
+                    if (done)
+                        done(outcome.succeeded() ? outcome.get() : std::optional<std::string>("The export was not saved."));
+                });
 }
 
 void SettingsModel::deleteAccount(std::function<void(bool)> done) {

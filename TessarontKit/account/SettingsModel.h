@@ -7,6 +7,7 @@
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/app/ModelFrame.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,9 +35,12 @@ public:
     // sent, when no settings are loaded. The name is trimmed; an empty one is sent as none.
     void update(std::function<void(AccountSettings&)> change, std::function<void(bool)> done = {});
     void exportData(std::function<void(std::optional<std::string>)> done);
+    // Writes the export's bytes to the file the person chose, off the GUI thread; done hears the
+    // sentence to show when the file was not written, none when it was.
+    void saveExport(std::filesystem::path file, std::string bytes, std::function<void(std::optional<std::string>)> done);
     void deleteAccount(std::function<void(bool)> done = {});
     // Forgets the settings and the message; a call still under way ends without touching them.
-    void reset();
+    void reset() override;
 
 private:
     SettingsModel(AccountRepository repository, WorkContext context, std::function<void()> onSignedOut);

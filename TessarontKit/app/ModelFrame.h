@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/app/ScreenModel.h"
 #include "TessarontKit/app/WorkScope.h"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ struct NoDone {
 }
 
 template <typename State>
-class ModelFrame {
+class ModelFrame : public ScreenModel {
 public:
     struct Options {
         Lane lane = Lane::brief;
@@ -84,7 +85,7 @@ public:
     ModelFrame(WorkContext context, FailureWords words, std::function<void()> onSignedOut, State initial = {})
         : m_words(words), m_onSignedOut(std::move(onSignedOut)), m_scope(context.queue, context.pool),
           m_state(std::move(initial)) {}
-    virtual ~ModelFrame() = default;
+    ~ModelFrame() override = default;
     ModelFrame(const ModelFrame&) = delete;
     ModelFrame& operator=(const ModelFrame&) = delete;
 
@@ -92,7 +93,9 @@ public:
     // The callback runs once after each real change of the state.
     [[nodiscard]] Subscription observe(std::function<void()> callback) const { return m_state.observe(std::move(callback)); }
     // Calls off every operation of the model for good: nothing more starts or applies (the quit).
-    void endWork() { m_scope.callOff(); }
+    void endWork() override { m_scope.callOff(); }
+    // A fresh state, State{}; a model whose fresh state is more than that says so itself.
+    void reset() override { reset(State{}); }
     // Sets the whole state at once, with no work behind it: for previews of a screen in a named
     // state (the gallery) and for tests of a view.
     void seed(State state) { m_state.set(std::move(state)); }
@@ -108,9 +111,10 @@ protected:
     }
     // The state becomes fresh; operations started before still count as running until they
     // end, and then end without touching anything else.
-    void reset(State fresh = {}) {
+    void reset(State fresh) {
         ++m_generation;
-        fresh.work.running = m_state.get().work.running;
+        if constexpr (requires { fresh.work.running; })
+            fresh.work.running = m_state.get().work.running;
         m_state.set(std::move(fresh));
     }
     WorkScope& scope() { return m_scope; }

@@ -60,6 +60,20 @@ std::string ConnectModel::message() const {
 
 bool ConnectModel::messageIsError() const { return state().error || state().keyringProblem; }
 
+void ConnectModel::reset() {
+    // The attempt's steps run in the model's scope: a new scope leaves them unfinished.
+    scope().renew();
+    State fresh;
+    fresh.openAtLogin = m_item.enabled();
+    ModelFrame::reset(std::move(fresh));
+    follow();
+}
+
+void ConnectModel::endWork() {
+    m_showing.callOff();
+    ModelFrame::endWork();
+}
+
 void ConnectModel::appeared() {
     m_showing.renew();
     m_host->refreshStatus(m_showing.token());

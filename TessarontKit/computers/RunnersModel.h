@@ -41,7 +41,7 @@ public:
     void reload(std::function<void()> done) override { refresh(std::move(done)); }
     std::optional<std::vector<std::string>> computerIds() const override;
     // Forgets the list; answers of calls made before are dropped.
-    void reset();
+    void reset() override;
     // A new code for this account, or the failure; a signed-out answer runs the signed-out
     // action first.
     void createPairingCode(std::function<void(Outcome<PairingCode>)> done);

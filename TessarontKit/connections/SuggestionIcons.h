@@ -22,8 +22,6 @@ inline constexpr std::chrono::seconds timeLimit{10};
 
 // Whether address may be fetched as an icon: https with a host, or http to a loopback host.
 bool mayFetch(std::string_view address);
-// Whether address may be opened in the browser as a supplier's page: http or https with a host.
-bool mayOpen(std::string_view address);
 // The icon's bytes; none when the address may not be fetched, the answer is no 2xx, too large,
 // or the transfer fails. Never throws.
 std::optional<std::string> fetch(Transport& transport, const std::string& address, const CancellationToken& cancel);

@@ -1,6 +1,7 @@
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 
 #include "TessarontKit/connections/ConnectorCalls.h"
+#include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 
@@ -323,6 +324,12 @@ void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
                     next.message = *words;
             });
         });
+}
+
+std::shared_ptr<RunnerCardModel> ProjectPageModel::runnerCard(Connector connector, ConnectorKeys* keys,
+                                                              ConnectorSignIn* signer) {
+    return RunnerCardModel::make(context().queue, context().pool, std::move(connector), keys, signer,
+                                 connectionActions().refresh);
 }
 
 ConnectionActions ProjectPageModel::connectionActions() {

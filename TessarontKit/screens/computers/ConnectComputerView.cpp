@@ -44,9 +44,9 @@ private:
 
 }
 
-ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, WorkContext work,
-                                         std::function<void()> onConnected, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)), m_showing(work.queue, work.pool) {
+ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, std::function<void()> onConnected,
+                                         std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new ScrollingPage(480, ScrollingPage::Padding{24, 24}, this);
@@ -99,6 +99,11 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     render();
 }
 
+ConnectComputerView::~ConnectComputerView() {
+    if (m_showing)
+        m_showing->cancel();
+}
+
 QString ConnectComputerView::stateText() const { return m_state->text(); }
 QColor ConnectComputerView::stateColour() const { return static_cast<Dot*>(m_dot)->colour(); }
 
@@ -123,23 +128,24 @@ void ConnectComputerView::render() {
 
 void ConnectComputerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_showing.renew();
-    auto* showing = &m_showing;
-    m_watcher->watch(m_showing.token(), [this, showing] {
-        // Leaving within the pause calls it off with this showing.
-        showing->after(settleBeforeConnected, [this] {
-            if (m_told)
-                return;
-            m_told = true;
-            if (m_onConnected)
-                m_onConnected();
-        });
+    if (m_showing)
+        m_showing->cancel();
+    m_showing.emplace();
+    // Leaving within the watcher's settle calls it off with this showing.
+    m_watcher->watch(m_showing->token(), [this] {
+        if (m_told)
+            return;
+        m_told = true;
+        if (m_onConnected)
+            m_onConnected();
     });
 }
 
 void ConnectComputerView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    m_showing.callOff();
+    if (m_showing)
+        m_showing->cancel();
+    m_showing.reset();
 }
 
 }

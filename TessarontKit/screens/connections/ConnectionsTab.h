@@ -5,7 +5,6 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/connections/ConnectionActions.h"
 #include "contracts/ProjectRecords.h"
 
@@ -26,13 +25,15 @@ class ConnectionRow;
 class ConnectorDetail;
 class ConnectorKeys;
 class ConnectorSignIn;
+class RunnerCardModel;
 
 class ConnectionsTab : public QWidget {
 public:
-    // What the runner card works with: where its keyring work runs, and this computer's services
-    // while its runner runs (both none on any other computer).
+    // What the runner card works with: the card's model, made by the page for a connection and
+    // this computer's services, and those services while its runner runs (both none on any other
+    // computer).
     struct ThisComputer {
-        WorkContext work;
+        std::function<std::shared_ptr<RunnerCardModel>(const Connector&, ConnectorKeys*, ConnectorSignIn*)> card;
         ConnectorKeys* keys = nullptr;
         ConnectorSignIn* signer = nullptr;
     };

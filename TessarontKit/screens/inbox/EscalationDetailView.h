@@ -7,7 +7,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/EscalationRecords.h"
 
 #include <QWidget>
@@ -39,7 +39,7 @@ class Section;
 class EscalationDetailView : public QWidget {
 public:
     // onLink: open this address; sheets presents the answer sheet; both outlive the view.
-    EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, InboxClock clock,
+    EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, WallClock clock,
                          std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
     ~EscalationDetailView() override;
 
@@ -65,7 +65,7 @@ private:
 
     std::shared_ptr<InboxModel> m_model;
     SheetHost& m_sheets;
-    InboxClock m_clock;
+    WallClock m_clock;
     std::function<void(const std::string&)> m_onLink;
 
     std::optional<Escalation> m_escalation;

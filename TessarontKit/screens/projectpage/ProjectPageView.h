@@ -6,8 +6,6 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/ActivityRecords.h"
 
 #include <QWidget>
@@ -33,7 +31,6 @@ class GoalsSheet;
 class InstructionSheet;
 class InstructionsTab;
 class SuggestionIconLoader;
-class Transport;
 class GoalsTab;
 class RoleSheet;
 class ProjectHeader;
@@ -43,27 +40,24 @@ class SheetHost;
 class TeamTab;
 class TessarontButton;
 class TextLink;
+struct PageContext;
 
 class ProjectPageView : public QWidget {
 public:
-    struct Context {
+    struct Services {
         // The name of the computer that runs the agents, when the account has exactly one.
         std::optional<std::string> computer;
-        std::function<void()> onBack;
-        InboxClock clock;
-        // Where the runner card's keyring work runs; this computer's keys and sign-in while its
-        // runner runs (none on another computer, see setServices).
-        std::optional<WorkContext> work;
+        // This computer's keys and sign-in while its runner runs (none on another computer, see
+        // setServices).
         ConnectorKeys* keys = nullptr;
         ConnectorSignIn* signer = nullptr;
-        // What fetches the icons of suggested connections; none: plain squares.
-        std::shared_ptr<Transport> iconTransport;
-        // Opens a supplier's page (only http and https reach it); none: nothing opens.
-        std::function<void(const std::string&)> openLink;
+        // What loads the icons of suggested connections; none: plain squares.
+        SuggestionIconLoader* icons = nullptr;
     };
 
-    // sheets outlives the view.
-    ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
+    // context outlives the view: its sheet host shows the page's sheets, its navigation's closing
+    // of the project is the way back, its link opener opens a supplier's page.
+    ProjectPageView(std::shared_ptr<ProjectPageModel> model, Services services, PageContext& context,
                     QWidget* parent = nullptr);
     ~ProjectPageView() override;
 
@@ -101,9 +95,12 @@ private:
     void showTab(QWidget* tab);
     void presentSheet(SheetKind kind, std::uint64_t number);
 
+    void back();
+
     std::shared_ptr<ProjectPageModel> m_model;
+    Services m_services;
+    PageContext& m_context;
     SheetHost& m_sheets;
-    Context m_context;
     std::vector<RoleActivity> m_activity;
     QStackedWidget* m_phases = nullptr;
     QLabel* m_statusText = nullptr;
@@ -117,7 +114,6 @@ private:
     GoalsTab* m_goals = nullptr;
     InstructionsTab* m_instructionsTab = nullptr;
     ConnectionsTab* m_connectionsTab = nullptr;
-    std::unique_ptr<SuggestionIconLoader> m_icons;
     struct Shown {
         SheetKind kind = SheetKind::none;
         std::uint64_t number = 0;

@@ -26,6 +26,7 @@ class QStackedLayout;
 namespace tessaront {
 
 class AccountAuth;
+class AuthStep;
 class DataSection;
 class ExecutorsSection;
 class InboxModel;
@@ -34,6 +35,8 @@ class ProfileSection;
 class RunnersModel;
 class SettingsModel;
 class TessarontButton;
+class WallClock;
+struct PageContext;
 
 class SettingsView : public QWidget {
 public:
@@ -43,7 +46,8 @@ public:
         std::shared_ptr<InboxModel> inbox; // the number of projects for the delete warning
         const Observable<std::optional<SignedInUser>>& user;
         AccountAuth& auth;
-        WorkContext work;
+        // A fresh step of the session for each account sheet shown.
+        std::function<std::shared_ptr<AuthStep>()> authStep;
         std::function<void()> signOut;
         // After a successful deletion (the sheet closed first).
         std::function<void()> accountDeleted;
@@ -51,10 +55,10 @@ public:
         std::function<QWidget*(std::function<void()> onBack, QWidget* parent)> connectScreen;
         // Where the export goes; none: the person cancelled.
         std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& suggestedName)> chooseExportFile;
-        ComputersSection::Clock clock = {};
     };
 
-    SettingsView(Services services, SheetHost& sheets, QWidget* parent = nullptr);
+    // context outlives the view.
+    SettingsView(Services services, PageContext& context, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // Opens the sheet unless another is up; its presentation, if it opened.
@@ -84,8 +88,8 @@ private:
 
     Services m_services;
     SheetHost& m_sheets;
-    WorkScope m_showing;  // one showing of the page
-    WorkScope m_own;      // the page's writes of an export
+    const WallClock& m_clock;
+    WorkScope m_showing; // one showing of the page
     std::vector<Subscription> m_subscriptions;
     std::optional<std::string> m_exportProblem;
     QStackedLayout* m_stack = nullptr;

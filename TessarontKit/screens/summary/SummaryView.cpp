@@ -5,6 +5,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MenuButton.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -208,8 +209,8 @@ private:
 using summary_detail::HypothesisCard;
 using summary_detail::MetricCard;
 
-SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets, const date::time_zone* zone, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_zone(zone) {
+SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, PageContext& context, QWidget* parent)
+    : QWidget(parent), m_model(std::move(model)), m_sheets(context.sheets), m_clock(context.clock) {
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

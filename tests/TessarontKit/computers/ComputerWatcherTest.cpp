@@ -110,6 +110,9 @@ TEST_F(ComputerWatcherTest, WatchingLooksEveryThreeSecondsUntilConnectedOrCalled
     queue.advance(3s);
     pool.runAll();
     queue.drain();
+    EXPECT_TRUE(watcher->state().connected);
+    EXPECT_EQ(connected, 0) << "connected shows a moment first";
+    queue.advance(ComputerWatcher::settleBeforeConnected);
     EXPECT_EQ(connected, 1);
     queue.advance(30s);
     pool.runAll();

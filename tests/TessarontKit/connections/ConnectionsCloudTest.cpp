@@ -6,6 +6,7 @@
 #include "TessarontKit/connections/ConnectionForms.h"
 #include "TessarontKit/connections/ConnectorCalls.h"
 #include "TessarontKit/connections/SuggestionIcons.h"
+#include "TessarontKit/service/Links.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/RecordCoding.h"
@@ -168,7 +169,7 @@ TEST(SuggestionIconsTest, FetchRulesAndTheLoopbackIconServer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(SuggestionIcons::mayFetch(c.address), c.fetch);
-        EXPECT_EQ(SuggestionIcons::mayOpen(c.address), c.open);
+        EXPECT_EQ(Links::openable(c.address).has_value(), c.open);
     }
     EXPECT_EQ(SuggestionIcons::fetch(transport, "file:///etc/hostname", {}), std::nullopt);
 }

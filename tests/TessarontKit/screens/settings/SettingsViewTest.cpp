@@ -19,6 +19,7 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QAccessible>
@@ -88,11 +89,7 @@ protected:
         settings->load();
         finishCalls();
         window.resize(1280, 800);
-        view = new SettingsView(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
-                                                       {[this] { return now; }, []() -> const date::time_zone& {
-                                                            return *date::locate_zone("UTC");
-                                                        }}},
-                                host, &window);
+        view = new SettingsView(services(), page.context, &window);
         view->resize(1280, 800);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -135,7 +132,13 @@ protected:
     Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
     QWidget window;
     SheetHost host{window};
+    test::TestPageContext page{{queue, pool}, host, WallClock([this] { return now; }, *date::locate_zone("UTC"))};
     SettingsView* view = nullptr;
+
+    SettingsView::Services services() {
+        return {settings, runners, nullptr, user, auth, [this] { return AuthStep::create({queue, pool}); },
+                {},       {},      {},      {}};
+    }
 };
 
 TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
@@ -246,18 +249,15 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
 // A screen reader counts the settings page's children, then the connect screen takes the page's
 // place (its scroll bar goes with it) before the reader asks for the last one it counted.
 TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) {
-    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
-                                    {[this] { return now; }, []() -> const date::time_zone& {
-                                         return *date::locate_zone("UTC");
-                                     }}};
-    services.connectScreen = [](std::function<void()>, QWidget* parent) -> QWidget* {
+    auto pieces = services();
+    pieces.connectScreen = [](std::function<void()>, QWidget* parent) -> QWidget* {
         auto* screen = new QScrollArea(parent);
         auto* tall = new QWidget;
         tall->setMinimumHeight(3000);
         screen->setWidget(tall);
         return screen;
     };
-    SettingsView connecting(std::move(services), host, &window);
+    SettingsView connecting(std::move(pieces), page.context, &window);
     connecting.resize(1280, 800);
     connecting.show();
     connecting.raise();
@@ -296,11 +296,11 @@ TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) 
 
 TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWorks) {
     RecordingAuth session;
-    AccountSheetServices account{user, session, {queue, pool}};
+    auto account = [&] { return AccountSheetServices{user, session, AuthStep::create({queue, pool})}; };
     {
         SCOPED_TRACE("email");
         int closes = 0;
-        EmailSheet sheet(account, [&] { ++closes; });
+        EmailSheet sheet(account(), [&] { ++closes; });
         auto* field = sheet.field()->editor();
         type(field, QStringLiteral("ADA@example.org"));
         sheet.sendButton()->click();
@@ -323,7 +323,7 @@ TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWork
         session.calls.clear();
         user.set(SignedInUser{"u1", "ada@example.org", {"google.com", "password"}});
         int passwords = 0;
-        MethodsSheet sheet(account, [&] { ++passwords; }, [] {});
+        MethodsSheet sheet(account(), [&] { ++passwords; }, [] {});
         EXPECT_EQ(sheet.rowDetail(1)->text(), "ada@example.org · Connected");
         EXPECT_TRUE(sheet.rowButton(1)->isEnabled()); // two methods: Google may go
         session.outcome = [] { throw SignInError("Keep at least one way to sign in."); };
@@ -342,7 +342,7 @@ TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWork
         SCOPED_TRACE("password");
         session.calls.clear();
         int closes = 0;
-        PasswordSheet sheet(account, [&] { ++closes; });
+        PasswordSheet sheet(account(), [&] { ++closes; });
         sheet.passwordField()->setText("1234567");
         sheet.againField()->setText("different");
         sheet.saveButton()->click();

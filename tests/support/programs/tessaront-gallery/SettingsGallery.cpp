@@ -15,6 +15,7 @@
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -53,24 +54,30 @@ void drawSettings(Gallery& gallery) {
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{true, true, false}}, {}});
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", "ada@example.org", {"google.com", "password"}}};
     NoAuth auth;
-    auto now = *parseTimestamp("2026-03-02T09:30:00Z");
-    ComputersClock clock{[now] { return now; }, []() -> const date::time_zone& { return *date::locate_zone("UTC"); }};
+    auto clock = WallClock::stopped(*parseTimestamp("2026-03-02T09:30:00Z"), *date::locate_zone("UTC"));
     QWidget window;
     SheetHost host(window);
-    SettingsView view(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                             [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
-                                             {}, clock},
-                      host);
+    test::TestPageContext page({queue, pool}, host, clock);
+    auto services = [&] {
+        return SettingsView::Services{settings,
+                                      runners,
+                                      nullptr,
+                                      user,
+                                      auth,
+                                      [&] { return AuthStep::create({queue, pool}); },
+                                      {},
+                                      {},
+                                      [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                      {}};
+    };
+    SettingsView view(services(), page.context);
     std::vector<ExecutorStatus> ready{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "studio", "2026-03-02T09:29:40Z", ready)}, {}});
     pool.runAll();
     queue.drain();
     gallery.write("settings-one-computer", view, {1280, 800});
     // A page of its own for the next state: a page laid out while hidden keeps its first heights.
-    SettingsView three(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                              [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
-                                              {}, clock},
-                       host);
+    SettingsView three(services(), page.context);
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
                                                    computer("r2", "studio", "2026-03-02T09:29:40Z", ready),
                                                    computer("r3", "build box", "2026-03-02T09:28:10Z",
@@ -83,7 +90,7 @@ void drawSettings(Gallery& gallery) {
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{}}, {}});
     NameSheet name(settings, [] {});
     gallery.write("settings-sheet-name", name, {560, 260});
-    ZoneSheet zone(settings, [] {}, [now] { return now; });
+    ZoneSheet zone(settings, [] {}, clock);
     for (QChar c : QStringLiteral("america/")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(zone.searchField()->editor(), &press);
@@ -94,20 +101,20 @@ void drawSettings(Gallery& gallery) {
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{}},
                                  WorkState{0, "No connection. Try again."}});
     gallery.write("settings-sheet-delete-error", deletion, {560, 330});
-    AccountSheetServices account{user, auth, {queue, pool}};
-    MethodsSheet methods(account, [] {}, [] {});
+    auto account = [&] { return AccountSheetServices{user, auth, AuthStep::create({queue, pool})}; };
+    MethodsSheet methods(account(), [] {}, [] {});
     gallery.write("settings-sheet-methods", methods, {560, 360});
-    PasswordSheet password(account, [] {});
+    PasswordSheet password(account(), [] {});
     gallery.write("settings-sheet-password", password, {560, 330});
-    EmailSheet email(account, [] {});
+    EmailSheet email(account(), [] {});
     gallery.write("settings-sheet-email", email, {560, 280});
 
     auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
     watcher->seed(WatcherState{false, std::set<std::string>{"r1"}, {}});
-    ConnectComputerView waiting(watcher, {queue, pool}, [] {});
+    ConnectComputerView waiting(watcher, [] {});
     gallery.write("connect-computer-waiting", waiting, {800, 640});
     watcher->seed(WatcherState{true, std::set<std::string>{"r1"}, {}});
-    ConnectComputerView connected(watcher, {queue, pool}, [] {}, [] {});
+    ConnectComputerView connected(watcher, [] {}, [] {});
     gallery.write("connect-computer-connected", connected, {800, 640});
 }
 

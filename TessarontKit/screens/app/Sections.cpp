@@ -1,0 +1,126 @@
+#include "TessarontKit/screens/app/Sections.h"
+
+#include "TessarontKit/account/AccountText.h"
+#include "TessarontKit/account/AuthStep.h"
+#include "TessarontKit/connections/SuggestionIcons.h"
+#include "TessarontKit/inbox/InboxText.h"
+#include "TessarontKit/journal/JournalModel.h"
+#include "TessarontKit/journal/JournalText.h"
+#include "TessarontKit/projects/ProjectText.h"
+#include "TessarontKit/screens/computers/ConnectThisComputerView.h"
+#include "TessarontKit/screens/connections/ConnectionSheets.h"
+#include "TessarontKit/screens/controls/PageContext.h"
+#include "TessarontKit/screens/inbox/InboxSection.h"
+#include "TessarontKit/screens/journal/JournalView.h"
+#include "TessarontKit/screens/projectpage/ProjectPageHost.h"
+#include "TessarontKit/screens/projects/ProjectsSection.h"
+#include "TessarontKit/screens/settings/SettingsView.h"
+#include "TessarontKit/screens/summary/SummaryView.h"
+#include "TessarontKit/shell/AppServices.h"
+#include "TessarontKit/summary/SummaryModel.h"
+#include "TessarontKit/summary/SummaryText.h"
+#include "foundation/system/ThisComputer.h"
+
+#include <QFileDialog>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+namespace tessaront {
+
+namespace {
+
+// The name of the account's computer when its list is loaded and holds exactly one.
+std::optional<std::string> onlyComputer(const RunnersModel& runners) {
+    const auto& listed = runners.state().runners;
+    if (!listed || listed->size() != 1)
+        return std::nullopt;
+    return listed->front().machineName;
+}
+
+QWidget* inboxPage(AppServices& services, PageContext& context, QWidget* parent) {
+    return new InboxSection(services.inbox(), context, parent);
+}
+
+QWidget* projectsPage(AppServices& services, PageContext& context, QWidget* parent) {
+    // One loader for the section: an icon fetched for one project's sheet is there for the next.
+    auto transport = services.transport();
+    auto icons = std::make_shared<SuggestionIconLoader>(
+        context.work, [transport](const std::string& address, const CancellationToken& cancel) {
+            return SuggestionIcons::fetch(*transport, address, cancel);
+        });
+    auto* graph = &services;
+    auto* page = &context;
+    ProjectsSection::Services pieces{services.inbox(), services.runners(), [graph] { return graph->newProject(); },
+                                     [graph, page, icons](const std::string& projectId, QWidget* into) -> QWidget* {
+                                         return new ProjectPageHost({graph->projectPage(projectId), graph->inbox(),
+                                                                     onlyComputer(*graph->runners()),
+                                                                     graph->host()->running(), graph->connectorKeys(),
+                                                                     graph->connectorSignIn(), icons.get()},
+                                                                    *page, into);
+                                     }};
+    return new ProjectsSection(std::move(pieces), context, parent);
+}
+
+QWidget* journalPage(AppServices& services, PageContext& context, QWidget* parent) {
+    return new JournalView(services.sectionModel<JournalModel>(), services.inbox(), context, parent);
+}
+
+QWidget* summaryPage(AppServices& services, PageContext& context, QWidget* parent) {
+    return new SummaryView(services.sectionModel<SummaryModel>(), context, parent);
+}
+
+QWidget* settingsPage(AppServices& services, PageContext& context, QWidget* parent) {
+    auto* graph = &services;
+    auto work = context.work;
+    SettingsView::Services pieces{services.settings(),
+                                  services.runners(),
+                                  services.inbox(),
+                                  services.session().user(),
+                                  services.session(),
+                                  [work] { return AuthStep::create(work); },
+                                  [graph] { graph->signOut(); },
+                                  [graph] { graph->accountDeleted(); },
+                                  {},
+                                  {}};
+    pieces.connectScreen = [graph](std::function<void()> onBack, QWidget* into) -> QWidget* {
+        return new ConnectThisComputerView(graph->connect(), QString::fromStdString(ThisComputer::machineName()),
+                                           QString::fromStdString(ThisComputer::operatingSystem()), std::move(onBack), into);
+    };
+    pieces.chooseExportFile = [](QWidget* over, const QString& name) -> std::optional<std::filesystem::path> {
+        auto chosen = QFileDialog::getSaveFileName(over, QStringLiteral("Export data"), name,
+                                                   QStringLiteral("JSON files (*.json)"));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return std::filesystem::path(chosen.toStdString());
+    };
+    return new SettingsView(std::move(pieces), context, parent);
+}
+
+const std::array table{
+    Section{SidebarSection::inbox, InboxText::inboxTitle, Lucide::inbox, &inboxPage},
+    Section{SidebarSection::projects, ProjectText::projectsTitle, Lucide::folder, &projectsPage},
+    Section{SidebarSection::journal, JournalText::journalTitle, Lucide::scrollText, &journalPage},
+    Section{SidebarSection::summary, SummaryText::summaryTitle, Lucide::chartLine, &summaryPage},
+    Section{SidebarSection::settings, AccountText::settingsTitle, Lucide::settings, &settingsPage},
+};
+
+}
+
+std::span<const Section> Sections::all() { return table; }
+
+const Section& Sections::of(SidebarSection section) {
+    auto found = std::find_if(table.begin(), table.end(), [section](const Section& row) { return row.id == section; });
+    assert(found != table.end() && "every section has its row");
+    return *found;
+}
+
+std::optional<SidebarSection> Sections::fromTitle(std::string_view text) {
+    for (const auto& row : table)
+        if (row.title == text)
+            return row.id;
+    return std::nullopt;
+}
+
+}
