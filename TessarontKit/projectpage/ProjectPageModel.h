@@ -40,8 +40,6 @@ public:
     ~ProjectPageModel() override;
 
     const std::string& projectId() const { return m_projectId; }
-    // Where the page's work runs.
-    WorkContext work() const { return context(); }
     // The Instructions tab's instructions, messages and sheet; loaded each time the tab opens.
     PageInstructions& instructions() { return *m_instructions; }
 
