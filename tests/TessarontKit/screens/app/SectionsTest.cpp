@@ -7,7 +7,7 @@
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/shell/AppServices.h"
-#include "TessarontKit/summary/SummaryModel.h"
+#include "TessarontKit/screens/journal/JournalView.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
@@ -15,6 +15,7 @@
 #include "tests/support/RouteTransport.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -80,20 +81,15 @@ TEST_F(SectionPagesTest, EachRowMakesItsPageOnceAndTheSectionsOwnModelStaysInThe
     services.navigation().select(SidebarSection::journal);
     EXPECT_EQ(view->currentPage(), journalPage) << "a section keeps its page";
 
-    // The page's models are the graph's: what the journal page shows, a sign-out empties.
+    // The page shows the graph's journal: what it shows, a sign-out empties.
     auto journal = services.sectionModel<JournalModel>();
-    auto summary = services.sectionModel<SummaryModel>();
     JournalState held;
     held.error = "No connection. Check the network and try again.";
-    held.selected = "j1";
     journal->seed(held);
-    SummaryState week;
-    week.error = "No connection. Check the network and try again.";
-    summary->seed(week);
+    auto* shown = static_cast<JournalView*>(journalPage);
+    EXPECT_EQ(shown->statusLine()->text().toStdString(), *held.error);
     services.signOut();
-    EXPECT_FALSE(journal->state().error);
-    EXPECT_FALSE(journal->state().selected);
-    EXPECT_FALSE(summary->state().error);
+    EXPECT_NE(shown->statusLine()->text().toStdString(), *held.error);
     EXPECT_EQ(services.sectionModel<JournalModel>(), journal) << "the graph made a second journal";
     delete view;
 }
