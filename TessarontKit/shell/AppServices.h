@@ -7,6 +7,7 @@
 // kept for the life of the process.
 #pragma once
 
+#include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/account/FirebaseSession.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/account/SignInModel.h"
@@ -108,6 +109,8 @@ public:
     std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
     // A fresh new-project form (each showing of the sheet starts anew).
     std::unique_ptr<NewProjectModel> newProject();
+    // A fresh step of the session for one account sheet (email, sign-in methods, password).
+    std::shared_ptr<AuthStep> authStep() { return AuthStep::create(work()); }
     // This computer's connection keys and browser sign-in (none without a browser). The connection
     // views are handed them only while host()->running(); removing a connection forgets its keys
     // here whether or not the runner runs.

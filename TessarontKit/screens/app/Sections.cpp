@@ -1,7 +1,6 @@
 #include "TessarontKit/screens/app/Sections.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/journal/JournalModel.h"
@@ -43,23 +42,24 @@ QWidget* inboxPage(AppServices& services, PageContext& context, QWidget* parent)
     return new InboxSection(services.inbox(), context, parent);
 }
 
-QWidget* projectsPage(AppServices& services, PageContext& context, QWidget* parent) {
-    // One loader for the section: an icon fetched for one project's sheet is there for the next.
-    auto transport = services.transport();
-    auto icons = std::make_shared<SuggestionIconLoader>(
-        context.work, [transport](const std::string& address, const CancellationToken& cancel) {
+// The open project's page: a fresh page model, and a loader of suggestion icons of its own.
+QWidget* projectPage(AppServices& services, PageContext& context, const std::string& projectId, QWidget* parent) {
+    auto icons = std::make_unique<SuggestionIconLoader>(
+        context.work, [transport = services.transport()](const std::string& address, const CancellationToken& cancel) {
             return SuggestionIcons::fetch(*transport, address, cancel);
         });
+    return new ProjectPageHost({services.projectPage(projectId), services.inbox(), onlyComputer(*services.runners()),
+                                services.host()->running(), services.connectorKeys(), services.connectorSignIn(),
+                                std::move(icons)},
+                               context, parent);
+}
+
+QWidget* projectsPage(AppServices& services, PageContext& context, QWidget* parent) {
     auto* graph = &services;
     auto* page = &context;
-    ProjectsSection::Services pieces{services.inbox(), services.runners(), [graph] { return graph->newProject(); },
-                                     [graph, page, icons](const std::string& projectId, QWidget* into) -> QWidget* {
-                                         return new ProjectPageHost({graph->projectPage(projectId), graph->inbox(),
-                                                                     onlyComputer(*graph->runners()),
-                                                                     graph->host()->running(), graph->connectorKeys(),
-                                                                     graph->connectorSignIn(), icons.get()},
-                                                                    *page, into);
-                                     }};
+    ProjectsSection::Services pieces{
+        services.inbox(), services.runners(), [graph] { return graph->newProject(); },
+        [graph, page](const std::string& projectId, QWidget* into) { return projectPage(*graph, *page, projectId, into); }};
     return new ProjectsSection(std::move(pieces), context, parent);
 }
 
@@ -73,13 +73,12 @@ QWidget* summaryPage(AppServices& services, PageContext& context, QWidget* paren
 
 QWidget* settingsPage(AppServices& services, PageContext& context, QWidget* parent) {
     auto* graph = &services;
-    auto work = context.work;
     SettingsView::Services pieces{services.settings(),
                                   services.runners(),
                                   services.inbox(),
                                   services.session().user(),
                                   services.session(),
-                                  [work] { return AuthStep::create(work); },
+                                  [graph] { return graph->authStep(); },
                                   [graph] { graph->signOut(); },
                                   [graph] { graph->accountDeleted(); },
                                   {},

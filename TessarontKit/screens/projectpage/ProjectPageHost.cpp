@@ -2,6 +2,7 @@
 
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 
 #include <QVBoxLayout>
@@ -10,14 +11,14 @@ namespace tessaront {
 
 ProjectPageHost::ProjectPageHost(Services services, PageContext& context, QWidget* parent)
     : QWidget(parent), m_inbox(std::move(services.inbox)), m_running(services.running), m_keys(services.keys),
-      m_signer(services.signer) {
+      m_signer(services.signer), m_icons(std::move(services.icons)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     bool running = m_running.get();
     auto model = services.model;
     m_page = new ProjectPageView(model,
                                  {std::move(services.computer), running ? &m_keys : nullptr, running ? m_signer : nullptr,
-                                  services.icons},
+                                  m_icons.get()},
                                  context, this);
     layout->addWidget(m_page);
     m_subscriptions.push_back(m_inbox->observe([this] { feedActivity(); }));
@@ -27,7 +28,11 @@ ProjectPageHost::ProjectPageHost(Services services, PageContext& context, QWidge
     model->start();
 }
 
-ProjectPageHost::~ProjectPageHost() = default;
+ProjectPageHost::~ProjectPageHost() {
+    // The page, and the sheet it may show, go before the loader their icons come from.
+    m_subscriptions.clear();
+    delete m_page;
+}
 
 void ProjectPageHost::feedActivity() { m_page->setActivity(m_inbox->state().activity); }
 

@@ -37,8 +37,8 @@ public:
         // outlive the host.
         ConnectorKeys& keys;
         ConnectorSignIn* signer = nullptr;
-        // The section's loader of suggestion icons; none: plain squares.
-        SuggestionIconLoader* icons = nullptr;
+        // The page's loader of suggestion icons; none: plain squares.
+        std::unique_ptr<SuggestionIconLoader> icons;
     };
 
     // context outlives the host.
@@ -55,6 +55,7 @@ private:
     const Observable<bool>& m_running;
     ConnectorKeys& m_keys;
     ConnectorSignIn* m_signer;
+    std::unique_ptr<SuggestionIconLoader> m_icons;
     ProjectPageView* m_page = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
