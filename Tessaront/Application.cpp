@@ -70,7 +70,9 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
         // Idle: no window on screen (shown or minimised) and no agent working.
         auto host = services.host();
         updater->setTests(
-            [this, host] { return m_window && !m_window->isVisible() && !m_window->isMinimized() && !host->agentsWorking(); },
+            [this, host] {
+                return m_window && !m_window->isVisible() && !m_window->isMinimized() && !host->agentsWorking();
+            },
             [host] { return host->agentsWorking(); });
         return updater;
     };

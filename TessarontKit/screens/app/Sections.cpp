@@ -67,8 +67,10 @@ QWidget* journalPage(AppServices& services, PageContext& context, QWidget* paren
     return new JournalView(services.sectionModel<JournalModel>(), services.inbox(), context, parent);
 }
 
-QWidget* summaryPage(AppServices& services, PageContext& context, QWidget* parent) {
-    return new SummaryView(services.sectionModel<SummaryModel>(), context, parent);
+// The page of a section whose page reads only its own model, made in the graph.
+template <typename Model, typename Page>
+QWidget* ownModelPage(AppServices& services, PageContext& context, QWidget* parent) {
+    return new Page(services.sectionModel<Model>(), context, parent);
 }
 
 QWidget* settingsPage(AppServices& services, PageContext& context, QWidget* parent) {
@@ -101,7 +103,8 @@ const std::array table{
     Section{SidebarSection::inbox, InboxText::inboxTitle, Lucide::inbox, &inboxPage},
     Section{SidebarSection::projects, ProjectText::projectsTitle, Lucide::folder, &projectsPage},
     Section{SidebarSection::journal, JournalText::journalTitle, Lucide::scrollText, &journalPage},
-    Section{SidebarSection::summary, SummaryText::summaryTitle, Lucide::chartLine, &summaryPage},
+    Section{SidebarSection::summary, SummaryText::summaryTitle, Lucide::chartLine,
+            &ownModelPage<SummaryModel, SummaryView>},
     Section{SidebarSection::settings, AccountText::settingsTitle, Lucide::settings, &settingsPage},
 };
 
