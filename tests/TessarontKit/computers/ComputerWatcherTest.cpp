@@ -40,6 +40,12 @@ protected:
         pool.runAll();
         queue.drain();
     }
+    // Runs the calls and completions that are due after waiting for so long.
+    void wait(std::chrono::milliseconds delay) {
+        queue.advance(delay);
+        pool.runAll();
+        queue.drain();
+    }
 
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     test::ManualMainQueue queue;
@@ -100,16 +106,11 @@ TEST_F(ComputerWatcherTest, WatchingLooksEveryThreeSecondsUntilConnectedOrCalled
     CancellationSource showing;
     int connected = 0;
     watcher->watch(showing.token(), [&] { ++connected; });
-    pool.runAll();
-    queue.drain();
-    queue.advance(3s);
-    pool.runAll();
-    queue.drain();
+    wait(0s);
+    wait(3s);
     EXPECT_EQ(transport->routes().size(), 2u);
     transport->answer("GET /v1/runners", 200, listOf({"r1", "r2"}));
-    queue.advance(3s);
-    pool.runAll();
-    queue.drain();
+    wait(3s);
     EXPECT_TRUE(watcher->state().connected);
     EXPECT_EQ(connected, 0) << "connected shows a moment first";
     queue.advance(ComputerWatcher::settleBeforeConnected);
@@ -138,12 +139,9 @@ TEST_F(ComputerWatcherTest, AScreenGoneWhileConnectedShowsHearsNothing) {
     CancellationSource showing;
     int connected = 0;
     watcher->watch(showing.token(), [&] { ++connected; });
-    pool.runAll();
-    queue.drain();
+    wait(0s);
     transport->answer("GET /v1/runners", 200, listOf({"r1", "r2"}));
-    queue.advance(ComputerWatcher::period);
-    pool.runAll();
-    queue.drain();
+    wait(ComputerWatcher::period);
     ASSERT_TRUE(watcher->state().connected);
     showing.cancel(); // left within the pause
     queue.advance(ComputerWatcher::settleBeforeConnected);
