@@ -55,6 +55,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     platform.loginItem = &m_autostart;
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
     platform.notifier = &m_notifier;
+    platform.clipboard = &m_clipboard;
     platform.quit = [this] { quit(); };
     platform.updater = [this, transport](AppServices& services) -> std::unique_ptr<SoftwareUpdates> {
         auto executable = Resources::runningExecutable();

@@ -28,6 +28,7 @@
 #include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
+#include "TessarontKit/shell/SecretClipboard.h"
 #include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/shell/TrayPopupModel.h"
 #include "TessarontKit/updates/SoftwareUpdates.h"
@@ -73,6 +74,8 @@ public:
         std::function<void()> quit;
         // Builds this installation's updater once the rest of the graph stands; none: no updates.
         std::function<std::unique_ptr<SoftwareUpdates>(AppServices& services)> updater;
+        // The desktop's clipboard; none: a copied secret goes nowhere.
+        Clipboard* clipboard = nullptr;
     };
 
     explicit AppServices(Platform platform);
@@ -118,6 +121,8 @@ public:
     ConnectorSignIn* connectorSignIn() { return m_connectorSignIn.get(); }
     // The transport of every service call, also for the icons of suggested connections.
     const std::shared_ptr<Transport>& transport() const { return m_transport; }
+    // Where a secret is copied for the person to paste; the sign-outs take it off again.
+    SecretClipboard& secretClipboard() { return *m_secretClipboard; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
@@ -129,9 +134,9 @@ public:
     // Signs out and empties the models (the push device has nothing to unregister on Linux).
     void signOut();
     void signOutLocally();
-    // After the account was deleted: this computer's runner credentials and the connection
-    // secrets of the account's projects leave the keyring (a sign-out keeps them for the next
-    // sign-in; after a deletion nothing can use them), then the local sign-out.
+    // After the account was deleted: this computer's runner credentials and every connection
+    // secret it keeps leave the keyring (a sign-out keeps them for the next sign-in; after a
+    // deletion nothing can use them), then the local sign-out.
     void accountDeleted();
     // A fresh sign-in form for the next time the sign-in screen is shown.
     void renewSignIn() { m_signIn->reset(); }
@@ -178,6 +183,7 @@ private:
     std::shared_ptr<Transport> m_transport;
     std::unique_ptr<ThisComputerKeys> m_connectorKeys;
     std::unique_ptr<ThisComputerSignIn> m_connectorSignIn;
+    std::unique_ptr<SecretClipboard> m_secretClipboard;
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;

@@ -1,9 +1,11 @@
 // SidebarModel: the sidebar's state: the section shown (the navigation's), the open-escalation
 // count, and one card per computer whose status line is worked out again every 30 seconds (a
-// heartbeat that ages past the online limit shows as offline without new data).
+// heartbeat that ages past the online limit shows as offline without new data; this computer's
+// card goes by its own runner's heartbeats).
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/hosting/RunnerHeartbeat.h"
 #include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "contracts/ActivityRecords.h"
@@ -57,6 +59,10 @@ public:
     void setCount(std::int64_t count);
     void setRunners(std::vector<Runner> runners);
     void setActivity(std::vector<RoleActivity> roles);
+    // Where the card of the computer whose runner runs here learns that runner's own last
+    // answered heartbeat (read at every redraw), so it shows online however old the loaded list
+    // is.
+    void setHeartbeat(std::function<std::optional<RunnerHeartbeat>()> heartbeat);
 
     // Starts the periodic redraw (once).
     void start();
@@ -72,6 +78,7 @@ private:
     WallClock m_clock;
     std::vector<Runner> m_runners;
     std::vector<RoleActivity> m_roles;
+    std::function<std::optional<RunnerHeartbeat>()> m_heartbeat;
     std::int64_t m_redraws = 0;
     bool m_started = false;
     Subscription m_section;

@@ -7,7 +7,7 @@
 #include "TessarontKit/journal/JournalText.h"
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
-#include "TessarontKit/screens/connections/ConnectionSheets.h"
+#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
 #include "TessarontKit/screens/journal/JournalView.h"
@@ -59,7 +59,8 @@ QWidget* projectsPage(AppServices& services, PageContext& context, QWidget* pare
     auto* page = &context;
     ProjectsSection::Services pieces{
         services.inbox(), services.runners(), [graph] { return graph->newProject(); },
-        [graph, page](const std::string& projectId, QWidget* into) { return projectPage(*graph, *page, projectId, into); }};
+        [graph, page](const std::string& projectId, QWidget* into) { return projectPage(*graph, *page, projectId, into); },
+        {}, [graph](const std::string& secret) { graph->secretClipboard().copy(secret); }};
     return new ProjectsSection(std::move(pieces), context, parent);
 }
 
@@ -85,9 +86,11 @@ QWidget* settingsPage(AppServices& services, PageContext& context, QWidget* pare
                                   [graph] { graph->accountDeleted(); },
                                   {},
                                   {}};
-    pieces.connectScreen = [graph](std::function<void()> onBack, QWidget* into) -> QWidget* {
+    pieces.connectScreen = [graph](std::function<void()> onBack, std::function<void()> onConnected,
+                                   QWidget* into) -> QWidget* {
         return new ConnectThisComputerView(graph->connect(), QString::fromStdString(ThisComputer::machineName()),
-                                           QString::fromStdString(ThisComputer::operatingSystem()), std::move(onBack), into);
+                                           QString::fromStdString(ThisComputer::operatingSystem()), std::move(onBack), into,
+                                           std::move(onConnected));
     };
     pieces.chooseExportFile = [](QWidget* over, const QString& name) -> std::optional<std::filesystem::path> {
         auto chosen = QFileDialog::getSaveFileName(over, QStringLiteral("Export data"), name,

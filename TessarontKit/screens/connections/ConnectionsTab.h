@@ -6,6 +6,7 @@
 
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/connections/ConnectionActions.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QWidget>
@@ -38,9 +39,10 @@ public:
         ConnectorSignIn* signer = nullptr;
     };
 
-    // onSelect: the setter of the page's selected connection id.
+    // onSelect: the setter of the page's selected connection id; clock: the time the detail's
+    // ages are written in.
     ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
-                   ThisComputer thisComputer, QWidget* parent = nullptr);
+                   ThisComputer thisComputer, WallClock clock = {}, QWidget* parent = nullptr);
 
     void setProject(const Project& project);
     void setSelected(const std::optional<std::string>& selected);

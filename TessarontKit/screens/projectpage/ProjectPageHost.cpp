@@ -2,7 +2,7 @@
 
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
-#include "TessarontKit/screens/connections/ConnectionSheets.h"
+#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 
 #include <QVBoxLayout>

@@ -106,7 +106,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, Servic
     };
     m_connectionsTab = new ConnectionsTab(
         m_model->connectionActions(), [this](const std::string& id) { m_model->selectConnector(id); },
-        {std::move(card), m_services.keys, m_services.signer}, m_tabStack);
+        {std::move(card), m_services.keys, m_services.signer}, m_context.clock, m_tabStack);
     m_connectionsTab->setComputer(m_services.computer);
     for (auto* tab : {static_cast<QWidget*>(m_team), static_cast<QWidget*>(m_goals),
                       static_cast<QWidget*>(m_instructionsTab), static_cast<QWidget*>(m_connectionsTab)})

@@ -8,13 +8,10 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QClipboard>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -91,8 +88,6 @@ QVBoxLayout* stepColumn(QWidget* step) {
 
 NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), m_model(std::move(services.model)), m_onClose(std::move(onClose)), m_copy(std::move(services.copy)) {
-    if (!m_copy)
-        m_copy = &NewProjectSheet::copySecretToClipboard;
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(NewProjectText::title));
     auto* layout = new QVBoxLayout(this);
@@ -135,8 +130,8 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
     layout->addLayout(buttons);
     connect(m_quiet, &QAbstractButton::clicked, this, [this] {
         if (showsSecondStep()) {
-            if (const auto& created = m_model->state().form.created)
-                m_copy(Styling::text(created->webhookSecret));
+            if (const auto& created = m_model->state().form.created; created && m_copy)
+                m_copy(created->webhookSecret);
         } else if (m_onClose) {
             m_onClose();
         }
@@ -162,15 +157,6 @@ bool NewProjectSheet::mayCancel() const {
 }
 
 bool NewProjectSheet::showsSecondStep() const { return m_second && m_steps->currentWidget() == m_second; }
-
-void NewProjectSheet::copySecretToClipboard(const QString& text) {
-    auto* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data);
-}
 
 void NewProjectSheet::buildSecondStep() {
     const auto& created = *m_model->state().form.created;

@@ -67,7 +67,7 @@ void ProjectsSection::presentNewProject() {
         computer = runners->front().machineName;
     auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
     auto& sheets = m_context.sheets;
-    auto* sheet = new NewProjectSheet({m_services.newProject(), computer, m_services.chooser},
+    auto* sheet = new NewProjectSheet({m_services.newProject(), computer, m_services.chooser, m_services.copySecret},
                                       [&sheets, presentation] {
                                           if (*presentation)
                                               sheets.close(**presentation);

@@ -39,6 +39,9 @@ public:
         std::function<QWidget*(const std::string& projectId, QWidget* parent)> projectPage;
         // Chooses the repository's folder; none: the desktop's folder chooser.
         RepositoryField::Chooser chooser = {};
+        // Puts a created project's webhook secret on the clipboard (the application's secret
+        // clipboard).
+        std::function<void(const std::string& secret)> copySecret = {};
     };
 
     // context outlives the section.

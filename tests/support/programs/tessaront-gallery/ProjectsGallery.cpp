@@ -78,7 +78,7 @@ void drawNewProject(Gallery& gallery) {
         NewProjectSheet sheet({std::make_unique<NewProjectModel>(ProjectRepository(galleryClient()), WorkContext{queue, pool},
                                                                  [] {}),
                                std::string("studio-desk"), [](const std::optional<QString>&) { return std::nullopt; },
-                               [](const QString&) {}},
+                               [](const std::string&) {}},
                               [] {});
         NewProjectState state;
         change(state);
