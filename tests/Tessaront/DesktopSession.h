@@ -256,9 +256,10 @@ public:
         return call({{"op", "find"}, {"role", role}, {"nameStarts", prefix}, {"timeout", timeout}}).value("name", "");
     }
     // The role of the showing element of that name that is not a label (a control beside its own
-    // visible caption).
-    std::string controlRole(const std::string& name)
+    // visible caption), once something of that name shows.
+    std::string controlRole(const std::string& name, double timeout = 20)
     {
+        waitName(name, timeout);
         auto showing = call({{"op", "names"}});
         for (const auto& entry : showing["names"])
             if (entry.value("name", "") == name && entry.value("role", "") != "label")
