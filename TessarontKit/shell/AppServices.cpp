@@ -51,13 +51,23 @@ NoClipboard noClipboard;
 
 AppServices::AppServices(Platform platform)
     : m_queue(platform.queue), m_ownPool(platform.pool ? nullptr : std::make_unique<ThreadPool>()),
-      m_pool(platform.pool ? platform.pool : m_ownPool.get()),
+      m_pool(platform.pool ? platform.pool : m_ownPool.get()), m_account(m_queue, *m_pool),
       m_session(std::make_unique<FirebaseSession>(
           std::move(platform.accountConfig),
           FirebaseSession::Services{platform.transport, platform.secrets, platform.queue, platform.browser, platform.apple,
                                     &MonotonicClock::steady(), platform.clock})),
       m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_clock(std::move(platform.clock)),
-      m_links(platform.browser), m_scope(m_queue, *m_pool) {
+      m_links(platform.browser),
+      m_pages([this](const std::string& projectId) {
+          // A failure of an action that outlived its page shows on the inbox's notice line.
+          std::weak_ptr<InboxModel> inbox = m_inbox;
+          return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); },
+                                          m_connectorKeys.get(), [inbox](std::string message) {
+                                              if (auto alive = inbox.lock())
+                                                  alive->tell(std::move(message));
+                                          });
+      }),
+      m_scope(m_queue, *m_pool) {
     m_session->setPasswordReset(PasswordResetClient(m_api));
     m_transport = platform.transport;
     m_secretClipboard =
@@ -169,12 +179,12 @@ void AppServices::resetModels() {
     m_pushSource->follow(std::nullopt);
     m_push->forget();
     m_navigation.reset();
+    // What the account started and expected to outlive its page ends with it.
+    m_account.renew();
+    m_pages.forget();
 }
 
-std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) {
-    return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); },
-                                    m_connectorKeys.get());
-}
+std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) { return m_pages.open(projectId); }
 
 std::unique_ptr<NewProjectModel> AppServices::newProject() {
     return std::make_unique<NewProjectModel>(ProjectRepository(m_api), work(), [this] { signedOut(); });
@@ -208,6 +218,7 @@ void AppServices::quit(std::chrono::milliseconds limit, std::function<void()> do
     // Calls still under way (a token refresh, a reload) see the stop and end at once instead of
     // holding the pool's threads while the application winds down.
     m_scope.callOff();
+    m_account.callOff();
     for (const auto& model : m_models)
         model->endWork();
     m_host->stopAndWait(limit, std::move(done));

@@ -21,6 +21,7 @@
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/projectpage/ProjectPages.h"
 #include "TessarontKit/projects/NewProjectModel.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/Links.h"
@@ -83,7 +84,8 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    WorkContext work() { return {m_queue, *m_pool}; }
+    // Where the models' work runs, with the signed-in account's scope for what outlives a page.
+    WorkContext work() { return {m_queue, *m_pool, &m_account}; }
     FirebaseSession& session() { return *m_session; }
     const ApiClient& api() const { return m_api; }
     Navigation& navigation() { return m_navigation; }
@@ -108,7 +110,8 @@ public:
     // modelServices() at the first ask and kept, with every other model, for the process.
     template <typename Model>
     std::shared_ptr<Model> sectionModel();
-    // A fresh page of one project (each opening of a project starts anew).
+    // The page of one project: each opening starts anew, unless an action of an earlier opening
+    // still runs (the page then shows its end).
     std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
     // A fresh new-project form (each showing of the sheet starts anew).
     std::unique_ptr<NewProjectModel> newProject();
@@ -158,6 +161,7 @@ private:
     MainQueue& m_queue;
     std::unique_ptr<ThreadPool> m_ownPool;
     WorkPool* m_pool;
+    WorkScope m_account; // the signed-in account's work that outlives its page: renewed at each sign-out
     std::unique_ptr<FirebaseSession> m_session;
     ApiClient m_api;
     Navigation m_navigation;
@@ -179,6 +183,7 @@ private:
     // Every model above and each section's own, the inbox first.
     std::vector<std::shared_ptr<ScreenModel>> m_models;
     std::map<std::type_index, std::shared_ptr<ScreenModel>> m_sectionModels;
+    ProjectPages m_pages;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     std::shared_ptr<Transport> m_transport;
     std::unique_ptr<ThisComputerKeys> m_connectorKeys;

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,13 +96,19 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     stateLayout->addWidget(m_state, 1);
     column->addWidget(state);
     column->addStretch(1);
+    // The watch of one showing ends with it, the watcher's settle after connected included: the
+    // showing runs in the watcher's own work, so the screen starts none of its own. The view owns it.
+    new ViewShowing(*this, m_watcher->work(), [this](WorkScope& showing) {
+        m_watcher->watch(showing.token(), [this] {
+            if (m_told)
+                return;
+            m_told = true;
+            if (m_onConnected)
+                m_onConnected();
+        });
+    });
     m_subscription = m_watcher->observe([this] { render(); });
     render();
-}
-
-ConnectComputerView::~ConnectComputerView() {
-    if (m_showing)
-        m_showing->cancel();
 }
 
 QString ConnectComputerView::stateText() const { return m_state->text(); }
@@ -124,28 +131,6 @@ void ConnectComputerView::render() {
     if (m_state->text() != text)
         Styling::setLabelText(*m_state, text);
     static_cast<Dot*>(m_dot)->setColour(colour);
-}
-
-void ConnectComputerView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.emplace();
-    // Leaving within the watcher's settle calls it off with this showing.
-    m_watcher->watch(m_showing->token(), [this] {
-        if (m_told)
-            return;
-        m_told = true;
-        if (m_onConnected)
-            m_onConnected();
-    });
-}
-
-void ConnectComputerView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.reset();
 }
 
 }

@@ -5,14 +5,13 @@
 // The desktop application does not open it (it connects the computer it runs on itself).
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
 #include "TessarontKit/app/Observable.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <string_view>
 
 class QLabel;
 
@@ -27,21 +26,14 @@ public:
     // onBack (when given) puts a back button where the step label would be.
     ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, std::function<void()> onConnected,
                         std::function<void()> onBack = {}, QWidget* parent = nullptr);
-    // What this showing started ends with the screen.
-    ~ConnectComputerView() override;
     QString stateText() const;
     QColor stateColour() const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void render();
 
     std::shared_ptr<ComputerWatcher> m_watcher;
     std::function<void()> m_onConnected;
-    std::optional<CancellationSource> m_showing; // one showing of the screen
     Subscription m_subscription;
     QWidget* m_dot = nullptr;
     QLabel* m_state = nullptr;

@@ -4,7 +4,7 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/NewProjectModel.h"
 #include "TessarontKit/screens/controls/PageContext.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/projects/NewProjectSheet.h"
@@ -18,7 +18,13 @@
 namespace tessaront {
 
 ProjectsSection::ProjectsSection(Services services, PageContext& context, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_context(context) {
+    : QWidget(parent), m_services(std::move(services)), m_context(context),
+      m_newProject(context.sheets, [this](SheetRequest) { return makeNewProject(); },
+                   [this](SheetRequest) {
+                       // The list loads again, so a created project shows in it.
+                       m_context.navigation.sheetClosed();
+                       m_services.inbox->load();
+                   }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -56,36 +62,20 @@ void ProjectsSection::render() {
         }
     }
     m_stack->setCurrentWidget(m_page ? m_page : static_cast<QWidget*>(m_list));
-    if (state.sheet == SheetRequest::newProject && !m_presenting)
-        presentNewProject();
+    // Another sheet up drops the request rather than queueing it behind that one.
+    m_newProject.follow(state.sheet);
 }
 
-void ProjectsSection::presentNewProject() {
+SheetHost::Sheet ProjectsSection::makeNewProject() {
     // The account's computer names the repository's place when it has exactly one.
     std::optional<std::string> computer;
     if (const auto& runners = m_services.runners->state().runners; runners && runners->size() == 1)
         computer = runners->front().machineName;
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    auto& sheets = m_context.sheets;
     auto* sheet = new NewProjectSheet({m_services.newProject(), computer, m_services.chooser, m_services.copySecret},
-                                      [&sheets, presentation] {
-                                          if (*presentation)
-                                              sheets.close(**presentation);
-                                      });
+                                      [this] { m_newProject.close(); });
     QPointer<NewProjectSheet> guarded(sheet);
-    m_presenting = true;
-    *presentation = sheets.present({sheet, Styling::text(NewProjectText::title), sheet->primaryButton(), 560,
-                                    [this] {
-                                        m_presenting = false;
-                                        m_context.navigation.sheetClosed();
-                                        m_services.inbox->load();
-                                    },
-                                    [guarded] { return !guarded || guarded->mayCancel(); }});
-    if (!*presentation) {
-        // Another sheet is up: the request is dropped rather than queued behind it.
-        m_presenting = false;
-        m_context.navigation.sheetClosed();
-    }
+    return {sheet, Styling::text(NewProjectText::title), sheet->primaryButton(), 560, {},
+            [guarded] { return !guarded || guarded->mayCancel(); }};
 }
 
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/screens/projects/RepositoryField.h"
+#include "TessarontKit/shell/Navigation.h"
 
 #include <QWidget>
 
@@ -56,7 +58,7 @@ public:
 
 private:
     void render();
-    void presentNewProject();
+    SheetHost::Sheet makeNewProject();
 
     Services m_services;
     PageContext& m_context;
@@ -64,7 +66,8 @@ private:
     ProjectsView* m_list = nullptr;
     QWidget* m_page = nullptr;
     std::optional<std::string> m_pageProject;
-    bool m_presenting = false;
+    // The new-project sheet, shown while the navigation asks for it.
+    SheetBinding<SheetRequest> m_newProject;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,10 +46,6 @@ public:
     QLabel* statusLine() const { return m_status; }
     QLabel* countLine() const { return m_count; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
 
@@ -65,7 +60,6 @@ private:
     QWidget* m_box = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
     std::vector<projects_detail::ProjectRow*> m_rows;
-    std::stop_source m_showing;
     Subscription m_subscription;
 };
 

@@ -35,6 +35,7 @@ class ProfileSection;
 class RunnersModel;
 class SettingsModel;
 class TessarontButton;
+class ViewShowing;
 class WallClock;
 struct PageContext;
 
@@ -63,8 +64,8 @@ public:
     SettingsView(Services services, PageContext& context, QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    // Opens the sheet unless another is up; its presentation, if it opened.
-    std::optional<SheetHost::Presentation> open(SettingsSheet sheet);
+    // Opens the sheet unless another is up; whether it opened.
+    bool open(SettingsSheet sheet);
     // The export and its save (also from the data section's button).
     void exportData();
 
@@ -77,10 +78,6 @@ public:
     TessarontButton* connectButton() const { return m_connect; }
     bool connecting() const { return m_connectScreen != nullptr; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
     void refresh();
@@ -91,7 +88,8 @@ private:
     Services m_services;
     SheetHost& m_sheets;
     const WallClock& m_clock;
-    WorkScope m_showing; // one showing of the page
+    ViewShowing* m_showing = nullptr; // one showing of the page
+    SheetHost::Handle m_sheet;        // the page's sheet; it closes with the page
     std::vector<Subscription> m_subscriptions;
     std::optional<std::string> m_exportProblem;
     QStackedLayout* m_stack = nullptr;

@@ -108,7 +108,7 @@ void drawConnections(Gallery& gallery) {
         }
     };
     auto card = [&](const Connector& connector, ConnectorKeys* shownKeys, ConnectorSignIn* signer) {
-        return RunnerCardModel::make(queue, pool, connector, shownKeys, signer, {});
+        return RunnerCardModel::make({queue, pool}, connector, shownKeys, signer, {});
     };
 
     {
@@ -157,7 +157,7 @@ void drawConnections(Gallery& gallery) {
         {"runner-card-failed", failed, true},
     };
     for (const auto& c : cards) {
-        auto model = RunnerCardModel::make(queue, pool, c.connector, c.thisComputer ? &keys : nullptr,
+        auto model = RunnerCardModel::make({queue, pool}, c.connector, c.thisComputer ? &keys : nullptr,
                                            c.thisComputer ? &keys : nullptr, {});
         model->load();
         settle();
@@ -166,7 +166,7 @@ void drawConnections(Gallery& gallery) {
         gallery.write(c.name, page, {760, 820});
     }
     {
-        auto model = RunnerCardModel::make(queue, pool, failed, &keys, &keys, {});
+        auto model = RunnerCardModel::make({queue, pool}, failed, &keys, &keys, {});
         model->load();
         settle();
         model->editForm({"sk", "X Api Key", ""});
