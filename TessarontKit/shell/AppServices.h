@@ -3,8 +3,9 @@
 // the tray read (a section's own model when its page first asks), the runner host, the push
 // handling and the updater; keeps the host and the push source in step with the signed-in user,
 // and carries the signed-out action every model calls and the two sign-outs. Every model it makes
-// is in one list, which a sign-out empties and the quit ends. Created once on the GUI thread and
-// kept for the life of the process.
+// is in one list, which a sign-out empties and the quit ends; the signed-in account's scope of
+// work (what outlives its page) is renewed at a sign-out, which forgets the project pages too, and
+// called off at the quit. Created once on the GUI thread and kept for the life of the process.
 #pragma once
 
 #include "TessarontKit/account/AuthStep.h"
