@@ -46,6 +46,8 @@ struct MethodRow {
 };
 
 
+// The Settings section's title.
+inline constexpr std::string_view settingsTitle = "Settings";
 inline constexpr std::string_view passwordProvider = "password";
 inline constexpr std::string_view appleProvider = "apple.com";
 inline constexpr std::string_view googleProvider = "google.com";
@@ -162,7 +164,6 @@ inline constexpr std::string_view emailPlaceholder = "name@example.com";
 inline constexpr std::string_view repeatPassword = "Repeat password";
 inline constexpr std::string_view savePassword = "Save password";
 inline constexpr std::string_view passwordField = "Password";
-inline constexpr std::string_view settingsTitle = "Settings";
 inline constexpr std::string_view connectAComputer = "Connect a computer";
 
 }

@@ -40,6 +40,8 @@ enum class DatePattern {
 
 namespace JournalText {
 
+// The Journal section's title.
+inline constexpr std::string_view journalTitle = "Journal";
 inline constexpr std::string_view today = "TODAY";
 inline constexpr std::string_view yesterday = "YESTERDAY";
 inline constexpr std::string_view separator = " \u00B7 ";
@@ -84,7 +86,6 @@ std::string optionLine(const EscalationOption& option);
 std::string number(double value);
 
 // The journal screen: its header, filters and list, and the headings of an entry's detail.
-inline constexpr std::string_view journalTitle = "Journal";
 inline constexpr std::string_view journalSubtitle = "Every run and decision, with evidence";
 inline constexpr std::string_view kindTabsName = "Kind";
 inline constexpr std::string_view projectMenuName = "Project";

@@ -50,14 +50,14 @@ std::int64_t effectiveParallelRuns(const Project& project);
 // The words of the project list and of the repository field.
 namespace ProjectText {
 
+// The Projects section's title, also the list's heading; its button, "New" where the list is
+// narrow, and the line below the heading.
 inline constexpr std::string_view projectsTitle = "Projects";
 inline constexpr std::string_view newProject = "New project";
 inline constexpr std::string_view newProjectShort = "New";
 inline constexpr std::string_view explanation =
     "A project is configuration: goal, metrics, roles, schedule and MCP connections. Roles are shared across projects.";
 inline constexpr std::string_view noProjects = "No projects yet.";
-
-inline constexpr std::string_view backToProjects = "Projects";
 
 inline constexpr std::string_view chooseTitle = "Choose…";
 inline constexpr std::string_view chooserMessage = "Choose a folder with a git repository";

@@ -21,6 +21,8 @@ enum class SummaryLayout { wide, compact };
 
 namespace SummaryText {
 
+// The Summary section's title, also the page's while no week is loaded.
+inline constexpr std::string_view summaryTitle = "Summary";
 inline constexpr std::string_view approvalNote = "After you approve, the team cannot change these fields. Only you can.";
 inline constexpr std::string_view lastWeek = "Last week";
 
@@ -57,7 +59,6 @@ inline constexpr std::string_view evidenceHeading = "EVIDENCE";
 inline constexpr std::string_view approve = "Approve";
 inline constexpr std::string_view edit = "Edit";
 inline constexpr std::string_view reject = "Reject";
-inline constexpr std::string_view summaryTitle = "Summary";
 inline constexpr std::string_view weekMenuName = "Week";
 inline constexpr std::string_view proposedHeading = "PROPOSED FOR THIS WEEK";
 inline constexpr std::string_view noProposals = "No proposals this week. The PM proposes them on its weekly run.";

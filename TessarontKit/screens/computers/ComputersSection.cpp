@@ -43,7 +43,7 @@ struct ComputersSection::Row : QWidget {
     Chip* chip = nullptr;
 };
 
-ComputersSection::ComputersSection(Layout layout, Clock clock, QWidget* parent)
+ComputersSection::ComputersSection(Layout layout, WallClock clock, QWidget* parent)
     : SettingsSection(Styling::text(ComputersText::computersHeading), parent), m_layout(layout), m_clock(std::move(clock)) {
     m_placeholder = Styling::label(Styling::text(FrameText::loading), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_placeholder);

@@ -73,8 +73,9 @@ private:
 };
 
 ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
-                               ThisComputer thisComputer, InboxClock clock, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)), m_thisComputer(thisComputer) {
+                               ThisComputer thisComputer, WallClock clock, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)),
+      m_thisComputer(std::move(thisComputer)) {
     setAccessibleName(Styling::text(ConnectionText::connectionsName));
     m_stack = new QStackedLayout(this);
     m_empty = Styling::label(Styling::text(ConnectionText::noConnections),

@@ -9,6 +9,7 @@
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MenuButton.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
 #include "TessarontKit/screens/controls/Spacing.h"
@@ -17,8 +18,8 @@
 #include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/journal/JournalDetailView.h"
 #include "TessarontKit/screens/journal/JournalRows.h"
+#include "TessarontKit/service/Links.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -27,7 +28,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessaront {
@@ -76,12 +76,9 @@ private:
 
 }
 
-JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<InboxModel> inbox, JournalClock clock,
-                         OpenURL openURL, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_inbox(std::move(inbox)), m_clock(std::move(clock)),
-      m_openURL(std::move(openURL)) {
-    if (!m_openURL)
-        m_openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<InboxModel> inbox, PageContext& context,
+                         QWidget* parent)
+    : QWidget(parent), m_model(std::move(model)), m_inbox(std::move(inbox)), m_clock(context.clock) {
     Styling::fillBackground(*this, Palette::background());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -196,8 +193,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     auto* paneLayout = new QVBoxLayout(paneContent);
     paneLayout->setContentsMargins(Insets::sides(Space::pt29, Space::pt28));
     m_detail = new JournalDetailView(
-        [this] { return std::pair<Instant, const date::time_zone*>(m_clock.now(), &m_clock.timeZone()); },
-        [this](const std::string& url) { openLink(url); }, paneContent);
+        m_clock, [&links = context.links](const std::string& url) { links.open(url); }, paneContent);
     paneLayout->addWidget(m_detail);
     m_detailPane->setWidget(paneContent);
     Styling::fillBackground(*m_detailPane->viewport(), Palette::sidebar());
@@ -231,21 +227,13 @@ JournalView::~JournalView() = default;
 
 QListView* JournalView::list() const { return m_list; }
 
-void JournalView::openLink(const std::string& text) {
-    QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-    auto scheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        m_openURL(url);
-}
-
-
 void JournalView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     checkMore();
 }
 
 void JournalView::armMidnight() {
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     auto now = m_clock.now();
     auto tomorrow = date::floor<date::days>(zone.to_local(now)) + date::days(1);
     Instant next;
@@ -264,7 +252,7 @@ const JournalView::PageTexts& JournalView::textsOf(const std::shared_ptr<const J
         return found->second;
     PageTexts texts{page, {}, {}};
     auto now = m_clock.now();
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     texts.headers.reserve(page->size());
     texts.times.reserve(page->size());
     for (const auto& entry : *page) {
@@ -324,7 +312,7 @@ void JournalView::render() {
         current = (*state.entries)[0];
 
     // Day headers and times hold for one local day in one zone.
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     auto today = date::floor<date::days>(zone.to_local(m_clock.now()));
     if (today != m_textsDay || &zone != m_textsZone) {
         m_texts.clear();
