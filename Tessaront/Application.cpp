@@ -74,13 +74,14 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     auto executable = Resources::runningExecutable();
     auto resources = Resources::folder();
     auto updates = executable && resources ? Updater::configure(*resources / "Info.json", *executable, TESSARONT_VERSION)
-                                           : std::nullopt;
+                                           : Updater::Configuration{};
     m_updater = std::make_unique<Updater>(Updater::Setup{
         m_services->work(), m_log, transport, std::move(updates), UserDefaults::standardFile(),
         [](const std::filesystem::path& program) {
             return QProcess::startDetached(QString::fromStdString(program.string()), {});
         },
-        [this] { quit(); }, [this]() -> QWidget* { return m_window.get(); }});
+        [this](std::function<void()> afterwards) { quit(std::move(afterwards)); },
+        [this]() -> SheetHost* { return m_window->isVisible() ? &m_window->sheets() : nullptr; }});
     // Idle: no window on screen (shown or minimised) and no agent working.
     m_updater->setTests(
         [this] {
@@ -115,14 +116,20 @@ void Application::handleArguments(const QStringList& arguments) {
     m_window->bringForward();
 }
 
-void Application::quit() {
+void Application::quit(std::function<void()> afterwards) {
     if (m_quitting)
         return;
     m_quitting = true;
     m_trayModel->hidden();
     m_trayModel->endWork();
     // The runner's loop ends on a thread of the host's; the GUI keeps answering meanwhile.
-    m_services->quit(quitLimit, [] { QCoreApplication::quit(); });
+    m_services->quit(quitLimit, [this, afterwards = std::move(afterwards)] {
+        // From here on a start runs as the instance instead of handing over to one that ends.
+        m_instance.reset();
+        if (afterwards)
+            afterwards();
+        QCoreApplication::quit();
+    });
 }
 
 }

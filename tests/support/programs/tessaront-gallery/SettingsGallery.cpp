@@ -11,13 +11,13 @@
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
+#include "TessarontKit/screens/updates/UpdateSheet.h"
 #include "TessarontKit/updates/UpdateText.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/RouteTransport.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QLineEdit>
 
 namespace tessaront {
@@ -111,26 +111,24 @@ void drawSettings(Gallery& gallery) {
     gallery.write("connect-computer-connected", connected, {800, 640});
 }
 
-// The answers of "Check for Updates…", as the application shows them.
+// The answers of "Check for Updates…", as the application shows them: sheets of the window.
 void drawUpdates(Gallery& gallery) {
     auto q = [](std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); };
-    struct Dialog {
-        const char* name;
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    } dialogs[] = {
-        {"update-up-to-date", q(UpdateText::upToDate), QMessageBox::Information, QMessageBox::Ok},
-        {"update-ready", q(UpdateText::ready("1.5.0")), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-        {"update-failed", q(UpdateText::failed("the signature of version 1.5.0 is not this build's key's")),
-         QMessageBox::Information, QMessageBox::Ok},
-        {"update-off", q(UpdateText::updatesOff), QMessageBox::Information, QMessageBox::Ok},
+    // At the sheet's width, as tall as its wrapped words.
+    auto draw = [&gallery](const QString& name, UpdateSheet& sheet) {
+        int height = sheet.heightForWidth(480);
+        gallery.write(name, sheet, {480, height > 0 ? height : sheet.sizeHint().height()});
     };
-    for (const auto& d : dialogs) {
-        QMessageBox box(d.icon, q(UpdateText::title), d.text, d.buttons);
-        box.adjustSize();
-        gallery.write(d.name, box, box.sizeHint().expandedTo({420, 140}));
-    }
+    UpdateSheet upToDate(q(UpdateText::upToDate), [] {});
+    draw("update-up-to-date", upToDate);
+    UpdateSheet ready("1.5.0", [] {}, [] {});
+    draw("update-ready", ready);
+    UpdateSheet failed(q(UpdateText::failed("the signature of version 1.5.0 is not this build's key's")), [] {});
+    draw("update-failed", failed);
+    UpdateSheet system(q(UpdateText::notUpdating(InstallKind::forEveryone)), [] {});
+    draw("update-off-system", system);
+    UpdateSheet own(q(UpdateText::notUpdating(InstallKind::ownBuild)), [] {});
+    draw("update-off-own-build", own);
 }
 
 const GalleryPages::Entry entry{"settings", drawSettings};
