@@ -35,8 +35,8 @@ std::filesystem::path rolesFolder() {
 
 }
 
-Application::Application(std::unique_ptr<SingleInstance> instance)
-    : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
+Application::Application(std::unique_ptr<SingleInstance> instance, std::string version)
+    : m_version(std::move(version)), m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
     UserDefaults defaults(UserDefaults::standardFile());
     bool quiet = takeQuietStart(defaults);
     auto transport = std::make_shared<HTTPClientTransport>();
@@ -50,7 +50,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
         host.machineName = [] { return ThisComputer::machineName(); };
         host.pair = RunnerComposition::pairing(apiURL, m_client);
         host.makeStart = RunnerComposition::loopStarts(
-            {m_client, m_checks, m_log, m_secrets, TESSARONT_VERSION, rolesFolder(), RunnerComposition::workRoot()});
+            {m_client, m_checks, m_log, m_secrets, m_version, rolesFolder(), RunnerComposition::workRoot()});
     };
     platform.loginItem = &m_autostart;
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
@@ -73,7 +73,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
 
     auto executable = Resources::runningExecutable();
     auto resources = Resources::folder();
-    auto updates = executable && resources ? Updater::configure(*resources / "Info.json", *executable, TESSARONT_VERSION)
+    auto updates = executable && resources ? Updater::configure(*resources / "Info.json", *executable, m_version)
                                            : Updater::Configuration{};
     m_updater = std::make_unique<Updater>(Updater::Setup{
         m_services->work(), m_log, transport, std::move(updates), UserDefaults::standardFile(),

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tessaront {
 
@@ -35,8 +36,9 @@ class Updater;
 
 class Application {
 public:
-    // instance: this start, the running instance, whose later starts' arguments it takes.
-    explicit Application(std::unique_ptr<SingleInstance> instance);
+    // instance: this start, the running instance, whose later starts' arguments it takes;
+    // version: the version of this program.
+    Application(std::unique_ptr<SingleInstance> instance, std::string version);
     ~Application();
 
     // Takes the arguments of this or a later start: a URL of the application's scheme goes to
@@ -47,6 +49,7 @@ public:
     void quit(std::function<void()> afterwards = {});
 
 private:
+    std::string m_version;
     QObject m_context;
     QtMainQueue m_queue{&m_context};
     KeychainSecretStore m_secrets;
