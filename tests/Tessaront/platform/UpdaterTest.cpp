@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -330,11 +331,16 @@ TEST_F(UpdaterTest, TheCheckAnswersOnSheetsOfTheWindow) {
     EXPECT_TRUE(sheet->says(UpdateText::failed("the signature of version 1.5.0 is not this build's key's")));
     sheet->button(UpdateText::done)->click();
 
+    // Later, or Escape, leave the version waiting for idle; Install Now, which Return presses,
+    // puts it in at once.
     struct Case {
         const char* name;
-        std::string_view press;
+        std::string_view press; // a button, or none for the key
+        Qt::Key key;
         bool installed;
-    } cases[] = {{"later", UpdateText::later, false}, {"install now", UpdateText::install, true}};
+    } cases[] = {{"later", UpdateText::later, Qt::Key_unknown, false},
+                 {"escape", {}, Qt::Key_Escape, false},
+                 {"return", {}, Qt::Key_Return, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto asking = makeUpdater(&host);
@@ -344,8 +350,11 @@ TEST_F(UpdaterTest, TheCheckAnswersOnSheetsOfTheWindow) {
         sheet = shown(host);
         ASSERT_TRUE(sheet);
         EXPECT_TRUE(sheet->says(UpdateText::ready("1.5.0")));
-        ASSERT_TRUE(sheet->button(c.press));
-        sheet->button(c.press)->click();
+        ASSERT_TRUE(sheet->button(UpdateText::later) && sheet->button(UpdateText::install));
+        if (c.press.empty())
+            QTest::keyClick(host.dialog(), c.key);
+        else
+            sheet->button(c.press)->click();
         settle();
         EXPECT_FALSE(host.current());
         EXPECT_EQ(started.has_value(), c.installed);
