@@ -29,7 +29,7 @@ packages=(
 # which only install the test peers; python3-dbusmock's notification server and tray watcher stand
 # in for the desktop's on the tests' private session buses; xclip reads the X clipboard back,
 # xwininfo (x11-utils) tells the start-up benchmark when a window maps, and openssl makes the
-# update tests' keys.
+# update tests' keys and signs feeds (scripts/sign-update.sh).
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nlohmann-json3-dev
   clang libclang-rt-dev llvm

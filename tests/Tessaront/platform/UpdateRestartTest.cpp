@@ -218,12 +218,12 @@ TEST_F(UpdateRestart, AnAutomaticUpdateLeavesTheNewVersionRunningQuietly) {
     EXPECT_EQ(programOf(instance.pid), install / "versions" / next / "bin/tessaront") << report();
     EXPECT_NE(test::fileBytes(log).find("version " + next + " started"), std::string::npos) << report();
 
-    // Quietly: the flag is taken, and no window of it is mapped.
+    // Quietly: no window of it is mapped, and it took the flag that said so.
     driver = std::make_unique<test::AccessibilityDriver>(session, root.path());
     driver->attach(instance.pid);
-    EXPECT_FALSE(nlohmann::json::parse(test::fileBytes(defaults)).contains(std::string(restartedByUpdateKey)));
     EXPECT_THROW(driver->call({{"op", "waitMapped"}, {"timeout", 5}}), std::runtime_error)
         << "the new version showed its window after a quiet update" << report();
+    EXPECT_FALSE(nlohmann::json::parse(test::fileBytes(defaults)).contains(std::string(restartedByUpdateKey)));
 
     // A later start hands over to it, and it shows its window.
     test::SessionProgram second(install / "current/bin/tessaront", {}, environment, root.path());
