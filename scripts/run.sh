@@ -216,8 +216,9 @@ sign_up "$node" "$account_service" "$api_key" "$email" "$password" "Sam Rivera" 
 repository="$folder/harbor-books"
 make_sample_repository "$repository"
 
-# The fake cloud with the sample account; its first line is its URL, then a line for each step of
-# the sample job, which this terminal shows.
+# The fake cloud with the sample account; its first line is its URL, then a sentence for each thing
+# that happens to the account (this computer connected, a job queued, claimed, each of its steps and
+# its result, an answer given), which this terminal shows.
 say "starting the fake cloud"
 setsid "$build/tests/support/tessaront-fake-cloud" --account-service "$account_service" --api-key "$api_key" \
   --sample-repository "$repository" </dev/null >"$folder/fake-cloud.log" 2>&1 7>&- &
@@ -260,8 +261,9 @@ HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state"
   setsid bash "$here/scripts/with-keyring.sh" "${app_tmpdir[@]}" "$app/bin/tessaront" "$@" </dev/null 7>&- &
 app_group=$!
 say "application started from $app; quit it or press Ctrl-C to stop everything"
-say "once this computer is connected, the fake cloud queues a sample job for $repository; the runner's" \
-    "log is $home/.local/state/Tessaront/runner.log"
+say "once this computer is connected, the fake cloud queues a sample job for $repository; its steps" \
+    "show here and its run in the application's Journal; the runner's log is" \
+    "$home/.local/state/Tessaront/runner.log"
 status=0
 wait "$app_group" || status=$?
 [ "$status" -ne 0 ] || clean=yes

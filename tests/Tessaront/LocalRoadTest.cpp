@@ -4,10 +4,16 @@
 // puts the stand-in agent tools on its PATH. With no configuration of the service it takes the
 // local road: an enabled sign-in form for the printed user, the connect screen, pairing that lists
 // this computer beside the sample's other one, and the sample job run by the stand-in Claude Code
-// in the sample repository with its result at the fake cloud; the desktop entry and the icon lie
-// in ~/.local/share and validate, the window carries the icon, closing it says once that Tessaront
-// keeps running, a start from the entry brings the window back, and Ctrl-C leaves nothing behind.
-// With a folder of the service's configuration (here the fake cloud and the emulator) it uses that.
+// in the sample repository with its result at the fake cloud and its steps told in words in the
+// terminal; the application shows the whole sample account: the inbox's two questions with the
+// sidebar's count (an answer reaches the fake cloud once), the project with its connections, the
+// journal with the sample job's run and the answer, this week's summary, the sample job as the
+// developer's last run in the Team tab, and "Run now" running a job of each role here. The
+// desktop entry and the icon lie in ~/.local/share and validate, the window carries the icon,
+// closing it says once that Tessaront keeps running, a start from the entry brings the window
+// back, and Ctrl-C leaves nothing behind. Without any agent tool the journal shows the sample job
+// as a failed run with the runner's reason. With a folder of the service's configuration (here the
+// fake cloud and the emulator) it uses that.
 #include "DesktopAccount.h"
 #include "DesktopSession.h"
 
@@ -29,6 +35,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace tessaront {
 namespace {
@@ -125,6 +132,14 @@ std::string environmentValue(pid_t pid, const std::string& name)
     return {};
 }
 
+// The agent tools the newcomer's login shell finds.
+enum class AgentTools { standIns, none };
+
+// The texts the sample account shows.
+const std::string retryVerdict = "The retry for declined card payments is ready, but it changes when customers are charged.";
+const std::string mailVerdict = "Customers who saw the delivery date bought more often; the newsletter could tell the rest.";
+const std::string missingClaude = "Claude Code (claude) is not installed on this computer or not on PATH.";
+
 class LocalRoad : public testing::Test {
 protected:
     void SetUp() override
@@ -142,15 +157,17 @@ protected:
         test::expectIsolation();
     }
 
-    // The newcomer's home, whose login shell finds the stand-in agent tools, and the environment
-    // of a terminal in the session.
-    Environment userEnvironment(const test::DesktopSession& session, const std::filesystem::path& root) const
+    // The newcomer's home, whose login shell finds the agent tools given, and the environment of
+    // a terminal in the session.
+    Environment userEnvironment(const test::DesktopSession& session, const std::filesystem::path& root,
+                                AgentTools tools) const
     {
         auto home = root / "home";
         std::filesystem::create_directories(home / "tools");
-        for (const char* tool : {"claude", "codex"})
-            std::filesystem::copy_file(standIns / tool, home / "tools" / tool,
-                                       std::filesystem::copy_options::overwrite_existing);
+        if (tools == AgentTools::standIns)
+            for (const char* tool : {"claude", "codex"})
+                std::filesystem::copy_file(standIns / tool, home / "tools" / tool,
+                                           std::filesystem::copy_options::overwrite_existing);
         writeText(home / ".profile", "PATH=\"$HOME/tools:$PATH\"\nexport PATH\n");
         std::filesystem::create_directories(root / "tmp");
         std::filesystem::create_directories(root / "record");
@@ -178,41 +195,178 @@ protected:
         }
     }
 
+    // Starts scripts/run.sh --built as the newcomer with those tools, in a session of the test's
+    // own, and attaches the AT-SPI agent to the application it started, on the application's own
+    // session bus. Throws when any of it does not come.
+    void startRoad(AgentTools tools)
+    {
+        m_session = std::make_unique<test::DesktopSession>(m_root.path() / "session");
+        m_environment = userEnvironment(*m_session, m_root.path(), tools);
+        m_environment["TESSARONT_BUILD"] = TESSARONT_BINARY_DIR;
+        m_script = std::make_unique<test::SessionProgram>("/bin/bash", std::vector<std::string>{runScript.string(), "--built"},
+                                                          m_environment, m_root.path());
+        auto started = m_script->waitForLine("application started from ", 120s);
+        std::smatch match;
+        if (!std::regex_search(started, match, std::regex("application started from (/[^ ;]+)/app;")))
+            throw std::runtime_error("run.sh named no private folder: " + started);
+        m_folder = match[1].str();
+        auto printed = m_script->printed();
+        std::smatch credentials;
+        if (!std::regex_search(printed, credentials, std::regex("sign in with ([^ ]+) and the password ([^ \n]+)")))
+            throw std::runtime_error("run.sh printed no user to sign in with");
+        m_email = credentials[1].str();
+        m_password = credentials[2].str();
+
+        std::optional<pid_t> pid;
+        for (auto deadline = MonotonicClock::steady().now() + 30s; !pid && MonotonicClock::steady().now() < deadline;)
+            pid = processOf(application());
+        if (!pid)
+            throw std::runtime_error("the application never ran");
+        // The application's session bus is its own (run.sh gives it one, for its private keyring):
+        // the agent reads the application there, on the same display.
+        std::string bus;
+        for (auto deadline = MonotonicClock::steady().now() + 30s; bus.empty() && MonotonicClock::steady().now() < deadline;)
+            bus = environmentValue(*pid, "DBUS_SESSION_BUS_ADDRESS");
+        if (bus.empty() || bus == m_session->busAddress())
+            throw std::runtime_error("the application has no session bus of its own");
+        auto agentEnvironment = m_session->environment();
+        agentEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus;
+        startAccessibilityBus(bus, agentEnvironment);
+        m_agent = std::make_unique<test::AccessibilityDriver>(agentEnvironment, m_root.path());
+        m_agent->attach(*pid);
+    }
+
+    std::filesystem::path application() const { return m_folder / "app/bin/tessaront"; }
+
+    // Signs in with the printed user and connects this computer: it is listed, with the sample's
+    // other computer beside it. toolRow is how the connect screen shows Claude Code.
+    void signInAndConnect(const std::string& toolRow)
+    {
+        auto& driver = *m_agent;
+        expectEnabledSignIn(driver);
+        driver.setText("text", "Email", m_email);
+        driver.setText("password text", "Password", m_password);
+        driver.press("push button", "Sign in");
+        // The sample account has none of this user's computers yet.
+        driver.waitName("Connect this computer", 60);
+        driver.waitName(toolRow, 60);
+        driver.press("push button", "Connect this computer", 60);
+        EXPECT_FALSE(driver.findStarting("push button", ThisComputer::machineName() + ", ", 60).empty());
+        EXPECT_FALSE(driver.findStarting("push button", "sam-laptop, ", 60).empty());
+    }
+
+    // Opens a section of the sidebar, whose row may carry a count.
+    void openSection(const std::string& title)
+    {
+        m_agent->press("radio button", m_agent->findStarting("radio button", title, 30));
+    }
+
+    // Opens Harbor Books on its Team tab.
+    void openProject()
+    {
+        openSection("Projects");
+        m_agent->press("push button", "Harbor Books", 30);
+        m_agent->call({{"op", "find"}, {"role", "push button"}, {"name", "Projects \u203A Harbor Books"}, {"timeout", 30}});
+    }
+
+    // Waits (at most limit) until something showing has a name or text that holds text.
+    void waitContaining(const std::string& text, std::chrono::seconds limit)
+    {
+        for (auto deadline = MonotonicClock::steady().now() + limit;;) {
+            auto showing = m_agent->call({{"op", "names"}});
+            for (const auto& entry : showing["names"])
+                if (entry.value("name", "").find(text) != std::string::npos)
+                    return;
+            if (MonotonicClock::steady().now() >= deadline)
+                throw std::runtime_error("nothing showing holds \"" + text + "\"");
+            // The agent's own wait paces this loop: a name that never shows takes its whole timeout.
+            try {
+                m_agent->waitName(text, 1);
+            } catch (const std::runtime_error&) {
+            }
+        }
+    }
+
+    // Nothing showing reads "The project is gone.", the words of a call the fake cloud does not serve.
+    void expectNoProjectGone()
+    {
+        auto showing = m_agent->call({{"op", "names"}});
+        for (const auto& entry : showing["names"])
+            EXPECT_NE(entry.value("name", ""), "The project is gone.") << entry.value("role", "");
+    }
+
+    // Ctrl-C in run.sh's terminal: everything it started stops and its private folder goes.
+    void pressCtrlC()
+    {
+        m_script->child().signalGroup(SIGINT);
+        auto status = m_script->child().waitUntil(MonotonicClock::steady().now() + 60s);
+        ASSERT_TRUE(status) << report();
+        EXPECT_EQ(status->exitCode, 130) << report();
+        EXPECT_EQ(processesNaming(m_folder.string()), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(m_folder));
+    }
+
+    // What the application showed and the terminal printed, for a failure.
+    std::string report()
+    {
+        return "\nshowing:\n" + (m_agent ? m_agent->shown() + "\nagent:\n" + m_agent->errorText() : std::string()) +
+               "\nrun.sh:\n" + (m_script ? m_script->printed() : std::string()) + "\n" +
+               (m_session ? m_session->report() : std::string());
+    }
+
+    // Lines of the terminal that hold text.
+    std::size_t printedLines(const std::string& text) const
+    {
+        std::istringstream lines(m_script->printed());
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    // Waits (at most limit) until count lines of the terminal hold text; whether they came.
+    bool waitForLines(const std::string& text, std::size_t count, std::chrono::seconds limit)
+    {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (printedLines(text) < count) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            // Each line taken is one the script printed; none: it ended, or the limit passed.
+            if (left <= 0ms || !m_script->nextLine(left))
+                break;
+        }
+        return printedLines(text) >= count;
+    }
+
     bool m_outer = false;
+    test::TemporaryFolder m_root;
+    std::unique_ptr<test::DesktopSession> m_session;
+    Environment m_environment;
+    std::unique_ptr<test::SessionProgram> m_script;
+    std::filesystem::path m_folder;
+    std::string m_email;
+    std::string m_password;
+    std::unique_ptr<test::AccessibilityDriver> m_agent;
 };
 
-TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
+TEST_F(LocalRoad, RunShWithoutAServiceShowsTheSampleAccountAndRunsTheSampleJobOnThisComputer)
 {
     if (m_outer)
         return test::runIsolated("local-road");
-    test::TemporaryFolder root;
-    test::DesktopSession session(root.path() / "session");
-    auto environment = userEnvironment(session, root.path());
-    environment["TESSARONT_BUILD"] = TESSARONT_BINARY_DIR;
-    auto data = root.path() / "home/.local/share";
-    test::SessionProgram script("/bin/bash", {runScript.string(), "--built"}, environment, root.path());
-    std::unique_ptr<test::AccessibilityDriver> agent;
-    auto report = [&] {
-        return "\nshowing:\n" + (agent ? agent->shown() + "\nagent:\n" + agent->errorText() : std::string()) +
-               "\nrun.sh:\n" + script.printed() + "\n" + session.report();
-    };
-
-    std::string started;
-    ASSERT_NO_THROW(started = script.waitForLine("application started from ", 120s)) << report();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(started, match, std::regex("application started from (/[^ ;]+)/app;"))) << started;
-    std::filesystem::path folder = match[1].str();
-    auto app = folder / "app/bin/tessaront";
-    std::smatch credentials;
-    auto printed = script.printed();
-    ASSERT_TRUE(std::regex_search(printed, credentials, std::regex("sign in with ([^ ]+) and the password ([^ \n]+)")));
+    try {
+        startRoad(AgentTools::standIns);
+    } catch (const std::exception& error) {
+        FAIL() << error.what() << report();
+    }
+    auto& driver = *m_agent;
+    auto machine = ThisComputer::machineName();
 
     // The desktop entry names the private copy and the icon, both where the desktop looks.
+    auto data = m_root.path() / "home/.local/share";
     auto entryFile = data / "applications/tessaront.desktop";
     auto entry = readText(entryFile);
-    EXPECT_EQ(validationComplaints(entryFile, environment), "");
-    EXPECT_EQ(entryValue(entry, "Exec"), "\"" + app.string() + "\" %u");
-    EXPECT_EQ(entryValue(entry, "TryExec"), app.string());
+    EXPECT_EQ(validationComplaints(entryFile, m_environment), "");
+    EXPECT_EQ(entryValue(entry, "Exec"), "\"" + application().string() + "\" %u");
+    EXPECT_EQ(entryValue(entry, "TryExec"), application().string());
     EXPECT_EQ(entryValue(entry, "Icon"), AppIcon::name);
     for (int size : AppIcon::sizes) {
         auto name = std::to_string(size) + "x" + std::to_string(size);
@@ -220,54 +374,85 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
     }
     EXPECT_TRUE(std::filesystem::exists(data / "icons/hicolor/scalable/apps/tessaront.svg"));
 
-    std::optional<pid_t> pid;
-    for (auto deadline = MonotonicClock::steady().now() + 30s; !pid && MonotonicClock::steady().now() < deadline;)
-        pid = processOf(app);
-    ASSERT_TRUE(pid) << report();
-    // The application's session bus is its own (run.sh gives it one, for its private keyring): the
-    // agent reads the application there, on the same display.
-    std::string bus;
-    for (auto deadline = MonotonicClock::steady().now() + 30s; bus.empty() && MonotonicClock::steady().now() < deadline;)
-        bus = environmentValue(*pid, "DBUS_SESSION_BUS_ADDRESS");
-    ASSERT_FALSE(bus.empty());
-    ASSERT_NE(bus, session.busAddress());
-    auto agentEnvironment = session.environment();
-    agentEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus;
-    startAccessibilityBus(bus, agentEnvironment);
-    agent = std::make_unique<test::AccessibilityDriver>(agentEnvironment, root.path());
-    auto& driver = *agent;
-    auto machine = ThisComputer::machineName();
     try {
-        driver.attach(*pid);
-        expectEnabledSignIn(driver);
         auto icon = driver.call({{"op", "windowIcon"}});
         EXPECT_FALSE(icon["sizes"].empty()) << "the window carries no icon";
-
-        driver.setText("text", "Email", credentials[1].str());
-        driver.setText("password text", "Password", credentials[2].str());
-        driver.press("push button", "Sign in");
-        // The sample account has none of this user's computers yet.
-        driver.waitName("Connect this computer", 60);
-        driver.waitName("Installed and signed in", 60);
-        driver.press("push button", "Connect this computer", 60);
-        // This computer, and the sample's other one beside it.
-        EXPECT_FALSE(driver.findStarting("push button", machine + ", ", 60).empty());
-        EXPECT_FALSE(driver.findStarting("push button", "sam-laptop, ", 60).empty());
+        signInAndConnect("Installed and signed in");
     } catch (const std::exception& error) {
         FAIL() << error.what() << report();
     }
 
     // The runner claimed the sample job, the stand-in agent committed on a tessaront/ branch of
-    // the sample repository, and the result reached the fake cloud, as the terminal shows.
-    EXPECT_NO_THROW(script.waitForLine("fake cloud: " + machine + " claimed the sample job", 120s)) << report();
-    EXPECT_NO_THROW(script.waitForLine("fake cloud: the sample job's result arrived: succeeded", 120s)) << report();
+    // the sample repository, and the result reached the fake cloud; the terminal tells each step
+    // in words.
+    EXPECT_NO_THROW(m_script->waitForLine("fake cloud: " + machine + " claimed the sample job", 120s)) << report();
+    EXPECT_NO_THROW(m_script->waitForLine("fake cloud: the developer role is reading the code", 60s)) << report();
+    EXPECT_NO_THROW(m_script->waitForLine("fake cloud: the result of the sample job arrived: succeeded", 120s)) << report();
     ChildSpec git;
     git.executable = "/usr/bin/git";
-    git.arguments = {"-C", (folder / "harbor-books").string(), "for-each-ref", "--format=%(refname:short)", "refs/heads/tessaront/"};
-    git.workingDirectory = root.path();
-    git.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", root.path().string()}};
+    git.arguments = {"-C", (m_folder / "harbor-books").string(), "for-each-ref", "--format=%(refname:short)",
+                     "refs/heads/tessaront/"};
+    git.workingDirectory = m_root.path();
+    git.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", m_root.path().string()}};
     test::PeerProcess branches(git, 5s);
     EXPECT_NO_THROW(branches.waitForLine("tessaront/", 30s));
+
+    try {
+        // The inbox: the question from a report and the held tool call, counted in the sidebar.
+        openSection("Inbox");
+        driver.waitName("2 decisions need you", 60);
+        driver.findStarting("radio button", "Inbox, 2");
+        driver.call({{"op", "find"}, {"role", "list item"}, {"name", retryVerdict}});
+        driver.call({{"op", "find"}, {"role", "list item"}, {"name", mailVerdict}});
+        // Approving the question posts one answer, which the terminal tells.
+        driver.call({{"op", "select"}, {"role", "list item"}, {"name", retryVerdict}});
+        driver.press("push button", "Approve");
+        m_script->waitForLine("fake cloud: your answer to \"Should a declined card payment be tried once more", 30s);
+        driver.waitName("1 decision needs you", 30);
+        driver.findStarting("radio button", "Inbox, 1", 30);
+
+        // The project list and the project's connections with their tools.
+        openProject();
+        expectNoProjectGone();
+        driver.press(driver.controlRole("Connections"), "Connections");
+        driver.waitName("Newsletter", 30);
+        driver.waitName("Shop orders", 30);
+        driver.waitName("schedule_send", 30);
+        expectNoProjectGone();
+        driver.press("push button", "Projects \u203A Harbor Books");
+
+        // The journal: the sample job's run (the stand-in's report title) above the sample's days,
+        // and the answer just given as a decision.
+        openSection("Journal");
+        driver.call({{"op", "find"}, {"role", "list item"}, {"name", "Added notes"}, {"timeout", 30}});
+        driver.call({{"op", "find"}, {"role", "list item"}, {"name", "Retry declined card payments once"}});
+        driver.call({{"op", "find"}, {"role", "list item"},
+                     {"name", "Should a declined card payment be tried once more after 10 minutes?"}});
+        expectNoProjectGone();
+
+        // This week's summary with its proposal and results.
+        openSection("Summary");
+        driver.findStarting("label", "Week of ", 30);
+        waitContaining("Showing the delivery date on the product page lowers checkout abandonment", 30s);
+        waitContaining("Free delivery from 25 EUR raises the order size", 30s);
+        expectNoProjectGone();
+
+        // The Team tab: the developer's last run is the sample job (its question answered, the
+        // role is done); the activity is read again within a minute.
+        openProject();
+        driver.press(driver.controlRole("Team"), "Team");
+        waitContaining(" \u00B7 Added notes", 90s);
+
+        // "Run now" queues a run of each role for this computer, which runs them.
+        driver.press("push button", "Run now");
+        driver.waitName("3 runs are queued.", 30);
+    } catch (const std::exception& error) {
+        FAIL() << error.what() << report();
+    }
+    // The sample job and the three runs, each claimed once and each succeeded.
+    EXPECT_TRUE(waitForLines("arrived: succeeded", 4, 120s)) << report();
+    EXPECT_EQ(printedLines(machine + " claimed the "), 4u) << report();
+    EXPECT_EQ(printedLines("fake cloud: your answer to "), 1u) << "an answer was posted twice" << report();
 
     // Closing the window says once that it keeps running; a start from the menu's entry reaches
     // this instance, which shows its window again.
@@ -276,7 +461,7 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
         driver.waitName(CloseNotice::title, 20);
         driver.press("push button", "OK");
         driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
-        test::SessionProgram fromMenu(entryValue(entry, "TryExec"), {}, environment, root.path());
+        test::SessionProgram fromMenu(entryValue(entry, "TryExec"), {}, m_environment, m_root.path());
         auto status = fromMenu.child().waitUntil(MonotonicClock::steady().now() + 30s);
         ASSERT_TRUE(status) << fromMenu.errorText();
         EXPECT_EQ(status->exitCode, 0) << fromMenu.errorText();
@@ -286,13 +471,34 @@ TEST_F(LocalRoad, RunShWithoutAServiceRunsTheSampleJobOnThisComputer)
     }
 
     // Ctrl-C: everything stops, the private folder and the entry naming it go.
-    script.child().signalGroup(SIGINT);
-    auto status = script.child().waitUntil(MonotonicClock::steady().now() + 60s);
-    ASSERT_TRUE(status) << report();
-    EXPECT_EQ(status->exitCode, 130) << report();
-    EXPECT_EQ(processesNaming(folder.string()), std::vector<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(folder));
+    pressCtrlC();
     EXPECT_FALSE(std::filesystem::exists(entryFile));
+}
+
+// Without Claude Code and Codex the sample job cannot run: the application shows it as the
+// journal's failed run with the runner's reason.
+TEST_F(LocalRoad, RunShWithoutAgentToolsShowsTheSampleJobFailedWithTheRunnersReason)
+{
+    if (m_outer)
+        return test::runIsolated("local-road-no-tools");
+    for (const char* tool : {"/usr/bin/claude", "/usr/bin/codex", "/bin/claude", "/bin/codex"})
+        if (::access(tool, X_OK) == 0)
+            return test::missingRequirement(std::string("a computer without ") + tool);
+    try {
+        startRoad(AgentTools::none);
+        signInAndConnect("Not installed. Agents can use it once you install it.");
+        m_script->waitForLine("fake cloud: the result of the sample job arrived: failed: " + missingClaude, 120s);
+        openSection("Journal");
+        m_agent->call({{"op", "select"}, {"role", "list item"}, {"name", missingClaude}, {"timeout", 30}});
+        m_agent->waitName("FINDINGS", 30);
+        waitContaining(missingClaude, 10s);
+        expectNoProjectGone();
+        openProject();
+        m_agent->waitName("Failed", 90);
+    } catch (const std::exception& error) {
+        FAIL() << error.what() << report();
+    }
+    pressCtrlC();
 }
 
 TEST_F(LocalRoad, RunShWithAServiceFolderUsesThatService)
@@ -322,7 +528,7 @@ TEST_F(LocalRoad, RunShWithAServiceFolderUsesThatService)
     std::filesystem::copy(TESSARONT_SHARE_DIR, build / "share/tessaront", std::filesystem::copy_options::recursive);
 
     test::DesktopSession session(root.path() / "session");
-    auto environment = userEnvironment(session, root.path());
+    auto environment = userEnvironment(session, root.path(), AgentTools::standIns);
     environment["TESSARONT_BUILD"] = build.string();
     test::AccessibilityDriver driver(session, root.path());
     // run.sh becomes the application.

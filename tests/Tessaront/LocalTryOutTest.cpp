@@ -1,18 +1,23 @@
 // Test label: app-e2e
 // Trying the application locally, with the real account service emulator in a network of the
-// test program's own: the fake cloud program serves its sample account to the application's own
-// clients for a user of the emulator only, pairs a computer, queues the sample job at its first
-// heartbeat and ends cleanly on SIGTERM; and scripts/run.sh --local starts the emulator, the fake
-// cloud and the application against them from a private folder, with a sample user who can sign
-// in, and leaves nothing running after Ctrl-C.
+// test program's own: the fake cloud program serves its sample account (the project, its
+// questions, journal, summary and connections) to the application's own clients for a user of the
+// emulator only, pairs a computer, queues the sample job at its first heartbeat, records each job
+// of this computer and each answer as the service would, and ends cleanly on SIGTERM; and
+// scripts/run.sh --local starts the emulator, the fake cloud and the application against them from
+// a private folder, with a sample user who can sign in, and leaves nothing running after Ctrl-C.
 #include "tests/TessarontKit/account/AccountPeers.h"
 
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AccountServiceConfig.h"
 #include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/connections/ConnectorCalls.h"
 #include "TessarontKit/inbox/InboxRepository.h"
+#include "TessarontKit/journal/JournalQuery.h"
+#include "TessarontKit/projects/ProjectRepository.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/Transport.h"
+#include "TessarontKit/summary/SummaryWeek.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "contracts/Records.h"
@@ -31,7 +36,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
+#include <set>
 
 namespace tessaront {
 namespace {
@@ -58,6 +65,29 @@ std::optional<ExitStatus> waitForExit(test::PeerProcess& program, std::chrono::s
     return program.child().waitUntil(MonotonicClock::steady().now() + limit);
 }
 
+// The emulator with one user, and the fake cloud program serving the sample account with a fresh
+// sample repository to the emulator's users.
+struct SampleCloud {
+    SampleCloud() {
+        auto signUp = emulator.rest("signUp", {{"email", "sam@example.test"}, {"password", "secret12"}, {"returnSecureToken", true}});
+        if (signUp.status != 200)
+            throw std::runtime_error("the emulator refused the sign-up: " + signUp.body);
+        idToken = nlohmann::json::parse(signUp.body)["idToken"].get<std::string>();
+        Environment environment{{"PATH", "/usr/bin:/bin"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+        program = start(fakeCloudProgram,
+                        {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key", "--sample-repository",
+                         repository.path().string()},
+                        environment);
+        base = program->waitForLine("http://127.0.0.1:", 30s);
+    }
+
+    test::AccountEmulator emulator;
+    std::string idToken;
+    test::TemporaryGitRepository repository;
+    std::unique_ptr<test::PeerProcess> program;
+    std::string base;
+};
+
 class LocalTryOut : public testing::Test {
 protected:
     void SetUp() override {
@@ -75,23 +105,15 @@ protected:
 };
 
 TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) {
-    test::AccountEmulator emulator;
-    auto signUp = emulator.rest("signUp", {{"email", "sam@example.test"}, {"password", "secret12"}, {"returnSecureToken", true}});
-    ASSERT_EQ(signUp.status, 200) << signUp.body;
-    auto idToken = nlohmann::json::parse(signUp.body)["idToken"].get<std::string>();
-
-    test::TemporaryGitRepository repository;
-    Environment environment{{"PATH", "/usr/bin:/bin"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    auto cloud = start(fakeCloudProgram,
-                       {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key", "--sample-repository",
-                        repository.path().string()},
-                       environment);
-    auto base = cloud->waitForLine("http://127.0.0.1:", 30s);
+    SampleCloud sample;
+    auto& cloud = sample.program;
+    const auto& base = sample.base;
+    const auto& repository = sample.repository;
     ASSERT_TRUE(std::regex_match(base, std::regex("http://127\\.0\\.0\\.1:[0-9]+"))) << cloud->printed();
 
     // Before this computer is connected the account lists none of the user's computers, so the
     // window leads to the connect screen.
-    auto api = client(base, idToken);
+    auto api = client(base, sample.idToken);
     EXPECT_EQ(RunnerRepository(api).list().size(), 0u);
 
     auto activity = InboxRepository(api).activity();
@@ -114,6 +136,32 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     for (const auto& escalation : exported.escalations)
         EXPECT_EQ(escalation.projectId, exported.projects[0].id);
     EXPECT_EQ(exported.hypotheses.size(), 1u);
+
+    // What the screens read: the project with its team and connections, its questions, the
+    // journal, this week's summary (and an empty one before it) and the suggested connections.
+    InboxRepository inbox(api);
+    auto projects = inbox.projects();
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects[0].name, "Harbor Books");
+    EXPECT_EQ(projects[0], ProjectRepository(api).get(projects[0].id));
+    ASSERT_TRUE(projects[0].roles);
+    EXPECT_EQ(projects[0].roles->size(), 3u);
+    EXPECT_FALSE(projects[0].connectors.empty());
+    EXPECT_EQ(inbox.escalations(), exported.escalations);
+    auto journal = JournalCalls::page(ProjectRepository(api), JournalFilter{}, std::nullopt);
+    EXPECT_GE(journal.entries.size(), 4u);
+    EXPECT_EQ(JournalCalls::page(ProjectRepository(api), JournalFilter{JournalTab::decisions}, std::nullopt).entries.size(),
+              2u);
+    auto [from, to] = SummaryText::weekRange(std::chrono::system_clock::now(), currentTimeZone(), 0);
+    auto week = SummaryCalls::summary(ProjectRepository(api), from, to);
+    EXPECT_GT(week.runs, 0);
+    EXPECT_FALSE(week.projects.empty());
+    ASSERT_EQ(week.proposed.size(), 1u);
+    EXPECT_EQ(week.proposed[0], exported.hypotheses[0]);
+    EXPECT_FALSE(week.results.empty());
+    auto [lastFrom, lastTo] = SummaryText::weekRange(std::chrono::system_clock::now(), currentTimeZone(), 1);
+    EXPECT_TRUE(SummaryCalls::summary(ProjectRepository(api), lastFrom, lastTo).proposed.empty());
+    EXPECT_FALSE(ConnectorCalls::suggestions(api).suggestions.empty());
 
     // This computer pairs with a code the application asks for; then it is listed, and the
     // account's other computer, last seen days ago, beside it.
@@ -161,7 +209,7 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     runner.result(claimed->id, *parseJSON(R"({"status":"succeeded","startedAt":"2026-01-01T00:00:00Z",)"
                                           R"("finishedAt":"2026-01-01T00:01:00Z","summary":"Added the line."})"),
                   {});
-    EXPECT_NO_THROW(cloud->waitForLine("the sample job's result arrived: succeeded", 10s));
+    EXPECT_NO_THROW(cloud->waitForLine("the result of the sample job arrived: succeeded", 10s));
 
     // A token the emulator does not know is nobody's.
     try {
@@ -175,6 +223,152 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     auto status = waitForExit(*cloud, 10s);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->exitCode, 0) << cloud->printed();
+}
+
+// The jobs of this computer as the service keeps them: a queued job makes its role queued, a
+// claim running on this computer, a step its current step; a result becomes the role's last run
+// and the journal's newest entry (a failed run titled by the runner's reason), a result's question
+// opens in the inbox; "Run now" queues a job of each role; an answer is a decision in the journal.
+TEST_F(LocalTryOut, TheFakeCloudRecordsThisComputersJobsAndTheAnswersAsTheServiceWould) {
+    SampleCloud sample;
+    auto& cloud = *sample.program;
+    auto api = client(sample.base, sample.idToken);
+    InboxRepository inbox(api);
+    ProjectRepository projects(api);
+    auto roleIn = [&](const std::string& role) {
+        auto activity = inbox.activity();
+        auto found = std::ranges::find_if(activity.roles, [&](const RoleActivity& each) { return each.role == role; });
+        if (found == activity.roles.end())
+            throw std::runtime_error("no activity of the " + role + " role");
+        return *found;
+    };
+    auto newest = [&] { return JournalCalls::page(projects, JournalFilter{}, std::nullopt).entries.at(0); };
+    auto started = ISO8601::format(std::chrono::system_clock::now());
+    auto resultBody = [&](std::string status, std::string rest) {
+        auto body = parseJSON(R"({"status":")" + status + R"(","startedAt":")" + started + R"(","finishedAt":")" + started +
+                              "\"" + rest + "}");
+        if (!body)
+            throw std::runtime_error("a result body that does not parse");
+        return *body;
+    };
+
+    MemorySecretStore secrets;
+    CredentialStore credentials(secrets);
+    HTTPClient http;
+    auto paired = pairRunner(RunnerRepository(api).createPairingCode().code, sample.base, "this-computer", "linux",
+                             credentials, http);
+    HTTPRunnerAPI runner(sample.base, paired.token, http);
+    runner.heartbeat(Heartbeat{"0.1.0", RunnerPlatform::linux, false,
+                               std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}}},
+                     {});
+    auto developer = roleIn("developer");
+    EXPECT_EQ(developer.state, RoleState::queued);
+    ASSERT_TRUE(developer.queued);
+    EXPECT_EQ(developer.queued->trigger, RunTrigger::message);
+
+    // Claimed and under way on this computer, its steps told as sentences.
+    auto job = runner.claim({}).job;
+    ASSERT_TRUE(job) << cloud.printed();
+    developer = roleIn("developer");
+    EXPECT_EQ(developer.state, RoleState::running);
+    ASSERT_TRUE(developer.current);
+    EXPECT_EQ(developer.current->jobId, job->id);
+    EXPECT_EQ(developer.current->runnerId, std::optional<std::string>(paired.runnerId));
+    EXPECT_EQ(developer.current->computer, std::optional<std::string>("this-computer"));
+    EXPECT_FALSE(developer.queued);
+    runner.progress(job->id, JobProgress{JobStep{JobStepKind::reading, std::nullopt}}, {});
+    runner.progress(job->id, JobProgress{JobStep{JobStepKind::editing, "README.md"}}, {});
+    EXPECT_NO_THROW(cloud.waitForLine("sample: the developer role is reading the code", 10s));
+    EXPECT_NO_THROW(cloud.waitForLine("sample: the developer role is editing README.md", 10s));
+    developer = roleIn("developer");
+    ASSERT_TRUE(developer.current && developer.current->step);
+    EXPECT_EQ(*developer.current->step, (JobStep{JobStepKind::editing, "README.md"}));
+
+    // Its result: the journal's newest entry and the role's last run.
+    runner.result(job->id, resultBody("succeeded", R"(,"summary":"Added the line to README.md.","exitCode":0,)"
+                                                   R"("report":{"title":"Tried with Tessaront","findings":"One line added.",)"
+                                                   R"("metrics":[],"evidence":[{"label":"README.md"}]},)"
+                                                   R"("used":{"instructions":[],"messages":["msg-sample-1"]})"),
+                  {});
+    auto entry = newest();
+    EXPECT_EQ(entry.kind, JournalEntryKind::run);
+    EXPECT_EQ(entry.status, JournalStatus::done);
+    EXPECT_EQ(entry.title, "Tried with Tessaront");
+    EXPECT_EQ(entry.projectName, "Harbor Books");
+    EXPECT_EQ(entry.role, "developer");
+    ASSERT_TRUE(entry.run);
+    EXPECT_EQ(entry.run->jobId, job->id);
+    EXPECT_EQ(entry.run->summary, std::optional<std::string>("Added the line to README.md."));
+    EXPECT_EQ(entry.run->findings, std::optional<std::string>("One line added."));
+    EXPECT_EQ(entry.run->evidence.size(), 1u);
+    ASSERT_EQ(entry.run->messages.size(), 1u);
+    EXPECT_EQ(entry.run->messages[0].text, job->context->messages.at(0).text);
+    developer = roleIn("developer");
+    EXPECT_FALSE(developer.current);
+    ASSERT_TRUE(developer.lastRun);
+    EXPECT_EQ(developer.lastRun->jobId, job->id);
+    EXPECT_EQ(developer.lastRun->title, "Tried with Tessaront");
+    EXPECT_EQ(developer.state, RoleState::done) << "its last run asked nothing";
+    EXPECT_EQ(developer.waitingForYou, 1) << "its earlier question is still open";
+
+    // "Run now": one job of each role, each queued until claimed.
+    auto queued = projects.run(job->projectId, std::nullopt);
+    ASSERT_EQ(queued.jobs.size(), 3u);
+    for (const char* role : {"developer", "analyst", "pm"})
+        EXPECT_EQ(roleIn(role).state, RoleState::queued) << role;
+    std::map<std::string, Job> claimed;
+    for (int i = 0; i < 3; ++i) {
+        auto next = runner.claim({}).job;
+        ASSERT_TRUE(next) << "claim " << i;
+        EXPECT_EQ(next->trigger, JobTrigger::manual);
+        claimed[next->role] = *next;
+    }
+    ASSERT_EQ(claimed.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(queued.jobs.begin(), queued.jobs.end()),
+              (std::set<std::string>{claimed["developer"].id, claimed["analyst"].id, claimed["pm"].id}));
+
+    // A run that failed before its agent started: titled by the runner's reason.
+    const std::string reason = "Claude Code (claude) is not installed on this computer or not on PATH.";
+    runner.result(claimed["analyst"].id, resultBody("failed", R"(,"summary":")" + reason + R"( The worktree was removed.")"), {});
+    entry = newest();
+    EXPECT_EQ(entry.status, JournalStatus::failed);
+    EXPECT_EQ(entry.title, reason);
+    EXPECT_EQ(entry.run->summary, std::optional<std::string>(reason + " The worktree was removed."));
+    auto analyst = roleIn("analyst");
+    EXPECT_EQ(analyst.state, RoleState::failed);
+    EXPECT_EQ(analyst.lastRun->status, JournalStatus::failed);
+    EXPECT_NO_THROW(cloud.waitForLine("sample: the result of the analyst role's run " + claimed["analyst"].id +
+                                          " arrived: failed: " + reason,
+                                      10s));
+
+    // A run that asks a question: it opens in the inbox and waits for the person.
+    auto waitingBefore = roleIn("pm").waitingForYou;
+    runner.result(claimed["pm"].id, resultBody("escalated", R"(,"summary":"Asked about the prices.",)"
+                                                            R"("report":{"title":"Prices for the summer","metrics":[],"evidence":[]},)"
+                                                            R"("escalations":[{"verdict":"Prices are lower elsewhere.",)"
+                                                            R"("question":"Lower the prices of the summer titles?","options":[]}])"),
+                  {});
+    EXPECT_EQ(newest().status, JournalStatus::needsYou);
+    auto pm = roleIn("pm");
+    EXPECT_EQ(pm.state, RoleState::needsYou);
+    EXPECT_EQ(pm.waitingForYou, waitingBefore + 1);
+    auto open = inbox.escalations();
+    auto asked = std::ranges::find_if(open, [](const Escalation& e) { return e.question == "Lower the prices of the summer titles?"; });
+    ASSERT_NE(asked, open.end());
+    EXPECT_EQ(asked->status, EscalationStatus::open);
+    EXPECT_EQ(asked->role, "pm");
+
+    // An answer: a decision in the journal, one question less for the role.
+    inbox.answer("esc-7f3a", EscalationAnswer{EscalationAnswerKind::approve, std::nullopt, 0});
+    entry = newest();
+    EXPECT_EQ(entry.kind, JournalEntryKind::decision);
+    ASSERT_TRUE(entry.decision);
+    EXPECT_EQ(entry.decision->escalationId, "esc-7f3a");
+    EXPECT_EQ(entry.decision->answer.kind, EscalationAnswerKind::approve);
+    EXPECT_EQ(roleIn("developer").waitingForYou, 0);
+    EXPECT_NO_THROW(cloud.waitForLine("sample: your answer to \"Should a declined card payment be tried once more after 10 "
+                                      "minutes?\": approve (Retry once after 10 minutes)",
+                                      10s));
 }
 
 // Processes that still run and name the folder in their command line or environment.

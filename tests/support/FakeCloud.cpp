@@ -241,7 +241,7 @@ void FakeCloud::setProjects(std::vector<Project> projects)
     m_state.projects = std::move(projects);
 }
 
-ServerResponse FakeCloud::handleInbox(const ServerRequest& request, Call call)
+ServerResponse FakeCloud::handleInbox(const ServerRequest& request, Call call, std::optional<Escalation>& answered)
 {
     if (call == Call::escalations || call == Call::projects) {
         if (request.method != "GET")
@@ -274,6 +274,7 @@ ServerResponse FakeCloud::handleInbox(const ServerRequest& request, Call call)
     found->answer = answer;
     found->answeredAt = ISO8601::format(std::chrono::system_clock::now());
     m_state.answers.emplace_back(id, answer);
+    answered = *found;
     return ok(encode(*found));
 }
 
@@ -321,8 +322,16 @@ ServerResponse FakeCloud::handleUserCall(const ServerRequest& request, Call call
     }
     if (call == Call::pairingCodes || call == Call::runners)
         return handleComputers(request, call);
-    if (call == Call::escalations || call == Call::projects || call == Call::answer)
-        return handleInbox(request, call);
+    if (call == Call::escalations || call == Call::projects || call == Call::answer) {
+        std::optional<Escalation> answered;
+        auto response = handleInbox(request, call, answered);
+        if (answered && m_afterAnswer) {
+            auto observer = m_afterAnswer;
+            lock.unlock();
+            observer(*answered);
+        }
+        return response;
+    }
     if (call == Call::activity && request.method == "GET")
         return ok(m_activity);
     if (call == Call::accountExport && request.method == "GET")
@@ -447,6 +456,12 @@ void FakeCloud::setAfterRunnerCall(std::function<void(Call, const std::string&)>
 {
     std::lock_guard lock(m_mutex);
     m_afterRunnerCall = std::move(observer);
+}
+
+void FakeCloud::setAfterAnswer(std::function<void(const Escalation&)> observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_afterAnswer = std::move(observer);
 }
 
 // Called with the lock held; runnerId becomes the caller's once it is known.

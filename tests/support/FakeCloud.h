@@ -73,6 +73,9 @@ public:
     // without the lock: it may call this fake again (queue a job on a first heartbeat), and what
     // it changes is there before the runner reads the answer.
     void setAfterRunnerCall(std::function<void(Call, const std::string& runnerId)> observer);
+    // Told after each accepted answer, with the escalation as answered, on the call's own thread,
+    // without the lock and before the application reads the answer.
+    void setAfterAnswer(std::function<void(const Escalation& answered)> observer);
     // More calls of the application, for a screen family's own fake (projects, connections, the
     // journal): asked in the order added, after the user's token was accepted, on the call's own
     // thread and without this fake's lock; none answers: the built-in calls, else 404. A family
@@ -126,7 +129,7 @@ private:
     ServerResponse handle(const ServerRequest& request);
     ServerResponse handleUserCall(const ServerRequest& request, Call call);
     ServerResponse handleComputers(const ServerRequest& request, Call call);
-    ServerResponse handleInbox(const ServerRequest& request, Call call);
+    ServerResponse handleInbox(const ServerRequest& request, Call call, std::optional<Escalation>& answered);
     ServerResponse handleRunnerCall(const ServerRequest& request, Call call, std::string& runnerId);
     std::optional<ServerResponse> takeFault(Call call);
     bool hasUserRoutes() const;
@@ -144,6 +147,7 @@ private:
     std::map<Call, std::vector<Fault>> m_faults;
     std::function<bool(const std::string&)> m_userTokenCheck;
     std::function<void(Call, const std::string&)> m_afterRunnerCall;
+    std::function<void(const Escalation&)> m_afterAnswer;
     std::vector<UserRoutes> m_userRoutes;
     std::string m_accountExport = "{}";
     std::string m_activity = R"({"roles":[]})";

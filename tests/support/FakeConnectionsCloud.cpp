@@ -2,6 +2,7 @@
 
 #include "contracts/RecordCoding.h"
 #include "foundation/net/URLQuery.h"
+#include "foundation/time/ISO8601.h"
 
 #include <algorithm>
 #include <set>
@@ -124,7 +125,7 @@ void FakeConnectionsCloud::absorbDiscoveries() {
                     connector.tools = tools;
                     connector.status = ConnectorStatus::ready;
                     connector.message.reset();
-                    connector.refreshedAt = "2026-12-31T12:00:00Z";
+                    connector.refreshedAt = ISO8601::format(std::chrono::system_clock::now());
                     settle(connector);
                 }
                 std::erase_if(m_pending, [&](const PendingConnector& p) {

@@ -59,6 +59,7 @@ struct FakeProjectCloud::Core {
     std::map<Call, std::vector<std::pair<int, std::string>>> m_faults;
     std::size_t m_created = 0;
     std::size_t m_messageCount = 0;
+    RunQueue m_runQueue;
     Snapshot m_state;
 };
 
@@ -77,6 +78,11 @@ void FakeProjectCloud::setMessages(const std::string& projectId, std::vector<Tea
     std::lock_guard lock(m_core->m_mutex);
     m_core->m_state.messages[projectId] = std::move(messages);
     m_core->m_messageCount += m_core->m_state.messages[projectId].size();
+}
+
+void FakeProjectCloud::setRunQueue(RunQueue queue) {
+    std::lock_guard lock(m_core->m_mutex);
+    m_core->m_runQueue = std::move(queue);
 }
 
 void FakeProjectCloud::failNext(Call call, int status, std::string body, int count) {
@@ -139,8 +145,10 @@ std::optional<ServerResponse> FakeProjectCloud::Core::handle(const ServerRequest
     if (!call)
         return std::nullopt; // the listing and anything else: the fake cloud's own, or 404
 
+    RunQueue queue;
     auto response = [&] {
         std::lock_guard lock(m_mutex);
+        queue = m_runQueue;
         if (auto fault = m_faults.find(*call); fault != m_faults.end() && !fault->second.empty()) {
             auto [status, body] = fault->second.front();
             fault->second.erase(fault->second.begin());
@@ -149,6 +157,9 @@ std::optional<ServerResponse> FakeProjectCloud::Core::handle(const ServerRequest
         return answer(*call, request, projectId, scope);
     }();
     m_changed.notify_all();
+    // The run request was accepted (its body read already): its jobs are queued for real.
+    if (*call == Call::run && response.status == 200 && queue)
+        return ok(encode(RunQueued{queue(projectId, decode<RunRequest>(request.body))}));
     return response;
 }
 

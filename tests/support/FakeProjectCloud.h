@@ -36,6 +36,11 @@ public:
     void setInstructions(const std::string& projectId, std::vector<Instruction> versions);
     // A project's messages, newest first.
     void setMessages(const std::string& projectId, std::vector<TeamMessage> messages);
+    // Queues the jobs of an accepted run request instead of naming made-up ones: given the
+    // project's id and the request, it answers the ids of the jobs it queued. Called on the
+    // call's own thread without this fake's lock.
+    using RunQueue = std::function<std::vector<std::string>(const std::string& projectId, const RunRequest& run)>;
+    void setRunQueue(RunQueue queue);
     // The next count calls of that kind answer status with body instead.
     void failNext(Call call, int status, std::string body, int count = 1);
     // The service's error body: {"error": code, "message": message}.

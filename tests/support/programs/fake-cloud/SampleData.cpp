@@ -11,33 +11,94 @@ namespace tessaront::sample {
 namespace {
 
 using namespace std::chrono_literals;
+using Ago = std::function<std::string(std::chrono::minutes)>;
 
 constexpr std::string_view projectName = "Harbor Books";
 constexpr std::string_view sampleRole = "developer";
-const Executor& sampleRoleExecutor = Executor::claudeCode;
 
-Project harborBooks(const std::string& createdAt, const std::string& repositoryPath)
+// A tool as the service keeps it once the runner has read it; confirmed unless told otherwise.
+ConnectorToolPolicy tool(std::string name, std::string description, const ToolGroup& group, const ToolMode& effective,
+                         const ToolState& state = ToolState::confirmed)
+{
+    ConnectorToolPolicy made;
+    made.fingerprint = sha256Hex(name + "\n" + description);
+    if (state == ToolState::confirmed)
+        made.confirmedFingerprint = made.fingerprint;
+    else if (state == ToolState::changed)
+        made.confirmedFingerprint = sha256Hex(name);
+    made.name = std::move(name);
+    made.description = std::move(description);
+    made.group = group;
+    made.effectiveMode = effective;
+    made.state = state;
+    return made;
+}
+
+// The project's connections: the newsletter's MCP server, whose scheduled sends wait for the
+// person (the inbox's held call is one), and the shop's REST API, with a tool blocked by its own
+// mode, one still to confirm and one whose description changed since it was confirmed.
+std::vector<Connector> connections(const Ago& ago)
+{
+    Connector newsletter;
+    newsletter.id = "conn-newsletter";
+    newsletter.name = "Newsletter";
+    newsletter.kind = ConnectorKind::mcp;
+    newsletter.source = "https://newsletter.harbor-books.example/mcp";
+    newsletter.status = ConnectorStatus::ready;
+    newsletter.refreshedAt = ago(std::chrono::hours(24 * 2));
+    newsletter.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
+    newsletter.tools = {
+        tool("list_subscribers", "Lists the newsletter's subscribers, page by page.", ToolGroup::readOnly,
+             ToolMode::alwaysAllow),
+        tool("schedule_send", "Schedules a mail to an audience at a given time.", ToolGroup::write,
+             ToolMode::needsApproval),
+        tool("delete_subscriber", "Removes one subscriber and their history.", ToolGroup::write,
+             ToolMode::needsApproval, ToolState::new_)};
+    newsletter.tools[1].risk = ConnectorToolPolicyRisk::massMessaging;
+    newsletter.tools[2].risk = ConnectorToolPolicyRisk::deletion;
+
+    Connector shop;
+    shop.id = "conn-shop";
+    shop.name = "Shop orders";
+    shop.kind = ConnectorKind::rest;
+    shop.source = "https://shop.harbor-books.example/api/openapi.json";
+    shop.status = ConnectorStatus::ready;
+    shop.refreshedAt = ago(std::chrono::hours(24 * 5));
+    shop.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
+    shop.tools = {
+        tool("list_orders", "Lists the shop's orders, newest first.", ToolGroup::readOnly, ToolMode::alwaysAllow),
+        tool("get_order", "Reads one order with its items and payments.", ToolGroup::readOnly, ToolMode::alwaysAllow),
+        tool("update_stock", "Sets how many copies of a title are in stock.", ToolGroup::write, ToolMode::needsApproval,
+             ToolState::changed),
+        tool("refund_order", "Refunds an order in full or in part.", ToolGroup::write, ToolMode::blocked)};
+    shop.tools[3].mode = ToolMode::blocked;
+    shop.tools[3].risk = ConnectorToolPolicyRisk::payment;
+    return {newsletter, shop};
+}
+
+Project harborBooks(const Ago& ago, const std::string& repositoryPath)
 {
     Project project;
     project.id = std::string(projectId);
     project.name = std::string(projectName);
     project.repositoryPath = repositoryPath;
-    project.createdAt = createdAt;
+    project.createdAt = ago(std::chrono::hours(24 * 40));
     project.goals = std::vector<Goal>{
         {"Fewer customers give up at checkout", "checkout_abandonment_rate", 0.55, "2025-12-31"},
         {"Answer every support mail within one working day", std::nullopt, std::nullopt, std::nullopt}};
     project.roles = std::vector<RoleAssignment>{
-        {std::string(sampleRole), "1d", std::nullopt, AutonomyLevel::a1, sampleRoleExecutor,
+        {std::string(sampleRole), "daily 09:00", std::nullopt, AutonomyLevel::a1, Executor::claudeCode,
          "Keep changes small; every change to payments goes through a question first."},
-        {"analyst", "1w", std::nullopt, AutonomyLevel::a0, Executor::claudeCode, std::nullopt},
-        {"pm", "1w", std::nullopt, AutonomyLevel::a1, Executor::codex, std::nullopt}};
+        {"analyst", "daily 07:30", std::nullopt, AutonomyLevel::a0, Executor::claudeCode, std::nullopt},
+        {"pm", "weekly mon 08:00", std::nullopt, AutonomyLevel::a1, Executor::codex, std::nullopt}};
     project.reservedForHuman = std::vector<std::string>{"Pricing", "Refunds over 200 EUR"};
     project.paused = false;
     project.limits = ProjectLimits{12, 2};
+    project.connectors = connections(ago);
     return project;
 }
 
-std::vector<Escalation> escalations(const std::function<std::string(std::chrono::minutes)>& ago)
+std::vector<Escalation> escalations(const Ago& ago)
 {
     Escalation retry;
     retry.id = "esc-7f3a";
@@ -92,31 +153,195 @@ std::vector<Escalation> escalations(const std::function<std::string(std::chrono:
     return {retry, mail, stock};
 }
 
+JournalEntry runEntry(std::string jobId, std::string role, const JournalStatus& status, std::string title,
+                      std::string startedAt, std::string finishedAt, const Executor& executor)
+{
+    JournalEntry entry;
+    entry.id = "run-" + jobId;
+    entry.kind = JournalEntryKind::run;
+    entry.projectId = std::string(projectId);
+    entry.projectName = std::string(projectName);
+    entry.role = std::move(role);
+    entry.at = finishedAt;
+    entry.status = status;
+    entry.title = std::move(title);
+    JournalRun run;
+    run.jobId = std::move(jobId);
+    run.trigger = JournalRunTrigger::schedule;
+    run.executor = executor;
+    run.startedAt = std::move(startedAt);
+    run.finishedAt = std::move(finishedAt);
+    run.exitCode = 0;
+    run.instructions = {{"project", 1}};
+    entry.run = std::move(run);
+    return entry;
 }
 
-Account account(std::chrono::system_clock::time_point now, const std::string& repositoryPath)
+// The last four days of the project: the runs behind the open questions and the roles' last
+// runs, the answered question, a run that failed, one the guard stopped and a rejected change.
+std::vector<JournalEntry> journal(const Ago& ago, const std::vector<Escalation>& asked)
 {
-    auto ago = [now](std::chrono::minutes minutes) { return ISO8601::format(now - minutes); };
+    auto retry = runEntry("job-1042", "developer", JournalStatus::needsYou, "Retry declined card payments once",
+                          ago(47min), ago(25min), Executor::claudeCode);
+    retry.run->schedule = "daily 09:00";
+    retry.run->autonomy = "A1";
+    retry.run->findings = "Declined card payments are never tried again; 12 of the 31 declines last week were "
+                          "timeouts at the payment gateway.";
+    retry.run->expected = "About one in three of those orders goes through on the second try.";
+    retry.run->next = "Waits for your answer before the retry ships.";
+    retry.run->metrics = {{"declined_payments", 31, std::nullopt}, {"gateway_timeouts", 12, std::nullopt}};
+    retry.run->evidence = {{"PR #1042", "https://github.com/sam-rivera/harbor-books/pull/1042"},
+                           {"Payment tests: 148 passed", std::nullopt}};
+
+    auto dates = runEntry("job-1036", "analyst", JournalStatus::needsYou, "Delivery dates and the weekend newsletter",
+                          ago(95min), ago(70min), Executor::claudeCode);
+    dates.run->schedule = "daily 07:30";
+    dates.run->autonomy = "A0";
+    dates.run->findings = "Checkouts that showed a delivery date were given up 9 points less often than those "
+                          "that did not.";
+    dates.run->next = "The newsletter could tell the other customers; it waits for your answer.";
+    dates.run->metrics = {{"checkout_abandonment_rate", 0.53, std::nullopt}, {"checkouts", 1930, std::nullopt}};
+    dates.run->evidence = {{"Checkout funnel, last 30 days", "https://analytics.example.com/harbor-books/funnel"}};
+
+    auto priorities = runEntry("job-1039", "pm", JournalStatus::done, "This week's priorities for the checkout goal",
+                               ago(200min), ago(3h), Executor::codex);
+    priorities.run->schedule = "weekly mon 08:00";
+    priorities.run->autonomy = "A1";
+    priorities.run->summary = "The delivery date and the payment retry come first; the newsletter waits for your "
+                              "answer.";
+
+    auto stock = decisionEntry(asked.at(2), "Show sold-out titles with the date they are back?",
+                               std::string(projectName));
+
+    auto covers = runEntry("job-1031", "developer", JournalStatus::done, "Fixed the cover images that did not load on "
+                                                                        "phones",
+                           ago(std::chrono::hours(29)), ago(std::chrono::hours(28)), Executor::claudeCode);
+    covers.run->trigger = JournalRunTrigger::message;
+    covers.run->summary = "The images asked for a size phones never have; they load at every width now.";
+    covers.run->evidence = {{"PR #1031", "https://github.com/sam-rivera/harbor-books/pull/1031"}};
+    covers.run->messages = {{"msg-31", "The covers are broken on my phone, please look first.", ago(std::chrono::hours(30))}};
+    covers.run->replies = 1;
+
+    auto search = runEntry("job-1028", "developer", JournalStatus::failed, "The search index rebuild did not finish",
+                           ago(std::chrono::hours(50)), ago(std::chrono::hours(49)), Executor::claudeCode);
+    search.run->exitCode = 1;
+    search.run->summary = "The rebuild ran out of its 10 minutes at 61% of the catalogue.";
+
+    auto prices = runEntry("job-1025", "analyst", JournalStatus::refused, "Competitor prices were not read",
+                           ago(std::chrono::hours(74)), ago(std::chrono::hours(73)), Executor::claudeCode);
+    prices.run->trigger = JournalRunTrigger::manual;
+    prices.run->guardRefusals = 2;
+    prices.run->summary = "The tool guard refused both calls to the price site: it is not one of the project's "
+                          "connections.";
+
+    Escalation provider;
+    provider.id = "esc-4b11";
+    provider.projectId = std::string(projectId);
+    provider.role = "developer";
+    provider.verdict = "A second payment provider would take over when the first one fails.";
+    provider.question = "Add a second payment provider as a fallback?";
+    provider.options = {{"Add it", "Checkout asks the second provider when the first one fails.", true, std::nullopt},
+                        {"Not now", "Nothing changes.", true, std::nullopt}};
+    provider.recommendation = "Add it: the gateway failed twice this month.";
+    provider.createdAt = ago(std::chrono::hours(80));
+    provider.answer = EscalationAnswer{EscalationAnswerKind::reject, "Not before the summer sale.", std::nullopt};
+    provider.answeredAt = ago(std::chrono::hours(78));
+    auto rejected = decisionEntry(provider, "A second payment provider as a fallback?", std::string(projectName));
+
+    return {retry, dates, priorities, stock, covers, search, prices, rejected};
+}
+
+Hypothesis hypothesis(std::string id, std::int64_t number, const HypothesisStatus& status, std::string role,
+                      std::string title, std::string createdAt)
+{
+    Hypothesis made;
+    made.id = std::move(id);
+    made.number = number;
+    made.projectId = std::string(projectId);
+    made.projectName = std::string(projectName);
+    made.role = std::move(role);
+    made.status = status;
+    made.title = std::move(title);
+    made.createdAt = std::move(createdAt);
+    return made;
+}
+
+// This week: the project's metric against the week before, the proposal of the inbox's hypothesis, a
+// change kept and one rolled back, and the auditor's note on the kept one.
+WeeklySummary summary(const Ago& ago, const Hypothesis& proposed, std::string from, std::string to)
+{
+    WeeklySummary week;
+    week.from = std::move(from);
+    week.to = std::move(to);
+    week.runs = 9;
+    week.answered = 1;
+    week.projects = {{std::string(projectId), std::string(projectName), "Orders this week", 212, std::nullopt, 188}};
+    week.proposed = {proposed};
+
+    auto delivery = hypothesis("hyp-9", 9, HypothesisStatus::kept, "analyst", "Free delivery from 25 EUR raises the "
+                                                                              "order size",
+                               ago(std::chrono::hours(24 * 20)));
+    delivery.evidence = "Orders just under 25 EUR were a fifth of all orders.";
+    delivery.change = "Free delivery from 25 EUR instead of 35 EUR.";
+    delivery.metric = "orders_over_25_eur";
+    delivery.expect = "up from 31% to 36%";
+    delivery.window = "14 days";
+    delivery.decidedAt = ago(std::chrono::hours(24 * 19));
+    delivery.verdict = HypothesisVerdict{HypothesisVerdictStatus::kept, "Orders over 25 EUR rose from 31% to 38%.",
+                                         ago(std::chrono::hours(30))};
+
+    auto popup = hypothesis("hyp-10", 10, HypothesisStatus::rolledBack, "pm",
+                            "A first-order discount pop-up brings new customers", ago(std::chrono::hours(24 * 18)));
+    popup.evidence = "Half of the visitors leave the first page without a click.";
+    popup.change = "A pop-up with 10% off the first order.";
+    popup.metric = "first_orders";
+    popup.expect = "+15%";
+    popup.window = "14 days";
+    popup.decidedAt = ago(std::chrono::hours(24 * 17));
+    popup.verdict = HypothesisVerdict{HypothesisVerdictStatus::rolledBack,
+                                      "First orders rose 2%; visitors left the first page more often.",
+                                      ago(std::chrono::hours(50))};
+    week.results = {delivery, popup};
+    week.notes = {{delivery.id, delivery.number, "Checked against the raw orders: the rise holds without the "
+                                                 "holiday weekend."}};
+    return week;
+}
+
+// The catalogue of the add-connection sheet. Their icons would come from the suppliers' sites,
+// which the local road does not reach: the cards show none.
+std::vector<ConnectorSuggestion> suggestions()
+{
+    return {{"github", "GitHub", "Issues, pull requests and code of your repositories.", ConnectorKind::mcp,
+             "https://api.githubcopilot.com/mcp/", false, std::nullopt, "https://github.com", ""},
+            {"stripe", "Stripe", "Payments, customers and refunds.", ConnectorKind::rest,
+             "https://raw.githubusercontent.com/stripe/openapi/master/openapi/spec3.json", false, std::nullopt,
+             "https://stripe.com", ""},
+            {"files", "Files on this computer", "Lets the agents read the files of one folder.", ConnectorKind::mcp,
+             "npx -y @modelcontextprotocol/server-filesystem ", true, "Add the folder the agents may read.",
+             "https://github.com/modelcontextprotocol/servers", ""}};
+}
+
+}
+
+Account account(std::chrono::system_clock::time_point now, const std::string& repositoryPath,
+                std::chrono::system_clock::time_point weekStart, std::chrono::system_clock::time_point weekEnd)
+{
+    Ago ago = [now](std::chrono::minutes minutes) { return ISO8601::format(now - minutes); };
     Account account;
     account.settings = AccountSettings{"Sam Rivera", "Europe/Berlin", {true, true, false}};
-    account.project = harborBooks(ago(std::chrono::hours(24 * 40)), repositoryPath);
+    account.project = harborBooks(ago, repositoryPath);
+    account.instructions = {
+        Instruction{"project", "Keep changes small and explain them in the pull request.", 1, account.project.createdAt}};
     account.escalations = escalations(ago);
 
-    Hypothesis dates;
-    dates.id = "hyp-12";
-    dates.number = 12;
-    dates.projectId = std::string(projectId);
-    dates.projectName = std::string(projectName);
-    dates.role = "analyst";
-    dates.status = HypothesisStatus::proposed;
-    dates.title = "Showing the delivery date on the product page lowers checkout abandonment";
+    auto dates = hypothesis("hyp-12", 12, HypothesisStatus::proposed, "analyst",
+                            "Showing the delivery date on the product page lowers checkout abandonment", ago(5h));
     dates.evidence = "Of 1,930 checkouts last month, those that showed a delivery date were given up 9 points less often.";
     dates.change = "Show \"arrives by <date>\" under the price on every product page.";
     dates.metric = "checkout_abandonment_rate";
     dates.expect = "down from 0.62 to 0.57";
     dates.window = "14 days";
     dates.stopIf = "the rate rises above 0.65";
-    dates.createdAt = ago(std::chrono::hours(5));
     account.hypotheses = {dates};
 
     account.offline = Runner{std::string(offlineRunnerId), "sam-laptop", RunnerPlatform::linux,
@@ -127,8 +352,7 @@ Account account(std::chrono::system_clock::time_point now, const std::string& re
     developer.projectId = std::string(projectId);
     developer.role = "developer";
     developer.state = RoleState::needsYou;
-    developer.lastRun = LastRun{"job-1042", ago(std::chrono::minutes(25)), JournalStatus::needsYou,
-                                "Retry declined card payments once"};
+    developer.lastRun = LastRun{"job-1042", ago(25min), JournalStatus::needsYou, "Retry declined card payments once"};
     developer.nextRunAt = ISO8601::format(now + std::chrono::hours(20));
     developer.waitingForYou = 1;
 
@@ -136,55 +360,95 @@ Account account(std::chrono::system_clock::time_point now, const std::string& re
     RoleActivity analyst;
     analyst.projectId = std::string(projectId);
     analyst.role = "analyst";
-    analyst.state = RoleState::idle;
+    analyst.state = RoleState::needsYou;
     analyst.nextRunAt = ISO8601::format(now + std::chrono::hours(2));
-    analyst.lastRun = LastRun{"job-1036", ago(std::chrono::minutes(70)), JournalStatus::needsYou,
-                              "Delivery dates and the weekend newsletter"};
+    analyst.lastRun = LastRun{"job-1036", ago(70min), JournalStatus::needsYou, "Delivery dates and the weekend newsletter"};
     analyst.waitingForYou = 1;
 
     RoleActivity pm;
     pm.projectId = std::string(projectId);
     pm.role = "pm";
     pm.state = RoleState::done;
-    pm.lastRun = LastRun{"job-1039", ago(std::chrono::hours(3)), JournalStatus::done,
-                         "This week's priorities for the checkout goal"};
+    pm.lastRun = LastRun{"job-1039", ago(3h), JournalStatus::done, "This week's priorities for the checkout goal"};
     pm.nextRunAt = ISO8601::format(now + std::chrono::hours(24 * 4));
     account.activity = Activity{{developer, analyst, pm}};
+
+    account.journal = journal(ago, account.escalations);
+    account.summary = summary(ago, dates, ISO8601::format(weekStart, ISO8601::Precision::seconds),
+                              ISO8601::format(weekEnd, ISO8601::Precision::seconds));
+    account.suggestions = suggestions();
 
     account.exported.exportedAt = ISO8601::format(now);
     account.exported.settings = account.settings;
     account.exported.projects = {account.project};
     account.exported.runners = {account.offline};
     account.exported.escalations = account.escalations;
+    account.exported.journal = account.journal;
     account.exported.hypotheses = account.hypotheses;
     return account;
 }
 
-Job job(const std::string& repositoryPath, const std::optional<std::vector<ExecutorStatus>>& executors)
+JournalEntry decisionEntry(const Escalation& answered, std::string title, std::string ownerName)
+{
+    JournalEntry entry;
+    entry.id = "dec-" + answered.id;
+    entry.kind = JournalEntryKind::decision;
+    entry.projectId = answered.projectId;
+    entry.projectName = std::move(ownerName);
+    entry.role = answered.role;
+    entry.at = answered.answeredAt.value_or(answered.createdAt);
+    entry.status = JournalStatus::answered;
+    entry.title = std::move(title);
+    entry.decision = JournalDecision{answered.id,
+                                     answered.verdict,
+                                     answered.question,
+                                     answered.recommendation,
+                                     answered.ifNoAnswer,
+                                     answered.createdAt,
+                                     answered.answer.value_or(EscalationAnswer{EscalationAnswerKind::approve}),
+                                     answered.options};
+    return entry;
+}
+
+Job job(std::string id, const Project& project, const RoleAssignment& role, const JobTrigger& trigger,
+        std::optional<JobContext> context, const std::optional<std::vector<ExecutorStatus>>& executors)
 {
     Job job;
-    job.id = std::string(jobId);
-    job.projectId = std::string(projectId);
-    job.repositoryPath = repositoryPath;
-    job.role = std::string(sampleRole);
-    job.trigger = JobTrigger::message;
-    job.executor = sampleRoleExecutor;
+    job.id = std::move(id);
+    job.projectId = project.id;
+    job.repositoryPath = project.repositoryPath.value_or("");
+    job.role = role.role;
+    job.trigger = trigger;
+    job.executor = role.executor.value_or(Executor::claudeCode);
     if (executors) {
         auto ready = [&](const Executor& executor) {
             return std::ranges::any_of(*executors, [&](const ExecutorStatus& status) {
                 return status.executor == executor && status.installed && status.signedIn;
             });
         };
-        if (!ready(sampleRoleExecutor) && ready(Executor::codex))
-            job.executor = Executor::codex;
+        const Executor& other = job.executor == Executor::codex ? Executor::claudeCode : Executor::codex;
+        if (!ready(job.executor) && ready(other))
+            job.executor = other;
     }
     job.maxTurns = 10;
     job.timeoutMinutes = 10;
-    job.context = JobContext{{},
-                             {{"msg-sample-1", "Add one line to the end of README.md saying that this copy of Harbor "
-                                               "Books was tried with Tessaront, and commit it. Change nothing else."}},
-                             std::nullopt};
+    job.context = std::move(context);
     return job;
+}
+
+Job sampleJob(const Project& project, const std::optional<std::vector<ExecutorStatus>>& executors)
+{
+    RoleAssignment developer{std::string(sampleRole)};
+    if (project.roles)
+        for (const auto& role : *project.roles)
+            if (role.role == sampleRole)
+                developer = role;
+    return job(std::string(jobId), project, developer, JobTrigger::message,
+               JobContext{{},
+                          {{"msg-sample-1", "Add one line to the end of README.md saying that this copy of Harbor "
+                                            "Books was tried with Tessaront, and commit it. Change nothing else."}},
+                          std::nullopt},
+               executors);
 }
 
 }

@@ -2,10 +2,12 @@
 // without an account of the real service (scripts/run.sh) and for the tests of that. It takes as a
 // user's token every ID token that the account service emulator named on the command line
 // accepts, pairs this computer with the codes it hands the application, lists the account's other
-// computer once this one is paired, queues the sample job for the sample repository at this
-// computer's first heartbeat (unless told "--sample-job no", as a benchmark of the idle application
-// is), prints its URL on one line once it listens and then one line for each step of the sample
-// job, and ends cleanly on SIGTERM or SIGINT.
+// computer once this one is paired, serves the sample project, its questions, journal, summary and
+// connections, queues the sample job for the sample repository at this computer's first heartbeat
+// (unless told "--sample-job no", as a benchmark of the idle application is) and a job of each
+// role asked for by "Run now", records every job as the service would (SampleRoad), prints its URL
+// on one line once it listens and then one line for each thing that happens, and ends cleanly on
+// SIGTERM or SIGINT.
 //
 //   tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]
 //                        [--sample-job yes|no]
@@ -13,22 +15,22 @@
 // Exit status: 0 after a signal, 1 on a failure, 2 on a usage error.
 
 #include "SampleData.h"
+#include "SampleRoad.h"
 
+#include "TessarontKit/summary/SummaryWeek.h"
 #include "foundation/ErrorText.h"
 #include "foundation/net/HTTPClient.h"
 #include "foundation/net/URLRules.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/FakeConnectionsCloud.h"
+#include "tests/support/FakeJournalCloud.h"
 #include "tests/support/FakeProjectCloud.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include <cstdio>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,95 +112,40 @@ private:
     HTTPClient m_client;
 };
 
-// What the sample account does as this computer joins it, told after each runner call: it lists
-// the other computer beside the first one paired, queues the sample job at the first heartbeat
-// (for the agent tool the heartbeat reports ready), and prints a line for each step of that job.
-class SampleRoad {
-public:
-    SampleRoad(test::FakeCloud& cloud, Runner other, std::string repository, bool queuesJob)
-        : m_cloud(cloud), m_other(std::move(other)), m_repository(std::move(repository)), m_queued(!queuesJob)
-    {
-    }
-
-    void operator()(test::FakeCloud::Call call, const std::string& runnerId)
-    {
-        using Call = test::FakeCloud::Call;
-        std::lock_guard lock(m_mutex);
-        auto state = m_cloud.snapshot();
-        auto computer = state.computers.find(runnerId);
-        std::string name = computer == state.computers.end() ? runnerId : computer->second.machineName;
-        if (call == Call::pair && !m_paired) {
-            m_paired = true;
-            m_cloud.addComputer(m_other);
-            say(fmt::format("{} is connected; the account lists {} beside it", name, m_other.machineName));
-        } else if (call == Call::heartbeat && !m_queued) {
-            m_queued = true;
-            auto job = sample::job(m_repository,
-                                   computer == state.computers.end() ? std::nullopt : computer->second.executors);
-            m_cloud.queueJob(job);
-            say(fmt::format("queued the sample job {} for the {} role ({}) in {}", job.id, job.role,
-                            job.executor.rawValue(), m_repository));
-        } else if (call == Call::claim && !m_claimed) {
-            auto job = state.state(std::string(sample::jobId));
-            if (!job || *job == test::FakeCloud::JobState::queued)
-                return; // a claim that found nothing
-            m_claimed = true;
-            say(fmt::format("{} claimed the sample job", name));
-        } else if (call == Call::progress) {
-            const auto& steps = state.steps[std::string(sample::jobId)];
-            for (; m_steps < steps.size(); ++m_steps)
-                say(fmt::format("step: {}", encodeJSON(steps[m_steps])));
-        } else if (call == Call::result && !m_finished) {
-            auto result = state.results.find(std::string(sample::jobId));
-            if (result == state.results.end())
-                return;
-            m_finished = true;
-            say(fmt::format("the sample job's result arrived: {} {}", text(result->second, "status"),
-                            text(result->second, "summary")));
-        }
-    }
-
-private:
-    static void say(const std::string& line)
-    {
-        std::printf("sample: %s\n", line.c_str());
-        std::fflush(stdout);
-    }
-
-    static std::string text(const JSON& object, std::string_view key)
-    {
-        auto* value = object.find(key);
-        return value && value->stringValue() ? *value->stringValue() : std::string();
-    }
-
-    test::FakeCloud& m_cloud;
-    Runner m_other;
-    std::string m_repository;
-    std::mutex m_mutex; // runner calls arrive on several threads at once
-    bool m_paired = false;
-    bool m_queued = false;
-    bool m_claimed = false;
-    bool m_finished = false;
-    std::size_t m_steps = 0;
-};
-
 int serve(const Options& options, const sigset_t& stopSignals)
 {
-    auto sample = sample::account(std::chrono::system_clock::now(), options.sampleRepository);
+    auto now = std::chrono::system_clock::now();
+    // This week as the application counts it, in this computer's time zone.
+    auto [weekStart, weekEnd] = SummaryText::weekRange(now, currentTimeZone(), 0);
+    auto sample = sample::account(now, options.sampleRepository, weekStart, weekEnd);
     test::FakeCloud cloud;
     cloud.setUserTokenCheck(EmulatorTokenCheck(options));
     cloud.setAccountSettings(sample.settings);
     cloud.setAccountExport(encode(sample.exported));
-    cloud.setActivity(sample.activity);
-    // The project calls: creating projects, their instructions and team messages.
+    cloud.setProjects({sample.project});
+    cloud.setEscalations(sample.escalations);
+    // The screen families' calls: projects with their instructions and team messages, the
+    // journal with the summary, the connections with their suggestions. Each keeps its own state.
     test::FakeProjectCloud projects(cloud);
-    projects.setInstructions(std::string(sample::projectId),
-                             {Instruction{"project", "Keep changes small and explain them in the pull request.", 1,
-                                          sample.project.createdAt}});
-    // Held by the observer itself: a call still running while serve() returns keeps it alive, and
-    // the cloud it names ends only after its server has joined every call.
-    auto road = std::make_shared<SampleRoad>(cloud, sample.offline, options.sampleRepository, options.sampleJob);
-    cloud.setAfterRunnerCall([road](test::FakeCloud::Call call, const std::string& runnerId) { (*road)(call, runnerId); });
+    projects.setInstructions(std::string(sample::projectId), sample.instructions);
+    test::FakeJournalCloud journal(cloud);
+    journal.addSummary(sample.summary);
+    test::FakeConnectionsCloud connections(cloud);
+    connections.setSuggestions(sample.suggestions);
+    sample::SampleRoad road(cloud, journal, sample, options.sampleJob);
+    projects.setRunQueue([&road](const std::string& projectId, const RunRequest& run) { return road.queueRun(projectId, run); });
+    cloud.setAfterAnswer([&road](const Escalation& answered) { road.afterAnswer(answered); });
+    cloud.setAfterRunnerCall([&road, &connections](test::FakeCloud::Call call, const std::string& runnerId) {
+        // The tools the runner read for a connection are the connection's from now on.
+        if (call == test::FakeCloud::Call::tools)
+            connections.absorbDiscoveries();
+        road.afterRunnerCall(call, runnerId);
+    });
+    // Every call has ended before the fakes that answer it do: the server stops first.
+    struct StopServing {
+        test::FakeCloud& cloud;
+        ~StopServing() { cloud.server().stop(); }
+    } stopServing{cloud};
 
     std::printf("%s\n", cloud.url().c_str());
     std::fflush(stdout);
