@@ -5,6 +5,7 @@
 // 15 seconds and lets go of the single instance at its end.
 #pragma once
 
+#include "TessarontKit/screens/controls/DesktopClipboard.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"
@@ -31,8 +32,6 @@ class MainWindow;
 class QuitSignals;
 class SingleInstance;
 class TrayIcon;
-class TrayPopupModel;
-class Updater;
 
 class Application {
 public:
@@ -60,14 +59,13 @@ private:
     XDGAutostart m_autostart = XDGAutostart::current();
     CachedExecutorChecks m_checks;
     FreedesktopNotifier m_notifier;
+    DesktopClipboard m_clipboard;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CloseNotice> m_closeNotice;
-    std::shared_ptr<TrayPopupModel> m_trayModel;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
-    std::unique_ptr<Updater> m_updater;
     bool m_quitting = false;
 };
 

@@ -177,8 +177,10 @@ void Updater::restartInto(const std::filesystem::path& program, const std::strin
 
 void Updater::tell(const QString& text) {
     auto* host = m_setup.sheets ? m_setup.sheets() : nullptr;
-    if (host)
-        UpdateSheet::present(*host, [&text](std::function<void()> close) { return new UpdateSheet(text, std::move(close)); });
+    if (!host)
+        return;
+    if (auto shown = UpdateSheet::present(*host, [&text](std::function<void()> close) { return new UpdateSheet(text, std::move(close)); }))
+        m_sheet = std::move(shown);
 }
 
 void Updater::ask(const std::string& version) {
@@ -186,15 +188,11 @@ void Updater::ask(const std::string& version) {
     if (!host)
         return;
     // Install Now: in at once, or as soon as no agent works; Later leaves it to the idle wait.
-    UpdateSheet::present(*host, [this, &version](std::function<void()> close) {
-        return new UpdateSheet(
-            version,
-            [this, alive = std::weak_ptr<int>(m_alive)] {
-                if (alive.lock())
-                    m_policy.check();
-            },
-            std::move(close));
+    auto shown = UpdateSheet::present(*host, [this, &version](std::function<void()> close) {
+        return new UpdateSheet(version, [this] { m_policy.check(); }, std::move(close));
     });
+    if (shown)
+        m_sheet = std::move(shown);
 }
 
 }

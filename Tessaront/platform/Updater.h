@@ -10,9 +10,11 @@
 #pragma once
 
 #include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/service/Transport.h"
 #include "TessarontKit/updates/UpdateInstall.h"
 #include "TessarontKit/updates/UpdatePolicy.h"
+#include "TessarontKit/updates/SoftwareUpdates.h"
 #include "TessarontKit/updates/UpdateSource.h"
 
 #include <QString>
@@ -25,9 +27,8 @@
 namespace tessaront {
 
 class RunnerLog;
-class SheetHost;
 
-class Updater {
+class Updater final : public SoftwareUpdates {
 public:
     static constexpr std::chrono::hours lookEvery{6};
 
@@ -60,14 +61,14 @@ public:
                                    std::string runningVersion);
 
     explicit Updater(Setup setup);
-    ~Updater();
+    ~Updater() override;
 
     // The idle test (no window shown and no agent working) and the agents-working test.
-    void setTests(std::function<bool()> idle, std::function<bool()> agentsWorking);
+    void setTests(std::function<bool()> idle, std::function<bool()> agentsWorking) override;
     // Looks at start and then every six hours.
-    void start();
+    void start() override;
     // "Check for Updates…".
-    void check();
+    void check() override;
     UpdatePolicy& policy() { return m_policy; }
 
 private:
@@ -84,8 +85,8 @@ private:
     WorkScope m_scope;
     bool m_looking = false;
     bool m_installing = false;
-    // The sheets' buttons act only while this Updater lives.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The sheet shown; it goes first, with this Updater, so its buttons act only while it lives.
+    SheetHost::Handle m_sheet;
 };
 
 }

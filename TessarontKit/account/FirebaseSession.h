@@ -5,6 +5,7 @@
 // thread; every other call blocks and runs on a worker.
 #pragma once
 
+#include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AccountServiceClient.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
 #include "TessarontKit/account/AuthService.h"
@@ -13,6 +14,7 @@
 #include "TessarontKit/app/MainQueue.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 #include "foundation/secrets/SecretStore.h"
 #include "foundation/time/MonotonicClock.h"
 
@@ -40,7 +42,8 @@ public:
         BrowserOpener* browser = nullptr; // Google sign-in; none: it cannot be opened
         AppleBrowser* apple = nullptr;    // Sign in with Apple; none: it cannot be opened
         MonotonicClock* clock = &MonotonicClock::steady();
-        std::function<Instant()> now = [] { return std::chrono::system_clock::now(); };
+        // The wall-clock time an ID token's expiry is counted from.
+        WallClock wallClock = {};
         std::chrono::seconds googleWait = GoogleSignIn::defaultWait;
     };
 
@@ -72,6 +75,7 @@ public:
     std::optional<std::string> idToken(TokenRefresh refresh, const CancellationToken& cancel) override;
 
     // AccountAuth
+    bool canConnect(const std::string& provider) const override;
     void connect(const std::string& provider, const CancellationToken& cancel) override;
     void remove(const std::string& provider, const CancellationToken& cancel) override;
     void setPassword(const std::string& password, const CancellationToken& cancel) override;

@@ -7,6 +7,7 @@
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/app/ModelFrame.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,15 +29,20 @@ public:
     static std::shared_ptr<SettingsModel> create(AccountRepository repository, WorkContext context,
                                                  std::function<void()> onSignedOut);
 
-    // Each operation returns at once; done (when given) runs on the GUI thread when it ended.
-    void load(std::function<void()> done = {});
-    // Applies change to a copy of the settings and saves it; done(false) at once, with nothing
+    // Each operation returns at once; done (when given) hears on the GUI thread how it ended.
+    // Only the latest load applies, and never one that started before a save ended.
+    void load(Done done = {});
+    // Applies change to a copy of the settings and saves it; a failure at once, with nothing
     // sent, when no settings are loaded. The name is trimmed; an empty one is sent as none.
-    void update(std::function<void(AccountSettings&)> change, std::function<void(bool)> done = {});
-    void exportData(std::function<void(std::optional<std::string>)> done);
-    void deleteAccount(std::function<void(bool)> done = {});
+    void update(std::function<void(AccountSettings&)> change, Done done = {});
+    // The account's data, as the service exports it.
+    void exportData(DoneWith<std::string> done);
+    // Writes the export's bytes to the file the person chose, off the GUI thread; done hears the
+    // sentence to show when the file was not written as the end's message.
+    void saveExport(std::filesystem::path file, std::string bytes, Done done);
+    void deleteAccount(Done done = {});
     // Forgets the settings and the message; a call still under way ends without touching them.
-    void reset();
+    void reset() override;
 
 private:
     SettingsModel(AccountRepository repository, WorkContext context, std::function<void()> onSignedOut);

@@ -54,14 +54,17 @@ public:
 
     static ExecutorRow executorRow(const ExecutorStatus& status) { return ComputersText::executorRow(status); }
 
-    // The screen came on screen: this computer's status is worked out afresh, within this showing.
-    void appeared();
-    // The screen went away: what it started for this showing is called off.
-    void disappeared();
-    // The connect button.
-    void connect();
+    // The screen came on screen: this computer's status is worked out afresh, within showing.
+    void appeared(WorkScope& showing);
+    // The connect button; connected (when given) runs after a connection that succeeded, once
+    // the model no longer shows it under way.
+    void connect(std::function<void()> connected = {});
     // The open-at-login switch; shows the real state afterwards, also after a failure.
     void setOpenAtLogin(bool on);
+
+    // The connection under way and its words belong to the account that leaves: the attempt ends
+    // where it is, unheard, and the screen shows this computer as it is now.
+    void reset() override;
 
 private:
     ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<RunnersModel> runners,
@@ -74,7 +77,6 @@ private:
     std::shared_ptr<RunnersModel> m_runners;
     LoginItem& m_item;
     std::function<void()> m_onConnected;
-    WorkScope m_showing; // one showing of the screen
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -66,12 +66,16 @@ inline constexpr std::string_view respond = "Respond";
 inline constexpr std::string_view reject = "Reject";
 inline constexpr std::string_view sheetPlaceholder = "Add a note or instructions";
 inline constexpr std::string_view sheetTextName = "Answer";
-inline constexpr std::string_view cancel = "Cancel";
 inline constexpr std::string_view send = "Send";
 
-// For a held tool call, what Approve lets through: "Approve lets the agent call <tool> on
-// <server>."; none for any other escalation. Shown wherever a one-click Approve is offered.
+// For a held tool call that is still open, what Approve lets through: "Approve lets the agent
+// call <tool> on <server>."; none for any other escalation and once it is answered. Shown
+// wherever a one-click Approve is offered.
 std::optional<std::string> toolCallLine(const Escalation& escalation);
+// A held tool call's arguments for people to read: the JSON indented by two spaces a level, one
+// member or element a line; the text as it came when it is no JSON (cut short, for one). Empty
+// for an escalation without a tool call.
+std::string toolCallArguments(const Escalation& escalation);
 // The empty list's title: "No answers yet" under Answered, else "Nothing needs you".
 std::string_view emptyTitle(InboxFilter filter);
 // "Yes" or "No".
@@ -94,15 +98,15 @@ std::optional<EscalationOption> recommendedOption(const Escalation& escalation);
 std::string answeredLine(const Escalation& escalation);
 // The card's one line: what was done when it holds more than blanks, else the question.
 std::string summaryLine(const Escalation& escalation);
-// The card's link: the first evidence text when it is an http or https URL ("Open PR" for a pull
-// or merge request, else "Open link"); none for any other scheme, which the desktop's opener
-// would hand to a local program.
+// The card's link: the first evidence text when the link rule lets it open (Links::openable:
+// "Open PR" for a pull or merge request, else "Open link"); none for any other text, such as
+// another scheme, which the desktop's opener would hand to a local program.
 std::optional<EvidenceLink> evidenceLink(const Escalation& escalation);
-// The text as an address that may be opened: an http or https URL with a host; none otherwise.
-std::optional<std::string> openableURL(std::string_view text);
-// "PR #<n>" for a pull or merge request URL, else the URL's host, else the text itself.
+// "PR #<n>" for a pull or merge request URL, else the URL's host as a link's label shows it (a
+// look-alike in its ASCII form: Links::hostLabel), else the text itself.
 std::string evidenceLabel(std::string_view text);
-// "-" and "_" as blanks, the first character in upper case.
+// The role library's name of the role ("PM"); for a key the library does not have, "-" and "_"
+// as blanks and the first character in upper case.
 std::string roleLabel(std::string_view role);
 // Why this answer may not be sent: an edit or respond answer needs a text beyond blanks.
 std::optional<std::string> answerProblem(const EscalationAnswer& answer);

@@ -1,5 +1,6 @@
 #include "TessarontKit/journal/JournalModel.h"
 
+#include "TessarontKit/journal/JournalCalls.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 
 #include <unordered_set>
@@ -7,9 +8,6 @@
 namespace tessaront {
 
 namespace {
-
-// Loads tell their own end: a dropped load must not touch the error of the list shown.
-const ModelFrame<JournalState>::Options toCaller{Lane::brief, FailureShown::toCaller};
 
 void appendUnseen(JournalEntries& list, std::unordered_set<std::string>& listed, std::vector<JournalEntry>& page) {
     JournalEntries::Page fresh;
@@ -35,6 +33,10 @@ std::shared_ptr<JournalModel> JournalModel::create(ProjectRepository repository,
     return std::shared_ptr<JournalModel>(new JournalModel(std::move(repository), context, std::move(onSignedOut)));
 }
 
+std::shared_ptr<JournalModel> JournalModel::create(const ModelServices& services) {
+    return create(ProjectRepository(services.api), services.work, services.signedOut);
+}
+
 JournalModel::JournalModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
@@ -45,11 +47,11 @@ bool JournalModel::settle(State& next, std::uint64_t id) {
     return current;
 }
 
-void JournalModel::load(JournalPageWanted wanted, std::function<void()> done, CancellationToken caller) {
+void JournalModel::load(JournalPageWanted wanted, Done done, CancellationToken caller) {
     bool following = wanted == JournalPageWanted::following;
     if (scope().calledOff() || (following && (!state().next || state().loading))) {
         if (done)
-            done();
+            done({});
         return;
     }
     auto filter = state().filter;
@@ -62,8 +64,8 @@ void JournalModel::load(JournalPageWanted wanted, std::function<void()> done, Ca
         next.loading = true;
         next.error.reset();
     });
-    Options options = toCaller;
-    options.caller = std::move(caller);
+    // Loads tell their own end: a dropped load must not touch the error of the list shown.
+    auto options = Options::toCaller(std::move(caller));
     perform(
         [repository = m_repository, filter, cursor](const CancellationToken& cancel) {
             return JournalCalls::page(repository, filter, cursor, cancel);
@@ -99,7 +101,7 @@ void JournalModel::load(JournalPageWanted wanted, std::function<void()> done, Ca
                     });
             }
             if (done)
-                done();
+                done(ended);
         },
         options);
 }

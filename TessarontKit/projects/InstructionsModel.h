@@ -9,6 +9,7 @@
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <functional>
 #include <memory>
@@ -43,13 +44,14 @@ class InstructionsModel : public ModelFrame<InstructionsState> {
 public:
     using State = InstructionsState;
 
-    // now: the clock that picks the first expiry day of a fresh message.
+    // clock: the one that picks the first expiry day of a fresh message.
     InstructionsModel(ProjectRepository repository, std::string projectId, WorkContext context,
-                      std::function<void()> onSignedOut, std::function<Instant()> now = {});
+                      std::function<void()> onSignedOut, WallClock clock = {});
 
     const std::string& projectId() const { return m_projectId; }
 
-    // Loads the instructions and the messages, each on its own.
+    // Loads the instructions and the messages, each on its own; a load that a save or a send
+    // overtook is dropped.
     void load();
     // Opens the sheet for scope with the current instruction the tab shows, then loads the
     // scope's versions; they land only while the sheet still edits that scope.
@@ -65,6 +67,16 @@ public:
     void setMessageForm(MessageForm form);
     // Sends the message; success puts it first and empties the text (recipient and day stay).
     void send();
+
+protected:
+    // The instructions' read: a failure's words become loadError, then done hears the end.
+    void loadInstructions(Done done = {});
+    // The messages' read: a failure keeps the list shown and says nothing.
+    void loadMessages();
+
+    // The data of the model's keyed reads: its loads fetch it, a save or a send writes it.
+    static constexpr ReadKey instructionsData = "instructions";
+    static constexpr ReadKey messagesData = "messages";
 
 private:
     ProjectRepository m_repository;

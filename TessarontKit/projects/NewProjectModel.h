@@ -49,7 +49,6 @@ inline constexpr std::string_view repositoryHint = "A folder with a git reposito
 inline constexpr std::string_view nextTitle = "Next: connect your product";
 inline constexpr std::string_view nextText =
     "You get a webhook address and a secret. Your product sends events there, and the team starts on them.";
-inline constexpr std::string_view cancel = "Cancel";
 inline constexpr std::string_view create = "Create project";
 inline constexpr std::string_view creating = "Creating…";
 inline constexpr std::string_view readySuffix = " is ready";
@@ -72,10 +71,6 @@ std::string repositoryLabel(const std::optional<std::string>& computer);
 Failure failure(const std::exception_ptr& error);
 
 }
-
-// Where the person's product posts its events: the base URL without slashes at its ends, then
-// "/v1/events/" and the project id as one encoded segment. None for an id that can be no segment.
-std::optional<std::string> webhookAddress(std::string_view baseURL, std::string_view projectId);
 
 class NewProjectModel : public ModelFrame<NewProjectState> {
 public:

@@ -1,10 +1,12 @@
 // SidebarModel: the sidebar's state: the section shown (the navigation's), the open-escalation
 // count, and one card per computer whose status line is worked out again every 30 seconds (a
-// heartbeat that ages past the online limit shows as offline without new data).
+// heartbeat that ages past the online limit shows as offline without new data; this computer's
+// card goes by its own runner's heartbeats).
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/hosting/RunnerHeartbeat.h"
+#include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/RunnerRecords.h"
@@ -43,14 +45,10 @@ public:
 
     static constexpr std::chrono::seconds redrawPeriod{30};
 
-    // now gives the wall-clock time of each redraw; zone the time zone of its times, looked up at
-    // the first card's line (finding the current zone reads the time zone database, which nothing
-    // needs before a computer is listed). navigation outlives the model.
-    static std::shared_ptr<SidebarModel> create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                                                std::function<const date::time_zone&()> zone);
-    // The same with a zone known now.
-    static std::shared_ptr<SidebarModel> create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                                                const date::time_zone& zone);
+    // clock gives the time of each redraw and the zone of its times, read at the first card's line
+    // (finding the current zone reads the time zone database, which nothing needs before a
+    // computer is listed). navigation outlives the model.
+    static std::shared_ptr<SidebarModel> create(WorkContext context, Navigation& navigation, WallClock clock);
 
     // How many periodic redraws there have been.
     std::int64_t redraws() const { return m_redraws; }
@@ -61,23 +59,26 @@ public:
     void setCount(std::int64_t count);
     void setRunners(std::vector<Runner> runners);
     void setActivity(std::vector<RoleActivity> roles);
+    // Where the card of the computer whose runner runs here learns that runner's own last
+    // answered heartbeat (read at every redraw), so it shows online however old the loaded list
+    // is.
+    void setHeartbeat(std::function<std::optional<RunnerHeartbeat>()> heartbeat);
 
     // Starts the periodic redraw (once).
     void start();
+    // No count and no cards; the section stays the navigation's.
+    void reset() override;
 
 private:
-    SidebarModel(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                 std::function<const date::time_zone&()> zone);
+    SidebarModel(WorkContext context, Navigation& navigation, WallClock clock);
 
     void redraw();
-    const date::time_zone& zone();
 
     Navigation& m_navigation;
-    std::function<Instant()> m_now;
-    std::function<const date::time_zone&()> m_findZone;
-    const date::time_zone* m_zone = nullptr; // found once, at the first use
+    WallClock m_clock;
     std::vector<Runner> m_runners;
     std::vector<RoleActivity> m_roles;
+    std::function<std::optional<RunnerHeartbeat>()> m_heartbeat;
     std::int64_t m_redraws = 0;
     bool m_started = false;
     Subscription m_section;

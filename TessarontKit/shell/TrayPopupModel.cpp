@@ -51,14 +51,14 @@ void TrayPopupModel::rebuild() {
         const auto& inbox = m_parts.inbox->state();
         next.title = inbox.needsYouTitle();
         next.count = inbox.openCount();
-        auto now = m_parts.now();
+        auto now = m_parts.clock.now();
         auto open = inbox.openEscalations();
         for (std::size_t index = 0; index < open.size() && index < maxCards; ++index) {
             const auto& escalation = open[index];
             State::Card card;
             card.id = escalation.id;
             card.source = inbox.source(escalation);
-            card.age = relativeTime(escalation.createdAt, now, m_parts.zone(), AgeForm::compact);
+            card.age = relativeTime(escalation.createdAt, now, m_parts.clock.zone(), AgeForm::compact);
             card.verdict = escalation.verdict;
             if (escalation.toolCall)
                 card.heldCall = ShellText::heldCallLine(*escalation.toolCall);
@@ -84,17 +84,30 @@ void TrayPopupModel::shown() {
         return;
     auto caller = m_showingScope.token();
     std::weak_ptr<RunnersModel> runners = m_parts.runners;
-    m_parts.inbox->load(m_showingScope.guard([runners, caller] {
+    auto thenRunners = m_showingScope.guard([runners, caller] {
         if (auto alive = runners.lock())
             alive->refresh({}, caller);
-    }),
-                        caller);
+    });
+    m_parts.inbox->load([thenRunners](const Ended&) { thenRunners(); }, caller);
 }
 
 void TrayPopupModel::hidden() {
     m_showing = false;
     m_showingScope.callOff();
     update([](State& next) { next.answerError.reset(); });
+}
+
+void TrayPopupModel::reset() {
+    // A showing number of its own: an answer sent before ends without words here.
+    ++m_showings;
+    m_showingScope.callOff();
+    ModelFrame::reset();
+    rebuild();
+}
+
+void TrayPopupModel::endWork() {
+    m_showingScope.callOff();
+    ModelFrame::endWork();
 }
 
 void TrayPopupModel::approve(const std::string& escalationId) { answer(escalationId, "approve"); }
@@ -108,11 +121,11 @@ void TrayPopupModel::answer(const std::string& escalationId, const char* kind) {
     std::weak_ptr<TrayPopupModel> weak = weak_from_this();
     auto showing = m_showings;
     m_parts.inbox->answer(escalationId, EscalationAnswer{EscalationAnswerKind(kind), std::nullopt, std::nullopt},
-                          [weak, showing](AnswerEnd end) {
+                          [weak, showing](const Ended& end) {
                               auto self = weak.lock();
                               if (!self || !self->m_showing || self->m_showings != showing)
                                   return;
-                              if (end.kind == AnswerEnd::Kind::failed && end.message)
+                              if (end.message)
                                   self->update([&](State& next) { next.answerError = end.message; });
                           });
 }

@@ -1,11 +1,15 @@
 // SummaryModel: the one weekly summary of the process, on the GUI thread: the chosen week and its
-// summary, the hypotheses whose answer is on its way, and the open edit form. A load that ends
-// after the week changed, or after a sign-out, is dropped; a late answer acts on the summary
+// summary, the hypotheses whose answer is on its way, and the open edit form. Loads are the
+// frame's keyed reads: only the latest applies, and one that started before the week changed, or
+// before an answer was stored, is dropped (so an answered proposal never comes back as proposed);
+// a load or answer that ends after a sign-out is dropped too. A late answer acts on the summary
 // shown when it ends and never closes the form of another hypothesis.
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/service/ModelServices.h"
+#include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/summary/HypothesisForm.h"
 #include "TessarontKit/summary/SummaryWeek.h"
 
@@ -17,14 +21,6 @@
 #include <string>
 
 namespace tessaront {
-
-// Where the model reads the current time and this computer's zone.
-struct SummaryClock {
-    std::function<Instant()> now;
-    std::function<const date::time_zone&()> zone;
-
-    static SummaryClock system();
-};
 
 struct SummaryState {
     // The chosen week's summary; none while nothing is loaded for it.
@@ -51,33 +47,32 @@ class SummaryModel : public ModelFrame<SummaryState>, public std::enable_shared_
 public:
     using State = SummaryState;
 
+    // clock: where the current week is read, in its zone.
     static std::shared_ptr<SummaryModel> create(ProjectRepository repository, WorkContext context,
-                                                std::function<void()> onSignedOut,
-                                                SummaryClock clock = SummaryClock::system());
+                                                std::function<void()> onSignedOut, WallClock clock = {});
+    // The summary of the main window, from the service graph's pieces.
+    static std::shared_ptr<SummaryModel> create(const ModelServices& services);
 
-    // Loads the chosen week; done runs once it ended.
-    void load(std::function<void()> done = {}, CancellationToken caller = {});
+    // Loads the chosen week; done hears how it ended.
+    void load(Done done = {}, CancellationToken caller = {});
     // Another week empties the summary and loads it; the chosen one does nothing.
     void selectWeek(Week week);
     // Sends the answer; done hears whether the service took it.
-    void answer(const Hypothesis& hypothesis, HypothesisAnswer answer, std::function<void(bool)> done = {});
+    void answer(const Hypothesis& hypothesis, HypothesisAnswer answer, Done done = {});
     void openForm(const Hypothesis& hypothesis);
     // The sheet's edits; ignored unless that hypothesis's form is the open one.
     void editForm(HypothesisForm form);
     void closeForm();
     // Approves the open form with its fields; closes it on success, when it is still the open one.
-    void approveForm(std::function<void(bool)> done = {});
+    void approveForm(Done done = {});
     // Sign-out: empties the summary, closes the form; answers and loads started before are dropped.
-    void reset();
+    void reset() override;
 
 private:
-    SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut, SummaryClock clock);
+    SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut, WallClock clock);
 
     ProjectRepository m_repository;
-    SummaryClock m_clock;
-    // Loads of the chosen week under way.
-    std::set<std::uint64_t> m_current;
-    std::uint64_t m_lastLoad = 0;
+    WallClock m_clock;
 };
 
 }

@@ -1,9 +1,10 @@
 // Test label: app-e2e
 // The real tessaront executable on an X server with a real notification server (python3-dbusmock's
 // notification daemon) and a tray host (a StatusNotifierWatcher) on its session bus, driven
-// through AT-SPI, against the account service emulator and the loopback fake cloud: signed in, an
-// escalation open at the start never notifies; one added while the window is closed shows one
-// notification with its four actions within 75 seconds; ActionInvoked from another sender answers
+// through AT-SPI, against the account service emulator and the loopback fake cloud: signed in, with
+// the account's "Urgent escalations" on, an escalation open at the start never notifies; an urgent
+// one added while the window is closed shows one notification with its four actions within 75
+// seconds; ActionInvoked from another sender answers
 // nothing, the server's "APPROVE" posts {"kind":"approve"} once; the tray item registers with the
 // host, and its popup, opened as the panel opens it, shows the first three open escalations and
 // answers the first with its Approve.
@@ -19,6 +20,9 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <QString>
+#include <QUrl>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -46,6 +50,7 @@ Escalation question(const std::string& id) {
     made.verdict = "Verdict of " + id;
     made.question = "Merge " + id + " into main?";
     made.createdAt = "2026-03-04T12:00:00Z";
+    made.urgent = true;
     return made;
 }
 
@@ -114,6 +119,7 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     test::acceptEmulatorTokens(cloud, emulator);
     cloud.setProjects({test::project("project-shop", "Shop")});
     cloud.setEscalations({question("e0")});
+    cloud.setAccountSettings(AccountSettings{"Grace", "Europe/Berlin", NotificationSettings{true, false, false}});
 
     test::TemporaryFolder root;
     install(root.path(), cloud, emulator);
@@ -167,6 +173,11 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     EXPECT_EQ(calls[0].actions, (std::vector<std::string>{"default", "Open", "APPROVE", "Approve", "REJECT", "Reject", "OPEN",
                                                           "Open in Tessaront"}));
     EXPECT_EQ(calls[0].hints["sound-name"], "message-new-instant");
+    // Who sent it, for the desktop to group and show it: the desktop entry and the icon's picture.
+    EXPECT_EQ(calls[0].hints["desktop-entry"], "tessaront");
+    EXPECT_TRUE(calls[0].icon.starts_with("file://") &&
+                std::filesystem::exists(QUrl(QString::fromStdString(calls[0].icon)).toLocalFile().toStdString()))
+        << calls[0].icon;
     // The server's first id: it showed nothing before.
     const std::string id = "1";
 

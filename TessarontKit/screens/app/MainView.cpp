@@ -1,7 +1,8 @@
 #include "TessarontKit/screens/app/MainView.h"
 
-#include "TessarontKit/screens/app/SectionFactory.h"
+#include "TessarontKit/screens/app/Sections.h"
 #include "TessarontKit/screens/app/SidebarView.h"
+#include "TessarontKit/screens/controls/PageStack.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/shell/AppServices.h"
@@ -12,7 +13,8 @@
 namespace tessaront {
 
 MainView::MainView(AppServices& services, SheetHost& sheets, QWidget* parent)
-    : QWidget(parent), m_services(services), m_sheets(sheets) {
+    : QWidget(parent), m_services(services),
+      m_context{services.work(), services.clock(), services.links(), sheets, services.navigation()} {
     Styling::fillBackground(*this, Palette::background());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,7 +24,7 @@ MainView::MainView(AppServices& services, SheetHost& sheets, QWidget* parent)
     divider->setFixedWidth(1);
     Styling::fillBackground(*divider, Palette::line());
     layout->addWidget(divider);
-    m_pages = new QStackedWidget(this);
+    m_pages = new PageStack(this);
     layout->addWidget(m_pages, 1);
 
     auto& navigation = m_services.navigation();
@@ -37,7 +39,7 @@ QWidget* MainView::currentPage() const { return m_pages->currentWidget(); }
 void MainView::show(SidebarSection section) {
     auto made = m_made.find(section);
     if (made == m_made.end()) {
-        auto* page = SectionFactory::page(section, m_services, m_sheets, m_pages);
+        auto* page = Sections::of(section).page(m_services, m_context, m_pages);
         m_pages->addWidget(page);
         made = m_made.emplace(section, page).first;
     }

@@ -3,11 +3,9 @@
 // close. The page presents them through the sheet host with defaultButton() as the Return key's.
 #pragma once
 
-#include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/connections/ConnectionForms.h"
 #include "contracts/ProjectRecords.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -25,27 +23,9 @@ namespace tessaront {
 class FormField;
 class ChoicePanel;
 class SuggestionCard;
+class SheetFooter;
+class SuggestionIconLoader;
 class TessarontButton;
-class Transport;
-
-// Loads suggestion icons in the background, at most once per address, and hands each to the
-// cards that asked while their sheet is shown.
-class SuggestionIconLoader {
-public:
-    // fetch: the bytes of an address (SuggestionIcons::fetch in the application).
-    using Fetch = std::function<std::optional<std::string>(const std::string& address, const CancellationToken&)>;
-    SuggestionIconLoader(WorkContext work, Fetch fetch);
-
-    // Calls loaded on the GUI thread with the image once it is there; never for an address that
-    // fails. A loaded image is handed at once.
-    void load(const std::string& address, std::function<void(const QImage&)> loaded);
-
-private:
-    WorkScope m_scope;
-    Fetch m_fetch;
-    std::map<std::string, QImage> m_images;
-    std::map<std::string, std::vector<std::function<void(const QImage&)>>> m_waiting;
-};
 
 class AddConnectionSheet : public QWidget {
 public:
@@ -63,7 +43,7 @@ public:
              const std::optional<std::string>& computer, bool busy, const std::optional<std::string>& error);
 
     TessarontButton* defaultButton() const { return m_connect; }
-    TessarontButton* cancelButton() const { return m_cancel; }
+    TessarontButton* cancelButton() const;
     FormField* nameField() const { return m_name; }
     FormField* sourceField() const { return m_source; }
     SuggestionCard* suggestionCard(const std::string& id) const;
@@ -86,8 +66,7 @@ private:
     QLabel* m_boxTitle;
     QLabel* m_boxText;
     QLabel* m_boxNote;
-    QLabel* m_error;
-    TessarontButton* m_cancel;
+    SheetFooter* m_footer = nullptr;
     TessarontButton* m_connect;
     QWidget* m_content;
 };
@@ -105,7 +84,7 @@ public:
              bool busy, const std::optional<std::string>& error);
 
     TessarontButton* defaultButton() const { return m_save; }
-    TessarontButton* cancelButton() const { return m_cancel; }
+    TessarontButton* cancelButton() const;
     FormField* nameField() const { return m_name; }
     FormField* sourceField() const { return m_source; }
 
@@ -116,8 +95,7 @@ private:
     FormField* m_name;
     FormField* m_source;
     QLabel* m_boxTitle;
-    QLabel* m_error;
-    TessarontButton* m_cancel;
+    SheetFooter* m_footer = nullptr;
     TessarontButton* m_save;
     QWidget* m_content;
 };

@@ -17,8 +17,9 @@
 
 namespace tessaront {
 
-ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer) {
+ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, WallClock clock,
+                                 QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer), m_clock(std::move(clock)) {
     setAccessibleName(QStringLiteral("Connection detail"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +31,8 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     words->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    m_name = Styling::label({}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
+    m_name = new ElidedLine(this);
+    Styling::styleLabel(*m_name, {}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no);
     nameRow->addWidget(m_name);
     m_chip = new KindChip(ConnectorKind::rest, this);
     nameRow->addWidget(m_chip);
@@ -81,7 +83,8 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     m_connector = connector;
     Styling::setLabelText(*m_name, Styling::text(connector.name));
     m_chip->setKind(connector.kind);
-    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer)));
+    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer, m_clock.now(),
+                                                                            m_clock.zone())));
 
     bool ready = connector.status == ConnectorStatus::ready;
     m_readOnly->setVisible(ready);
@@ -101,8 +104,7 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     }
     auto computerName = Styling::text(ConnectionText::computerName(computer));
     if (!ready && !m_card) {
-        auto model = RunnerCardModel::make(m_thisComputer.work.queue, m_thisComputer.work.pool, connector,
-                                           m_thisComputer.keys, m_thisComputer.signer, m_actions.refresh);
+        auto model = m_thisComputer.card(connector, m_thisComputer.keys, m_thisComputer.signer);
         m_card = new RunnerCardView(model, computerName, m_body);
         m_cardIdentity = identity;
         static_cast<QVBoxLayout*>(m_body->layout())->insertWidget(0, m_card);

@@ -77,7 +77,10 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     headRow->setSpacing(8);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, head));
+    // The title may wrap too: with "Confirm all" and the mode menu beside it, the head is the
+    // detail's widest row, and the project page at the window's least width has no room for it
+    // on one line.
+    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, head));
     m_toolsLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, head);
     words->addWidget(m_toolsLine);
     headRow->addLayout(words, 1);
@@ -192,7 +195,8 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     top->setSpacing(8);
     auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(13);
-    m_name = Styling::label({}, mono, Palette::text(), Styling::Wrap::no, this);
+    m_name = new ElidedLine(this);
+    Styling::styleLabel(*m_name, {}, mono, Palette::text(), Styling::Wrap::no);
     top->addWidget(m_name);
     m_badgeLabel = FilledLabel::badge(this);
     top->addWidget(m_badgeLabel);
@@ -205,7 +209,8 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     });
     top->addStretch(1);
     column->addLayout(top);
-    m_description = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    // A long description wraps in its row rather than widening the page.
+    m_description = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
     column->addWidget(m_description);
     layout->addLayout(column, 1);
     layout->addSpacing(8);

@@ -15,6 +15,7 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/inbox/AnswerSheet.h"
+#include "TessarontKit/service/Links.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -56,6 +57,36 @@ public:
 
 private:
     QLabel* m_body = nullptr;
+};
+
+// A held tool call: what Approve lets through while it is open, and the call's arguments as
+// indented JSON in a fixed-width face.
+class ToolCallSection : public QWidget {
+public:
+    explicit ToolCallSection(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addWidget(new SectionLabel(Styling::text(InboxText::toolCallHeading), this));
+        m_hint = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this);
+        layout->addWidget(m_hint);
+        m_arguments = Styling::label({}, Fonts::monospaced(13), Palette::text(), Styling::Wrap::yes, this);
+        m_arguments->setTextFormat(Qt::PlainText);
+        m_arguments->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(m_arguments);
+    }
+    void set(const std::optional<std::string>& hint, const std::string& arguments) {
+        if (hint)
+            showText(*m_hint, qt(*hint));
+        m_hint->setVisible(hint.has_value());
+        showText(*m_arguments, qt(arguments));
+    }
+    QLabel* hint() const { return m_hint; }
+    QLabel* arguments() const { return m_arguments; }
+
+private:
+    QLabel* m_hint = nullptr;
+    QLabel* m_arguments = nullptr;
 };
 
 // The round mark of an option.
@@ -215,7 +246,7 @@ using detail_view::OptionRow;
 using detail_view::Section;
 using detail_view::qt;
 
-EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, InboxClock clock,
+EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, WallClock clock,
                                            std::function<void(const std::string&)> onLink, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_clock(std::move(clock)), m_onLink(std::move(onLink)) {
     Styling::fillBackground(*this, Palette::background());
@@ -255,7 +286,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     m_question = new Section(InboxText::questionHeading, 6, sections);
     layout->addWidget(m_question);
     // A held tool call shows what Approve lets through: the tool, its server and its arguments.
-    m_toolCall = new Section(InboxText::toolCallHeading, 6, sections);
+    m_toolCall = new detail_view::ToolCallSection(sections);
     layout->addWidget(m_toolCall);
 
     m_optionsBox = new QWidget(sections);
@@ -377,8 +408,8 @@ void EscalationDetailView::render() {
         m_did->set(qt(*escalation.whatWasDone));
     m_did->setVisible(did);
     m_question->set(qt(escalation.question));
-    if (auto line = InboxText::toolCallLine(escalation))
-        m_toolCall->set(qt(*line + "\n" + escalation.toolCall->arguments));
+    if (escalation.toolCall)
+        m_toolCall->set(InboxText::toolCallLine(escalation), InboxText::toolCallArguments(escalation));
     m_toolCall->setVisible(escalation.toolCall.has_value());
     renderOptions(sending);
     renderFacts();
@@ -393,6 +424,7 @@ void EscalationDetailView::render() {
     if (!open)
         detail_view::showText(*m_answered, qt(InboxText::answeredLine(escalation)));
     m_note->setEnabled(open && !sending);
+    m_buttons[approveButton]->setLabel(qt(EscalationDetail::approveLabel(escalation, m_picked)));
     for (auto* button : m_buttons)
         button->setEnabled(open && !sending);
 }
@@ -461,7 +493,7 @@ void EscalationDetailView::renderEvidence() {
         QWidget* item = nullptr;
         // Only http and https open; any other address (file:, a custom scheme) would start a
         // local program through the desktop's opener, so it shows as plain text.
-        if (auto url = InboxText::openableURL(text)) {
+        if (auto url = Links::openable(text)) {
             auto* button = new TessarontButton(label, ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, box);
             auto icon = text.find("/pull/") != std::string::npos ? Lucide::gitPullRequest : Lucide::link;
             button->setIcon(LucideIcons::icon(icon, 13, Palette::text()));
@@ -500,37 +532,28 @@ void EscalationDetailView::press(int control) {
         openSheet(which == EscalationDetail::Control::edit ? EscalationAnswerKind::edit : EscalationAnswerKind::respond);
         return;
     }
-    send(m_escalation->id, EscalationDetail::answerOf(which, note, m_picked));
+    send(m_escalation->id, EscalationDetail::answerOf(*m_escalation, which, note, m_picked));
 }
 
 void EscalationDetailView::openSheet(const EscalationAnswerKind& kind) {
     // The sheet answers the escalation it was opened for, with the pick of that moment.
     auto id = m_escalation->id;
     auto picked = m_picked;
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    QPointer<EscalationDetailView> self(this);
     auto* sheet = new AnswerSheet(
         kind,
-        [self, presentation, id, kind, picked](const std::string& text) {
-            if (!self)
-                return;
-            if (*presentation)
-                self->m_sheets.close(**presentation);
-            self->send(id, EscalationDetail::sheetAnswer(kind, text, picked));
+        [this, id, kind, picked](const std::string& text) {
+            m_sheet.close();
+            send(id, EscalationDetail::sheetAnswer(kind, text, picked));
         },
-        [self, presentation] {
-            if (self && *presentation)
-                self->m_sheets.dismiss();
-        });
-    *presentation = m_sheets.present(
-        SheetHost::Sheet{sheet, Styling::text(InboxText::sheetTitle(kind)), sheet->sendButton(), 480, {}});
-    if (*presentation)
+        [this] { m_sheet.reset(); });
+    m_sheet = m_sheets.present(SheetHost::Sheet{sheet, Styling::text(InboxText::sheetTitle(kind)), sheet->sendButton(), 480, {}});
+    if (m_sheet)
         sheet->focusText();
 }
 
 void EscalationDetailView::send(const std::string& id, EscalationAnswer answer) {
     QPointer<EscalationDetailView> self(this);
-    m_model->answer(id, std::move(answer), [self, id](AnswerEnd end) {
+    m_model->answer(id, std::move(answer), [self, id](const Ended& end) {
         // A send that ends after another escalation was opened leaves that one's note alone.
         if (!self || !self->m_escalation || self->m_escalation->id != id)
             return;

@@ -7,7 +7,8 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/EscalationRecords.h"
 
 #include <QWidget>
@@ -27,19 +28,19 @@ namespace tessaront {
 
 class FlowLayout;
 class InboxModel;
-class SheetHost;
 class StatusChip;
 class TessarontButton;
 
 namespace detail_view {
 class OptionRow;
 class Section;
+class ToolCallSection;
 }
 
 class EscalationDetailView : public QWidget {
 public:
     // onLink: open this address; sheets presents the answer sheet; both outlive the view.
-    EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, InboxClock clock,
+    EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, WallClock clock,
                          std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
     ~EscalationDetailView() override;
 
@@ -65,7 +66,9 @@ private:
 
     std::shared_ptr<InboxModel> m_model;
     SheetHost& m_sheets;
-    InboxClock m_clock;
+    // The answer sheet of this detail; it closes with the detail.
+    SheetHost::Handle m_sheet;
+    WallClock m_clock;
     std::function<void(const std::string&)> m_onLink;
 
     std::optional<Escalation> m_escalation;
@@ -79,7 +82,7 @@ private:
     QLabel* m_title = nullptr;
     detail_view::Section* m_did = nullptr;
     detail_view::Section* m_question = nullptr;
-    detail_view::Section* m_toolCall = nullptr;
+    detail_view::ToolCallSection* m_toolCall = nullptr;
     QWidget* m_optionsBox = nullptr;
     std::vector<detail_view::OptionRow*> m_options;
     QWidget* m_facts = nullptr;

@@ -138,7 +138,7 @@ private:
 using inbox_detail::EmptyInboxView;
 using inbox_detail::FilterTab;
 
-InboxListView::InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock,
+InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
                              std::function<void(const std::string&)> onOpen, std::function<void(const std::string&)> onLink,
                              QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_clock(std::move(clock)), m_onOpen(std::move(onOpen)),
@@ -224,7 +224,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
     for (auto* tab : m_tabs)
         tab->set(tab->filter() == state.filter);
 
-    const auto& message = m_problem ? m_problem : state.error();
+    const auto& message = m_problem ? m_problem : state.error() ? state.error() : state.notice;
     if (message) {
         auto text = QString::fromStdString(*message);
         if (m_message->text() != text)
@@ -268,7 +268,7 @@ void InboxListView::answer(int row, int action) {
     }
     auto kind = action == int(CardButton::approve) ? EscalationAnswerKind::approve : EscalationAnswerKind::reject;
     QPointer<InboxListView> self(this);
-    m_model->answer(card.id, EscalationAnswer{kind, std::nullopt, std::nullopt}, [self](AnswerEnd end) {
+    m_model->answer(card.id, EscalationAnswer{kind, std::nullopt, std::nullopt}, [self](const Ended& end) {
         if (!self)
             return;
         self->m_problem = EscalationDetail::listProblem(end);

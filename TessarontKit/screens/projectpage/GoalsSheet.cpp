@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/TextChips.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -40,11 +41,8 @@ void showText(FormField& field, const std::string& text) {
 
 GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actions, RepositoryField::Chooser chooser,
                        QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)) {
-    Styling::fillBackground(*this, Palette::surface());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
+    : SheetFrame(18, parent), m_actions(std::move(actions)) {
+    auto* layout = body();
     layout->addWidget(sheetHeader(QStringLiteral("Edit goals"),
                                   QStringLiteral("Agents plan every week against the goal and its metric."), this));
     auto field = [this](const QString& title, const QString& placeholder, std::string GoalsForm::*member,
@@ -93,6 +91,7 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     m_add = new TessarontButton(QStringLiteral("Add"), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::hug, this);
     m_add->setEnabled(false);
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
+    m_adding->editor()->installEventFilter(this);
     addRow->addWidget(m_adding, 1);
     addRow->addWidget(m_add, 0, Qt::AlignVCenter);
     reserved->addLayout(addRow);
@@ -106,25 +105,18 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     m_repository = new RepositoryField(label, std::nullopt, std::move(repositoryActions), std::move(chooser), this);
     layout->addWidget(m_repository);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    layout->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+    auto* footer = addFooter([this] {
         if (m_actions.onClose)
             m_actions.onClose();
     });
+    m_error = footer->errorLine();
+    m_cancel = footer->cancelButton();
     m_primary = new TessarontButton(QStringLiteral("Save"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onSave)
             m_actions.onSave();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_primary);
-    layout->addLayout(buttons);
+    footer->addTrailing(m_primary);
 }
 
 void GoalsSheet::change(const std::function<void(GoalsForm&)>& edit) {
@@ -133,6 +125,20 @@ void GoalsSheet::change(const std::function<void(GoalsForm&)>& edit) {
     m_form = next;
     if (m_actions.onChange)
         m_actions.onChange(std::move(next));
+}
+
+// Return in the item field is its Add while there is something to add; it never reaches the
+// sheet's Save, which would drop the typed item. With the field blank it saves as elsewhere.
+bool GoalsSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_adding->editor() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier) && m_add->isEnabled()) {
+            addItem();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GoalsSheet::addItem() {
@@ -160,9 +166,7 @@ void GoalsSheet::render(const GoalsForm& form, bool busy, const std::optional<st
     auto path = QString::fromStdString(form.repositoryPath);
     if (m_repository->path() != path)
         m_repository->setPath(path);
-    m_error->setVisible(error.has_value());
-    if (error)
-        Styling::setLabelText(*m_error, QString::fromStdString(*error));
+    footer()->setError(error);
     m_primary->setLabel(busy ? QStringLiteral("Saving…") : QStringLiteral("Save"));
 }
 

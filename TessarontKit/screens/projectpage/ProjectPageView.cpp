@@ -1,17 +1,20 @@
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 
-#include "TessarontKit/connections/SuggestionIcons.h"
+#include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/InstructionCalls.h"
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/PageStack.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
@@ -21,6 +24,8 @@
 #include "TessarontKit/screens/projectpage/RoleSheet.h"
 #include "TessarontKit/screens/projectpage/TeamTab.h"
 #include "TessarontKit/screens/projects/InstructionViews.h"
+#include "TessarontKit/service/Links.h"
+#include "TessarontKit/shell/Navigation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,9 +41,11 @@ constexpr int anyWidth = 1 << 20;
 
 }
 
-ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
+ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, Services services, PageContext& context,
                                  QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_context(std::move(context)) {
+    : QWidget(parent), m_model(std::move(model)), m_services(std::move(services)), m_context(context),
+      m_sheet(context.sheets, [this](const SheetKey& key) { return makeSheet(key.kind); },
+              [this](const SheetKey& key) { sheetDismissed(key); }) {
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -58,10 +65,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
                                      ButtonSize::regular, ButtonWidth::hug, status);
     connect(m_tryAgain, &QAbstractButton::clicked, this, [this] { m_model->retry(); });
     m_backToList = new TextLink(QStringLiteral("Back to projects"), status);
-    connect(m_backToList, &QAbstractButton::clicked, this, [this] {
-        if (m_context.onBack)
-            m_context.onBack();
-    });
+    connect(m_backToList, &QAbstractButton::clicked, this, [this] { back(); });
     statusActions->addWidget(m_tryAgain);
     statusActions->addWidget(m_backToList);
     statusActions->addStretch();
@@ -75,10 +79,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     auto* column = page->columnLayout();
     column->setSpacing(24);
     ProjectHeader::Actions actions;
-    actions.back = [this] {
-        if (m_context.onBack)
-            m_context.onBack();
-    };
+    actions.back = [this] { back(); };
     actions.setPaused = [this](bool paused) { m_model->setPaused(paused); };
     actions.runNow = [this] { m_model->runNow(); };
     actions.addRole = [this] { m_model->addRole(); };
@@ -91,7 +92,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_message = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, page->column());
     column->addWidget(m_message);
-    m_tabStack = new QStackedWidget(page->column());
+    m_tabStack = new PageStack(page->column());
     m_tabStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_team = new TeamTab([this](const RoleAssignment& role) { m_model->editRole(role); }, m_context.clock, m_tabStack);
     m_goals = new GoalsTab(m_tabStack);
@@ -102,17 +103,14 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
          [&instructions](const std::string& scope) { instructions.edit(scope); },
          [&instructions] { instructions.send(); },
          [&instructions](const MessageForm& form) { instructions.setMessageForm(form); }},
-        {}, m_tabStack);
-    auto work = m_context.work ? *m_context.work : m_model->work();
+        m_context.clock, m_tabStack);
+    auto card = [model = m_model](const Connector& connector, ConnectorKeys* keys, ConnectorSignIn* signer) {
+        return model->runnerCard(connector, keys, signer);
+    };
     m_connectionsTab = new ConnectionsTab(
         m_model->connectionActions(), [this](const std::string& id) { m_model->selectConnector(id); },
-        {work, m_context.keys, m_context.signer}, m_tabStack);
-    m_connectionsTab->setComputer(m_context.computer);
-    if (m_context.iconTransport)
-        m_icons = std::make_unique<SuggestionIconLoader>(
-            work, [transport = m_context.iconTransport](const std::string& address, const CancellationToken& cancel) {
-                return SuggestionIcons::fetch(*transport, address, cancel);
-            });
+        {std::move(card), m_services.keys, m_services.signer}, m_context.clock, m_tabStack);
+    m_connectionsTab->setComputer(m_services.computer);
     for (auto* tab : {static_cast<QWidget*>(m_team), static_cast<QWidget*>(m_goals),
                       static_cast<QWidget*>(m_instructionsTab), static_cast<QWidget*>(m_connectionsTab)})
         m_tabStack->addWidget(tab);
@@ -120,20 +118,17 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     column->addStretch();
     m_phases->addWidget(page);
 
+    // While the page shows, an action that outlived an earlier showing tells its end here alone.
+    // The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) { m_model->appeared(showing.token()); });
     m_subscription = m_model->observe([this] { render(); });
     m_instructionsSubscription = m_model->instructions().observe([this] { render(); });
     render();
 }
 
-ProjectPageView::~ProjectPageView() {
-    m_subscription.reset();
-    m_instructionsSubscription.reset();
-    if (m_shown.kind != SheetKind::none) {
-        auto presentation = m_shown.presentation;
-        m_shown = {};
-        m_sheets.close(presentation);
-    }
-}
+ProjectPageView::~ProjectPageView() = default;
+
+void ProjectPageView::back() { m_context.navigation.closeProject(); }
 
 void ProjectPageView::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
     m_connectionsTab->setServices(keys, signer);
@@ -227,58 +222,79 @@ void ProjectPageView::render() {
     }
 }
 
-RoleSheet* ProjectPageView::roleSheet() const {
-    return m_shown.kind == SheetKind::role ? static_cast<RoleSheet*>(m_shown.content) : nullptr;
+template <typename Content>
+Content* ProjectPageView::shownSheet(SheetKind kind) const {
+    const auto& shown = m_sheet.shown();
+    return shown && shown->kind == kind ? m_sheet.content<Content>(*shown) : nullptr;
 }
 
-GoalsSheet* ProjectPageView::goalsSheet() const {
-    return m_shown.kind == SheetKind::goals ? static_cast<GoalsSheet*>(m_shown.content) : nullptr;
-}
+RoleSheet* ProjectPageView::roleSheet() const { return shownSheet<RoleSheet>(SheetKind::role); }
+
+GoalsSheet* ProjectPageView::goalsSheet() const { return shownSheet<GoalsSheet>(SheetKind::goals); }
 
 AddConnectionSheet* ProjectPageView::addConnectionSheet() const {
-    return m_shown.kind == SheetKind::addConnection ? static_cast<AddConnectionSheet*>(m_shown.content) : nullptr;
+    return shownSheet<AddConnectionSheet>(SheetKind::addConnection);
 }
 
 EditConnectionSheet* ProjectPageView::editConnectionSheet() const {
-    return m_shown.kind == SheetKind::editConnection ? static_cast<EditConnectionSheet*>(m_shown.content) : nullptr;
+    return shownSheet<EditConnectionSheet>(SheetKind::editConnection);
 }
 
-InstructionSheet* ProjectPageView::instructionSheet() const {
-    return m_shown.kind == SheetKind::instruction ? static_cast<InstructionSheet*>(m_shown.content) : nullptr;
+InstructionSheet* ProjectPageView::instructionSheet() const { return shownSheet<InstructionSheet>(SheetKind::instruction); }
+
+std::optional<ProjectPageView::SheetKey> ProjectPageView::wantedSheet() const {
+    const auto& state = m_model->state();
+    auto number = state.sheetShowing;
+    if (!state.project)
+        return std::nullopt;
+    if (state.roleForm)
+        return SheetKey{SheetKind::role, number};
+    if (state.goalsForm)
+        return SheetKey{SheetKind::goals, number};
+    if (state.editForm)
+        return SheetKey{SheetKind::editConnection, number};
+    if (state.connectionSheet)
+        return SheetKey{SheetKind::addConnection, number};
+    if (m_model->instructions().state().editing)
+        return SheetKey{SheetKind::instruction, number};
+    return std::nullopt;
 }
 
 // The sheet follows the model: shown while its form is set, one presentation per opening.
 void ProjectPageView::renderSheet() {
+    m_sheet.follow(wantedSheet());
     const auto& state = m_model->state();
     const auto& instructions = m_model->instructions().state();
-    auto wanted = !state.project              ? SheetKind::none
-                  : state.roleForm            ? SheetKind::role
-                  : state.goalsForm           ? SheetKind::goals
-                  : state.editForm            ? SheetKind::editConnection
-                  : state.connectionSheet     ? SheetKind::addConnection
-                  : instructions.editing      ? SheetKind::instruction
-                                              : SheetKind::none;
-    if (m_shown.kind != SheetKind::none && (m_shown.kind != wanted || m_shown.number != state.sheetShowing)) {
-        auto presentation = m_shown.presentation;
-        m_shown = {};
-        m_sheets.close(presentation);
-    }
-    if (wanted != SheetKind::none && m_shown.kind == SheetKind::none)
-        presentSheet(wanted, state.sheetShowing);
     if (auto* role = roleSheet())
         role->render(*state.project, *state.roleForm, state.busy(), state.sheetError);
     if (auto* goals = goalsSheet())
         goals->render(*state.goalsForm, state.busy(), state.sheetError);
     if (auto* edit = editConnectionSheet())
-        edit->set(*state.project, *state.editForm, m_context.computer, state.busy(), state.sheetError);
+        edit->set(*state.project, *state.editForm, m_services.computer, state.busy(), state.sheetError);
     if (auto* add = addConnectionSheet())
-        add->set(*state.project, state.connectionForm, state.suggestions, m_context.computer, state.busy(),
+        add->set(*state.project, state.connectionForm, state.suggestions, m_services.computer, state.busy(),
                  state.sheetError);
     if (auto* instruction = instructionSheet())
         instruction->set(*instructions.editing, instructions.saving, instructions.saveError);
 }
 
-void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
+void ProjectPageView::sheetDismissed(const SheetKey& key) {
+    if (key.kind == SheetKind::instruction) {
+        m_model->instructions().closeSheet();
+        return;
+    }
+    if (m_model->state().sheetShowing != key.number)
+        return;
+    switch (key.kind) {
+    case SheetKind::role: m_model->closeRoleSheet(); break;
+    case SheetKind::goals: m_model->closeGoalsSheet(); break;
+    case SheetKind::editConnection: m_model->closeEditSheet(); break;
+    case SheetKind::addConnection: m_model->closeAddSheet(); break;
+    case SheetKind::instruction: break;
+    }
+}
+
+SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
     const auto& state = m_model->state();
     SheetHost::Sheet sheet;
     if (kind == SheetKind::role) {
@@ -305,11 +321,8 @@ void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
         actions.onForm = [this](const ConnectionForm& form) { m_model->setConnectionForm(form); };
         actions.onConnect = [this] { m_model->addConnection(); };
         actions.onClose = [this] { m_model->closeAddSheet(); };
-        actions.openLink = [this](const std::string& address) {
-            if (m_context.openLink && SuggestionIcons::mayOpen(address))
-                m_context.openLink(address);
-        };
-        auto* content = new AddConnectionSheet(std::move(actions), m_icons.get());
+        actions.openLink = [&links = m_context.links](const std::string& address) { links.open(address); };
+        auto* content = new AddConnectionSheet(std::move(actions), m_services.icons);
         sheet.content = content;
         sheet.title = QStringLiteral("Add connection");
         sheet.defaultButton = content->defaultButton();
@@ -326,38 +339,15 @@ void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
         actions.onChange = [this](GoalsForm form) { m_model->setGoalsForm(std::move(form)); };
         actions.onSave = [this] { m_model->saveGoals(); };
         actions.onClose = [this] { m_model->closeGoalsSheet(); };
-        auto* content = new GoalsSheet(m_context.computer, std::move(actions));
+        auto* content = new GoalsSheet(m_services.computer, std::move(actions));
         sheet.content = content;
         sheet.title = QStringLiteral("Edit goals");
         sheet.defaultButton = content->primaryButton();
     }
-    auto* content = sheet.content;
-    // Dismissed by Escape or the window: the form goes, unless a newer sheet took its place.
-    sheet.closed = [this, kind, number] {
-        if (m_shown.kind == kind && m_shown.number == number)
-            m_shown = {};
-        if (kind == SheetKind::instruction) {
-            m_model->instructions().closeSheet();
-            return;
-        }
-        if (m_model->state().sheetShowing != number)
-            return;
-        switch (kind) {
-        case SheetKind::role: m_model->closeRoleSheet(); break;
-        case SheetKind::goals: m_model->closeGoalsSheet(); break;
-        case SheetKind::editConnection: m_model->closeEditSheet(); break;
-        case SheetKind::addConnection: m_model->closeAddSheet(); break;
-        case SheetKind::instruction:
-        case SheetKind::none: break;
-        }
-    };
     sheet.mayCancel = [this, kind] {
         return kind == SheetKind::instruction ? !m_model->instructions().state().saving : !m_model->state().busy();
     };
-    auto presentation = m_sheets.present(std::move(sheet));
-    if (!presentation)
-        return;
-    m_shown = {kind, number, *presentation, content};
+    return sheet;
 }
 
 }

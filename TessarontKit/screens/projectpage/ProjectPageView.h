@@ -6,8 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "contracts/ActivityRecords.h"
 
 #include <QWidget>
@@ -33,37 +32,32 @@ class GoalsSheet;
 class InstructionSheet;
 class InstructionsTab;
 class SuggestionIconLoader;
-class Transport;
 class GoalsTab;
 class RoleSheet;
 class ProjectHeader;
 class ProjectPageModel;
 class ProjectTabs;
-class SheetHost;
 class TeamTab;
 class TessarontButton;
 class TextLink;
+struct PageContext;
 
 class ProjectPageView : public QWidget {
 public:
-    struct Context {
+    struct Services {
         // The name of the computer that runs the agents, when the account has exactly one.
         std::optional<std::string> computer;
-        std::function<void()> onBack;
-        InboxClock clock;
-        // Where the runner card's keyring work runs; this computer's keys and sign-in while its
-        // runner runs (none on another computer, see setServices).
-        std::optional<WorkContext> work;
+        // This computer's keys and sign-in while its runner runs (none on another computer, see
+        // setServices).
         ConnectorKeys* keys = nullptr;
         ConnectorSignIn* signer = nullptr;
-        // What fetches the icons of suggested connections; none: plain squares.
-        std::shared_ptr<Transport> iconTransport;
-        // Opens a supplier's page (only http and https reach it); none: nothing opens.
-        std::function<void(const std::string&)> openLink;
+        // What loads the icons of suggested connections; none: plain squares.
+        SuggestionIconLoader* icons = nullptr;
     };
 
-    // sheets outlives the view.
-    ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
+    // context outlives the view: its sheet host shows the page's sheets, its navigation's closing
+    // of the project is the way back, its link opener opens a supplier's page.
+    ProjectPageView(std::shared_ptr<ProjectPageModel> model, Services services, PageContext& context,
                     QWidget* parent = nullptr);
     ~ProjectPageView() override;
 
@@ -95,15 +89,28 @@ public:
     ConnectionsTab* connectionsTab() const { return m_connectionsTab; }
 
 private:
-    enum class SheetKind { none, role, goals, editConnection, addConnection, instruction };
+    enum class SheetKind { role, goals, editConnection, addConnection, instruction };
+    // The sheet the state asks for: which one, for which opening.
+    struct SheetKey {
+        SheetKind kind;
+        std::uint64_t number;
+        friend bool operator==(const SheetKey&, const SheetKey&) = default;
+    };
     void render();
     void renderSheet();
     void showTab(QWidget* tab);
-    void presentSheet(SheetKind kind, std::uint64_t number);
+    std::optional<SheetKey> wantedSheet() const;
+    SheetHost::Sheet makeSheet(SheetKind kind);
+    // The sheet went by Escape or the window: its form goes, unless a newer sheet took its place.
+    void sheetDismissed(const SheetKey& key);
+    template <typename Content>
+    Content* shownSheet(SheetKind kind) const;
+
+    void back();
 
     std::shared_ptr<ProjectPageModel> m_model;
-    SheetHost& m_sheets;
-    Context m_context;
+    Services m_services;
+    PageContext& m_context;
     std::vector<RoleActivity> m_activity;
     QStackedWidget* m_phases = nullptr;
     QLabel* m_statusText = nullptr;
@@ -117,14 +124,7 @@ private:
     GoalsTab* m_goals = nullptr;
     InstructionsTab* m_instructionsTab = nullptr;
     ConnectionsTab* m_connectionsTab = nullptr;
-    std::unique_ptr<SuggestionIconLoader> m_icons;
-    struct Shown {
-        SheetKind kind = SheetKind::none;
-        std::uint64_t number = 0;
-        std::uint64_t presentation = 0;
-        QWidget* content = nullptr;
-    };
-    Shown m_shown;
+    SheetBinding<SheetKey> m_sheet;
     // The project (by its version) and activity each tab was last drawn with; none drawn yet.
     struct Drawn {
         std::optional<std::uint64_t> team, goals, connections;

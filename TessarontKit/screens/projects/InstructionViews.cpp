@@ -8,15 +8,16 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/projects/MessageViews.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -34,7 +35,6 @@ constexpr std::string_view messageTheTeam = "Message the team";
 constexpr std::string_view loading = "Loading…";
 constexpr std::string_view edit = "Edit";
 constexpr std::string_view add = "Add";
-constexpr std::string_view cancel = "Cancel";
 constexpr std::string_view save = "Save";
 constexpr std::string_view saving = "Saving…";
 constexpr std::string_view restore = "Restore";
@@ -71,34 +71,6 @@ QWidget* hintRow(std::string_view tail, QWidget* parent) {
                       1);
     return row;
 }
-
-// The sheet's editor: Return starts a new line as in any text editor, Ctrl+Return saves, Tab
-// leaves it.
-class InstructionEditor : public QPlainTextEdit {
-public:
-    InstructionEditor(std::function<void()> onSave, QWidget* parent) : QPlainTextEdit(parent), m_onSave(std::move(onSave)) {
-        setTabChangesFocus(true);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & Qt::ControlModifier)) {
-            if (m_onSave)
-                m_onSave();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onSave;
-};
 
 }
 
@@ -212,7 +184,7 @@ bool VersionRow::isCurrent() const { return !m_current->isHidden(); }
 using instruction_detail::RoleRow;
 using instruction_detail::VersionRow;
 
-InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<Instant()> now, QWidget* parent)
+InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock, QWidget* parent)
     : QWidget(parent), m_compact(compact), m_actions(std::move(actions)) {
     auto* outer = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -292,7 +264,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
                  if (m_actions.onSend)
                      m_actions.onSend();
              }},
-            true, std::move(now), composerCard);
+            true, std::move(clock), composerCard);
         composerLayout->addWidget(m_composer);
         sideColumn->addWidget(composerCard);
         m_recentCard = new Card(side);
@@ -406,20 +378,16 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     header->addWidget(m_summary);
     column->addLayout(header);
 
-    m_editor = new InstructionEditor(
-        [this] {
-            if (m_save->isEnabled())
-                m_save->click();
-        },
-        m_body);
+    // Instructions are long texts: Return starts a new line as in any text editor, Ctrl+Return saves.
+    auto* editor = new MultiLineField({MultiLineField::Return::newLine, std::nullopt, {8, 8}}, m_body);
+    editor->onSubmit = [this] {
+        if (m_save->isEnabled())
+            m_save->click();
+    };
+    m_editor = editor;
     m_editor->setFont(Fonts::system(15));
     m_editor->setAccessibleName(Styling::text(editorName));
     m_editor->setMinimumHeight(150);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                           " padding: 8px; selection-background-color: %4; selection-color: %5; }"
-                                           "QPlainTextEdit:focus { border: 1.5px solid %4; }")
-                                .arg(Palette::sidebar().name(), Palette::text().name(), Palette::line().name(),
-                                     Palette::accent().name(), Palette::onAccent().name()));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_setting)
             return;
@@ -440,26 +408,21 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     m_versionsBlock->hide();
     column->addWidget(m_versionsBlock);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_body);
-    m_error->hide();
-    column->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_cancel = new TessarontButton(Styling::text(cancel), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, m_body);
+    m_footer = new SheetFooter(
+        [this] {
+            if (m_actions.onClose)
+                m_actions.onClose();
+        },
+        16, m_body);
+    m_error = m_footer->errorLine();
+    m_cancel = m_footer->cancelButton();
     m_save = new TessarontButton(Styling::text(save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onClose)
-            m_actions.onClose();
-    });
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (m_form.hasChanges() && m_actions.onSave)
             m_actions.onSave();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    m_footer->addTrailing(m_save);
+    column->addWidget(m_footer);
     column->addStretch(1);
 }
 
@@ -515,12 +478,7 @@ void InstructionSheet::set(const InstructionForm& form, bool busy, const std::op
         m_versions[i]->set(form.versions[i], form.current && form.current->version == form.versions[i].version);
     m_versionsBlock->setVisible(!form.versions.empty());
 
-    if (error) {
-        setIfChanged(*m_error, Styling::text(*error));
-        m_error->show();
-    } else {
-        m_error->hide();
-    }
+    m_footer->setError(error);
     m_save->setLabel(Styling::text(busy ? saving : save));
     m_save->setEnabled(!busy && form.hasChanges());
     m_body->setEnabled(!busy);

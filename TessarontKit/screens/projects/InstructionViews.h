@@ -8,6 +8,7 @@
 
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -26,6 +27,7 @@ namespace tessaront {
 
 class MessageFields;
 class RecentMessages;
+class SheetFooter;
 class TessarontButton;
 
 namespace instruction_detail {
@@ -52,7 +54,8 @@ public:
     };
 
     // compact: the narrow layout, with a button to the message sheet instead of the composer.
-    InstructionsTab(bool compact, Actions actions, std::function<Instant()> now = {}, QWidget* parent = nullptr);
+    // clock: the one the composer's expiry choices count from.
+    InstructionsTab(bool compact, Actions actions, WallClock clock, QWidget* parent = nullptr);
 
     void set(const Shown& shown);
 
@@ -116,6 +119,7 @@ private:
     QWidget* m_versionsBlock = nullptr;
     QVBoxLayout* m_versionLayout = nullptr;
     std::vector<instruction_detail::VersionRow*> m_versions;
+    SheetFooter* m_footer = nullptr;
     QLabel* m_error = nullptr;
     TessarontButton* m_cancel = nullptr;
     TessarontButton* m_save = nullptr;

@@ -4,17 +4,15 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QClipboard>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -89,13 +87,8 @@ QVBoxLayout* stepColumn(QWidget* step) {
 
 }
 
-NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, RepositoryField::Chooser chooser,
-                                 Copy copy, QWidget* parent)
-    : QWidget(parent), m_model(std::make_unique<NewProjectModel>(std::move(services.repository), services.work,
-                                                                 std::move(services.onSignedOut))),
-      m_onClose(std::move(onClose)), m_copy(std::move(copy)) {
-    if (!m_copy)
-        m_copy = &NewProjectSheet::copySecretToClipboard;
+NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_model(std::move(services.model)), m_onClose(std::move(onClose)), m_copy(std::move(services.copy)) {
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(NewProjectText::title));
     auto* layout = new QVBoxLayout(this);
@@ -117,7 +110,7 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
         Styling::text(NewProjectText::repositoryLabel(services.computer)), Styling::text(NewProjectText::repositoryHint),
         {[this](const QString& path) { m_model->setRepositoryPath(path.toStdString()); },
          [this](const QString& path, const QString&) { m_model->choseFolder(path.toStdString()); }},
-        std::move(chooser), m_first);
+        std::move(services.chooser), m_first);
     first->addWidget(m_repository);
     first->addWidget(noteBox(NewProjectText::nextTitle, NewProjectText::nextText, m_first));
     m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_first);
@@ -126,24 +119,23 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
     first->addStretch(1);
     m_steps->addWidget(m_first);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_quiet = new TessarontButton(Styling::text(NewProjectText::cancel), ButtonKind::quiet, ButtonSize::regular,
-                                  ButtonWidth::hug, this);
+    // The footer's Cancel becomes "Copy secret" on the second step; the error line is the first
+    // step's own.
+    auto* footer = new SheetFooter(
+        [this] {
+            if (showsSecondStep()) {
+                if (const auto& created = m_model->state().form.created; created && m_copy)
+                    m_copy(created->webhookSecret);
+            } else if (m_onClose) {
+                m_onClose();
+            }
+        },
+        0, this);
+    m_quiet = footer->cancelButton();
     m_primary = new TessarontButton(Styling::text(NewProjectText::create), ButtonKind::primary, ButtonSize::regular,
                                     ButtonWidth::hug, this);
-    buttons->addWidget(m_quiet);
-    buttons->addWidget(m_primary);
-    layout->addLayout(buttons);
-    connect(m_quiet, &QAbstractButton::clicked, this, [this] {
-        if (showsSecondStep()) {
-            if (const auto& created = m_model->state().form.created)
-                m_copy(Styling::text(created->webhookSecret));
-        } else if (m_onClose) {
-            m_onClose();
-        }
-    });
+    footer->addTrailing(m_primary);
+    layout->addWidget(footer);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (showsSecondStep()) {
             if (m_onClose)
@@ -165,15 +157,6 @@ bool NewProjectSheet::mayCancel() const {
 }
 
 bool NewProjectSheet::showsSecondStep() const { return m_second && m_steps->currentWidget() == m_second; }
-
-void NewProjectSheet::copySecretToClipboard(const QString& text) {
-    auto* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data);
-}
 
 void NewProjectSheet::buildSecondStep() {
     const auto& created = *m_model->state().form.created;

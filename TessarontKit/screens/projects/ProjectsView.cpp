@@ -11,6 +11,7 @@
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,7 +161,7 @@ void ProjectRow::paintEvent(QPaintEvent*) {
 using projects_detail::ProjectRow;
 
 ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std::function<void()> onNew,
-                           std::function<void(const Project&)> onOpen, InboxClock clock, QWidget* parent)
+                           std::function<void(const Project&)> onOpen, WallClock clock, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_compact(compact), m_onNew(std::move(onNew)),
       m_onOpen(std::move(onOpen)), m_clock(std::move(clock)) {
     Styling::fillBackground(*this, Palette::background());
@@ -219,24 +220,13 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     layout->addWidget(m_status);
     layout->addStretch(1);
 
+    // Each showing loads afresh; hiding calls the load of that showing off. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) { m_model->load({}, showing.token()); });
     m_subscription = m_model->observe([this] { render(); });
     render();
 }
 
-ProjectsView::~ProjectsView() { m_showing.request_stop(); }
-
-void ProjectsView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Each showing loads afresh; hiding calls the load of that showing off.
-    m_showing.request_stop();
-    m_showing = std::stop_source();
-    m_model->load({}, CancellationToken(m_showing.get_token()));
-}
-
-void ProjectsView::hideEvent(QHideEvent* event) {
-    m_showing.request_stop();
-    QWidget::hideEvent(event);
-}
+ProjectsView::~ProjectsView() = default;
 
 void ProjectsView::render() {
     const auto& state = m_model->state();
@@ -247,7 +237,7 @@ void ProjectsView::render() {
         kept.emplace(row->id(), row);
     std::vector<ProjectRow*> rows;
     auto now = m_clock.now();
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     for (const auto& project : state.projects) {
         if (std::any_of(rows.begin(), rows.end(), [&](ProjectRow* row) { return row->id() == project.id; }))
             continue; // one row per id
@@ -282,13 +272,15 @@ void ProjectsView::render() {
     m_rows = std::move(rows);
     m_box->setVisible(!m_rows.empty());
 
-    bool failed = state.error().has_value();
-    QString status = state.loading() && state.projects.empty() ? Styling::text(loading)
-                     : failed                                   ? Styling::text(*state.error())
+    // An action that outlived its project's page failed: its words show over the list as well.
+    bool failed = state.error().has_value() || state.notice.has_value();
+    QString status = state.notice                               ? Styling::text(*state.notice)
+                     : state.loading() && state.projects.empty() ? Styling::text(loading)
+                     : state.error()                            ? Styling::text(*state.error())
                                                                 : Styling::text(none);
     setIfChanged(*m_status, status);
     Styling::setLabelColour(*m_status, failed ? Palette::danger() : Palette::secondaryText());
-    m_status->setVisible(m_rows.empty());
+    m_status->setVisible(m_rows.empty() || state.notice.has_value());
 }
 
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include "TessarontKit/journal/JournalTone.h"
 
@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ class ProjectsView : public QWidget {
 public:
     // compact: the narrow layout (the main window uses the wide one).
     ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std::function<void()> onNew,
-                 std::function<void(const Project&)> onOpen, InboxClock clock = {}, QWidget* parent = nullptr);
+                 std::function<void(const Project&)> onOpen, WallClock clock, QWidget* parent = nullptr);
     ~ProjectsView() override;
 
     TessarontButton* newButton() const { return m_new; }
@@ -47,10 +46,6 @@ public:
     QLabel* statusLine() const { return m_status; }
     QLabel* countLine() const { return m_count; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
 
@@ -58,14 +53,13 @@ private:
     bool m_compact;
     std::function<void()> m_onNew;
     std::function<void(const Project&)> m_onOpen;
-    InboxClock m_clock;
+    WallClock m_clock;
     TessarontButton* m_new = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_box = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
     std::vector<projects_detail::ProjectRow*> m_rows;
-    std::stop_source m_showing;
     Subscription m_subscription;
 };
 

@@ -14,11 +14,14 @@
 #include "foundation/text/Graphemes.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessaront {
 
@@ -108,33 +111,13 @@ private:
 
 using settings_detail::ZoneRow;
 
-SettingsSheetFrame::SettingsSheetFrame(QWidget* parent) : QWidget(parent) {
-    Styling::fillBackground(*this, Palette::surface());
-    m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(24, 24, 24, 24);
-    m_body->setSpacing(18);
-}
-
-void SettingsSheetFrame::addFooter(const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
-    auto* footer = new QVBoxLayout;
-    footer->setSpacing(12);
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    m_error->setVisible(false);
-    footer->addWidget(m_error);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
+TessarontButton* SettingsSheetFrame::endWith(std::optional<std::function<void()>> onCancel,
+                                             const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
+    auto* footer = addFooter(std::move(onCancel), 12);
     for (auto* b : buttons)
-        row->addWidget(b);
-    footer->addLayout(row);
-    m_body->addLayout(footer);
+        footer->addTrailing(b);
     m_default = defaultButton;
-}
-
-void SettingsSheetFrame::showError(const std::optional<std::string>& error) {
-    if (error)
-        Styling::setLabelText(*m_error, q(*error));
-    m_error->setVisible(error.has_value());
+    return footer->cancelButton();
 }
 
 // The name sheet.
@@ -150,10 +133,8 @@ NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     }, this);
     m_field->setText(q(m_name));
     body()->addWidget(m_field);
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_save}, m_save);
-    onClick(m_cancel, this, m_onClose);
+    m_cancel = endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
     render();
@@ -171,17 +152,17 @@ void NameSheet::save() {
     // The model trims the name and sends a blank one as none. The answer closes this sheet's
     // own presentation only, even when it comes after the sheet was closed.
     m_model->update([name = m_name](AccountSettings& settings) { settings.name = name; },
-                    [close = m_onClose](bool saved) {
-                        if (saved && close)
+                    [close = m_onClose](const Ended& saved) {
+                        if (saved.succeeded && close)
                             close();
                     });
 }
 
 // The time-zone sheet.
 
-ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, std::function<Instant()> now,
+ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, WallClock clock,
                      QWidget* parent)
-    : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)), m_now(std::move(now)),
+    : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)), m_clock(std::move(clock)),
       m_known(AccountText::knownZones()) {
     const auto& settings = m_model->state().settings;
     m_chosen = settings ? settings->timeZone : AccountText::deviceZone();
@@ -191,8 +172,10 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
         renderRows();
     }, this);
     m_search->editor()->setAccessibleName(QStringLiteral("Search city or region"));
+    m_search->editor()->installEventFilter(this);
     body()->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
+    m_list = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(200);
@@ -207,6 +190,7 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     for (std::size_t i = 0; i < mostRows; ++i) {
         auto* row = new ZoneRow(list);
         row->setVisible(false);
+        row->installEventFilter(this);
         rows->addWidget(row);
         m_rows.push_back(row);
         onClick(row, this, [this, i] {
@@ -217,10 +201,8 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     rows->addStretch(1);
     scroll->setWidget(list);
     body()->addWidget(scroll);
-    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
-    addFooter({cancel, m_save}, m_save);
-    onClick(cancel, this, m_onClose);
+    endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
     renderRows();
@@ -234,10 +216,54 @@ void ZoneSheet::choose(const std::string& identifier) {
 
 QString ZoneSheet::offsetShown(int index) const { return m_rows[std::size_t(index)]->offset(); }
 
+QAbstractButton* ZoneSheet::row(int index) const { return m_rows[std::size_t(index)]; }
+
+void ZoneSheet::focusRow(std::size_t index) {
+    m_rows[index]->setFocus(Qt::OtherFocusReason);
+    m_list->ensureWidgetVisible(m_rows[index]);
+}
+
+bool ZoneSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return SettingsSheetFrame::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (watched == m_search->editor()) {
+        if (key->key() != Qt::Key_Down || m_listed.empty())
+            return false;
+        focusRow(0);
+        return true;
+    }
+    auto found = std::find(m_rows.begin(), m_rows.end(), watched);
+    if (found == m_rows.end())
+        return false;
+    auto index = std::size_t(found - m_rows.begin());
+    switch (key->key()) {
+    case Qt::Key_Down:
+        if (index + 1 < m_listed.size())
+            focusRow(index + 1);
+        return true;
+    case Qt::Key_Up:
+        if (index > 0)
+            focusRow(index - 1);
+        else
+            m_search->editor()->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The zone in view is the one meant; the key goes on to the sheet's Save.
+        if (index < m_listed.size())
+            choose(m_listed[index]);
+        return false;
+    default: return false;
+    }
+}
+
 // The rows are kept and refilled in place: at most fifty, so the list never grows.
 void ZoneSheet::renderRows() {
     m_listed = AccountText::zones(m_query, m_chosen, m_known, mostRows);
-    auto moment = m_now();
+    auto moment = m_clock.now();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         bool shown = i < m_listed.size();
         if (shown)
@@ -256,8 +282,8 @@ void ZoneSheet::save() {
     if (!m_save->isEnabled() || !m_model->state().settings)
         return;
     m_model->update([zone = m_chosen](AccountSettings& settings) { settings.timeZone = zone; },
-                    [close = m_onClose](bool saved) {
-                        if (saved && close)
+                    [close = m_onClose](const Ended& saved) {
+                        if (saved.succeeded && close)
                             close();
                     });
 }
@@ -274,16 +300,14 @@ DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t proj
     body()->addWidget(m_warning);
     body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::system(13), Palette::secondaryText(),
                                      Styling::Wrap::yes, this));
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
     // Return never deletes: the sheet has no default button.
-    addFooter({m_cancel, m_delete}, nullptr);
-    onClick(m_cancel, this, std::move(onClose));
+    m_cancel = endWith(std::move(onClose), {m_delete}, nullptr);
     onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
         if (m_model->state().work.busy())
             return;
-        m_model->deleteAccount([onDeleted](bool deleted) {
-            if (deleted && onDeleted)
+        m_model->deleteAccount([onDeleted](const Ended& deleted) {
+            if (deleted.succeeded && onDeleted)
                 onDeleted();
         });
     });
@@ -300,20 +324,21 @@ void DeleteSheet::render() {
 // The email sheet.
 
 EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
-    : SettingsSheetFrame(parent), m_services(services), m_step(AuthStep::create(services.work)) {
+    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(services.step) {
     body()->addWidget(sheetHeader(q(AccountText::changeEmailTitle), q(AccountText::changeEmailNote), this));
     m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
                             [this](const QString& text) { m_email = text.toStdString(); }, this);
     body()->addWidget(m_field);
     m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
     body()->addWidget(m_note);
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
-    m_send = button(q(AccountText::sendLink), ButtonKind::primary, this);
-    m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_send, m_done}, m_send);
-    onClick(m_cancel, this, onClose);
-    onClick(m_done, this, onClose);
-    onClick(m_send, this, [this] { sendLink(); });
+    m_primary = button(q(AccountText::sendLink), ButtonKind::primary, this);
+    m_cancel = endWith(m_onClose, {m_primary}, m_primary);
+    onClick(m_primary, this, [this] {
+        if (!m_sent)
+            sendLink();
+        else if (m_onClose)
+            m_onClose();
+    });
     m_subscription = m_step->observe([this] { render(); });
     render();
 }
@@ -324,9 +349,8 @@ void EmailSheet::render() {
     m_field->setEnabled(!m_sent && !state.busy());
     m_note->setVisible(m_sent);
     m_cancel->setVisible(!m_sent);
-    m_send->setVisible(!m_sent);
-    m_send->setEnabled(!state.busy());
-    m_done->setVisible(m_sent);
+    m_primary->setLabel(m_sent ? QStringLiteral("Done") : q(AccountText::sendLink));
+    m_primary->setEnabled(m_sent || !state.busy());
 }
 
 void EmailSheet::sendLink() {
@@ -340,9 +364,9 @@ void EmailSheet::sendLink() {
     }
     auto* auth = &m_services.auth;
     m_step->run([auth, email = m_email](const CancellationToken& cancel) { auth->changeEmail(email, cancel); },
-                [this](bool sent) {
+                [this](const Ended& sent) {
                     // The step belongs to this sheet: when it runs, the sheet is still there.
-                    if (!sent)
+                    if (!sent.succeeded)
                         return;
                     m_sent = true;
                     // Return now means Done.
@@ -355,7 +379,7 @@ void EmailSheet::sendLink() {
 MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> onPassword, std::function<void()> onClose,
                            QWidget* parent)
     : SettingsSheetFrame(parent), m_services(services), m_onPassword(std::move(onPassword)),
-      m_step(AuthStep::create(services.work)) {
+      m_step(services.step) {
     body()->addWidget(sheetHeader(q(AccountText::methodsTitle), q(AccountText::keepOneMethod), this));
     auto* box = new SettingsCard(this);
     body()->addWidget(box);
@@ -379,7 +403,9 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
         onClick(action, this, [this, i] { act(i); });
     }
     m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
-    addFooter({m_done}, m_done);
+    // The footer's Cancel calls off a Connect waiting for its browser sign-in, and says so.
+    m_cancel = endWith([this] { m_step->cancel(); }, {m_done}, m_done);
+    m_cancel->setLabel(q(AccountText::cancelBrowserSignIn));
     onClick(m_done, this, std::move(onClose));
     m_subscriptions.push_back(m_step->observe([this] { render(); }));
     m_subscriptions.push_back(m_services.user.observe([this] { render(); }));
@@ -398,6 +424,7 @@ void MethodsSheet::render() {
         m_buttons[i]->setAccessibleName(q(rows[i].action) + QStringLiteral(" ") + q(rows[i].title));
         m_buttons[i]->setEnabled(rows[i].enabled && !step.busy());
     }
+    m_cancel->setVisible(m_connecting && step.busy());
     showError(step.error());
 }
 
@@ -417,18 +444,32 @@ void MethodsSheet::act(int index) {
     }
     auto* auth = &m_services.auth;
     bool removal = row.action == "Remove";
-    m_step->run([auth, provider = row.provider, removal](const CancellationToken& cancel) {
-        if (removal)
-            auth->remove(provider, cancel);
-        else
-            auth->connect(provider, cancel);
-    });
+    // A sign-in this build cannot make is said at once, as on the sign-in screen, instead of a
+    // wait for a browser that never answers.
+    if (!removal && !auth->canConnect(row.provider)) {
+        m_step->refuse(std::string(row.provider == AccountText::appleProvider ? AccountText::appleNotSetUp
+                                                                               : AccountText::googleNotSetUp));
+        return;
+    }
+    m_connecting = !removal;
+    m_step->run(
+        [auth, provider = row.provider, removal](const CancellationToken& cancel) {
+            if (removal)
+                auth->remove(provider, cancel);
+            else
+                auth->connect(provider, cancel);
+        },
+        [this](const Ended&) {
+            // The step belongs to this sheet: when it ends, the sheet is still there.
+            m_connecting = false;
+            render();
+        });
 }
 
 // The password sheet.
 
 PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
-    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(AuthStep::create(services.work)) {
+    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(services.step) {
     const auto& user = m_services.user.get();
     auto address = user && user->email ? *user->email : std::string("your email");
     body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q("Sign in with " + address + " and this password."), this));
@@ -445,10 +486,8 @@ PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()
     };
     addField(QStringLiteral("Password"), m_password);
     addField(QStringLiteral("Repeat password"), m_again);
-    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save password"), ButtonKind::primary, this);
-    addFooter({cancel, m_save}, m_save);
-    onClick(cancel, this, m_onClose);
+    endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_step->observe([this] { render(); });
     render();
@@ -470,8 +509,8 @@ void PasswordSheet::save() {
     }
     auto* auth = &m_services.auth;
     m_step->run([auth, password](const CancellationToken& cancel) { auth->setPassword(password, cancel); },
-                [close = m_onClose](bool saved) {
-                    if (saved && close)
+                [close = m_onClose](const Ended& saved) {
+                    if (saved.succeeded && close)
                         close();
                 });
 }

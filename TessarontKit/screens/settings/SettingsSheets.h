@@ -8,7 +8,8 @@
 #include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/screens/controls/SheetFrame.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <QWidget>
 
@@ -22,6 +23,7 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaront {
@@ -35,23 +37,22 @@ namespace settings_detail {
 class ZoneRow;
 }
 
-// The frame every settings sheet shares: padding 24, parts 18 apart, on the surface colour; and
-// the footer: an optional error line over the buttons at the trailing edge.
-class SettingsSheetFrame : public QWidget {
+// The frame every settings sheet shares: the sheet frame with its parts 18 apart, and the footer
+// with its error line 12 above the buttons at the trailing edge.
+class SettingsSheetFrame : public SheetFrame {
 public:
-    explicit SettingsSheetFrame(QWidget* parent);
+    explicit SettingsSheetFrame(QWidget* parent) : SheetFrame(18, parent) {}
     QAbstractButton* defaultButton() const { return m_default; }
-    QLabel* errorLine() const { return m_error; }
+    QLabel* errorLine() const { return footer()->errorLine(); }
 
 protected:
-    QVBoxLayout* body() const { return m_body; }
-    // Adds the footer with these buttons (left to right); the error line above them.
-    void addFooter(const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton);
-    void showError(const std::optional<std::string>& error);
+    // Ends the sheet with the footer: Cancel running onCancel (none: no Cancel), then buttons, left
+    // to right; returns Cancel.
+    TessarontButton* endWith(std::optional<std::function<void()>> onCancel, const std::vector<TessarontButton*>& buttons,
+                             QAbstractButton* defaultButton);
+    void showError(const std::optional<std::string>& error) { footer()->setError(error); }
 
 private:
-    QVBoxLayout* m_body = nullptr;
-    QLabel* m_error = nullptr;
     QAbstractButton* m_default = nullptr;
 };
 
@@ -79,8 +80,9 @@ private:
 class ZoneSheet : public SettingsSheetFrame {
 public:
     static constexpr std::size_t mostRows = 50;
-    ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose,
-              std::function<Instant()> now = [] { return std::chrono::system_clock::now(); }, QWidget* parent = nullptr);
+    // clock: the moment each zone's offset is worked out for.
+    ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, WallClock clock,
+              QWidget* parent = nullptr);
     FormField* searchField() const { return m_search; }
     TessarontButton* saveButton() const { return m_save; }
     // The identifiers listed now, in order, and the chosen one.
@@ -89,21 +91,30 @@ public:
     // Clicks the row of identifier, when listed.
     void choose(const std::string& identifier);
     QString offsetShown(int index) const;
+    // The row of the listed zone at index (for the tests).
+    QAbstractButton* row(int index) const;
+
+protected:
+    // Down from the search goes into the list, Up and Down move through it, and Return on a row
+    // chooses that zone and saves it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void focusRow(std::size_t index);
     void renderRows();
     void render();
     void save();
 
     std::shared_ptr<SettingsModel> m_model;
     std::function<void()> m_onClose;
-    std::function<Instant()> m_now;
+    WallClock m_clock;
     Subscription m_subscription;
     std::vector<std::string> m_known;
     std::string m_query;
     std::string m_chosen;
     std::vector<std::string> m_listed;
     FormField* m_search = nullptr;
+    QScrollArea* m_list = nullptr;
     std::vector<settings_detail::ZoneRow*> m_rows;
     TessarontButton* m_save = nullptr;
 };
@@ -126,19 +137,21 @@ private:
     TessarontButton* m_delete = nullptr;
 };
 
-// What the account sheets use of the session: the published user and the operations.
+// What the account sheets use of the session: the published user and the operations, and the
+// sheet's own step (a fresh one for each sheet shown).
 struct AccountSheetServices {
     const Observable<std::optional<SignedInUser>>& user;
     AccountAuth& auth;
-    WorkContext work;
+    std::shared_ptr<AuthStep> step;
 };
 
 class EmailSheet : public SettingsSheetFrame {
 public:
     EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent = nullptr);
     FormField* field() const { return m_field; }
-    TessarontButton* sendButton() const { return m_send; }
-    TessarontButton* doneButton() const { return m_done; }
+    // "Send link", and once the link is sent "Done": the one default button, so Return always
+    // means what the sheet offers.
+    TessarontButton* primaryButton() const { return m_primary; }
     TessarontButton* cancelButton() const { return m_cancel; }
     QLabel* sentNote() const { return m_note; }
     const AuthStep& step() const { return *m_step; }
@@ -148,6 +161,7 @@ private:
     void sendLink();
 
     AccountSheetServices m_services;
+    std::function<void()> m_onClose;
     std::shared_ptr<AuthStep> m_step;
     Subscription m_subscription;
     std::string m_email;
@@ -155,8 +169,7 @@ private:
     FormField* m_field = nullptr;
     QLabel* m_note = nullptr;
     TessarontButton* m_cancel = nullptr;
-    TessarontButton* m_send = nullptr;
-    TessarontButton* m_done = nullptr;
+    TessarontButton* m_primary = nullptr;
 };
 
 class MethodsSheet : public SettingsSheetFrame {
@@ -180,7 +193,9 @@ private:
     std::array<QLabel*, 3> m_titles{};
     std::array<QLabel*, 3> m_details{};
     std::array<TessarontButton*, 3> m_buttons{};
+    TessarontButton* m_cancel = nullptr; // shown while a Connect waits for its browser sign-in
     TessarontButton* m_done = nullptr;
+    bool m_connecting = false;
 };
 
 class PasswordSheet : public SettingsSheetFrame {

@@ -1,16 +1,17 @@
 #include "TessarontKit/screens/settings/SettingsView.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/SettingsExport.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/settings/SettingsSections.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 
@@ -38,9 +39,8 @@ QVBoxLayout* column(QWidget* parent, QHBoxLayout* into) {
 
 }
 
-SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_sheets(sheets), m_showing(m_services.work.queue, m_services.work.pool),
-      m_own(m_services.work.queue, m_services.work.pool) {
+SettingsView::SettingsView(Services services, PageContext& context, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_sheets(context.sheets), m_clock(context.clock) {
     Styling::fillBackground(*this, Palette::background());
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +63,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     outer->addStretch(1);
 
     auto* left = column(content, columns);
-    m_computers = new ComputersSection(ComputersSection::Layout::full, m_services.clock, content);
+    m_computers = new ComputersSection(ComputersSection::Layout::full, m_clock, content);
     left->addWidget(m_computers);
     if (m_services.connectScreen) {
         m_connect = new TessarontButton(QStringLiteral("Connect a computer"), ButtonKind::secondary, ButtonSize::regular,
@@ -94,7 +94,17 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     scroll->setWidget(content);
     m_stack->addWidget(scroll);
 
-    m_subscriptions.push_back(m_services.settings->observe([this] { render(); }));
+    // Each showing refreshes the computers, then the settings. The view owns it.
+    m_showing = new ViewShowing(*this, context.work, [this](WorkScope&) {
+        if (!connecting())
+            refresh();
+    });
+    // A failed save of the export is the page's latest message only until the next settings
+    // call: that call's own message (or its success) replaces it.
+    m_subscriptions.push_back(m_services.settings->observe([this] {
+        m_exportProblem.reset();
+        render();
+    }));
     m_subscriptions.push_back(m_services.runners->observe([this] { render(); }));
     render();
 }
@@ -107,7 +117,7 @@ void SettingsView::render() {
     // The agents of the first computer online now, else of the first one.
     std::optional<Runner> chosen;
     if (runners && !runners->empty()) {
-        auto now = m_services.clock.now();
+        auto now = m_clock.now();
         chosen = runners->front();
         for (const auto& runner : *runners)
             if (isRunnerOnline(runner, now)) {
@@ -124,24 +134,12 @@ void SettingsView::render() {
     m_message->setVisible(message.has_value());
 }
 
-void SettingsView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!connecting())
-        refresh();
-}
-
-void SettingsView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_showing.callOff();
-}
-
 // The computers first, then the settings, within this showing.
 void SettingsView::refresh() {
-    m_showing.renew();
     auto settings = m_services.settings;
-    auto token = m_showing.token();
+    auto token = m_showing->token();
     m_services.runners->refresh(
-        [settings, token] {
+        [settings, token](const Ended&) {
             if (!token.isCancelled())
                 settings->load();
         },
@@ -151,7 +149,8 @@ void SettingsView::refresh() {
 void SettingsView::showConnect() {
     if (m_connectScreen || !m_services.connectScreen)
         return;
-    m_connectScreen = m_services.connectScreen([this] { hideConnect(); }, this);
+    // Back, and a connection made there, both return to the page, which shows the computer.
+    m_connectScreen = m_services.connectScreen([this] { hideConnect(); }, [this] { hideConnect(); }, this);
     m_stack->addWidget(m_connectScreen);
     m_stack->setCurrentWidget(m_connectScreen);
 }
@@ -170,49 +169,44 @@ void SettingsView::hideConnect() {
 void SettingsView::exportData() {
     QPointer<SettingsView> self(this);
     m_exportProblem.reset();
-    m_services.settings->exportData([self](std::optional<std::string> bytes) {
-        if (!self || !bytes)
+    m_services.settings->exportData([self](const EndedWith<std::string>& exported) {
+        if (!self || !exported.value)
             return; // the model's message says why
         if (!self->m_services.chooseExportFile)
             return;
         auto file = self->m_services.chooseExportFile(self, Styling::text(AccountText::exportFileName));
         if (!file)
             return;
-        // A large export is not written on the GUI thread.
-        self->m_own.run([file = *file, bytes = std::move(*bytes)](const CancellationToken&) {
-            return SettingsExport::save(file, bytes);
-        },
-                        [self](Outcome<std::optional<std::string>> outcome) {
-                            if (!self)
-                                return;
-                            self->m_exportProblem = outcome.succeeded() ? outcome.get() : std::optional<std::string>(
-                                                                                                "The export was not saved.");
-                            self->render();
-                        });
+        self->m_services.settings->saveExport(*file, std::move(*exported.value), [self](const Ended& saved) {
+            if (!self)
+                return;
+            self->m_exportProblem = saved.message;
+            self->render();
+        });
     });
 }
 
-std::optional<SheetHost::Presentation> SettingsView::open(SettingsSheet sheet) {
-    if (m_sheets.current())
-        return std::nullopt;
-    // The close of each sheet names its own presentation, so a save that ends later never
-    // closes a newer sheet.
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    auto* host = &m_sheets;
-    auto close = [host, presentation] {
-        if (*presentation)
-            host->close(**presentation);
+bool SettingsView::open(SettingsSheet sheet) {
+    if (m_sheets.showing())
+        return false;
+    // The close of each sheet is its own presentation's, so a save that ends later never closes
+    // a newer sheet.
+    auto closer = std::make_shared<std::function<void()>>();
+    auto close = [closer] {
+        if (*closer)
+            (*closer)();
     };
     QAbstractButton* defaultButton = nullptr;
     QString title;
     auto* content = build(sheet, close, defaultButton, title);
-    *presentation = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
-    return *presentation;
+    m_sheet = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
+    *closer = m_sheet.closer();
+    return m_sheet.shown();
 }
 
 QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, QAbstractButton*& defaultButton,
                              QString& title) {
-    AccountSheetServices account{m_services.user, m_services.auth, m_services.work};
+    auto account = [this] { return AccountSheetServices{m_services.user, m_services.auth, m_services.authStep()}; };
     SettingsSheetFrame* frame = nullptr;
     switch (sheet) {
     case SettingsSheet::name:
@@ -221,7 +215,7 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
         break;
     case SettingsSheet::zone:
         title = QStringLiteral("Time zone");
-        frame = new ZoneSheet(m_services.settings, close);
+        frame = new ZoneSheet(m_services.settings, close, m_clock);
         break;
     case SettingsSheet::deleteAccount: {
         title = Styling::text(AccountText::deleteTitle);
@@ -240,13 +234,13 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
     }
     case SettingsSheet::email:
         title = Styling::text(AccountText::changeEmailTitle);
-        frame = new EmailSheet(account, close);
+        frame = new EmailSheet(account(), close);
         break;
     case SettingsSheet::methods: {
         title = Styling::text(AccountText::methodsTitle);
         QPointer<SettingsView> self(this);
         // The password sheet takes the methods sheet's place; closing it leaves no sheet up.
-        frame = new MethodsSheet(account,
+        frame = new MethodsSheet(account(),
                                  [self, close] {
                                      close();
                                      if (self)
@@ -257,7 +251,7 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
     }
     case SettingsSheet::password:
         title = Styling::text(AccountText::setPasswordTitle);
-        frame = new PasswordSheet(account, close);
+        frame = new PasswordSheet(account(), close);
         break;
     }
     defaultButton = frame->defaultButton();

@@ -26,6 +26,7 @@ class QStackedLayout;
 namespace tessaront {
 
 class AccountAuth;
+class AuthStep;
 class DataSection;
 class ExecutorsSection;
 class InboxModel;
@@ -34,6 +35,9 @@ class ProfileSection;
 class RunnersModel;
 class SettingsModel;
 class TessarontButton;
+class ViewShowing;
+class WallClock;
+struct PageContext;
 
 class SettingsView : public QWidget {
 public:
@@ -43,22 +47,25 @@ public:
         std::shared_ptr<InboxModel> inbox; // the number of projects for the delete warning
         const Observable<std::optional<SignedInUser>>& user;
         AccountAuth& auth;
-        WorkContext work;
+        // A fresh step of the session for each account sheet shown.
+        std::function<std::shared_ptr<AuthStep>()> authStep;
         std::function<void()> signOut;
         // After a successful deletion (the sheet closed first).
         std::function<void()> accountDeleted;
-        // The connect-this-computer screen with its back action; none: no connect button.
-        std::function<QWidget*(std::function<void()> onBack, QWidget* parent)> connectScreen;
+        // The connect-this-computer screen with its back action and what follows a connection
+        // made on it (both return to the page); none: no connect button.
+        std::function<QWidget*(std::function<void()> onBack, std::function<void()> onConnected, QWidget* parent)>
+            connectScreen;
         // Where the export goes; none: the person cancelled.
         std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& suggestedName)> chooseExportFile;
-        ComputersSection::Clock clock = {};
     };
 
-    SettingsView(Services services, SheetHost& sheets, QWidget* parent = nullptr);
+    // context outlives the view.
+    SettingsView(Services services, PageContext& context, QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    // Opens the sheet unless another is up; its presentation, if it opened.
-    std::optional<SheetHost::Presentation> open(SettingsSheet sheet);
+    // Opens the sheet unless another is up; whether it opened.
+    bool open(SettingsSheet sheet);
     // The export and its save (also from the data section's button).
     void exportData();
 
@@ -71,10 +78,6 @@ public:
     TessarontButton* connectButton() const { return m_connect; }
     bool connecting() const { return m_connectScreen != nullptr; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
     void refresh();
@@ -84,8 +87,9 @@ private:
 
     Services m_services;
     SheetHost& m_sheets;
-    WorkScope m_showing;  // one showing of the page
-    WorkScope m_own;      // the page's writes of an export
+    const WallClock& m_clock;
+    ViewShowing* m_showing = nullptr; // one showing of the page
+    SheetHost::Handle m_sheet;        // the page's sheet; it closes with the page
     std::vector<Subscription> m_subscriptions;
     std::optional<std::string> m_exportProblem;
     QStackedLayout* m_stack = nullptr;

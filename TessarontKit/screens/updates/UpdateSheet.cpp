@@ -22,24 +22,33 @@ TessarontButton* button(std::string_view text, ButtonKind kind, QWidget* parent,
     return made;
 }
 
+// Between the title, the text and the buttons.
+constexpr int spacing = 18;
+
 }
 
-UpdateSheet::UpdateSheet(const QString& text, std::function<void()> close, QWidget* parent) : SettingsSheetFrame(parent) {
+UpdateSheet::UpdateSheet(const QString& text, std::function<void()> close, QWidget* parent) : SheetFrame(spacing, parent) {
     addText(text);
+    // OK is the only way on: the sheet has no Cancel.
     auto* ok = button(UpdateText::done, ButtonKind::primary, this, std::move(close));
-    addFooter({ok}, ok);
+    addFooter(std::nullopt)->addTrailing(ok);
+    m_default = ok;
 }
 
 UpdateSheet::UpdateSheet(const std::string& version, std::function<void()> install, std::function<void()> close,
                          QWidget* parent)
-    : SettingsSheetFrame(parent) {
+    : SheetFrame(spacing, parent) {
     addText(Styling::text(UpdateText::ready(version)));
     auto* later = button(UpdateText::later, ButtonKind::quiet, this, close);
     auto* now = button(UpdateText::install, ButtonKind::primary, this, [install = std::move(install), close] {
         close();
         install();
     });
-    addFooter({later, now}, now);
+    // Later stands where Cancel stands in other sheets, so the footer makes no Cancel of its own.
+    auto* footer = addFooter(std::nullopt);
+    footer->addTrailing(later);
+    footer->addTrailing(now);
+    m_default = now;
 }
 
 void UpdateSheet::addText(const QString& text) {
@@ -48,18 +57,18 @@ void UpdateSheet::addText(const QString& text) {
     body()->addWidget(Styling::label(text, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this));
 }
 
-std::optional<SheetHost::Presentation> UpdateSheet::present(SheetHost& host,
-                                                            const std::function<UpdateSheet*(std::function<void()>)>& make) {
-    if (host.current())
-        return std::nullopt;
-    // The close of the sheet names its own presentation, known once it is shown.
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    auto* sheet = make([host = &host, presentation] {
-        if (*presentation)
-            host->close(**presentation);
+SheetHost::Handle UpdateSheet::present(SheetHost& host, const std::function<UpdateSheet*(std::function<void()>)>& make) {
+    if (host.showing())
+        return {};
+    // The close of the sheet is its own presentation's, known once it is shown.
+    auto closer = std::make_shared<std::function<void()>>();
+    auto* sheet = make([closer] {
+        if (*closer)
+            (*closer)();
     });
-    *presentation = host.present(SheetHost::Sheet{sheet, Styling::text(UpdateText::title), sheet->defaultButton(), 480, {}});
-    return *presentation;
+    auto handle = host.present(SheetHost::Sheet{sheet, Styling::text(UpdateText::title), sheet->defaultButton(), width, {}});
+    *closer = handle.closer();
+    return handle;
 }
 
 }

@@ -320,7 +320,7 @@ TEST_F(UpdaterTest, TheCheckAnswersOnSheetsOfTheWindow) {
     EXPECT_TRUE(sheet->says(UpdateText::upToDate));
     ASSERT_TRUE(sheet->button(UpdateText::done));
     sheet->button(UpdateText::done)->click();
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
 
     test::UpdateSigner stranger;
     serve(stranger.feed("1.5.0", archive, archiveURL()), archive);
@@ -356,7 +356,7 @@ TEST_F(UpdaterTest, TheCheckAnswersOnSheetsOfTheWindow) {
         else
             sheet->button(c.press)->click();
         settle();
-        EXPECT_FALSE(host.current());
+        EXPECT_FALSE(host.showing());
         EXPECT_EQ(started.has_value(), c.installed);
         EXPECT_EQ(asking->policy().readyVersion().has_value(), !c.installed);
     }

@@ -23,6 +23,7 @@ struct IdleStart final : RunnerStart {
     void start(std::function<void(End)>) override {}
     bool stop(std::chrono::milliseconds) override { return true; }
     bool isBusy() const override { return false; }
+    std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const override { return std::nullopt; }
 };
 
 struct FakeLoginItem final : LoginItem {
@@ -111,7 +112,8 @@ TEST_F(ConnectModelTest, ConnectedOnlyWhenTheStoredRunnerIsTheAccounts) {
     EXPECT_TRUE(model->buttonEnabled());
 
     CredentialStore(secrets).save({"http://127.0.0.1:9", "r1", "t1"});
-    model->appeared();
+    WorkScope showing(queue, worker);
+    model->appeared(showing);
     settle();
     EXPECT_FALSE(model->isConnected()); // the list is not loaded
     loadRunners({"r7"});
@@ -125,7 +127,8 @@ TEST_F(ConnectModelTest, ConnectedOnlyWhenTheStoredRunnerIsTheAccounts) {
 TEST_F(ConnectModelTest, ConnectRoadInOrder) {
     // Paired before; the list is not loaded yet, so the button is offered.
     CredentialStore(secrets).save({"http://127.0.0.1:9", "r1", "t1"});
-    model->appeared();
+    WorkScope showing(queue, worker);
+    model->appeared(showing);
     settle();
     transport->answer("POST /v1/runner/pairing-codes", 200, R"({"code":"AB2CD3","expiresAt":"2026-01-01T00:10:00Z","status":"open"})");
     transport->answer("DELETE /v1/runners/r1", 204);
@@ -193,7 +196,11 @@ TEST_F(ConnectModelTest, AKeyringThatCannotBeReadIsShown) {
     auto lockedHost = RunnerHost::create(RunnerHost::Services{WorkContext{queue, worker}, locked, log});
     auto screen = ConnectModel::create(WorkContext{queue, worker}, lockedHost, runners, item, [] {});
     EXPECT_FALSE(screen->messageIsError());
-    screen->appeared();
+    // The note promises no control that does not exist: it says what stops the agents here.
+    EXPECT_EQ(screen->message(), "The cloud gives this computer a token for your account only. Agents run here only "
+                                 "while you are signed in; signing out stops them.");
+    WorkScope showing(queue, worker);
+    screen->appeared(showing);
     settle();
     EXPECT_TRUE(screen->messageIsError());
     EXPECT_EQ(screen->message(), "The keyring could not be read: The keyring is locked.");
@@ -268,16 +275,18 @@ TEST(ConnectModel, AScreenHiddenDuringItsLookStartsNothingMore) {
         WorkContext{queue, pool}, [] {});
     auto model = ConnectModel::create(WorkContext{queue, pool}, host, runners, item, [] {});
 
-    model->appeared();
+    WorkScope showing(queue, pool);
+    model->appeared(showing);
     pool.runNext(); // the login shell's PATH
     queue.drain();  // the look at this computer is queued now
-    model->disappeared();
+    showing.callOff(); // the screen went away
     while (pool.runAll() + queue.drain() > 0) {
     }
     EXPECT_EQ(probes, 0);
     EXPECT_EQ(model->status(), std::nullopt);
 
-    model->appeared(); // shown again: a new look
+    showing.renew();
+    model->appeared(showing); // shown again: a new look
     while (pool.runAll() + queue.drain() > 0) {
     }
     EXPECT_EQ(probes, 1);

@@ -1,8 +1,9 @@
 // Test label: inbox
 // The inbox against the loopback fake cloud over real HTTP: the escalations and projects load, an
 // answer reaches the service once under its id as one path segment, an answer to one already
-// answered is refused in the inbox's words, and a question added in the cloud is shown once as a
-// notification whose Approve answers it.
+// answered is refused in the inbox's words, and an urgent question added in the cloud is shown
+// once as a notification whose Approve answers it while the account's switch asks for it.
+#include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
@@ -34,12 +35,12 @@ protected:
     }
     void loadAndWait() {
         bool done = false;
-        inbox->load([&] { done = true; });
+        inbox->load([&](const Ended&) { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
     }
-    std::optional<AnswerEnd> answerAndWait(const std::string& id) {
-        std::optional<AnswerEnd> end;
-        inbox->answer(id, test::answerOf("approve"), [&](AnswerEnd result) { end = result; });
+    std::optional<Ended> answerAndWait(const std::string& id) {
+        std::optional<Ended> end;
+        inbox->answer(id, test::answerOf("approve"), [&](const Ended& result) { end = result; });
         EXPECT_TRUE(queue.runUntil([&] { return end.has_value(); }));
         return end;
     }
@@ -59,7 +60,7 @@ TEST_F(InboxCloudTest, LoadAndAnswer) {
     EXPECT_EQ(inbox->state().source(inbox->state().escalations[0]), "Release manager \u00b7 Shop");
     EXPECT_EQ(inbox->state().error(), std::nullopt);
 
-    EXPECT_EQ(answerAndWait("q/1"), (AnswerEnd{AnswerEnd::Kind::sent, std::nullopt}));
+    EXPECT_EQ(answerAndWait("q/1"), (Ended{true, std::nullopt}));
     EXPECT_EQ(inbox->openCount(), 1);
     auto answers = cloud.snapshot().answers;
     ASSERT_EQ(answers.size(), 1u);
@@ -67,24 +68,33 @@ TEST_F(InboxCloudTest, LoadAndAnswer) {
     EXPECT_EQ(answers[0].second.kind, EscalationAnswerKind::approve);
     EXPECT_EQ(answers[0].second.text, std::nullopt);
 
-    EXPECT_EQ(answerAndWait("q2"), (AnswerEnd{AnswerEnd::Kind::failed, "This was already answered differently."}));
-    EXPECT_EQ(answerAndWait("nope"), (AnswerEnd{AnswerEnd::Kind::failed, "This escalation is gone."}));
+    EXPECT_EQ(answerAndWait("q2"), (Ended{false, "This was already answered differently."}));
+    EXPECT_EQ(answerAndWait("nope"), (Ended{false, "This escalation is gone."}));
     EXPECT_EQ(cloud.snapshot().answers.size(), 1u);
     EXPECT_TRUE(cloud.snapshot().refusals.size() >= 2u);
 }
 
-TEST_F(InboxCloudTest, ANewQuestionIsShownOnceAndItsApproveAnswersIt) {
+TEST_F(InboxCloudTest, ANewUrgentQuestionIsShownOnceAndItsApproveAnswersIt) {
     test::FakeNotifier notifier;
-    LocalPushSource source({queue, pool}, inbox);
+    cloud.setAccountSettings(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{true, false, false}});
+    ApiClient api(cloud.url(), std::make_shared<HTTPClientTransport>(),
+                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("user-token"); });
+    auto settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] { ADD_FAILURE() << "signed out"; });
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api)});
     auto controller = PushController::create(
         {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
     source.follow("u1");
+    bool loaded = false;
+    settings->load([&](const Ended&) { loaded = true; }); // the account's switches: urgent escalations on
+    ASSERT_TRUE(queue.runUntil([&] { return loaded; }));
     loadAndWait(); // the first look only records
     EXPECT_TRUE(notifier.shown().empty());
 
     auto added = escalation("q4");
     added.question = "Rename the branch?";
+    added.urgent = true;
     cloud.addEscalation(added);
+    cloud.addEscalation(escalation("q5")); // not urgent: no notification
     loadAndWait();
     loadAndWait();
     ASSERT_EQ(notifier.shown().size(), 1u);

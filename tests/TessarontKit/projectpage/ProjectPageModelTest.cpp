@@ -1,18 +1,24 @@
 // Test label: projectpage
 // The project page's model on a manual queue and an inline pool: what a load ends in (and "Try
 // again"), the re-fetch every 5 s only while the shown connection is pending or waiting for a
-// sign-in, the update bodies byte for byte, the run-request texts, and reads that started before
-// a save or before a newer read never replace what the page shows.
+// sign-in, the update bodies byte for byte, the run-request texts, reads that started before a
+// save or before a newer read never replacing what the page shows, and Run now, pause and the
+// connection actions outliving the page, their failures shown where the person is.
+#include "TessarontKit/connections/ConnectionText.h"
+#include "TessarontKit/connections/ThisComputerConnections.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/projectpage/ProjectPages.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/MemorySecretStore.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tessaront {
 namespace {
@@ -306,6 +312,128 @@ TEST_F(UpdateTest, RunNowTellsHowManyRunsAreQueued) {
     EXPECT_EQ(model->state().message, std::optional<std::string>("Add a role first."));
 }
 
+TEST_F(UpdateTest, TheMessageLineStaysWithTheTabItWasShownOn) {
+    loaded();
+    transport->answer("POST /v1/projects/p1/runs", 200, encode(RunQueued{{"j1"}}));
+    transport->answer("PUT /v1/projects/p1", 500);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* shown;
+    } cases[] = {
+        {"run now", [&] { model->runNow(); }, "One run is queued."},
+        {"a failed pause", [&] { model->setPaused(true); }, "Tessaront is not answering. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->selectTab(ProjectTab::team);
+        c.act();
+        settle();
+        ASSERT_EQ(model->state().message, std::optional<std::string>(c.shown));
+        model->selectTab(ProjectTab::team); // the same tab: nothing changes
+        EXPECT_EQ(model->state().message, std::optional<std::string>(c.shown));
+        model->selectTab(ProjectTab::goals);
+        EXPECT_EQ(model->state().message, std::nullopt);
+    }
+}
+
+TEST_F(UpdateTest, RunNowPauseAndAConnectionActionOutliveThePage) {
+    struct Case {
+        const char* name;
+        std::string route;
+        std::function<void(ProjectPageModel&)> press;
+    } cases[] = {
+        {"run now", "POST /v1/projects/p1/runs", [](ProjectPageModel& page) { page.runNow(); }},
+        {"pause", "PUT /v1/projects/p1", [](ProjectPageModel& page) { page.setPaused(true); }},
+        {"refresh a connection", "POST /v1/projects/p1/connectors/c1/refresh",
+         [](ProjectPageModel& page) { page.connectionActions().refresh(page.state().project->connectors[0]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto project = test::teamProject();
+        project.connectors = {test::connectorIn("c1", "ready")};
+        model = ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [this] { ++signedOutCalls; });
+        loaded(project);
+        transport->answer(c.route, 503);
+        c.press(*model);
+        model.reset(); // Back, right after pressing: the page and its model go
+        settle();
+        EXPECT_EQ(count(c.route), 1) << "the request is sent all the same";
+    }
+}
+
+class OutlivingTest : public ProjectPageModelTest {
+protected:
+    std::shared_ptr<ProjectPageModel> open() {
+        auto page = pages.open("p1");
+        showing = CancellationSource();
+        page->appeared(showing.token());
+        return page;
+    }
+    // Back: the page's view goes, and with it its hold on the model.
+    void back(std::shared_ptr<ProjectPageModel>& page) {
+        showing.cancel();
+        page.reset();
+    }
+
+    WorkScope account{queue, pool};
+    std::vector<std::string> elsewhere;
+    ProjectPages pages{[this](const std::string& id) {
+        return ProjectPageModel::create(id, ProjectRepository(api()), {queue, pool, &account}, [] {}, nullptr,
+                                        [this](std::string message) { elsewhere.push_back(std::move(message)); });
+    }};
+    CancellationSource showing;
+};
+
+TEST_F(OutlivingTest, AFailureShowsOnThePageOpenAgainElseOnTheLineGivenForIt) {
+    answerProject(test::teamProject());
+    auto page = open();
+    page->start();
+    settle();
+    transport->answer("POST /v1/projects/p1/runs", 409, R"({"error":"no_roles"})");
+    page->runNow();
+    back(page);
+    settle();
+    EXPECT_EQ(elsewhere, std::vector<std::string>{"Acme App: Add a role first."});
+
+    // Opened again while the request still runs: the same page, which shows its end itself.
+    answerProject(test::teamProject());
+    page = open();
+    page->start();
+    settle();
+    transport->answer("PUT /v1/projects/p1", 500);
+    page->setPaused(true);
+    back(page);
+    queue.drain();
+    page = open();
+    EXPECT_TRUE(page->state().busy()) << "the page opened again is the one whose pause runs";
+    settle();
+    EXPECT_EQ(page->state().message, std::optional<std::string>("Tessaront is not answering. Try again."));
+    EXPECT_EQ(elsewhere.size(), 1u) << "shown on the page, so nowhere else";
+    EXPECT_FALSE(page->state().busy());
+
+    // Once its action ended, the next opening starts anew.
+    back(page);
+    answerProject(test::teamProject());
+    page = open();
+    EXPECT_FALSE(page->state().project);
+    EXPECT_FALSE(page->state().message);
+}
+
+TEST_F(OutlivingTest, TheSignOutCallsThemOff) {
+    answerProject(test::teamProject());
+    auto page = open();
+    page->start();
+    settle();
+    transport->answer("POST /v1/projects/p1/runs", 200, encode(RunQueued{{"j1"}}));
+    page->runNow();
+    back(page);
+    account.renew(); // signed out before the request left
+    pages.forget();
+    settle();
+    EXPECT_EQ(count("POST /v1/projects/p1/runs"), 0);
+    EXPECT_TRUE(elsewhere.empty());
+}
 
 class SheetTest : public ProjectPageModelTest {
 protected:
@@ -486,6 +614,35 @@ TEST_F(ConnectionTest, EachActionIsOneCallWhoseAnswerReplacesOnlyThatConnection)
     settle();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(model->state().selectedConnector, std::optional<std::string>("c2"));
+}
+
+// A removal the service made stands when this computer's keyring cannot forget the key (locked
+// or absent): the connection leaves the page, and the keyring's failure is said on its own
+// instead of a network failure that would keep the row for a second press.
+TEST_F(ConnectionTest, ARemovalStandsWhenTheKeyringCannotForgetItsKey) {
+    LockedSecretStore locked;
+    ThisComputerKeys keys(locked);
+    model = ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [] {}, &keys);
+    loaded(withTwo());
+    transport->answer("DELETE /v1/projects/p1/connectors/c2", 204);
+    model->connectionActions().remove(shown()[1]);
+    settle();
+    EXPECT_FALSE(model->state().busy());
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].id, "c1");
+    EXPECT_EQ(model->state().message, ConnectionText::keyNotForgotten("The keyring is locked."));
+    EXPECT_EQ(count("DELETE /v1/projects/p1/connectors/c2"), 1);
+
+    // With the keyring answering, a removal says nothing.
+    MemorySecretStore open;
+    ThisComputerKeys answering(open);
+    model = ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [] {}, &answering);
+    loaded(withTwo());
+    transport->answer("DELETE /v1/projects/p1/connectors/c1", 204);
+    model->connectionActions().remove(shown()[0]);
+    settle();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(model->state().message, std::nullopt);
 }
 
 TEST_F(ConnectionTest, AnAddClosesItsSheetWithAFreshFormAndChoosesTheNewConnection) {

@@ -123,7 +123,11 @@ protected:
     QWidget window;
     SheetHost sheets{window};
     ConnectionsTab* tab = new ConnectionsTab(
-        calls.actions(), [this](const std::string& id) { selections.push_back(id); }, {{queue, pool}, &keys, &keys});
+        calls.actions(), [this](const std::string& id) { selections.push_back(id); },
+        {[this](const Connector& connector, ConnectorKeys* keys, ConnectorSignIn* signer) {
+             return RunnerCardModel::make({queue, pool}, connector, keys, signer, calls.actions().refresh);
+         },
+         &keys, &keys});
 };
 
 TEST_F(ConnectionScreensTest, TheShownConnectionAndTheList) {
@@ -421,7 +425,7 @@ TEST_F(ConnectionScreensTest, TheAddSheetsReturnAndEscape) {
 
     QTest::keyClick(sheets.dialog(), Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_FALSE(sheets.current());
+    EXPECT_FALSE(sheets.showing());
     EXPECT_EQ(closes, 1);
 }
 
@@ -431,7 +435,8 @@ TEST_F(ConnectionScreensTest, TheEditSheetSavesOnlyAChange) {
     auto* sheet = new EditConnectionSheet({[&](const EditConnectionForm& f) { form = f; }, [&] { ++saves; }, [&] { ++closes; }});
     auto render = [&] { sheet->set(test::projectWith("p", {}), form, "Mira", false, std::nullopt); };
     render();
-    ASSERT_TRUE(sheets.present({sheet, "Edit connection", sheet->defaultButton(), 560, {}}));
+    auto shown = sheets.present({sheet, "Edit connection", sheet->defaultButton(), 560, {}});
+    ASSERT_TRUE(shown);
     QApplication::processEvents();
     EXPECT_FALSE(sheet->defaultButton()->isEnabled());
     QTest::keyClick(sheets.dialog(), Qt::Key_Return);

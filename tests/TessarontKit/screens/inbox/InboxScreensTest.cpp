@@ -5,6 +5,7 @@
 // disabled while it runs; a typed note kept when the send is refused as busy; Return and Escape
 // in the answer sheet; and links handed to the opener only when they are http or https.
 #include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -12,6 +13,7 @@
 #include "TessarontKit/screens/inbox/EscalationDetailView.h"
 #include "TessarontKit/screens/inbox/InboxListView.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
+#include "tests/support/TestPageContext.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
@@ -28,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -118,12 +119,12 @@ protected:
         InboxRepository(ApiClient("http://127.0.0.1:9", transport,
                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         {queue, pool}, [] {});
-    Navigation navigation;
-    std::vector<QUrl> opened;
     QWidget window;
     SheetHost sheets{window};
-    InboxClock clock{[] { return *parseTimestamp("2026-03-04T12:30:00Z"); }, date::locate_zone("UTC")};
-    InboxSection* section = new InboxSection(model, navigation, sheets, clock, [this](const QUrl& url) { opened.push_back(url); });
+    test::TestPageContext page{
+        {queue, pool}, sheets, WallClock::stopped(*parseTimestamp("2026-03-04T12:30:00Z"), *date::locate_zone("UTC"))};
+    Navigation& navigation = page.navigation;
+    InboxSection* section = new InboxSection(model, page.context);
 };
 
 TEST_F(InboxScreensTest, TheShownEscalationOfTheTwoPanes) {
@@ -245,13 +246,13 @@ TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
     section->detail()->note()->setText("only on weekdays");
     // The bar is off meanwhile; the model refuses a second send as busy all the same.
     bool ended = false;
-    AnswerEnd end;
-    model->answer("e1", test::answerOf("reject", "only on weekdays"), [&](AnswerEnd result) {
+    Ended end;
+    model->answer("e1", test::answerOf("reject", "only on weekdays"), [&](const Ended& result) {
         ended = true;
         end = result;
     });
     ASSERT_TRUE(ended);
-    EXPECT_EQ(end.kind, AnswerEnd::Kind::busy);
+    EXPECT_EQ(end, (Ended{false, std::nullopt})) << "nothing sent, nothing to say";
     EXPECT_EQ(section->detail()->note()->text(), "only on weekdays");
     settle();
     EXPECT_EQ(posts("e1"), 1);
@@ -312,27 +313,62 @@ TEST_F(InboxScreensTest, TheAnswerSheetSendsOnReturnAndCancelsOnEscape) {
     EXPECT_EQ(bodies("e1")[0], R"({"kind":"respond","text":" why\nnow?"})");
 }
 
-TEST_F(InboxScreensTest, OnlyHttpAndHttpsLinksOpen) {
+// A held tool call: Approve says the option picked, "Don't send" sends a rejection, the
+// arguments read as indented JSON, and the hint of what Approve lets through leaves once answered.
+TEST_F(InboxScreensTest, AHeldCallsAnswerFollowsThePickedOption) {
+    auto held = withOptions(escalation("e1"), {"Send it", "Don't send"});
+    held.recommendation = "Send it";
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send", R"({"audience":"newsletter","sendAt":"Sat"})",
+                                    "h"};
+    load({held});
+    navigation.choose("e1");
+    settle();
+    auto* approve = bar(EscalationDetailView::approveButton);
+    EXPECT_EQ(approve->text(), "Send it");
+    auto hintShown = [&] {
+        for (auto* label : section->detail()->findChildren<QLabel*>())
+            if (label->isVisibleTo(section->detail()) && label->text().contains("Approve lets the agent call"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hintShown());
+    EXPECT_NE(named<QLabel>(*section->detail(), "{\n  \"audience\": \"newsletter\",\n  \"sendAt\": \"Sat\"\n}"),
+              nullptr)
+        << "the arguments as indented JSON";
+
+    named<QAbstractButton>(*section->detail(), "Don't send")->click();
+    EXPECT_EQ(approve->text(), "Don't send");
+    EXPECT_EQ(approve->accessibleName(), "Don't send");
+    auto answered = held;
+    answered.status = EscalationStatus::answered;
+    answered.answer = test::answerOf("reject", std::nullopt, 1);
+    transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
+    approve->click();
+    settle();
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"reject","option":1})") << "a call not allowed is never approved";
+    EXPECT_NE(named<QLabel>(*section->detail(), "Answered: Reject \u00b7 Don't send"), nullptr);
+    EXPECT_FALSE(hintShown()) << "the hint left with the answer";
+    EXPECT_EQ(InboxText::cardDescription(answered, "Analyst", "").find("Approve lets"), std::string::npos);
+}
+
+TEST_F(InboxScreensTest, OnlyLinksTheRuleAllowsOpen) {
     auto shown = escalation("e1");
     shown.evidence = std::vector<std::string>{"https://github.com/o/r/pull/12", "file:///etc/passwd",
-                                              "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed"};
+                                              "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed",
+                                              "https://github.com:pw@evil.example/o/r/pull/13"};
     load({shown});
     auto* pr = named<QAbstractButton>(*section->detail(), "PR #12");
     ASSERT_NE(pr, nullptr);
     pr->click();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QUrl("https://github.com/o/r/pull/12"));
-    for (const char* plain : {"file:///etc/passwd", "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed"}) {
+    EXPECT_EQ(page.opened(), std::vector<std::string>{"https://github.com/o/r/pull/12"});
+    for (const char* plain : {"file:///etc/passwd", "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed",
+                              "https://github.com:pw@evil.example/o/r/pull/13"}) {
         SCOPED_TRACE(plain);
         EXPECT_EQ(named<QAbstractButton>(*section->detail(), plain), nullptr) << "shown as a button";
         EXPECT_NE(named<QLabel>(*section->detail(), plain), nullptr) << "not shown as plain text";
     }
-    // The section's link action itself refuses anything else, whoever hands it over.
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/x", "https://"})
-        section->openLink(refused);
-    section->openLink("http://example.com/a");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], QUrl("http://example.com/a"));
+    EXPECT_EQ(named<QAbstractButton>(*section->detail(), "PR #13"), nullptr) << "user information opens";
 }
 
 }

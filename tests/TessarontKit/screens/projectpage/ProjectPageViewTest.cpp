@@ -25,6 +25,7 @@
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
@@ -43,11 +44,8 @@ namespace {
 class ProjectPageViewTest : public ::testing::Test {
 protected:
     ProjectPageViewTest() {
-        ProjectPageView::Context context;
-        context.onBack = [this] { ++backs; };
-        context.clock.now = [] { return parseTimestamp("2026-03-02T09:00:00Z").value(); };
-        context.clock.zone = date::locate_zone("UTC");
-        view = new ProjectPageView(model, sheets, std::move(context));
+        page.navigation.openProject("p1");
+        view = new ProjectPageView(model, {}, page.context);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
@@ -84,8 +82,11 @@ protected:
         {queue, pool}, [] {});
     QWidget window;
     SheetHost sheets{window};
+    test::TestPageContext page{
+        {queue, pool}, sheets, WallClock::stopped(*parseTimestamp("2026-03-02T09:00:00Z"), *date::locate_zone("UTC"))};
     ProjectPageView* view = nullptr;
-    int backs = 0;
+    // The way back closes the project in the navigation.
+    bool open() const { return page.navigation.state().openProject.has_value(); }
 };
 
 TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
@@ -100,7 +101,8 @@ TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
     ASSERT_TRUE(view->tryAgainButton()->isVisible());
     ASSERT_TRUE(view->backToListLink()->isVisible());
     view->backToListLink()->click();
-    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(open());
+    page.navigation.openProject("p1");
     transport->answer("GET /v1/projects/p1", 200, encode(test::teamProject()));
     view->tryAgainButton()->click();
     settle();
@@ -108,7 +110,7 @@ TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
     EXPECT_EQ(header().titleLabel()->text(), QStringLiteral("Acme App"));
     EXPECT_EQ(header().statusLabel()->text(), QStringLiteral("Get the first paying customers."));
     header().backLink()->click();
-    EXPECT_EQ(backs, 2);
+    EXPECT_FALSE(open());
 }
 
 TEST_F(ProjectPageViewTest, TheHeaderShowsEachTabsButtonsAndRunNowIsOffWhilePaused) {
@@ -294,6 +296,33 @@ TEST_F(ProjectPageViewTest, TheRoleSheetAddsByReturnIsInertWhileSavingAndClosesB
     EXPECT_FALSE(model->state().roleForm);
 }
 
+// The page's view goes while its model lives on (an action of the page still runs): the sheet
+// goes with the view, and the page shown again shows the sheet its model still asks for.
+TEST_F(ProjectPageViewTest, TheSheetGoesWithItsViewAndComesBackWithTheModelsForm) {
+    load();
+    EXPECT_TRUE(model->onScreen());
+    header().addRoleButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(sheets.dialog());
+    delete view;
+    view = nullptr;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheets.dialog()) << "no sheet outlives the page it was opened over";
+    EXPECT_TRUE(model->state().roleForm) << "the view's end is no dismissal of the form";
+    EXPECT_FALSE(model->onScreen());
+
+    view = new ProjectPageView(model, {}, page.context);
+    window.layout()->addWidget(view);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(model->onScreen());
+    ASSERT_TRUE(view->roleSheet());
+    EXPECT_TRUE(view->roleSheet()->adding());
+    window.hide();
+    EXPECT_FALSE(model->onScreen()) << "hidden with the window";
+}
+
 TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn) {
     load();
     model->selectTab(ProjectTab::goals);
@@ -316,6 +345,18 @@ TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn
     QTest::keyClicks(sheet->addingField()->editor(), "   ");
     EXPECT_FALSE(sheet->addButton()->isEnabled());
     sheet->reservedChips()->removeButton(0)->click();
+    EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
+    // Return in the item field adds the item: it neither saves nor drops what was typed.
+    auto sentBefore = transport->sent().size();
+    sheet->addingField()->editor()->setFocus();
+    QTest::keyClicks(sheet->addingField()->editor(), "Prices");
+    QTest::keyClick(sheet->addingField()->editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds", "Prices"}));
+    EXPECT_EQ(sheet->addingField()->text(), QString());
+    EXPECT_TRUE(sheets.dialog());
+    EXPECT_EQ(transport->sent().size(), sentBefore);
+    sheet->reservedChips()->removeButton(2)->click();
     EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
 
     auto* target = static_cast<QLineEdit*>(sheet->targetField()->editor());

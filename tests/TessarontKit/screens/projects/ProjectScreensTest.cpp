@@ -5,6 +5,7 @@
 // sheet's one create per press, inert while it runs, Escape refused while busy and once created,
 // the chosen folder naming the project, and exactly the secret on the clipboard.
 #include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/screens/controls/DesktopClipboard.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
@@ -79,7 +80,7 @@ protected:
     std::vector<std::string> opened;
     int news = 0;
     QWidget window;
-    InboxClock clock{[] { return *parseTimestamp("2026-03-04T12:30:00Z"); }, date::locate_zone("UTC")};
+    WallClock clock = WallClock::stopped(*parseTimestamp("2026-03-04T12:30:00Z"), *date::locate_zone("UTC"));
     ProjectsView* view = new ProjectsView(
         model, false, [this] { ++news; }, [this](const Project& project) { opened.push_back(project.id); }, clock);
 };
@@ -163,6 +164,16 @@ TEST_F(ProjectListTest, TheLineInPlaceOfAnEmptyListAndALoadOnEveryShowing) {
     EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
     EXPECT_EQ(view->countLine()->text(), "1 project");
 
+    // An action that outlived its project's page failed after Back: its words show over the rows.
+    failed.notice = "Shop: Add a role first.";
+    model->seed(failed);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->statusLine()->isVisibleTo(view));
+    EXPECT_EQ(view->statusLine()->text(), "Shop: Add a role first.");
+    EXPECT_EQ(view->statusLine()->palette().color(QPalette::WindowText), Palette::danger());
+    failed.notice.reset();
+    model->seed(failed);
+
     transport->answer("GET /v1/escalations", 200, encode(ListEscalationsResponse{}));
     transport->answer("GET /v1/projects", 200, encode(ListProjectsResponse{}));
     transport->answer("GET /v1/activity", 200, encode(Activity{}));
@@ -188,13 +199,15 @@ protected:
         QApplication::processEvents();
     }
     NewProjectSheet* present(std::optional<std::string> computer = std::nullopt) {
-        auto* sheet = new NewProjectSheet({ProjectRepository(api()), {queue, pool}, computer, [this] { ++signedOut; }},
-                                          [this] { sheets.close(*presentation); },
-                                          [this](const std::optional<QString>& start) {
-                                              starts.push_back(start);
-                                              return chosen;
-                                          },
-                                          [this](const QString& text) { copied.push_back(text); });
+        auto* sheet = new NewProjectSheet(
+            {std::make_unique<NewProjectModel>(ProjectRepository(api()), WorkContext{queue, pool}, [this] { ++signedOut; }),
+             computer,
+             [this](const std::optional<QString>& start) {
+                 starts.push_back(start);
+                 return chosen;
+             },
+             [this](const std::string& secret) { copied.push_back(secret); }},
+            [this] { presentation.close(); });
         QPointer<NewProjectSheet> guarded(sheet);
         presentation = sheets.present({sheet, "New project", sheet->primaryButton(), 560, [this] { ++closed; },
                                        [guarded] { return !guarded || guarded->mayCancel(); }});
@@ -209,12 +222,12 @@ protected:
 
     QWidget window;
     SheetHost sheets{window};
-    std::optional<SheetHost::Presentation> presentation;
+    SheetHost::Handle presentation;
     int closed = 0;
     int signedOut = 0;
     std::optional<QString> chosen;
     std::vector<std::optional<QString>> starts;
-    std::vector<QString> copied;
+    std::vector<std::string> copied;
 };
 
 TEST_F(NewProjectSheetTest, EscapeCancelsAnIdleFirstStepOnly) {
@@ -273,7 +286,7 @@ TEST_F(NewProjectSheetTest, OneCreatePerPressAnInertSheetAndTheSecretOnce) {
     key(Qt::Key_Escape);
     EXPECT_TRUE(sheets.dialog()) << "a created project's sheet closes only by Done";
     sheet->quietButton()->click();
-    EXPECT_EQ(copied, std::vector<QString>{"whsec_51f0c2"});
+    EXPECT_EQ(copied, std::vector<std::string>{"whsec_51f0c2"});
     key(Qt::Key_Return);
     EXPECT_FALSE(sheets.dialog());
     EXPECT_EQ(closed, 1);
@@ -304,11 +317,15 @@ TEST_F(NewProjectSheetTest, AFailureKeepsWhatWasTyped) {
 
 TEST_F(NewProjectSheetTest, TheClipboardHoldsExactlyTheSecretMarkedAsOne) {
     QGuiApplication::clipboard()->setText("something before");
-    NewProjectSheet::copySecretToClipboard("whsec_1");
+    DesktopClipboard clipboard;
+    clipboard.putSecret("whsec_1");
     const auto* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->text(), "whsec_1");
     EXPECT_EQ(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+    EXPECT_EQ(clipboard.text(), "whsec_1");
+    clipboard.clear();
+    EXPECT_EQ(clipboard.text(), std::nullopt);
 }
 
 TEST_F(ProjectListTest, EveryTabStopIsNamedAndShowsTheKeyboardFocus) {

@@ -107,9 +107,12 @@ void drawConnections(Gallery& gallery) {
         while (pool.runAll() + queue.drain() > 0) {
         }
     };
+    auto card = [&](const Connector& connector, ConnectorKeys* shownKeys, ConnectorSignIn* signer) {
+        return RunnerCardModel::make({queue, pool}, connector, shownKeys, signer, {});
+    };
 
     {
-        auto* tab = new ConnectionsTab({}, {}, {{queue, pool}, &keys, &keys});
+        auto* tab = new ConnectionsTab({}, {}, {card, &keys, &keys});
         Page page(tab);
         tab->setProject(projectOf({}));
         gallery.write("connections-empty", page, {1000, 300});
@@ -120,7 +123,7 @@ void drawConnections(Gallery& gallery) {
         auto linear = connection("linear", "Linear", ConnectorKind::graphql, "https://api.linear.test/graphql",
                                  ConnectorStatus::pending);
         auto broken = connection("crm", "CRM", ConnectorKind::rest, "./crm.yaml", ConnectorStatus::failed);
-        auto* tab = new ConnectionsTab({}, {}, {{queue, pool}, &keys, &keys});
+        auto* tab = new ConnectionsTab({}, {}, {card, &keys, &keys});
         Page page(tab);
         tab->setComputer("Mira's desktop");
         tab->setProject(projectOf({stripe(), github, linear, broken}));
@@ -154,7 +157,7 @@ void drawConnections(Gallery& gallery) {
         {"runner-card-failed", failed, true},
     };
     for (const auto& c : cards) {
-        auto model = RunnerCardModel::make(queue, pool, c.connector, c.thisComputer ? &keys : nullptr,
+        auto model = RunnerCardModel::make({queue, pool}, c.connector, c.thisComputer ? &keys : nullptr,
                                            c.thisComputer ? &keys : nullptr, {});
         model->load();
         settle();
@@ -163,7 +166,7 @@ void drawConnections(Gallery& gallery) {
         gallery.write(c.name, page, {760, 820});
     }
     {
-        auto model = RunnerCardModel::make(queue, pool, failed, &keys, &keys, {});
+        auto model = RunnerCardModel::make({queue, pool}, failed, &keys, &keys, {});
         model->load();
         settle();
         model->editForm({"sk", "X Api Key", ""});
@@ -202,19 +205,22 @@ void drawConnections(Gallery& gallery) {
          "A project has at most 20 connections."},
         {"add-sheet-busy", ConnectionForm::fromSuggestion(suggestions[0]), suggestions, true, {}},
     };
+    SheetStage stage;
     for (const auto& c : sheets) {
-        AddConnectionSheet sheet({}, nullptr);
-        sheet.set(projectOf({}), c.form, c.suggestions, std::string("Mira's desktop"), c.busy, c.error);
-        gallery.write(c.name, sheet, {720, 860});
+        auto* sheet = new AddConnectionSheet({}, nullptr);
+        sheet->set(projectOf({}), c.form, c.suggestions, std::string("Mira's desktop"), c.busy, c.error);
+        stage.present(sheet);
+        stage.write(gallery, c.name);
     }
     {
         auto form = EditConnectionForm::fromConnector(stripe());
-        EditConnectionSheet sheet({});
-        sheet.set(projectOf({}), form, std::nullopt, false, std::nullopt);
-        gallery.write("edit-sheet", sheet, {600, 640});
+        auto* sheet = new EditConnectionSheet({});
+        sheet->set(projectOf({}), form, std::nullopt, false, std::nullopt);
+        stage.present(sheet);
+        stage.write(gallery, "edit-sheet");
         form.source = "https://api.stripe.test/v2/openapi.json";
-        sheet.set(projectOf({}), form, std::nullopt, false, "Check the fields.");
-        gallery.write("edit-sheet-changed-error", sheet, {600, 640});
+        sheet->set(projectOf({}), form, std::nullopt, false, "Check the fields.");
+        stage.write(gallery, "edit-sheet-changed-error");
     }
 }
 

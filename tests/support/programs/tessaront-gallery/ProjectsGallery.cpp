@@ -40,7 +40,7 @@ void drawList(Gallery& gallery) {
     test::InlineWorkPool pool;
     test::ManualMainQueue queue;
     auto model = InboxModel::create(InboxRepository(galleryClient()), WorkContext{queue, pool}, [] {});
-    InboxClock clock{[] { return galleryNow(); }, date::locate_zone("UTC")};
+    auto clock = WallClock::stopped(galleryNow(), *date::locate_zone("UTC"));
     ProjectsView view(model, false, [] {}, [](const Project&) {}, clock);
     const QSize size{1280 - 241, 800};
 
@@ -74,13 +74,18 @@ void drawList(Gallery& gallery) {
 void drawNewProject(Gallery& gallery) {
     test::InlineWorkPool pool;
     test::ManualMainQueue queue;
+    SheetStage stage;
     auto draw = [&](const QString& name, const std::function<void(NewProjectState&)>& change) {
-        NewProjectSheet sheet({ProjectRepository(galleryClient()), {queue, pool}, std::string("studio-desk"), [] {}}, [] {},
-                              [](const std::optional<QString>&) { return std::nullopt; }, [](const QString&) {});
+        auto* sheet = new NewProjectSheet(
+            {std::make_unique<NewProjectModel>(ProjectRepository(galleryClient()), WorkContext{queue, pool}, [] {}),
+             std::string("studio-desk"), [](const std::optional<QString>&) { return std::nullopt; },
+             [](const std::string&) {}},
+            [] {});
         NewProjectState state;
         change(state);
-        sheet.model().seed(state);
-        gallery.write(name, sheet, sheet.sizeHint().expandedTo({560, 400}).boundedTo({560, 900}));
+        sheet->model().seed(state);
+        stage.present(sheet);
+        stage.write(gallery, name);
     };
     draw("new-project-empty", [](NewProjectState&) {});
     draw("new-project-typed", [](NewProjectState& state) {
@@ -134,7 +139,7 @@ void drawInstructions(Gallery& gallery) {
         Styling::fillBackground(frame, Palette::background());
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(compact ? 16 : 40, 24, compact ? 16 : 40, 24);
-        auto* tab = new InstructionsTab(compact, {}, [] { return galleryNow(); }, &frame);
+        auto* tab = new InstructionsTab(compact, {}, WallClock::stopped(galleryNow(), *date::locate_zone("UTC")), &frame);
         tab->set(state);
         layout->addWidget(tab);
         layout->addStretch(1);
@@ -154,10 +159,12 @@ void drawInstructions(Gallery& gallery) {
     empty.messageForm.text = "Look at the refund emails.";
     page("instructions-tab-empty", false, empty, {1039, 520});
 
+    SheetStage stage;
     auto sheetPicture = [&](const QString& name, const InstructionForm& edited, bool busy, std::optional<std::string> error) {
-        InstructionSheet sheet({});
-        sheet.set(edited, busy, error);
-        gallery.write(name, sheet, {560, 640});
+        auto* sheet = new InstructionSheet({});
+        sheet->set(edited, busy, error);
+        stage.present(sheet);
+        stage.write(gallery, name);
     };
     auto edited = InstructionForm::forScope("developer", sampleInstructions());
     edited.versions = {{"developer", edited.text, 2, "2026-11-28T08:00:00Z"},
@@ -168,9 +175,10 @@ void drawInstructions(Gallery& gallery) {
     sheetPicture("instruction-sheet-error", edited, false, std::string("The project is paused."));
     sheetPicture("instruction-sheet-saving", edited, true, std::nullopt);
 
-    MessageSheet messages({}, [] { return galleryNow(); });
-    messages.set(project, form, sampleMessages(), false, std::nullopt);
-    gallery.write("message-sheet", messages, {560, 720});
+    auto* messages = new MessageSheet({}, WallClock::stopped(galleryNow(), *date::locate_zone("UTC")));
+    messages->set(project, form, sampleMessages(), false, std::nullopt);
+    stage.present(messages);
+    stage.write(gallery, "message-sheet");
 }
 
 void drawProjects(Gallery& gallery) {
