@@ -9,8 +9,10 @@
 #
 #   openssl pkey -in KEY -pubout -outform DER | tail -c 32 | base64
 #
-# ARCHIVE is a gzip-compressed tar of one whole installation (bin/tessaront and share/tessaront/),
-# whose bin/tessaront --version says "tessaront VERSION". URL is where it is served, over https.
+# ARCHIVE is a gzip-compressed tar of one whole installation, as `cmake --install` lays it out
+# (bin/tessaront, libexec/tessaront/tessaront-contain, the helper every agent runs under, and
+# share/), whose bin/tessaront --version says "tessaront VERSION"; the application refuses one
+# without the helper. URL is where it is served, over https.
 # The signature covers one statement of the version, the archive's size and its SHA-256, four
 # lines each ending in a line feed, exactly as the application rebuilds it to check:
 #

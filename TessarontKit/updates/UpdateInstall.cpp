@@ -2,6 +2,7 @@
 
 #include "TessarontKit/updates/UpdateSource.h"
 #include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/ContainedChild.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "foundation/crypto/RandomToken.h"
 
@@ -92,6 +93,13 @@ fs::path install(const fs::path& root, std::string_view version, const fs::path&
     if (status.exitCode != 0 || ::access(started.c_str(), X_OK) != 0) {
         fs::remove_all(staging, error);
         throw UpdateError("the archive of version " + std::string(version) + " does not unpack to an application");
+    }
+    // Every agent runs under the helper beside the program; a version without it could run none.
+    auto helper = containmentHelperOf(started);
+    if (::access(helper.c_str(), X_OK) != 0) {
+        fs::remove_all(staging, error);
+        throw UpdateError("the archive of version " + std::string(version) + " has no " +
+                          helper.lexically_relative(staging).string() + " beside its program");
     }
     // The signature says which version the archive is; the program must say the same of itself.
     if (auto said = programVersion(started); said != version) {

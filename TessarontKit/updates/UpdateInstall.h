@@ -1,9 +1,10 @@
 // UpdateInstall: the install folder the application updates itself in, and putting a checked
 // archive in place. The folder belongs to the user and holds versions/<version>/ (each a whole
-// installation: bin/tessaront with share/tessaront/ beside it) and the link current, which names
-// the version that starts; a new version is unpacked beside the others and the link is replaced
-// in one rename, so a start always finds a whole version, and only once the unpacked program
-// itself says it is the version the signed feed named. An installation elsewhere (a system
+// installation: bin/tessaront with libexec/tessaront/tessaront-contain, the helper every agent
+// runs under, and share/tessaront/ beside it) and the link current, which names the version that
+// starts; a new version is unpacked beside the others and the link is replaced in one rename, so
+// a start always finds a whole version, and only once the unpacked program itself says it is the
+// version the signed feed named. An installation elsewhere (a system
 // package) is never updated by the application.
 #pragma once
 
@@ -44,8 +45,8 @@ inline constexpr std::chrono::seconds versionLimit{30};
 // The version program says it is ("tessaront <version>" on one line for --version); none when it
 // says nothing of the kind within versionLimit.
 std::optional<std::string> programVersion(const std::filesystem::path& program);
-// Unpacks archive into versions/<version> and points current at it once the unpacked program says
-// it is version; returns the executable the new version starts with. Throws UpdateError; current
+// Unpacks archive into versions/<version> and points current at it once the unpacked program has
+// its helper beside it and says it is version; returns the executable the new version starts with. Throws UpdateError; current
 // is unchanged then and nothing of the archive stays in versions/.
 std::filesystem::path install(const std::filesystem::path& root, std::string_view version,
                               const std::filesystem::path& archive);

@@ -68,12 +68,16 @@ std::string versionOf(const fs::path& program) {
     return said.starts_with("tessaront ") ? said.substr(10, said.find('\n') - 10) : said;
 }
 
-// One whole installation of program in folder: bin/tessaront (without its debugging sections,
-// which the update needs no more than a release does) and share/tessaront/ with info.
+// One whole installation of program in folder, as it is installed: bin/tessaront (without its
+// debugging sections, which the update needs no more than a release does), the helper its agents
+// run under in libexec/tessaront/, and share/ with the icon theme's pictures and
+// share/tessaront/ with info.
 void installation(const fs::path& folder, const fs::path& program, const std::string& info) {
     fs::create_directories(folder / "bin");
     fs::create_directories(folder / "share/tessaront");
     output("/usr/bin/objcopy", {"--strip-debug", program.string(), (folder / "bin/tessaront").string()});
+    fs::copy(fs::path(TESSARONT_BINARY_DIR) / "libexec", folder / "libexec", fs::copy_options::recursive);
+    fs::copy(fs::path(TESSARONT_BINARY_DIR) / "share/icons", folder / "share/icons", fs::copy_options::recursive);
     fs::copy(fs::path(TESSARONT_SHARE_DIR) / "roles", folder / "share/tessaront/roles", fs::copy_options::recursive);
     std::ofstream(folder / "share/tessaront/Info.json", std::ios::binary) << info;
 }
@@ -175,7 +179,7 @@ TEST_F(UpdateRestart, AnAutomaticUpdateLeavesTheNewVersionRunningQuietly) {
     auto tree = root.path() / "next";
     installation(tree, nextProgram, info);
     auto packed = root.path() / "next.tar.gz";
-    ASSERT_TRUE(output("/bin/tar", {"--use-compress-program=gzip -1", "-cf", packed.string(), "-C", tree.string(), "bin", "share"}));
+    ASSERT_TRUE(output("/bin/tar", {"--use-compress-program=gzip -1", "-cf", packed.string(), "-C", tree.string(), "bin", "libexec", "share"}));
     fs::remove_all(tree);
     auto signedFeed = output(signTool.string(), {signer.keyFile().string(), next, packed.string(), server.url() + "/tessaront.tar.gz"});
     ASSERT_TRUE(signedFeed);
@@ -207,6 +211,8 @@ TEST_F(UpdateRestart, AnAutomaticUpdateLeavesTheNewVersionRunningQuietly) {
     ASSERT_TRUE(ended) << "the running version never quit for the update" << report();
     EXPECT_EQ(ended->exitCode, 0) << report();
     EXPECT_EQ(fs::read_symlink(install / "current"), fs::path("versions") / next);
+    // With the helper its agents run under beside it.
+    EXPECT_EQ(::access((install / "current/libexec/tessaront/tessaront-contain").c_str(), X_OK), 0);
 
     // The new version holds the single instance (its socket is bound a moment before it listens).
     EndedAtLast instance;

@@ -3,7 +3,8 @@
 // a good update goes in while the application is idle and the new version is started quietly
 // once this one has quit; a feed whose signed statement does not hold (a tampered or longer
 // archive, another key, an old archive under a higher version, a program that is another
-// version, a replayed older feed, a size beyond our limit) is refused with the reason logged and
+// version, an installation without the helper its agents run under, a replayed older feed, a size
+// beyond our limit) is refused with the reason logged and
 // nothing changed; a ready update is not downloaded again by the later looks; while agents work
 // it waits. The answers of "Check for Updates…" are sheets of the window's sheet host, and say
 // what updates an installation that does not update itself.
@@ -63,17 +64,28 @@ void executable(const fs::path& file, const std::string& text) {
     fs::permissions(file, fs::perms::owner_all);
 }
 
-// The archive of a version: bin/tessaront, whose --version says it is says, and its resources,
-// packed by tar.
-std::string archiveOf(const fs::path& folder, const std::string& version, const std::string& says) {
-    auto tree = folder / ("tree-" + version + "-" + says);
+// Whether an archive carries the helper every agent runs under.
+enum class Helper { packed, missing };
+
+// The archive of a version: bin/tessaront, whose --version says it is says, the helper beside it
+// unless it is missing, and its resources, packed by tar.
+std::string archiveOf(const fs::path& folder, const std::string& version, const std::string& says,
+                      Helper helper = Helper::packed) {
+    auto name = version + "-" + says + (helper == Helper::missing ? "-alone" : "");
+    auto tree = folder / ("tree-" + name);
     executable(tree / "bin/tessaront", "#!/bin/sh\necho \"tessaront " + says + "\"\n");
+    std::vector<std::string> parts{"bin", "share"};
+    if (helper == Helper::packed) {
+        executable(tree / "libexec/tessaront/tessaront-contain", "#!/bin/sh\n");
+        parts.push_back("libexec");
+    }
     fs::create_directories(tree / "share/tessaront");
     std::ofstream(tree / "share/tessaront/Info.json") << "{}";
-    auto packed = folder / (version + "-" + says + ".tar.gz");
+    auto packed = folder / (name + ".tar.gz");
     ChildSpec spec;
     spec.executable = "/bin/tar";
-    spec.arguments = {"-czf", packed.string(), "-C", tree.string(), "bin", "share"};
+    spec.arguments = {"-czf", packed.string(), "-C", tree.string()};
+    spec.arguments.insert(spec.arguments.end(), parts.begin(), parts.end());
     spec.workingDirectory = folder;
     spec.environment = {{"PATH", "/usr/bin:/bin"}};
     EXPECT_EQ(ChildProcess::spawn(spec)->wait().exitCode, 0);
@@ -221,6 +233,7 @@ TEST_F(UpdaterTest, AFeedWhoseSignedStatementDoesNotHoldIsRefusedAndChangesNothi
     auto tampered = archive;
     tampered[tampered.size() / 2] ^= 0x5a;
     auto older = archiveOf(folder.path(), "1.3.0", "1.3.0");
+    auto alone = archiveOf(folder.path(), "1.5.0", "1.5.0", Helper::missing);
     auto url = archiveURL();
     auto shorter = signer.feed("1.5.0", archive + "x", url);
     auto oldUnderHigher = signer.feed("1.3.0", older, url);
@@ -243,6 +256,8 @@ TEST_F(UpdaterTest, AFeedWhoseSignedStatementDoesNotHoldIsRefusedAndChangesNothi
         {"an old archive under a higher version", oldUnderHigher, older, "the signature of version 9.9.9", 0},
         {"a version that does not match the archive", signer.feed("1.6.0", archive, url), archive,
          "the program in the archive of version 1.6.0 says it is version 1.5.0", 1},
+        {"an archive without the helper beside its program", signer.feed("1.5.0", alone, url), alone,
+         "the archive of version 1.5.0 has no libexec/tessaront/tessaront-contain beside its program", 1},
         {"a replayed older feed", signer.feed("1.3.0", older, url), older, "version 1.3.0 is not newer than 1.4.0", 0},
         {"a size beyond our own limit", huge, archive, "an update may have", 0},
     };
