@@ -179,7 +179,10 @@ void Updater::tell(const QString& text) {
     auto* host = m_setup.sheets ? m_setup.sheets() : nullptr;
     if (!host)
         return;
-    if (auto shown = UpdateSheet::present(*host, [&text](std::function<void()> close) { return new UpdateSheet(text, std::move(close)); }))
+    auto shown = UpdateSheet::present(*host, [&text](std::function<void()> close) {
+        return new UpdateSheet(text, std::move(close));
+    });
+    if (shown)
         m_sheet = std::move(shown);
 }
 

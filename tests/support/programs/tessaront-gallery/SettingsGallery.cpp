@@ -151,7 +151,8 @@ void drawUpdates(Gallery& gallery) {
     };
     draw("update-up-to-date", new UpdateSheet(q(UpdateText::upToDate), [] {}));
     draw("update-ready", new UpdateSheet("1.5.0", [] {}, [] {}));
-    draw("update-failed", new UpdateSheet(q(UpdateText::failed("the signature of version 1.5.0 is not this build's key's")), [] {}));
+    auto refusal = UpdateText::failed("the signature of version 1.5.0 is not this build's key's");
+    draw("update-failed", new UpdateSheet(q(refusal), [] {}));
     draw("update-off-system", new UpdateSheet(q(UpdateText::notUpdating(InstallKind::forEveryone)), [] {}));
     draw("update-off-own-build", new UpdateSheet(q(UpdateText::notUpdating(InstallKind::ownBuild)), [] {}));
 }
