@@ -1,8 +1,8 @@
 // GraphQL tools from a schema file: GitHub's published SDL (about 1.5 MB) read into tools, timed,
 // and the most heap it takes at once, counted by a replaced global allocator.
 //   graphql_bench <schema.graphql> [benchmark flags]
-#include "TessarontRunner/connectors/GraphQLTools.h"
-#include "TessarontRunner/connectors/SDLParser.h"
+#include "TessarontRunner/schema/GraphQLTools.h"
+#include "TessarontRunner/schema/SDLParser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 //   introspection_bench <schema.json> [benchmark flags]
 //   introspection_bench <schema.json> --peak-memory [--through-the-value]
 //       builds the tools once and prints, as JSON, the tool count and the peak resident memory
-#include "TessarontRunner/connectors/GraphQLTools.h"
+#include "TessarontRunner/schema/GraphQLTools.h"
 #include "foundation/json/JSON.h"
 #include "foundation/json/JSONReader.h"
 

@@ -7,8 +7,8 @@
 //                                               tool count and the peak resident memory
 //   schema_bench <document> --peak-memory --through-the-value
 //                                               the same through the whole document's value
-#include "TessarontRunner/connectors/OpenAPITools.h"
-#include "TessarontRunner/connectors/SchemaDocuments.h"
+#include "TessarontRunner/schema/OpenAPITools.h"
+#include "TessarontRunner/schema/SchemaDocuments.h"
 #include "foundation/json/JSONReader.h"
 
 #include <benchmark/benchmark.h>

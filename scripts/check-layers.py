@@ -8,7 +8,8 @@ A file may include only from its own target or from a target below it:
     foundation <- contracts <- TessarontRunner <- TessarontKit <- TessarontKit/screens <- Tessaront
 and no library or the executable includes from tests/ or bench/. Inside the runner the folders
 follow their own order:
-    process <- agents <- jobs <- loop      and      process <- connectors <- guard <- jobs
+    process <- agents <- jobs <- loop
+    process <- connectors <- mcp, schema (beside each other) <- discovery <- guard <- jobs
 and inside the kit (TessarontKit/ without its screens):
     app <- service <- subsystem folders (account, computers, hosting, inbox, ...) <- shell
 Qt headers (<Q...>) are refused below TessarontKit/screens. A cycle between folders (a folder
@@ -36,15 +37,23 @@ QT_FROM = TARGETS.index("TessarontKit/screens")
 
 # Each runner folder with every runner folder it may include from.
 RUNNER = "TessarontRunner"
+# The connector clients: what they share (connectors), the MCP client (mcp) and the tools read
+# from schema documents (schema) beside each other, and the discovery of a connection's tools over
+# both.
+CONNECTORS = {"connectors", "mcp", "schema", "discovery"}
 RUNNER_BELOW = {
     "process": set(),
     "agents": {"process"},
     "connectors": {"process"},
-    "guard": {"connectors", "process"},
-    "jobs": {"agents", "guard", "connectors", "process"},
-    "loop": {"jobs", "agents", "guard", "connectors", "process"},
+    "mcp": {"connectors", "process"},
+    "schema": {"connectors", "process"},
+    "discovery": {"mcp", "schema", "connectors", "process"},
+    "guard": CONNECTORS | {"process"},
+    "jobs": {"agents", "guard", "process"} | CONNECTORS,
+    "loop": {"jobs", "agents", "guard", "process"} | CONNECTORS,
 }
-RUNNER_ORDER = "process <- agents <- jobs <- loop, process <- connectors <- guard <- jobs"
+RUNNER_ORDER = ("process <- agents <- jobs <- loop, "
+                "process <- connectors <- mcp, schema <- discovery <- guard <- jobs")
 
 # The kit's folders by level; every folder not named here is a subsystem folder, between service
 # and shell. Subsystem folders may include each other as long as no two form a cycle.

@@ -1,6 +1,6 @@
 #include "TessarontKit/connections/ConnectionText.h"
 
-#include "TessarontRunner/connectors/KeyHeaders.h"
+#include "TessarontRunner/connectors/ConnectionAddress.h"
 
 namespace tessaront::ConnectionText {
 

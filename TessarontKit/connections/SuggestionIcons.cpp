@@ -1,7 +1,7 @@
 #include "TessarontKit/connections/SuggestionIcons.h"
 
 #include "TessarontKit/service/Transport.h"
-#include "TessarontRunner/connectors/KeyHeaders.h"
+#include "TessarontRunner/connectors/ConnectionAddress.h"
 #include "foundation/net/URLRules.h"
 
 namespace tessaront::SuggestionIcons {

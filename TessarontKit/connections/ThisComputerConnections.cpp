@@ -1,9 +1,9 @@
 #include "TessarontKit/connections/ThisComputerConnections.h"
 
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
-#include "TessarontRunner/connectors/KeyHeaders.h"
-#include "TessarontRunner/connectors/MCPSignIn.h"
+#include "TessarontRunner/connectors/ConnectionAddress.h"
+#include "TessarontRunner/mcp/MCPSignIn.h"
 #include "foundation/net/BrowserOpener.h"
 
 namespace tessaront {

@@ -12,7 +12,7 @@
 #include "TessarontRunner/jobs/JobExecutor.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "TessarontRunner/loop/Pairing.h"
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
 #include "TessarontRunner/loop/RunnerLoop.h"
 #include "foundation/system/Environment.h"
 

@@ -1,6 +1,6 @@
 #include "TessarontKit/service/Links.h"
 
-#include "TessarontRunner/connectors/KeyHeaders.h"
+#include "TessarontRunner/connectors/ConnectionAddress.h"
 #include "foundation/net/BrowserOpener.h"
 #include "foundation/net/URLQuery.h"
 

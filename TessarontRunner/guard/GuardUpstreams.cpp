@@ -1,7 +1,7 @@
 // Choosing how a job connection is opened: its kind, and whether its source is an address.
 #include "TessarontRunner/guard/GuardUpstreams.h"
 
-#include "TessarontRunner/connectors/OpenAPITools.h"
+#include "TessarontRunner/schema/OpenAPITools.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/MCPUpstream.h"
 #include "TessarontRunner/guard/RestCalls.h"

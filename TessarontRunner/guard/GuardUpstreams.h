@@ -1,7 +1,7 @@
 // GuardUpstreams: the runner's opener of job connections for the guard, by connection kind.
 #pragma once
 
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
 #include "TessarontRunner/guard/GuardProxy.h"
 
 namespace tessaront {

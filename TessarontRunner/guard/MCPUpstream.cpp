@@ -2,7 +2,7 @@
 #include "TessarontRunner/guard/MCPUpstream.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"
-#include "TessarontRunner/connectors/StdioConnection.h"
+#include "TessarontRunner/mcp/StdioConnection.h"
 #include "contracts/Records.h"
 
 namespace tessaront::MCPUpstream {

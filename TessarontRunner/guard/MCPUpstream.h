@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
-#include "TessarontRunner/connectors/MCPSession.h"
+#include "TessarontRunner/mcp/MCPSession.h"
 #include "TessarontRunner/guard/Upstream.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // or one of the two introspection messages, never another failure; query tools come first.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "TessarontRunner/connectors/GraphQLTools.h"
+#include "TessarontRunner/schema/GraphQLTools.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 
 using namespace tessaront;

@@ -3,8 +3,8 @@
 // first, each name within 128 UTF-16 units.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "TessarontRunner/connectors/GraphQLTools.h"
-#include "TessarontRunner/connectors/SDLParser.h"
+#include "TessarontRunner/schema/GraphQLTools.h"
+#include "TessarontRunner/schema/SDLParser.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "foundation/text/TextUnits.h"
 

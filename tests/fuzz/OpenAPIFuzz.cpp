@@ -5,9 +5,9 @@
 // its API or fails with SchemaError, whatever its path template holds.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
-#include "TessarontRunner/connectors/OpenAPITools.h"
-#include "TessarontRunner/connectors/SchemaDocuments.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
+#include "TessarontRunner/schema/OpenAPITools.h"
+#include "TessarontRunner/schema/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/RestCalls.h"
 #include "foundation/net/URLRules.h"

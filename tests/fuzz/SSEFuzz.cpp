@@ -2,7 +2,7 @@
 // into chunks as it arrives.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "TessarontRunner/connectors/HTTPConnection.h"
+#include "TessarontRunner/mcp/HTTPConnection.h"
 
 #include <utility>
 

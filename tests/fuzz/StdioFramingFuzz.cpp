@@ -3,7 +3,7 @@
 // before the first one longer than the cap, and the stream stays readable only if there is none.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "TessarontRunner/connectors/StdioFraming.h"
+#include "TessarontRunner/mcp/StdioFraming.h"
 #include "foundation/json/JSON.h"
 
 #include <vector>

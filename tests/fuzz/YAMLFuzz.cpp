@@ -2,7 +2,7 @@
 // order fails exactly when reading the value does; a value read is written canonically.
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "TessarontRunner/connectors/YAMLReader.h"
+#include "TessarontRunner/schema/YAMLReader.h"
 
 using namespace tessaront;
 

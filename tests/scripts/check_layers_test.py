@@ -45,12 +45,18 @@ class LayerCheckTest(unittest.TestCase):
             "contracts/JSONValue.h": includes('#include "foundation/json/JSON.h"'),
             "TessarontRunner/process/ChildProcess.h": includes('#include "contracts/JSONValue.h"'),
             "TessarontRunner/agents/Agent.h": includes('#include "TessarontRunner/process/ChildProcess.h"'),
-            "TessarontRunner/connectors/MCPSession.h": includes('#include "TessarontRunner/process/ChildProcess.h"'),
-            "TessarontRunner/guard/GuardProxy.h": includes('#include "TessarontRunner/connectors/MCPSession.h"',
+            "TessarontRunner/connectors/ToolDescriptor.h": includes('#include "TessarontRunner/process/ChildProcess.h"'),
+            "TessarontRunner/mcp/MCPSession.h": includes('#include "TessarontRunner/process/ChildProcess.h"',
+                                                         '#include "TessarontRunner/connectors/ToolDescriptor.h"'),
+            "TessarontRunner/schema/OpenAPITools.h": includes('#include "TessarontRunner/connectors/ToolDescriptor.h"'),
+            "TessarontRunner/discovery/ConnectorDiscoverer.h": includes('#include "TessarontRunner/mcp/MCPSession.h"',
+                                                                        '#include "TessarontRunner/schema/OpenAPITools.h"'),
+            "TessarontRunner/guard/GuardProxy.h": includes('#include "TessarontRunner/mcp/MCPSession.h"',
+                                                           '#include "TessarontRunner/discovery/ConnectorDiscoverer.h"',
                                                            '#include "TessarontRunner/process/ChildProcess.h"'),
             "TessarontRunner/jobs/JobExecutor.h": includes('#include "TessarontRunner/agents/Agent.h"',
                                                            '#include "TessarontRunner/guard/GuardProxy.h"',
-                                                           '#include "TessarontRunner/connectors/MCPSession.h"'),
+                                                           '#include "TessarontRunner/mcp/MCPSession.h"'),
             "TessarontRunner/loop/RunnerLoop.h": includes('#include "TessarontRunner/jobs/JobExecutor.h"',
                                                           '#include "TessarontRunner/guard/GuardProxy.h"'),
             "TessarontKit/service/ServiceClient.h": includes('#include "TessarontRunner/loop/RunnerLoop.h"'),
@@ -59,9 +65,9 @@ class LayerCheckTest(unittest.TestCase):
             "TessarontKit/account/AccountModel.h": includes('#include "TessarontKit/service/ServiceClient.h"',
                                                             '#include "TessarontKit/app/ModelFrame.h"'),
             "TessarontKit/hosting/RunnerHost.h": includes('#include "TessarontKit/app/ModelFrame.h"'),
-            "TessarontKit/computers/RunnersModel.h": includes('#include "TessarontKit/hosting/RunnerHost.h"'),
+            "TessarontKit/computers/ComputersModel.h": includes('#include "TessarontKit/hosting/RunnerHost.h"'),
             "TessarontKit/shell/AppServices.h": includes('#include "TessarontKit/account/AccountModel.h"',
-                                                         '#include "TessarontKit/computers/RunnersModel.h"'),
+                                                         '#include "TessarontKit/computers/ComputersModel.h"'),
             "TessarontKit/screens/account/AccountView.h": includes('#include "TessarontKit/account/AccountModel.h"',
                                                                    "#include <QWidget>"),
             "Tessaront/main.cpp": includes('#include "TessarontKit/screens/account/AccountView.h"',
@@ -95,14 +101,27 @@ class LayerCheckTest(unittest.TestCase):
              {"TessarontRunner/agents/Agent.h": includes('#include "TessarontRunner/jobs/JobExecutor.h"')},
              'TessarontRunner/agents/Agent.h:2: #include "TessarontRunner/jobs/JobExecutor.h": '
              "TessarontRunner/agents may not include TessarontRunner/jobs"),
-            ("agents including connectors (another branch)",
-             {"TessarontRunner/agents/Agent.cpp": includes('#include "TessarontRunner/connectors/MCPSession.h"')},
-             'TessarontRunner/agents/Agent.cpp:2: #include "TessarontRunner/connectors/MCPSession.h": '
-             "TessarontRunner/agents may not include TessarontRunner/connectors"),
-            ("connectors including the guard",
-             {"TessarontRunner/connectors/MCPSession.cpp": includes("", '#include "TessarontRunner/guard/GuardProxy.h"')},
-             'TessarontRunner/connectors/MCPSession.cpp:3: #include "TessarontRunner/guard/GuardProxy.h": '
-             "TessarontRunner/connectors may not include TessarontRunner/guard"),
+            ("agents including the MCP client (another branch)",
+             {"TessarontRunner/agents/Agent.cpp": includes('#include "TessarontRunner/mcp/MCPSession.h"')},
+             'TessarontRunner/agents/Agent.cpp:2: #include "TessarontRunner/mcp/MCPSession.h": '
+             "TessarontRunner/agents may not include TessarontRunner/mcp"),
+            ("the MCP client including the guard",
+             {"TessarontRunner/mcp/MCPSession.cpp": includes("", '#include "TessarontRunner/guard/GuardProxy.h"')},
+             'TessarontRunner/mcp/MCPSession.cpp:3: #include "TessarontRunner/guard/GuardProxy.h": '
+             "TessarontRunner/mcp may not include TessarontRunner/guard"),
+            ("the MCP client including the schema tools beside it",
+             {"TessarontRunner/mcp/MCPSession.cpp": includes('#include "TessarontRunner/schema/OpenAPITools.h"')},
+             'TessarontRunner/mcp/MCPSession.cpp:2: #include "TessarontRunner/schema/OpenAPITools.h": '
+             "TessarontRunner/mcp may not include TessarontRunner/schema"),
+            ("the schema tools including discovery",
+             {"TessarontRunner/schema/SchemaDocuments.cpp": includes(
+                 '#include "TessarontRunner/discovery/ConnectorDiscoverer.h"')},
+             'TessarontRunner/schema/SchemaDocuments.cpp:2: #include "TessarontRunner/discovery/ConnectorDiscoverer.h": '
+             "TessarontRunner/schema may not include TessarontRunner/discovery"),
+            ("what the connector clients share including the MCP client",
+             {"TessarontRunner/connectors/ToolDescriptor.cpp": includes('#include "TessarontRunner/mcp/MCPSession.h"')},
+             'TessarontRunner/connectors/ToolDescriptor.cpp:2: #include "TessarontRunner/mcp/MCPSession.h": '
+             "TessarontRunner/connectors may not include TessarontRunner/mcp"),
             ("jobs including the loop",
              {"TessarontRunner/jobs/JobExecutor.cpp": includes('#include "TessarontRunner/loop/RunnerLoop.h"')},
              'TessarontRunner/jobs/JobExecutor.cpp:2: #include "TessarontRunner/loop/RunnerLoop.h": '
@@ -116,8 +135,8 @@ class LayerCheckTest(unittest.TestCase):
              'TessarontKit/app/ModelFrame.h:2: #include "TessarontKit/service/ApiError.h": '
              "TessarontKit/app may not include TessarontKit/service"),
             ("a subsystem folder including the shell",
-             {"TessarontKit/computers/RunnersModel.h": includes('#include "TessarontKit/shell/Navigation.h"')},
-             'TessarontKit/computers/RunnersModel.h:2: #include "TessarontKit/shell/Navigation.h": '
+             {"TessarontKit/computers/ComputersModel.h": includes('#include "TessarontKit/shell/Navigation.h"')},
+             'TessarontKit/computers/ComputersModel.h:2: #include "TessarontKit/shell/Navigation.h": '
              "TessarontKit/computers may not include TessarontKit/shell"),
             ("the service including a subsystem folder",
              {"TessarontKit/service/ApiClient.cpp": includes('#include "TessarontKit/account/AccountText.h"')},

@@ -5,7 +5,7 @@
 
 #include "TessarontKit/account/AccountServiceConfig.h"
 #include "foundation/net/HTTPClient.h"
-#include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/mcp/MCPPeers.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <nlohmann/json.hpp>

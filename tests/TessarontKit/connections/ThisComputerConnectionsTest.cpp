@@ -5,12 +5,12 @@
 // browser sign-in to an OAuth-protected MCP server, one per connection at a time.
 #include "TessarontKit/connections/ThisComputerConnections.h"
 
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
-#include "TessarontRunner/connectors/KeyHeaders.h"
+#include "TessarontRunner/connectors/ConnectionAddress.h"
 #include "foundation/net/BrowserOpener.h"
 #include "foundation/secrets/KeychainSecretStore.h"
-#include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/mcp/MCPPeers.h"
 #include "tests/support/Requirements.h"
 
 #include <gtest/gtest.h>

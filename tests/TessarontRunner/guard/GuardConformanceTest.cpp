@@ -4,7 +4,7 @@
 // relay adds the guard's to every request that has none.
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 
-#include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/mcp/MCPPeers.h"
 #include "tests/TessarontRunner/guard/GuardRelay.h"
 #include "tests/support/ChildCapture.h"
 #include "tests/support/PinnedNode.h"

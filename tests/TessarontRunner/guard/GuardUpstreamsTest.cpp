@@ -4,14 +4,14 @@
 // every request, and a GraphQL schema file.
 #include "TessarontRunner/guard/GuardUpstreams.h"
 
-#include "TessarontRunner/connectors/GraphQLTools.h"
-#include "TessarontRunner/connectors/OpenAPITools.h"
-#include "TessarontRunner/connectors/SchemaDocuments.h"
+#include "TessarontRunner/schema/GraphQLTools.h"
+#include "TessarontRunner/schema/OpenAPITools.h"
+#include "TessarontRunner/schema/SchemaDocuments.h"
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 #include "TessarontRunner/guard/MCPUpstream.h"
 #include "foundation/crypto/SHA256.h"
-#include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/mcp/MCPPeers.h"
 #include "tests/support/PeerProcess.h"
 #include "foundation/net/HTTPClient.h"
 #include "tests/support/LoopbackHTTPServer.h"

@@ -3,13 +3,13 @@
 // paused, posts the tools of an MCP server started as an allowed command, of a REST API from its
 // OpenAPI document and of a live GraphQL endpoint, why a too large document was not read, and that
 // an OAuth-protected MCP server waits for a sign-in.
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
 #include "TessarontRunner/jobs/JobRunning.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "TessarontRunner/loop/RunnerLoop.h"
 #include "contracts/Records.h"
-#include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/mcp/MCPPeers.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/PinnedNode.h"
