@@ -1,6 +1,5 @@
 // The tessaront executable: one instance per user; a later start hands its arguments (a URL of
 // the application's scheme) to the running one and exits.
-#ifndef TESSARONT_NO_SCREENS
 #include "Tessaront/Application.h"
 #include "Tessaront/platform/AppIcon.h"
 #include "Tessaront/platform/SingleInstance.h"
@@ -12,7 +11,6 @@
 #include <memory>
 
 #include <signal.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +21,6 @@ int main(int argc, char** argv) {
         std::puts("tessaront " TESSARONT_VERSION);
         return 0;
     }
-#ifdef TESSARONT_NO_SCREENS
-    std::puts("tessaront " TESSARONT_VERSION ": this build has no screens.");
-    return 0;
-#else
     // Writing to a peer that went away must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
     // Without a session bus there is no global menu to offer the menu bar to; asking for one
@@ -56,5 +50,4 @@ int main(int argc, char** argv) {
     if (!arguments.isEmpty())
         app.handleArguments(arguments);
     return QApplication::exec();
-#endif
 }
