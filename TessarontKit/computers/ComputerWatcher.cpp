@@ -16,12 +16,12 @@ Failure watcherWords(const std::exception_ptr& error) {
 
 }
 
-std::shared_ptr<ComputerWatcher> ComputerWatcher::create(RunnerRepository repository, WorkContext context,
+std::shared_ptr<ComputerWatcher> ComputerWatcher::create(ComputerRepository repository, WorkContext context,
                                                          std::function<void()> onSignedOut) {
     return std::shared_ptr<ComputerWatcher>(new ComputerWatcher(std::move(repository), context, std::move(onSignedOut)));
 }
 
-ComputerWatcher::ComputerWatcher(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut)
+ComputerWatcher::ComputerWatcher(ComputerRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &watcherWords, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
 void ComputerWatcher::check(Done done) {

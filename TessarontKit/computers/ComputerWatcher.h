@@ -6,7 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
-#include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/computers/ComputerRepository.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace tessaront {
 
-class RunnersModel;
+class ComputersModel;
 
 struct WatcherState {
     bool connected = false;
@@ -35,7 +35,7 @@ public:
     static constexpr std::string_view notAnswering = "Tessaront is not answering. Trying again…";
     static constexpr std::string_view noConnection = "No connection. Trying again…";
 
-    static std::shared_ptr<ComputerWatcher> create(RunnerRepository repository, WorkContext context,
+    static std::shared_ptr<ComputerWatcher> create(ComputerRepository repository, WorkContext context,
                                                    std::function<void()> onSignedOut);
 
     // One look; done hears how it ended (state().connected says what it found).
@@ -45,9 +45,9 @@ public:
     void watch(CancellationToken showing, std::function<void()> onConnected);
 
 private:
-    ComputerWatcher(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut);
+    ComputerWatcher(ComputerRepository repository, WorkContext context, std::function<void()> onSignedOut);
 
-    RunnerRepository m_repository;
+    ComputerRepository m_repository;
 };
 
 }

@@ -21,13 +21,13 @@ public:
 }
 
 std::shared_ptr<ConnectModel> ConnectModel::create(WorkContext context, std::shared_ptr<RunnerHost> host,
-                                                   std::shared_ptr<RunnersModel> runners, LoginItem& item,
+                                                   std::shared_ptr<ComputersModel> runners, LoginItem& item,
                                                    std::function<void()> onConnected) {
     return std::shared_ptr<ConnectModel>(
         new ConnectModel(context, std::move(host), std::move(runners), item, std::move(onConnected)));
 }
 
-ConnectModel::ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<RunnersModel> runners,
+ConnectModel::ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<ComputersModel> runners,
                            LoginItem& item, std::function<void()> onConnected)
     : ModelFrame(context, &ComputersText::failure, {}), m_host(std::move(host)), m_runners(std::move(runners)),
       m_item(item), m_onConnected(std::move(onConnected)) {

@@ -8,7 +8,7 @@
 
 #include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/computers/ComputersText.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 
 #include <functional>
@@ -41,7 +41,7 @@ public:
 
     // onConnected runs after a successful connection; the model reads openAtLogin from item now.
     static std::shared_ptr<ConnectModel> create(WorkContext context, std::shared_ptr<RunnerHost> host,
-                                                std::shared_ptr<RunnersModel> runners, LoginItem& item,
+                                                std::shared_ptr<ComputersModel> runners, LoginItem& item,
                                                 std::function<void()> onConnected);
 
     const std::optional<RunnerHost::Status>& status() const { return state().status; }
@@ -67,14 +67,14 @@ public:
     void reset() override;
 
 private:
-    ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<RunnersModel> runners,
+    ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<ComputersModel> runners,
                  LoginItem& item, std::function<void()> onConnected);
 
     void follow();
     void fail(const std::exception_ptr& error);
 
     std::shared_ptr<RunnerHost> m_host;
-    std::shared_ptr<RunnersModel> m_runners;
+    std::shared_ptr<ComputersModel> m_runners;
     LoginItem& m_item;
     std::function<void()> m_onConnected;
     std::vector<Subscription> m_subscriptions;

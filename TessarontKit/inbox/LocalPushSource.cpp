@@ -1,6 +1,6 @@
 #include "TessarontKit/inbox/LocalPushSource.h"
 
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/app/Chain.h"
 #include "TessarontKit/inbox/InboxModel.h"
 

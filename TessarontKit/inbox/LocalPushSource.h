@@ -13,7 +13,7 @@
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/WorkScope.h"
-#include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontKit/inbox/PushMessaging.h"
 #include "TessarontKit/service/WallClock.h"
 
@@ -43,7 +43,7 @@ public:
         std::shared_ptr<SettingsModel> settings;
         // Where the switches and the computers are read at each look.
         AccountRepository account;
-        RunnerRepository computers;
+        ComputerRepository computers;
         // The time a heartbeat's age is counted to.
         WallClock clock = {};
     };

@@ -1,6 +1,6 @@
 #include "TessarontKit/inbox/PushController.h"
 
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/inbox/PushMessaging.h"

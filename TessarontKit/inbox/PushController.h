@@ -22,7 +22,7 @@ namespace tessaront {
 
 class InboxModel;
 class PushMessaging;
-class RunnersModel;
+class ComputersModel;
 
 class PushController : public std::enable_shared_from_this<PushController> {
 public:
@@ -35,7 +35,7 @@ public:
         PushMessaging& messaging;
         InboxRepository repository;
         std::weak_ptr<InboxModel> inbox;
-        std::weak_ptr<RunnersModel> runners;
+        std::weak_ptr<ComputersModel> runners;
         // The main window is the active window: a message then also reloads what it shows.
         std::function<bool()> foreground;
         // Shows the escalation in the main window and brings the window forward.

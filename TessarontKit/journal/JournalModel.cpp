@@ -1,7 +1,7 @@
 #include "TessarontKit/journal/JournalModel.h"
 
 #include "TessarontKit/journal/JournalCalls.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 
 #include <unordered_set>
 
@@ -38,7 +38,7 @@ std::shared_ptr<JournalModel> JournalModel::create(const ModelServices& services
 }
 
 JournalModel::JournalModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut)
-    : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
+    : ModelFrame(context, &ProjectFailures::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
 bool JournalModel::settle(State& next, std::uint64_t id) {
     m_following.erase(id);

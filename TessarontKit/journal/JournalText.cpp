@@ -130,18 +130,18 @@ std::string JournalText::statusWord(const JournalEntry& entry) {
     return "Answered";
 }
 
-JournalTone JournalText::tone(const JournalEntry& entry) {
+StatusTone JournalText::tone(const JournalEntry& entry) {
     if (entry.status == JournalStatus::done)
-        return JournalTone::success;
+        return StatusTone::success;
     if (entry.status == JournalStatus::needsYou)
-        return JournalTone::escalation;
+        return StatusTone::escalation;
     if (entry.status == JournalStatus::failed)
-        return JournalTone::danger;
+        return StatusTone::danger;
     if (entry.status == JournalStatus::refused)
-        return JournalTone::neutral;
+        return StatusTone::neutral;
     if (entry.decision && entry.decision->answer.kind == EscalationAnswerKind::reject)
-        return JournalTone::neutral;
-    return JournalTone::success;
+        return StatusTone::neutral;
+    return StatusTone::success;
 }
 
 std::string JournalText::origin(const JournalEntry& entry) {

@@ -4,7 +4,7 @@
 // Pure functions; every text is English and fixed.
 #pragma once
 
-#include "TessarontKit/journal/JournalTone.h"
+#include "TessarontKit/service/StatusTone.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "contracts/JournalRecords.h"
 
@@ -59,7 +59,7 @@ std::string stamp(std::string_view timestamp, Instant now, const date::time_zone
 
 std::string statusWord(const JournalEntry& entry);
 // Never running.
-JournalTone tone(const JournalEntry& entry);
+StatusTone tone(const JournalEntry& entry);
 // "<role title> · <project name>".
 std::string origin(const JournalEntry& entry);
 // "1 reply", "2 replies", "3 metrics".

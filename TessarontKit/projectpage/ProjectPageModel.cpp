@@ -3,7 +3,7 @@
 #include "TessarontKit/connections/ConnectorCalls.h"
 #include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 
 #include <type_traits>
 #include <utility>
@@ -44,7 +44,7 @@ std::shared_ptr<ProjectPageModel> ProjectPageModel::create(std::string projectId
 
 ProjectPageModel::ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
                                    std::function<void()> onSignedOut, ConnectorKeys* keys, Elsewhere elsewhere)
-    : ModelFrame(context, &ProjectCalls::failure, onSignedOut), m_projectId(std::move(projectId)),
+    : ModelFrame(context, &ProjectFailures::failure, onSignedOut), m_projectId(std::move(projectId)),
       m_repository(std::move(repository)), m_keys(keys), m_elsewhere(std::move(elsewhere)),
       m_instructions(std::make_unique<PageInstructions>(m_repository, m_projectId, context, std::move(onSignedOut))),
       m_followScope(context.queue, context.pool) {}

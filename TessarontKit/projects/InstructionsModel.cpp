@@ -1,7 +1,7 @@
 #include "TessarontKit/projects/InstructionsModel.h"
 
 #include "TessarontKit/projects/InstructionCalls.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "foundation/text/TextUnits.h"
 
 #include <algorithm>
@@ -29,7 +29,7 @@ void replaceScope(std::vector<Instruction>& instructions, const Instruction& sav
 
 InstructionsModel::InstructionsModel(ProjectRepository repository, std::string projectId, WorkContext context,
                                      std::function<void()> onSignedOut, WallClock clock)
-    : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
+    : ModelFrame(context, &ProjectFailures::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
       m_projectId(std::move(projectId)) {
     auto moment = clock.now();
     update([&](State& next) { next.messageForm = MessageForm::fresh(moment); });

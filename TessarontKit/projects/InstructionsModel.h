@@ -2,7 +2,7 @@
 // instructions and team messages, the instruction being edited in the sheet with its versions,
 // the message being written, and the busy flags and messages of a save and a send. The page
 // holds one per open project and hands its state to the instruction and message views; every
-// call goes through the project calls' words.
+// call's failure is told in the project calls' words (ProjectFailures).
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"

@@ -1,6 +1,6 @@
 #include "TessarontKit/projects/NewProjectModel.h"
 
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/service/ServiceFailure.h"
 #include "foundation/text/TextUnits.h"
@@ -19,8 +19,8 @@ Failure failure(const std::exception_ptr& error) {
     if (auto routed = ServiceFailure::routed(error))
         return *routed;
     if (auto status = ServiceFailure::httpStatus(error))
-        return Failure::shown(std::string(*status == 400 ? checkNameAndPath : ProjectCalls::notAnswering));
-    return Failure::shown(std::string(ProjectCalls::noConnection));
+        return Failure::shown(std::string(*status == 400 ? checkNameAndPath : ProjectFailures::notAnswering));
+    return Failure::shown(std::string(ProjectFailures::noConnection));
 }
 
 }

@@ -80,7 +80,7 @@ AppServices::AppServices(Platform platform)
     // The inbox first: a sign-out empties it before anything else, so its count and activity
     // leave the badge and the sidebar first.
     m_inbox = keep(InboxModel::create(InboxRepository(m_api), context, signedOutAction));
-    m_runners = keep(RunnersModel::create(RunnerRepository(m_api), context, signedOutAction));
+    m_runners = keep(ComputersModel::create(ComputerRepository(m_api), context, signedOutAction));
     m_settings = keep(SettingsModel::create(AccountRepository(m_api), context, signedOutAction));
     m_sidebar = keep(SidebarModel::create(context, m_navigation, m_clock));
     m_signIn = keep(SignInModel::create(*m_session, context));
@@ -103,7 +103,7 @@ AppServices::AppServices(Platform platform)
         {context, m_session->user(), m_inbox, m_runners, m_navigation, m_clock, std::move(platform.quit)}));
 
     m_pushSource = std::make_unique<LocalPushSource>(
-        LocalPushSource::Parts{context, m_inbox, m_settings, AccountRepository(m_api), RunnerRepository(m_api), m_clock});
+        LocalPushSource::Parts{context, m_inbox, m_settings, AccountRepository(m_api), ComputerRepository(m_api), m_clock});
     auto* navigation = &m_navigation;
     std::weak_ptr<InboxModel> inbox = m_inbox;
     m_push = PushController::create({

@@ -10,13 +10,13 @@
 
 #include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/account/FirebaseSession.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/connections/ThisComputerConnections.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
@@ -96,7 +96,7 @@ public:
     // What the graph hands each model it makes.
     ModelServices modelServices() { return {m_api, work(), [this] { signedOut(); }, m_clock}; }
     const std::shared_ptr<RunnerHost>& host() const { return m_host; }
-    const std::shared_ptr<RunnersModel>& runners() const { return m_runners; }
+    const std::shared_ptr<ComputersModel>& runners() const { return m_runners; }
     const std::shared_ptr<SettingsModel>& settings() const { return m_settings; }
     const std::shared_ptr<SidebarModel>& sidebar() const { return m_sidebar; }
     const std::shared_ptr<SignInModel>& signIn() const { return m_signIn; }
@@ -170,7 +170,7 @@ private:
     LinkOpener m_links;
     Observable<std::int64_t> m_openCount{0};
     Observable<bool> m_restoring{false};
-    std::shared_ptr<RunnersModel> m_runners;
+    std::shared_ptr<ComputersModel> m_runners;
     std::shared_ptr<InboxModel> m_inbox;
     std::shared_ptr<SettingsModel> m_settings;
     std::shared_ptr<SidebarModel> m_sidebar;

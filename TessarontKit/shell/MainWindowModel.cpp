@@ -2,7 +2,7 @@
 
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/Chain.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 
 namespace tessaront {

@@ -19,7 +19,7 @@ namespace tessaront {
 
 class FirebaseSession;
 class InboxModel;
-class RunnersModel;
+class ComputersModel;
 struct SignedInUser;
 
 struct MainWindowState {
@@ -36,7 +36,7 @@ public:
         const Observable<std::optional<SignedInUser>>& user;
         // True while the session kept in the keyring is being read.
         const Observable<bool>& restoring;
-        std::shared_ptr<RunnersModel> runners;
+        std::shared_ptr<ComputersModel> runners;
         std::shared_ptr<InboxModel> inbox;
         const Observable<std::int64_t>& openCount;
         // Shows a count on the launcher badge (0 or less hides it).

@@ -1,7 +1,7 @@
 #include "TessarontKit/shell/SidebarModel.h"
 
-#include "TessarontKit/computers/RunnerStatus.h"
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/computers/ComputerStatus.h"
+#include "TessarontKit/activity/ActivityText.h"
 
 namespace tessaront {
 

@@ -1,7 +1,7 @@
 #include "TessarontKit/shell/TrayPopupModel.h"
 
-#include "TessarontKit/computers/RunnerStatus.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputerStatus.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/shell/Navigation.h"
@@ -83,7 +83,7 @@ void TrayPopupModel::shown() {
     if (!m_parts.user.get())
         return;
     auto caller = m_showingScope.token();
-    std::weak_ptr<RunnersModel> runners = m_parts.runners;
+    std::weak_ptr<ComputersModel> runners = m_parts.runners;
     auto thenRunners = m_showingScope.guard([runners, caller] {
         if (auto alive = runners.lock())
             alive->refresh({}, caller);

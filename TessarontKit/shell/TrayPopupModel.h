@@ -22,7 +22,7 @@ namespace tessaront {
 
 class InboxModel;
 class Navigation;
-class RunnersModel;
+class ComputersModel;
 
 struct TrayPopupState {
     struct Card {
@@ -64,7 +64,7 @@ public:
         WorkContext context;
         const Observable<std::optional<SignedInUser>>& user;
         std::shared_ptr<InboxModel> inbox;
-        std::shared_ptr<RunnersModel> runners;
+        std::shared_ptr<ComputersModel> runners;
         // Outlives the model.
         Navigation& navigation;
         // The time and zone the cards' ages are written in.

@@ -1,6 +1,6 @@
 #include "TessarontKit/summary/SummaryModel.h"
 
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "TessarontKit/summary/SummaryCalls.h"
 
 #include <chrono>
@@ -26,7 +26,7 @@ std::shared_ptr<SummaryModel> SummaryModel::create(const ModelServices& services
 
 SummaryModel::SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut,
                            WallClock clock)
-    : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
+    : ModelFrame(context, &ProjectFailures::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
       m_clock(std::move(clock)) {}
 
 void SummaryModel::load(Done done, CancellationToken caller) {

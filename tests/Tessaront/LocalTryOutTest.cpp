@@ -10,7 +10,7 @@
 
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AccountServiceConfig.h"
-#include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontKit/connections/ConnectorCalls.h"
 #include "TessarontKit/inbox/InboxRepository.h"
 #include "TessarontKit/journal/JournalCalls.h"
@@ -116,7 +116,7 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     // Before this computer is connected the account lists none of the user's computers, so the
     // window leads to the connect screen.
     auto api = client(base, sample.idToken);
-    EXPECT_EQ(RunnerRepository(api).list().size(), 0u);
+    EXPECT_EQ(ComputerRepository(api).list().size(), 0u);
 
     auto activity = InboxRepository(api).activity();
     std::int64_t waiting = 0;
@@ -167,12 +167,12 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
 
     // This computer pairs with a code the application asks for; then it is listed, and the
     // account's other computer, last seen days ago, beside it.
-    auto code = RunnerRepository(api).createPairingCode();
+    auto code = ComputerRepository(api).createPairingCode();
     MemorySecretStore secrets;
     CredentialStore credentials(secrets);
     HTTPClient http;
     auto paired = pairRunner(code.code, base, "this-computer", "linux", credentials, http);
-    auto computers = RunnerRepository(api).list();
+    auto computers = ComputerRepository(api).list();
     ASSERT_EQ(computers.size(), 2u);
     auto now = std::chrono::system_clock::now();
     for (const auto& computer : computers) {
@@ -215,7 +215,7 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
 
     // A token the emulator does not know is nobody's.
     try {
-        RunnerRepository(client(base, "not-a-token")).list();
+        ComputerRepository(client(base, "not-a-token")).list();
         ADD_FAILURE() << "a token the emulator does not know was accepted";
     } catch (const ApiError& error) {
         EXPECT_EQ(error.kind(), ApiError::Kind::signedOut);
@@ -257,7 +257,7 @@ TEST_F(LocalTryOut, TheFakeCloudRecordsThisComputersJobsAndTheAnswersAsTheServic
     MemorySecretStore secrets;
     CredentialStore credentials(secrets);
     HTTPClient http;
-    auto paired = pairRunner(RunnerRepository(api).createPairingCode().code, sample.base, "this-computer", "linux",
+    auto paired = pairRunner(ComputerRepository(api).createPairingCode().code, sample.base, "this-computer", "linux",
                              credentials, http);
     HTTPRunnerAPI runner(sample.base, paired.token, http);
     runner.heartbeat(Heartbeat{"0.1.0", RunnerPlatform::linux, false,
@@ -421,7 +421,7 @@ TEST_F(LocalTryOut, RunLocalStartsTheApplicationAgainstTheEmulatorAndStopsEveryt
     auto answer = HTTPClient().send(signIn);
     ASSERT_EQ(answer.status, 200) << answer.body;
     auto api = client(cloudURL, nlohmann::json::parse(answer.body)["idToken"].get<std::string>());
-    EXPECT_EQ(RunnerRepository(api).list().size(), 0u);
+    EXPECT_EQ(ComputerRepository(api).list().size(), 0u);
 
     // The application runs from the private copy with a home of its own, and its event loop is up
     // (the single-instance socket it listens on once its window is made, in its folder in the

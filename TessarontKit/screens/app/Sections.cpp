@@ -32,7 +32,7 @@ namespace tessaront {
 namespace {
 
 // The name of the account's computer when its list is loaded and holds exactly one.
-std::optional<std::string> onlyComputer(const RunnersModel& runners) {
+std::optional<std::string> onlyComputer(const ComputersModel& runners) {
     const auto& listed = runners.state().runners;
     if (!listed || listed->size() != 1)
         return std::nullopt;

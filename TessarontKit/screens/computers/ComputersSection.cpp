@@ -2,7 +2,7 @@
 
 #include "TessarontKit/computers/ComputersText.h"
 #include "TessarontKit/app/FrameText.h"
-#include "TessarontKit/computers/RunnerStatus.h"
+#include "TessarontKit/computers/ComputerStatus.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"

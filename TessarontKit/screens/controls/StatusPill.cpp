@@ -4,13 +4,13 @@
 
 namespace tessaront {
 
-QColor toneColour(JournalTone tone) {
+QColor toneColour(StatusTone tone) {
     switch (tone) {
-    case JournalTone::success: return Palette::success();
-    case JournalTone::escalation: return Palette::warning();
-    case JournalTone::danger: return Palette::danger();
-    case JournalTone::neutral: return Palette::secondaryText();
-    case JournalTone::running: return Palette::text();
+    case StatusTone::success: return Palette::success();
+    case StatusTone::escalation: return Palette::warning();
+    case StatusTone::danger: return Palette::danger();
+    case StatusTone::neutral: return Palette::secondaryText();
+    case StatusTone::running: return Palette::text();
     }
     return Palette::secondaryText();
 }

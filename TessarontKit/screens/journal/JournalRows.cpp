@@ -82,7 +82,7 @@ QIcon chipIcon(JournalIcon icon) {
 // Where an entry row's parts go, from the row's left edge and its width.
 struct EntryLayout {
     QString status;
-    JournalTone tone = JournalTone::neutral;
+    StatusTone tone = StatusTone::neutral;
     QSize pill;
     int textLeft = 0;
     int textWidth = 0;

@@ -34,7 +34,7 @@ QSize JournalStatusChip::measure(const QString& label) {
     return {sideMargin + dot + gap + metrics.horizontalAdvance(label) + sideMargin, metrics.height() + 2 * endMargin};
 }
 
-QSize JournalStatusChip::paintAt(QPainter& painter, QPoint topLeft, const QString& label, JournalTone tone) {
+QSize JournalStatusChip::paintAt(QPainter& painter, QPoint topLeft, const QString& label, StatusTone tone) {
     auto size = measure(label);
     auto colour = toneColour(tone);
     QRectF bounds(topLeft, size);

@@ -15,7 +15,7 @@ public:
     void set(const JournalEntry& entry);
 
     // The pill of label in tone drawn at topLeft, for lists that paint their rows; its size.
-    static QSize paintAt(QPainter& painter, QPoint topLeft, const QString& label, JournalTone tone);
+    static QSize paintAt(QPainter& painter, QPoint topLeft, const QString& label, StatusTone tone);
     static QSize measure(const QString& label);
 };
 

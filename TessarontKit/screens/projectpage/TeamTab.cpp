@@ -1,6 +1,6 @@
 #include "TessarontKit/screens/projectpage/TeamTab.h"
 
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/activity/ActivityText.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/RoleForm.h"
 #include "TessarontKit/screens/controls/Card.h"
@@ -79,7 +79,7 @@ public:
         // The autonomy text.
         badge = FilledLabel::badge(this);
         layout->addWidget(column(badge, autonomyWidth, this));
-        pill = new StatusPill({}, JournalTone::neutral, this);
+        pill = new StatusPill({}, StatusTone::neutral, this);
         layout->addWidget(column(pill, statusWidth, this));
         live = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         live->setFixedWidth(lastRunWidth);

@@ -1,6 +1,6 @@
 #include "TessarontKit/screens/projects/ProjectsSection.h"
 
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/NewProjectModel.h"
 #include "TessarontKit/screens/controls/PageContext.h"

@@ -25,7 +25,7 @@ class InboxModel;
 class NewProjectModel;
 class NewProjectSheet;
 class ProjectsView;
-class RunnersModel;
+class ComputersModel;
 struct PageContext;
 
 class ProjectsSection : public QWidget {
@@ -34,7 +34,7 @@ public:
         // The projects of its state are the list.
         std::shared_ptr<InboxModel> inbox;
         // The account's computers: the one the repository lives on when it has exactly one.
-        std::shared_ptr<RunnersModel> runners;
+        std::shared_ptr<ComputersModel> runners;
         // A fresh new-project form for each showing of the sheet.
         std::function<std::unique_ptr<NewProjectModel>()> newProject;
         // The open project's page.

@@ -1,7 +1,7 @@
 #include "TessarontKit/screens/projects/ProjectsView.h"
 
 #include "TessarontKit/app/FrameText.h"
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/activity/ActivityText.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/screens/controls/Card.h"
@@ -112,13 +112,13 @@ ProjectRow::ProjectRow(std::string id, QWidget* parent) : QAbstractButton(parent
     }
     layout->addLayout(texts, 1);
     layout->addSpacing(Space::pt12);
-    m_pill = new StatusPill({}, JournalTone::neutral, this);
+    m_pill = new StatusPill({}, StatusTone::neutral, this);
     m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_pill, 0, Qt::AlignVCenter);
 }
 
 void ProjectRow::set(const QString& name, const QString& monogram, const QString& line, const QString& pill,
-                     JournalTone tone, bool dividerAbove) {
+                     StatusTone tone, bool dividerAbove) {
     setIfChanged(*m_name, name);
     setIfChanged(*m_monogram, monogram);
     setIfChanged(*m_line, line);

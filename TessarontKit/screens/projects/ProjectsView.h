@@ -8,7 +8,7 @@
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/service/WallClock.h"
 
-#include "TessarontKit/journal/JournalTone.h"
+#include "TessarontKit/service/StatusTone.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -73,7 +73,7 @@ public:
 
     const std::string& id() const { return m_id; }
     // Shows the texts, changing only what changed; dividerAbove: a line stands above the row.
-    void set(const QString& name, const QString& monogram, const QString& line, const QString& pill, JournalTone tone,
+    void set(const QString& name, const QString& monogram, const QString& line, const QString& pill, StatusTone tone,
              bool dividerAbove);
     QString nameText() const;
     QString monogramText() const;

@@ -1,7 +1,7 @@
 #include "TessarontKit/screens/settings/SettingsSections.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/Fonts.h"

@@ -4,7 +4,7 @@
 // its model in place.
 #pragma once
 
-#include "TessarontKit/account/SettingsSheet.h"
+#include "TessarontKit/settings/SettingsSheet.h"
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/screens/controls/SettingsRows.h"

@@ -2,7 +2,7 @@
 
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/FormField.h"

@@ -1,9 +1,9 @@
 #include "TessarontKit/screens/settings/SettingsView.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/SettingsModel.h"
-#include "TessarontKit/computers/RunnerStatus.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
+#include "TessarontKit/computers/ComputerStatus.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"

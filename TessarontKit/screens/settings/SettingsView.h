@@ -6,7 +6,7 @@
 // one at a time, and saves the export where the person chooses.
 #pragma once
 
-#include "TessarontKit/account/SettingsSheet.h"
+#include "TessarontKit/settings/SettingsSheet.h"
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/WorkScope.h"
@@ -32,7 +32,7 @@ class ExecutorsSection;
 class InboxModel;
 class NotificationsSection;
 class ProfileSection;
-class RunnersModel;
+class ComputersModel;
 class SettingsModel;
 class TessarontButton;
 class ViewShowing;
@@ -43,7 +43,7 @@ class SettingsView : public QWidget {
 public:
     struct Services {
         std::shared_ptr<SettingsModel> settings;
-        std::shared_ptr<RunnersModel> runners;
+        std::shared_ptr<ComputersModel> runners;
         std::shared_ptr<InboxModel> inbox; // the number of projects for the delete warning
         const Observable<std::optional<SignedInUser>>& user;
         AccountAuth& auth;

@@ -7,7 +7,7 @@
 #include "AccountPeers.h"
 
 #include "TessarontKit/account/FirebaseSession.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/inbox/InboxRepository.h"
 #include "TessarontKit/service/URLText.h"

@@ -31,7 +31,7 @@ class ComputerWatcherTest : public testing::Test {
 protected:
     ComputerWatcherTest() {
         watcher = ComputerWatcher::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+            ComputerRepository(ApiClient("http://127.0.0.1:9", transport,
                                        [this](TokenRefresh, const CancellationToken&) { return token; })),
             {queue, pool}, [this] { ++signedOut; });
     }
@@ -88,7 +88,7 @@ TEST_F(ComputerWatcherTest, FailedLooksSaySoUntilOneSucceeds) {
     {
         SCOPED_TRACE("no answer at all");
         auto offline = ComputerWatcher::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:1", std::make_shared<HTTPClientTransport>(),
+            ComputerRepository(ApiClient("http://127.0.0.1:1", std::make_shared<HTTPClientTransport>(),
                                        [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); })),
             {queue, pool}, [] {});
         offline->check();
@@ -119,7 +119,7 @@ TEST_F(ComputerWatcherTest, WatchingLooksEveryThreeSecondsUntilConnectedOrCalled
     pool.runAll();
     EXPECT_EQ(transport->routes().size(), 3u); // connected: no more looks
 
-    auto again = ComputerWatcher::create(RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+    auto again = ComputerWatcher::create(ComputerRepository(ApiClient("http://127.0.0.1:9", transport,
                                                                     [](TokenRefresh, const CancellationToken&) {
                                                                         return std::optional<std::string>("t");
                                                                     })),

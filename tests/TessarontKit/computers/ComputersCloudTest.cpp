@@ -2,7 +2,7 @@
 // The application's computer calls and the runner's pairing against the loopback fake cloud, over
 // real HTTP: the code the application asks for pairs this computer, which the account then lists,
 // seen by its heartbeats; removing it refuses its runner from then on.
-#include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 #include "TessarontRunner/loop/Pairing.h"
@@ -23,8 +23,8 @@ protected:
         cloud.setUserTokenCheck([](const std::string& token) { return token == "user-token"; });
     }
 
-    RunnerRepository repository(std::string token = "user-token") {
-        return RunnerRepository(ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
+    ComputerRepository repository(std::string token = "user-token") {
+        return ComputerRepository(ApiClient(cloud.url(), std::make_shared<HTTPClientTransport>(),
                                           [token](TokenRefresh, const CancellationToken&) { return std::optional<std::string>(token); }));
     }
 

@@ -96,8 +96,8 @@ protected:
     MemorySecretStore secrets;
     test::QuietLog log;
     FakeLoginItem item;
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, worker}, [] {});
     std::shared_ptr<RunnerHost> host;
     std::shared_ptr<ConnectModel> model;
@@ -170,8 +170,8 @@ TEST_F(ConnectModelTest, FailuresEndTheAttempt) {
         SCOPED_TRACE(c.name);
         pairedWith.clear();
         transport = std::make_shared<test::RouteTransport>();
-        runners = RunnersModel::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        runners = ComputersModel::create(
+            ComputerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
             WorkContext{queue, worker}, [] {});
         model = ConnectModel::create(WorkContext{queue, worker}, host, runners, item, [this] { ++connected; });
         transport->answer("POST /v1/runner/pairing-codes", c.status,
@@ -269,8 +269,8 @@ TEST(ConnectModel, AScreenHiddenDuringItsLookStartsNothingMore) {
     };
     auto host = RunnerHost::create(services);
     auto transport = std::make_shared<test::RouteTransport>();
-    auto runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+    auto runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport,
                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, pool}, [] {});
     auto model = ConnectModel::create(WorkContext{queue, pool}, host, runners, item, [] {});

@@ -6,7 +6,7 @@
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 #include "TessarontKit/service/Timestamps.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
@@ -167,8 +167,8 @@ protected:
     int heldProbe = 0;
     int probes = 0;
     int probesStopped = 0;
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, worker}, [] {});
     std::shared_ptr<RunnerHost> host = makeHost(secrets);
 };
@@ -235,8 +235,8 @@ TEST_F(RunnerHostTest, SignOutStopsAndAnotherAccountNeverStartsTheFirstOnesRunne
 
     transport = std::make_shared<test::RouteTransport>();
     transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
-    auto otherAccount = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+    auto otherAccount = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, worker}, [] {});
     host->follow(true, otherAccount);
     settle();
@@ -247,8 +247,8 @@ TEST_F(RunnerHostTest, SignOutStopsAndAnotherAccountNeverStartsTheFirstOnesRunne
 TEST_F(RunnerHostTest, ReloadBackOffOnTheQueueClock) {
     transport = std::make_shared<test::RouteTransport>();
     transport->answer("GET /v1/runners", 500);
-    runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+    runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, worker}, [] {});
     host->follow(true, runners);
     settle();
@@ -350,8 +350,8 @@ TEST_F(RunnerHostTest, OnceTheQuitBeganNothingStartsARunnerAndTheProbeIsStopped)
         SCOPED_TRACE("a follow waiting to load the list again");
         auto failing = std::make_shared<test::RouteTransport>();
         failing->answer("GET /v1/runners", 500);
-        auto unloaded = RunnersModel::create(
-            RunnerRepository(ApiClient("http://127.0.0.1:9", failing,
+        auto unloaded = ComputersModel::create(
+            ComputerRepository(ApiClient("http://127.0.0.1:9", failing,
                                        [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
             WorkContext{queue, worker}, [] {});
         pairAs("r1");

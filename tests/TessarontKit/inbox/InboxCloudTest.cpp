@@ -3,7 +3,7 @@
 // answer reaches the service once under its id as one path segment, an answer to one already
 // answered is refused in the inbox's words, and an urgent question added in the cloud is shown
 // once as a notification whose Approve answers it while the account's switch asks for it.
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
@@ -80,7 +80,7 @@ TEST_F(InboxCloudTest, ANewUrgentQuestionIsShownOnceAndItsApproveAnswersIt) {
     ApiClient api(cloud.url(), std::make_shared<HTTPClientTransport>(),
                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("user-token"); });
     auto settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] { ADD_FAILURE() << "signed out"; });
-    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api)});
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api), ComputerRepository(api)});
     auto controller = PushController::create(
         {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
     source.follow("u1");

@@ -5,7 +5,7 @@
 // is no look, and the inbox is loaded every minute only while someone is signed in; the switches
 // are read at each look and a save on this computer counts at once; while "Runner is silent" is on
 // a computer 30 minutes without a heartbeat is handed over once, and again only after it was seen.
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "contracts/JobResultRecords.h"
@@ -95,7 +95,7 @@ protected:
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api), {queue, pool}, [] {});
     std::shared_ptr<SettingsModel> settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] {});
     Instant now = *parseTimestamp("2026-03-02T09:00:00Z");
-    LocalPushSource source{{{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api),
+    LocalPushSource source{{{queue, pool}, inbox, settings, AccountRepository(api), ComputerRepository(api),
                             WallClock([this] { return now; }, *date::locate_zone("UTC"))}};
     std::vector<std::string> handed;
     std::vector<std::string> silent;

@@ -3,8 +3,8 @@
 // notification a message shows (and the reload when the window is in front), what each action
 // does, actions of notifications it did not show or already answered, the models gone; and the
 // whole road from a new escalation in the cloud through the local push source to one answer.
-#include "TessarontKit/computers/RunnersModel.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
@@ -105,7 +105,7 @@ protected:
     test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api()), {queue, pool}, [] {});
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(RunnerRepository(api()), {queue, pool}, [] {});
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
     test::FakeNotifier notifier;
     HandPushMessaging messaging;
     bool foreground = false;
@@ -280,7 +280,7 @@ TEST_F(PushControllerTest, ANewEscalationInTheCloudNotifiesOnceAndItsApprovePost
     auto settings = SettingsModel::create(AccountRepository(api()), {queue, pool}, [] {});
     transport->answer("GET /v1/account", 200,
                       encode(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{true, false, false}}));
-    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api()), RunnerRepository(api())});
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api()), ComputerRepository(api())});
     auto local = makeController(source);
     source.follow("u1");
     auto urgent = escalation("new");

@@ -103,21 +103,21 @@ TEST(JournalTextTest, StatusWordsAndTonesGoByStatusFirstThenByTheAnswer) {
         const char* name;
         JournalEntry entry;
         const char* word;
-        JournalTone tone;
+        StatusTone tone;
     } cases[] = {
-        {"done", runEntry("a", "", "done"), "Done", JournalTone::success},
+        {"done", runEntry("a", "", "done"), "Done", StatusTone::success},
         {"needs you with a decision", [] {
              auto e = decisionEntry("b", "", "reject");
              e.status = JournalStatus::needsYou;
              return e;
-         }(), "Needs you", JournalTone::escalation},
-        {"failed", runEntry("c", "", "failed"), "Failed", JournalTone::danger},
-        {"refused", runEntry("d", "", "refused"), "Refused", JournalTone::neutral},
-        {"approved", decisionEntry("e", "", "approve"), "Approved", JournalTone::success},
-        {"edited", decisionEntry("f", "", "edit"), "Edited", JournalTone::success},
-        {"rejected", decisionEntry("g", "", "reject"), "Rejected", JournalTone::neutral},
-        {"another answer", decisionEntry("h", "", "respond"), "Answered", JournalTone::success},
-        {"a run with another status", runEntry("i", "", "queued"), "Answered", JournalTone::success},
+         }(), "Needs you", StatusTone::escalation},
+        {"failed", runEntry("c", "", "failed"), "Failed", StatusTone::danger},
+        {"refused", runEntry("d", "", "refused"), "Refused", StatusTone::neutral},
+        {"approved", decisionEntry("e", "", "approve"), "Approved", StatusTone::success},
+        {"edited", decisionEntry("f", "", "edit"), "Edited", StatusTone::success},
+        {"rejected", decisionEntry("g", "", "reject"), "Rejected", StatusTone::neutral},
+        {"another answer", decisionEntry("h", "", "respond"), "Answered", StatusTone::success},
+        {"a run with another status", runEntry("i", "", "queued"), "Answered", StatusTone::success},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

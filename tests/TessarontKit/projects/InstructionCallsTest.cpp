@@ -6,7 +6,7 @@
 #include "TessarontKit/projects/InstructionCalls.h"
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/RouteTransport.h"
@@ -85,7 +85,7 @@ TEST_F(InstructionCallsTest, AnAnswerThatDoesNotDecodeFailsTheCall) {
             call();
             ADD_FAILURE() << "decoded";
         } catch (...) {
-            EXPECT_EQ(ProjectCalls::errorText(std::current_exception()), ProjectCalls::noConnection);
+            EXPECT_EQ(ProjectFailures::errorText(std::current_exception()), ProjectFailures::noConnection);
         }
     }
 }

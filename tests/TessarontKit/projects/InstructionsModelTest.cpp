@@ -5,7 +5,7 @@
 // the message, one save and one send at a time, a send that heads the list and keeps the
 // recipient and the day, and a load that never undoes a save or a send that ended before it.
 #include "TessarontKit/projects/InstructionsModel.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -60,7 +60,7 @@ TEST_F(InstructionsModelTest, LoadsFailOnTheirOwn) {
     model.load();
     settle();
     EXPECT_FALSE(model.state().instructions);
-    EXPECT_EQ(model.state().loadError, std::optional<std::string>(ProjectCalls::gone));
+    EXPECT_EQ(model.state().loadError, std::optional<std::string>(ProjectFailures::gone));
     ASSERT_TRUE(model.state().messages);
     EXPECT_EQ(model.state().messages->size(), 1u);
 
@@ -164,7 +164,7 @@ TEST_F(InstructionsModelTest, ASendHeadsTheListAndKeepsTheRecipientAndTheDay) {
     transport->answer("POST /v1/projects/p1/messages", 503, "");
     model.send();
     settle();
-    EXPECT_EQ(model.state().sendError, std::optional<std::string>(ProjectCalls::notAnswering));
+    EXPECT_EQ(model.state().sendError, std::optional<std::string>(ProjectFailures::notAnswering));
     EXPECT_EQ(model.state().messageForm.text, "again");
     EXPECT_FALSE(model.state().sending);
 }

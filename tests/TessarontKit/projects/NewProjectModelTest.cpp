@@ -4,7 +4,7 @@
 // every failure with the typed name and path kept, the signed-out route, the chosen folder naming
 // an empty project, and the webhook address with its id as one encoded segment.
 #include "TessarontKit/projects/NewProjectModel.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/RecordCoding.h"
@@ -111,9 +111,9 @@ TEST_F(NewProjectModelTest, FailuresKeepWhatWasTypedAndAreWordedPerCase) {
     };
     const Case cases[] = {
         {"a refused create", 400, R"({"error":"no_roles","message":"Name taken"})", NewProjectText::checkNameAndPath},
-        {"the service failing", 500, R"({"error":"paused"})", ProjectCalls::notAnswering},
-        {"a conflict", 409, "", ProjectCalls::notAnswering},
-        {"a success that is no created project", 200, R"({"id":"p1"})", ProjectCalls::noConnection},
+        {"the service failing", 500, R"({"error":"paused"})", ProjectFailures::notAnswering},
+        {"a conflict", 409, "", ProjectFailures::notAnswering},
+        {"a success that is no created project", 200, R"({"id":"p1"})", ProjectFailures::noConnection},
     };
     model.setName("Acme App");
     model.setRepositoryPath("/home/sam/acme");
@@ -154,9 +154,9 @@ TEST_F(NewProjectModelTest, FailuresKeepWhatWasTypedAndAreWordedPerCase) {
 
 TEST(NewProjectTextTest, FailureWordsPerCase) {
     EXPECT_EQ(NewProjectText::failure(std::make_exception_ptr(std::runtime_error("reset"))).text(),
-              ProjectCalls::noConnection);
+              ProjectFailures::noConnection);
     EXPECT_EQ(NewProjectText::failure(std::make_exception_ptr(ApiError::badPath("/v1/projects"))).text(),
-              ProjectCalls::noConnection);
+              ProjectFailures::noConnection);
     EXPECT_EQ(NewProjectText::failure(std::make_exception_ptr(ApiError::signedOut())).route(), Failure::Route::signedOut);
     EXPECT_EQ(NewProjectText::failure(std::make_exception_ptr(ApiError::http(400, ""))).text(),
               NewProjectText::checkNameAndPath);

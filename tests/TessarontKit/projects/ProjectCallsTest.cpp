@@ -1,7 +1,7 @@
 // Test label: projects
 // The project calls: their paths (ids as one encoded segment), the update bodies built from a
 // loaded project, the words of every failure, and the role library against the installed roles.
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/service/ApiError.h"
@@ -35,21 +35,21 @@ TEST(ProjectCallsTest, FailureWords) {
         {httpFailure(422, R"({"error":"no_repository"})"), "Set the repository first: Edit goals."},
         {httpFailure(400, R"({"error":"too_many_connectors"})"), "A project has at most 20 connections."},
         {httpFailure(400, R"({"error":"other","message":"Name is too long."})"), "Name is too long."},
-        {httpFailure(422, R"({"error":"other","message":"Name is too long."})"), ProjectCalls::notAnswering},
-        {httpFailure(400, ""), ProjectCalls::checkFields},
-        {httpFailure(400, "not json"), ProjectCalls::checkFields},
-        {httpFailure(400, R"({"message":"no code"})"), ProjectCalls::checkFields},
-        {httpFailure(400, R"({"error":"PAUSED"})"), ProjectCalls::checkFields},
-        {httpFailure(404, R"({"error":"other","message":"m"})"), ProjectCalls::gone},
-        {httpFailure(503, ""), ProjectCalls::notAnswering},
-        {std::make_exception_ptr(ApiError::badPath("/v1/projects/..")), ProjectCalls::noConnection},
-        {std::make_exception_ptr(std::runtime_error("reset")), ProjectCalls::noConnection},
-        {std::make_exception_ptr(ApiError::signedOut()), ProjectCalls::signedOut},
+        {httpFailure(422, R"({"error":"other","message":"Name is too long."})"), ProjectFailures::notAnswering},
+        {httpFailure(400, ""), ProjectFailures::checkFields},
+        {httpFailure(400, "not json"), ProjectFailures::checkFields},
+        {httpFailure(400, R"({"message":"no code"})"), ProjectFailures::checkFields},
+        {httpFailure(400, R"({"error":"PAUSED"})"), ProjectFailures::checkFields},
+        {httpFailure(404, R"({"error":"other","message":"m"})"), ProjectFailures::gone},
+        {httpFailure(503, ""), ProjectFailures::notAnswering},
+        {std::make_exception_ptr(ApiError::badPath("/v1/projects/..")), ProjectFailures::noConnection},
+        {std::make_exception_ptr(std::runtime_error("reset")), ProjectFailures::noConnection},
+        {std::make_exception_ptr(ApiError::signedOut()), ProjectFailures::signedOut},
     };
     for (const auto& [error, text] : cases)
-        EXPECT_EQ(ProjectCalls::errorText(error), text);
-    EXPECT_EQ(ProjectCalls::failure(std::make_exception_ptr(ApiError::signedOut())).route(), Failure::Route::signedOut);
-    EXPECT_EQ(ProjectCalls::failure(httpFailure(404, "")).text(), ProjectCalls::gone);
+        EXPECT_EQ(ProjectFailures::errorText(error), text);
+    EXPECT_EQ(ProjectFailures::failure(std::make_exception_ptr(ApiError::signedOut())).route(), Failure::Route::signedOut);
+    EXPECT_EQ(ProjectFailures::failure(httpFailure(404, "")).text(), ProjectFailures::gone);
 }
 
 class ProjectRepositoryTest : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(ProjectRepositoryTest, AnAnswerThatDoesNotDecodeIsNoConnection) {
         repository.get("p1");
         FAIL();
     } catch (...) {
-        EXPECT_EQ(ProjectCalls::errorText(std::current_exception()), ProjectCalls::noConnection);
+        EXPECT_EQ(ProjectFailures::errorText(std::current_exception()), ProjectFailures::noConnection);
     }
 }
 
@@ -100,13 +100,13 @@ TEST(ProjectCloudTest, AFamilysRoutesAnswerBehindTheTokenCheck) {
         client("user-token").get("other");
         FAIL();
     } catch (...) {
-        EXPECT_EQ(ProjectCalls::errorText(std::current_exception()), ProjectCalls::gone);
+        EXPECT_EQ(ProjectFailures::errorText(std::current_exception()), ProjectFailures::gone);
     }
     try {
         client("stale").get("a/b");
         FAIL();
     } catch (...) {
-        EXPECT_EQ(ProjectCalls::failure(std::current_exception()).route(), Failure::Route::signedOut);
+        EXPECT_EQ(ProjectFailures::failure(std::current_exception()).route(), Failure::Route::signedOut);
     }
 }
 

@@ -5,7 +5,7 @@
 // id, and every error body of the service worded as the project screens word it.
 #include "TessarontKit/projects/InstructionCalls.h"
 #include "TessarontKit/projects/NewProjectModel.h"
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 #include "TessarontKit/service/Transport.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/FakeProjectCloud.h"
@@ -26,7 +26,7 @@ protected:
         try {
             call();
         } catch (...) {
-            return ProjectCalls::errorText(std::current_exception());
+            return ProjectFailures::errorText(std::current_exception());
         }
         return "succeeded";
     }
@@ -103,10 +103,10 @@ TEST_F(ProjectCloudCallsTest, EveryErrorBodyIsWordedAsTheScreensWordIt) {
         {400, FakeProjectCloud::errorBody("too_many_connectors"), "A project has at most 20 connections."},
         {409, FakeProjectCloud::errorBody("already_answered"), "Already answered in another app."},
         {400, FakeProjectCloud::errorBody("invalid", "The name is too long."), "The name is too long."},
-        {422, FakeProjectCloud::errorBody("invalid", "The name is too long."), ProjectCalls::notAnswering},
-        {400, "", ProjectCalls::checkFields},
-        {404, FakeProjectCloud::errorBody("not_found", "gone"), ProjectCalls::gone},
-        {503, "", ProjectCalls::notAnswering},
+        {422, FakeProjectCloud::errorBody("invalid", "The name is too long."), ProjectFailures::notAnswering},
+        {400, "", ProjectFailures::checkFields},
+        {404, FakeProjectCloud::errorBody("not_found", "gone"), ProjectFailures::gone},
+        {503, "", ProjectFailures::notAnswering},
     };
     for (const auto& [status, body, text] : cases) {
         projects.failNext(FakeProjectCloud::Call::update, status, body);

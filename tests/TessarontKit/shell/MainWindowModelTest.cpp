@@ -5,7 +5,7 @@
 // ended by the quit and by a reset, and the inbox and the computers reloaded when the window
 // becomes active again, never for the state it had.
 #include "TessarontKit/account/SignedInUser.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "tests/support/InlineWorkPool.h"
@@ -42,8 +42,8 @@ protected:
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport,
                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         {queue, pool}, [] {});
     std::shared_ptr<InboxModel> inbox = InboxModel::create(

@@ -6,7 +6,7 @@
 // answer's words until the next answer or the close, never in a later showing; a held tool call's
 // card naming the tool and its server; each showing's reload (the inbox, then the computers),
 // called off with the close; and what the buttons ask of the navigation.
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "TessarontKit/shell/TrayPopupModel.h"
@@ -80,7 +80,7 @@ protected:
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(RunnerRepository(api()), {queue, pool}, [] {});
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api()), {queue, pool}, [] {});
     Observable<std::optional<SignedInUser>> user;
     Navigation navigation;

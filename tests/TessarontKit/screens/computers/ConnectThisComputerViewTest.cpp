@@ -64,8 +64,8 @@ protected:
     MemorySecretStore secrets;
     test::QuietLog log;
     SwitchItem item;
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, worker}, [] {});
     std::shared_ptr<RunnerHost> host;
     std::shared_ptr<ConnectModel> model;
@@ -137,8 +137,8 @@ protected:
     MemorySecretStore secrets;
     test::QuietLog log;
     SwitchItem item;
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", std::make_shared<test::RouteTransport>(),
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", std::make_shared<test::RouteTransport>(),
                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, pool}, [] {});
     std::shared_ptr<RunnerHost> host;

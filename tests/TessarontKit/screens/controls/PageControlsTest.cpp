@@ -156,12 +156,12 @@ TEST_F(PageControlsTest, MultiLineFieldGrowsFromTwoToFourLinesAndLeavesReturnToT
 }
 
 TEST_F(PageControlsTest, StatusPillTakesItsTonesColourAndChangesInPlace) {
-    const std::pair<JournalTone, QColor> tones[] = {
-        {JournalTone::success, Palette::success()},       {JournalTone::escalation, Palette::warning()},
-        {JournalTone::danger, Palette::danger()},         {JournalTone::neutral, Palette::secondaryText()},
-        {JournalTone::running, Palette::text()},
+    const std::pair<StatusTone, QColor> tones[] = {
+        {StatusTone::success, Palette::success()},       {StatusTone::escalation, Palette::warning()},
+        {StatusTone::danger, Palette::danger()},         {StatusTone::neutral, Palette::secondaryText()},
+        {StatusTone::running, Palette::text()},
     };
-    StatusPill pill(QStringLiteral("Done"), JournalTone::success);
+    StatusPill pill(QStringLiteral("Done"), StatusTone::success);
     for (const auto& [tone, colour] : tones) {
         pill.set(QStringLiteral("Word"), tone);
         EXPECT_EQ(pill.colour(), colour);

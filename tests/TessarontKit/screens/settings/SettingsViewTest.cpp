@@ -6,11 +6,11 @@
 // the computers section's rows and chips with the agents of the online computer; assistive
 // technology that counted the page's children before "Connect a computer" asks for one after.
 #include "TessarontKit/account/AuthService.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoginItem.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/FormField.h"
@@ -113,7 +113,7 @@ protected:
         ApiClient api("http://127.0.0.1:9", transport,
                       [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); });
         settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] {});
-        runners = RunnersModel::create(RunnerRepository(api), {queue, pool}, [] {});
+        runners = ComputersModel::create(ComputerRepository(api), {queue, pool}, [] {});
         settings->load();
         finishCalls();
         window.resize(1280, 800);
@@ -154,7 +154,7 @@ protected:
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     std::shared_ptr<SettingsModel> settings;
-    std::shared_ptr<RunnersModel> runners;
+    std::shared_ptr<ComputersModel> runners;
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", "ada@example.org", {"password"}}};
     NoAuth auth;
     Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
@@ -250,7 +250,7 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     auto offline = computer("r1", "old desk", "2026-02-27T10:00:00Z");
     auto online = computer("r2", "studio", "2026-03-02T09:29:00Z");
     online.executors = std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}, {Executor::codex, true, false}};
-    runners->seed(RunnersState{std::vector<Runner>{offline, online}, {}});
+    runners->seed(ComputersState{std::vector<Runner>{offline, online}, {}});
     settle();
     auto* computers = view->computers();
     ASSERT_EQ(computers->rowCount(), 2);
@@ -265,7 +265,7 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     EXPECT_EQ(computers->chipOf(1)->label(), "Offline");
 
     // A longer list arriving while the page is shown gets the room its rows need.
-    runners->seed(RunnersState{std::vector<Runner>{offline, online, computer("r3", "build box", std::nullopt)}, {}});
+    runners->seed(ComputersState{std::vector<Runner>{offline, online, computer("r3", "build box", std::nullopt)}, {}});
     settle();
     ASSERT_EQ(computers->rowCount(), 3);
     for (int i = 0; i < 3; ++i) {

@@ -6,7 +6,7 @@
 // of Approve sends one answer and the buttons are off while it is on its way; a failed answer's
 // words show until the close; the settings menu offers "Settings…" only when signed in and Quit
 // takes the application's quit path.
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/shell/TrayPopup.h"
@@ -93,7 +93,7 @@ protected:
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    std::shared_ptr<RunnersModel> runners = RunnersModel::create(RunnerRepository(api()), {queue, pool}, [] {});
+    std::shared_ptr<ComputersModel> runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api()), {queue, pool}, [] {});
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", std::nullopt, {}}};
     Navigation navigation;

@@ -1,6 +1,6 @@
 #include "SampleRoad.h"
 
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/activity/ActivityText.h"
 #include "contracts/RecordCoding.h"
 #include "foundation/text/TextUnits.h"
 #include "foundation/time/ISO8601.h"

@@ -18,7 +18,7 @@
 #include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
-#include "TessarontRunner/connectors/ConnectorDiscoverer.h"
+#include "TessarontRunner/discovery/ConnectorDiscoverer.h"
 #include "TessarontRunner/connectors/ConnectorSecrets.h"
 #include "TessarontRunner/guard/GuardUpstreams.h"
 #include "TessarontRunner/guard/LocalGuardProxy.h"

@@ -106,11 +106,11 @@ void drawStatusPills(Gallery& gallery) {
     auto* layout = new QHBoxLayout(&row);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    const std::pair<const char*, JournalTone> tones[] = {{"Done", JournalTone::success},
-                                                         {"Needs you", JournalTone::escalation},
-                                                         {"Failed", JournalTone::danger},
-                                                         {"Refused", JournalTone::neutral},
-                                                         {"Running", JournalTone::running}};
+    const std::pair<const char*, StatusTone> tones[] = {{"Done", StatusTone::success},
+                                                         {"Needs you", StatusTone::escalation},
+                                                         {"Failed", StatusTone::danger},
+                                                         {"Refused", StatusTone::neutral},
+                                                         {"Running", StatusTone::running}};
     for (const auto& [label, tone] : tones)
         layout->addWidget(new StatusPill(QString::fromUtf8(label), tone, &row));
     layout->addWidget(new JournalStatusChip(test::decisionEntry("d", "", "reject"), &row));

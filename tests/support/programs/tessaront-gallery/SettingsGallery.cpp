@@ -5,9 +5,9 @@
 #include "Gallery.h"
 
 #include "TessarontKit/account/AuthService.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/computers/ComputerWatcher.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/screens/computers/ConnectComputerView.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -60,7 +60,7 @@ void drawSettings(Gallery& gallery) {
     ApiClient api("http://127.0.0.1:9", std::make_shared<test::RouteTransport>(),
                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); });
     auto settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] {});
-    auto runners = RunnersModel::create(RunnerRepository(api), {queue, pool}, [] {});
+    auto runners = ComputersModel::create(ComputerRepository(api), {queue, pool}, [] {});
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{true, true, false}}, {}});
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", "ada@example.org", {"google.com", "password"}}};
     NoAuth auth;
@@ -83,13 +83,13 @@ void drawSettings(Gallery& gallery) {
     };
     SettingsView view(services(), page.context);
     std::vector<ExecutorStatus> ready{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
-    runners->seed(RunnersState{std::vector<Runner>{computer("r1", "studio", "2026-03-02T09:29:40Z", ready)}, {}});
+    runners->seed(ComputersState{std::vector<Runner>{computer("r1", "studio", "2026-03-02T09:29:40Z", ready)}, {}});
     pool.runAll();
     queue.drain();
     gallery.write("settings-one-computer", view, {1280, 800});
     // A page of its own for the next state: a page laid out while hidden keeps its first heights.
     SettingsView three(services(), page.context);
-    runners->seed(RunnersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
+    runners->seed(ComputersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
                                                    computer("r2", "studio", "2026-03-02T09:29:40Z", ready),
                                                    computer("r3", "build box", "2026-03-02T09:28:10Z",
                                                             std::vector<ExecutorStatus>{{Executor::codex, true, false}})},
@@ -131,7 +131,7 @@ void drawSettings(Gallery& gallery) {
     }
     stage.write(gallery, "settings-sheet-email-sent");
 
-    auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
+    auto watcher = ComputerWatcher::create(ComputerRepository(api), {queue, pool}, [] {});
     watcher->seed(WatcherState{false, std::set<std::string>{"r1"}, {}});
     ConnectComputerView waiting(watcher, [] {});
     gallery.write("connect-computer-waiting", waiting, {800, 640});

@@ -3,7 +3,7 @@
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInModel.h"
 #include "TessarontKit/computers/ConnectModel.h"
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/activity/ActivityText.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -338,8 +338,8 @@ void drawConnect(Gallery& gallery) {
     GalleryLoginItem item;
     auto transport = std::make_shared<test::RouteTransport>();
     auto host = RunnerHost::create(RunnerHost::Services{WorkContext{queue, pool}, secrets, log});
-    auto runners = RunnersModel::create(
-        RunnerRepository(ApiClient("http://127.0.0.1:9", transport,
+    auto runners = ComputersModel::create(
+        ComputerRepository(ApiClient("http://127.0.0.1:9", transport,
                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, pool}, [] {});
     const QSize window{1280, 800};

@@ -1,7 +1,7 @@
 // Test label: screens
 // A computer's status line: online within 300 seconds, and the seen time of an offline one by
 // its calendar day in the given zone (time of day today, "yesterday", "d MMM" before that).
-#include "TessarontKit/computers/RunnerStatus.h"
+#include "TessarontKit/computers/ComputerStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ Runner seenAt(std::optional<std::string> lastSeenAt) {
     return runner;
 }
 
-TEST(RunnerStatus, LinesByAgeAndCalendarDay) {
+TEST(ComputerStatus, LinesByAgeAndCalendarDay) {
     auto now = *parseTimestamp("2026-03-02T09:30:00Z");
     const auto& utc = *date::locate_zone("UTC");
     const auto& tokyo = *date::locate_zone("Asia/Tokyo"); // 18:30 on the 2nd there
@@ -42,7 +42,7 @@ TEST(RunnerStatus, LinesByAgeAndCalendarDay) {
     }
 }
 
-TEST(RunnerStatus, SeenTimeWithTheTimeOfDay) {
+TEST(ComputerStatus, SeenTimeWithTheTimeOfDay) {
     auto now = *parseTimestamp("2026-03-02T09:30:00Z");
     const auto& utc = *date::locate_zone("UTC");
     EXPECT_EQ(formatSeenTime(*parseTimestamp("2026-03-02T07:00:00Z"), now, utc, TimeOfDay::with), "07:00");

@@ -2,7 +2,7 @@
 // The account's computers: loading and its silences, the signed-out action, a reset dropping
 // late answers, pairing codes, and removing the entry an earlier pairing left.
 #include "TessarontKit/app/ThreadPool.h"
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/service/ApiError.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/RouteTransport.h"
@@ -16,15 +16,15 @@ constexpr const char* twoRunners = R"({"runners":[
   {"id":"r1","machineName":"Desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"},
   {"id":"r/2","machineName":"Laptop","platform":"linux","pairedAt":"2026-01-02T00:00:00Z"}]})";
 
-class RunnersModelTest : public ::testing::Test {
+class ComputersModelTest : public ::testing::Test {
 protected:
-    std::shared_ptr<RunnersModel> makeModel() {
+    std::shared_ptr<ComputersModel> makeModel() {
         ApiClient api("http://127.0.0.1:9", transport, [this](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
             if (!signedIn)
                 return std::nullopt;
             return "id-token";
         });
-        return RunnersModel::create(RunnerRepository(api), WorkContext{queue, worker}, [this] { ++signedOutCalls; });
+        return ComputersModel::create(ComputerRepository(api), WorkContext{queue, worker}, [this] { ++signedOutCalls; });
     }
     void refreshAndWait() {
         bool done = false;
@@ -37,10 +37,10 @@ protected:
     int signedOutCalls = 0;
     test::ManualMainQueue queue;
     ThreadPool worker{2};
-    std::shared_ptr<RunnersModel> model = makeModel();
+    std::shared_ptr<ComputersModel> model = makeModel();
 };
 
-TEST_F(RunnersModelTest, LoadingEmptinessAndSilence) {
+TEST_F(ComputersModelTest, LoadingEmptinessAndSilence) {
     EXPECT_FALSE(model->state().runners.has_value());
     EXPECT_FALSE(model->isEmpty()); // not loaded is not empty: the main view shows while loading
 
@@ -67,7 +67,7 @@ TEST_F(RunnersModelTest, LoadingEmptinessAndSilence) {
     EXPECT_EQ(signedOutCalls, 0);
 }
 
-TEST_F(RunnersModelTest, SignedOutRunsTheActionAndKeepsTheList) {
+TEST_F(ComputersModelTest, SignedOutRunsTheActionAndKeepsTheList) {
     transport->answer("GET /v1/runners", 200, twoRunners);
     refreshAndWait();
     ASSERT_EQ(model->state().runners->size(), 2u);
@@ -77,7 +77,7 @@ TEST_F(RunnersModelTest, SignedOutRunsTheActionAndKeepsTheList) {
     EXPECT_EQ(model->state().runners->size(), 2u);
 }
 
-TEST_F(RunnersModelTest, ResetDropsAnswersOfEarlierCalls) {
+TEST_F(ComputersModelTest, ResetDropsAnswersOfEarlierCalls) {
     transport->answer("GET /v1/runners", 200, twoRunners);
     transport->hold();
     bool done = false;
@@ -89,7 +89,7 @@ TEST_F(RunnersModelTest, ResetDropsAnswersOfEarlierCalls) {
     EXPECT_FALSE(model->state().runners.has_value());
 }
 
-TEST_F(RunnersModelTest, PairingCodes) {
+TEST_F(ComputersModelTest, PairingCodes) {
     transport->answer("POST /v1/runner/pairing-codes", 200,
                       R"({"code":"AB2CD3","expiresAt":"2026-01-01T00:10:00Z","status":"open"})");
     std::optional<EndedWith<PairingCode>> result;
@@ -108,7 +108,7 @@ TEST_F(RunnersModelTest, PairingCodes) {
     EXPECT_FALSE(result->message) << "the sign-out says nothing of its own";
 }
 
-TEST_F(RunnersModelTest, RemoveStale) {
+TEST_F(ComputersModelTest, RemoveStale) {
     struct Case {
         const char* name;
         std::optional<std::string> previous;
@@ -143,9 +143,9 @@ TEST_F(RunnersModelTest, RemoveStale) {
     }
 }
 
-TEST(RunnerRepository, RefusesIdsThatAreNoSegment) {
+TEST(ComputerRepository, RefusesIdsThatAreNoSegment) {
     auto transport = std::make_shared<test::RouteTransport>();
-    RunnerRepository repository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); }));
+    ComputerRepository repository(ApiClient("http://127.0.0.1:9", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); }));
     for (auto id : {"", ".", ".."}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(repository.remove(id), ApiError);

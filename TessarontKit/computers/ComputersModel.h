@@ -1,11 +1,11 @@
-// RunnersModel: the account's computers for the screens, on the GUI thread. The list is absent
+// ComputersModel: the account's computers for the screens, on the GUI thread. The list is absent
 // until the first load and after a reset; a failed load keeps what was there and shows nothing.
 // A result that started before a reset (a sign-out) is dropped, so one account's computers never
 // show in the next account's model.
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
-#include "TessarontKit/computers/RunnerRepository.h"
+#include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 
 #include <functional>
@@ -16,20 +16,20 @@
 
 namespace tessaront {
 
-struct RunnersState {
+struct ComputersState {
     std::optional<std::vector<Runner>> runners;
     WorkState work;
 
     // Loaded and holding no computer (not loaded counts as not empty).
     bool isEmpty() const { return runners && runners->empty(); }
-    friend bool operator==(const RunnersState&, const RunnersState&) = default;
+    friend bool operator==(const ComputersState&, const ComputersState&) = default;
 };
 
-class RunnersModel : public ModelFrame<RunnersState>, public AccountComputers {
+class ComputersModel : public ModelFrame<ComputersState>, public AccountComputers {
 public:
-    using State = RunnersState;
+    using State = ComputersState;
 
-    static std::shared_ptr<RunnersModel> create(RunnerRepository repository, WorkContext context,
+    static std::shared_ptr<ComputersModel> create(ComputerRepository repository, WorkContext context,
                                                 std::function<void()> onSignedOut);
 
     bool isEmpty() const { return state().isEmpty(); }
@@ -51,9 +51,9 @@ public:
     void removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId, Done done = {});
 
 private:
-    RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut);
+    ComputersModel(ComputerRepository repository, WorkContext context, std::function<void()> onSignedOut);
 
-    RunnerRepository m_repository;
+    ComputerRepository m_repository;
 };
 
 }

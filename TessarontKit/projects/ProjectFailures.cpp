@@ -1,4 +1,4 @@
-#include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/projects/ProjectFailures.h"
 
 #include "TessarontKit/service/ApiError.h"
 #include "TessarontKit/service/ServiceFailure.h"
@@ -8,7 +8,7 @@
 #include <array>
 #include <utility>
 
-namespace tessaront::ProjectCalls {
+namespace tessaront::ProjectFailures {
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TessarontKit/account/SettingsExport.h"
+#include "TessarontKit/settings/SettingsExport.h"
 
 #include "foundation/files/AtomicFile.h"
 

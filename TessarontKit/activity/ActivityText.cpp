@@ -1,6 +1,6 @@
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/activity/ActivityText.h"
 
-#include "TessarontKit/computers/RunnerStatus.h"
+#include "TessarontKit/computers/ComputerStatus.h"
 #include "TessarontKit/projects/ProjectText.h"
 
 #include <fmt/format.h>
@@ -38,16 +38,16 @@ std::string ActivityText::runnerLine(const Runner& runner, const std::vector<Rol
 
 ActivityChip ActivityText::runChip(const RoleState& state) {
     if (state == RoleState::running)
-        return {"Running", JournalTone::running};
+        return {"Running", StatusTone::running};
     if (state == RoleState::needsYou)
-        return {"Needs you", JournalTone::escalation};
+        return {"Needs you", StatusTone::escalation};
     if (state == RoleState::paused)
-        return {"Paused", JournalTone::neutral};
+        return {"Paused", StatusTone::neutral};
     if (state == RoleState::failed)
-        return {"Failed", JournalTone::danger};
+        return {"Failed", StatusTone::danger};
     if (state == RoleState::done)
-        return {"Done", JournalTone::success};
-    return {"Waiting", JournalTone::neutral};
+        return {"Done", StatusTone::success};
+    return {"Waiting", StatusTone::neutral};
 }
 
 std::string ActivityText::triggerLabel(const RunTrigger& trigger) {

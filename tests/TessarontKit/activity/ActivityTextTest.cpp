@@ -1,7 +1,7 @@
 // Test label: account
 // The activity texts of computer cards, project rows and role rows, and the activity call.
 #include "TessarontKit/inbox/InboxRepository.h"
-#include "TessarontKit/inbox/ActivityText.h"
+#include "TessarontKit/activity/ActivityText.h"
 #include "tests/support/LoopbackHTTPServer.h"
 
 #include <gtest/gtest.h>
@@ -106,13 +106,13 @@ TEST(ActivityText, ClockTextsOfComingRuns) {
 }
 
 TEST(ActivityText, ChipsTriggersAndSteps) {
-    EXPECT_EQ(ActivityText::runChip(RoleState::running), (ActivityChip{"Running", JournalTone::running}));
-    EXPECT_EQ(ActivityText::runChip(RoleState::needsYou), (ActivityChip{"Needs you", JournalTone::escalation}));
-    EXPECT_EQ(ActivityText::runChip(RoleState::paused), (ActivityChip{"Paused", JournalTone::neutral}));
-    EXPECT_EQ(ActivityText::runChip(RoleState::failed), (ActivityChip{"Failed", JournalTone::danger}));
-    EXPECT_EQ(ActivityText::runChip(RoleState::done), (ActivityChip{"Done", JournalTone::success}));
+    EXPECT_EQ(ActivityText::runChip(RoleState::running), (ActivityChip{"Running", StatusTone::running}));
+    EXPECT_EQ(ActivityText::runChip(RoleState::needsYou), (ActivityChip{"Needs you", StatusTone::escalation}));
+    EXPECT_EQ(ActivityText::runChip(RoleState::paused), (ActivityChip{"Paused", StatusTone::neutral}));
+    EXPECT_EQ(ActivityText::runChip(RoleState::failed), (ActivityChip{"Failed", StatusTone::danger}));
+    EXPECT_EQ(ActivityText::runChip(RoleState::done), (ActivityChip{"Done", StatusTone::success}));
     for (const char* other : {"queued", "idle", "sleeping"})
-        EXPECT_EQ(ActivityText::runChip(RoleState(other)), (ActivityChip{"Waiting", JournalTone::neutral})) << other;
+        EXPECT_EQ(ActivityText::runChip(RoleState(other)), (ActivityChip{"Waiting", StatusTone::neutral})) << other;
     EXPECT_EQ(ActivityText::triggerLabel(RunTrigger::humanAnswer), "Your answer");
     EXPECT_EQ(ActivityText::stepLabel(JobStepKind::running, std::nullopt), "Running a command");
     EXPECT_EQ(ActivityText::stepLabel(JobStepKind::calling, "github"), "Calling github");
@@ -168,7 +168,7 @@ TEST(ActivityText, ProjectChipsAndLines) {
     EXPECT_EQ(ActivityText::projectChip(project("p1", 1), {role("needs_you")}, 0).label, "Needs you");
     EXPECT_EQ(ActivityText::projectChip(project("p1", 1, true), {}, 0).label, "Paused");
     EXPECT_EQ(ActivityText::projectChip(project("p1", 1), {role("running", "other")}, 0),
-              (ActivityChip{"Waiting", JournalTone::neutral}));
+              (ActivityChip{"Waiting", StatusTone::neutral}));
 
     EXPECT_EQ(ActivityText::projectLine(project("p1", 3), busy, 2, now, utc()), "3 roles · 2 need you");
     EXPECT_EQ(ActivityText::projectLine(project("p1", 1), {}, 1, now, utc()), "1 role · 1 needs you");

@@ -1,7 +1,7 @@
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/SettingsExport.h"
+#include "TessarontKit/settings/SettingsExport.h"
 #include "foundation/text/TextUnits.h"
 
 namespace tessaront {

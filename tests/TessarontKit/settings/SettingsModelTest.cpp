@@ -2,7 +2,7 @@
 // The settings model over the loopback fake cloud: loading, saving, the export and deletion,
 // the three messages, the signed-out action, and a stale load dropped after a reset.
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/settings/SettingsModel.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"

@@ -1,4 +1,4 @@
-// RunnerRepository: the application's calls about the account's computers, over the ApiClient.
+// ComputerRepository: the application's calls about the account's computers, over the ApiClient.
 #pragma once
 
 #include "TessarontKit/service/ApiClient.h"
@@ -9,9 +9,9 @@
 
 namespace tessaront {
 
-class RunnerRepository {
+class ComputerRepository {
 public:
-    explicit RunnerRepository(ApiClient api) : m_api(std::move(api)) {}
+    explicit ComputerRepository(ApiClient api) : m_api(std::move(api)) {}
 
     // GET /v1/runners: the account's computers in the service's order.
     std::vector<Runner> list(const CancellationToken& cancel = {}) const;

@@ -2,7 +2,7 @@
 // account's activity. Pure functions; all texts English and fixed.
 #pragma once
 
-#include "TessarontKit/journal/JournalTone.h"
+#include "TessarontKit/service/StatusTone.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/ProjectRecords.h"
@@ -18,7 +18,7 @@ namespace tessaront {
 // A status chip: its label and the tone it is drawn in.
 struct ActivityChip {
     std::string label;
-    JournalTone tone;
+    StatusTone tone;
 
     friend bool operator==(const ActivityChip&, const ActivityChip&) = default;
 };

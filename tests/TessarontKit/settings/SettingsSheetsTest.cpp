@@ -5,9 +5,9 @@
 // end never clears the busy state of another, and a reload that never undoes a save.
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AuthStep.h"
-#include "TessarontKit/account/SettingsExport.h"
-#include "TessarontKit/account/SettingsModel.h"
-#include "TessarontKit/account/SettingsSheet.h"
+#include "TessarontKit/settings/SettingsExport.h"
+#include "TessarontKit/settings/SettingsModel.h"
+#include "TessarontKit/settings/SettingsSheet.h"
 #include "TessarontKit/account/SignInError.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"

@@ -1,4 +1,4 @@
-#include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/computers/ComputersModel.h"
 
 #include "TessarontKit/computers/ComputersText.h"
 
@@ -13,30 +13,30 @@ constexpr ReadKey computersData = "computers";
 
 }
 
-std::shared_ptr<RunnersModel> RunnersModel::create(RunnerRepository repository, WorkContext context,
+std::shared_ptr<ComputersModel> ComputersModel::create(ComputerRepository repository, WorkContext context,
                                                    std::function<void()> onSignedOut) {
-    return std::shared_ptr<RunnersModel>(new RunnersModel(std::move(repository), context, std::move(onSignedOut)));
+    return std::shared_ptr<ComputersModel>(new ComputersModel(std::move(repository), context, std::move(onSignedOut)));
 }
 
-RunnersModel::RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut)
+ComputersModel::ComputersModel(ComputerRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &ComputersText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
-void RunnersModel::refresh(Done done, CancellationToken caller) {
+void ComputersModel::refresh(Done done, CancellationToken caller) {
     performRead(computersData, [repository = m_repository](const CancellationToken& cancel) { return repository.list(cancel); },
                 [](State& next, std::vector<Runner>& runners) { next.runners = std::move(runners); },
                 std::move(done), Options::toCaller(std::move(caller)));
 }
 
-void RunnersModel::reload(std::function<void()> done) {
+void ComputersModel::reload(std::function<void()> done) {
     refresh([done = std::move(done)](const Ended&) {
         if (done)
             done();
     });
 }
 
-void RunnersModel::reset() { ModelFrame::reset(); }
+void ComputersModel::reset() { ModelFrame::reset(); }
 
-std::optional<std::vector<std::string>> RunnersModel::computerIds() const {
+std::optional<std::vector<std::string>> ComputersModel::computerIds() const {
     if (!state().runners)
         return std::nullopt;
     std::vector<std::string> ids;
@@ -45,13 +45,13 @@ std::optional<std::vector<std::string>> RunnersModel::computerIds() const {
     return ids;
 }
 
-void RunnersModel::createPairingCode(DoneWith<PairingCode> done) {
+void ComputersModel::createPairingCode(DoneWith<PairingCode> done) {
     // The caller shows the failure in its own place; only the sign-out is this model's.
     performFor([repository = m_repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
                std::move(done), Options::toCaller());
 }
 
-void RunnersModel::removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId, Done done) {
+void ComputersModel::removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId, Done done) {
     auto finish = [&] {
         if (done)
             done({true});

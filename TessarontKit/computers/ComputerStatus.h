@@ -1,4 +1,4 @@
-// RunnerStatus: whether a computer's runner is online, the one-line status of its card and the
+// ComputerStatus: whether a computer's runner is online, the one-line status of its card and the
 // longer detail line of the computers section.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "TessarontKit/computers/RunnerStatus.h"
+#include "TessarontKit/computers/ComputerStatus.h"
 
 #include "foundation/time/ISO8601.h"
 

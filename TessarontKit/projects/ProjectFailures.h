@@ -1,7 +1,7 @@
-// ProjectCalls: how every project call of a screen (projects, the project page, connections,
-// the journal, the weekly summary) turns its failure into the words shown. A model runs the call
-// through its ModelFrame with projectFailure as the frame's words: a signed-out answer runs the
-// sign-out action, and every other failure is a message the screen shows unchanged.
+// ProjectFailures: the words of a failed project call. Every project call of a screen (projects,
+// the project page, connections, the journal, the weekly summary) runs through its ModelFrame with
+// ProjectFailures::failure as the frame's words: a signed-out answer runs the sign-out action, and
+// every other failure is a message the screen shows unchanged.
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tessaront::ProjectCalls {
+namespace tessaront::ProjectFailures {
 
 inline constexpr std::string_view signedOut = "Signed out.";
 inline constexpr std::string_view noConnection = "No connection. Check the network and try again.";

@@ -1,4 +1,4 @@
-#include "TessarontKit/account/SettingsSheet.h"
+#include "TessarontKit/settings/SettingsSheet.h"
 
 #include <array>
 #include <utility>
