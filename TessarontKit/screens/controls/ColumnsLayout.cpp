@@ -81,6 +81,11 @@ void ColumnsLayout::addColumn(QWidget* widget, Column column, Qt::Alignment alig
     invalidate();
 }
 
+void ColumnsLayout::setStacking(std::optional<int> gap) {
+    m_stackGap = gap;
+    invalidate();
+}
+
 void ColumnsLayout::addItem(QLayoutItem* item) {
     m_entries.push_back({item, Column{}});
     invalidate();
@@ -133,19 +138,42 @@ std::vector<int> ColumnsLayout::widthsAcross(const std::vector<std::pair<QLayout
     return widths(spans, room);
 }
 
+bool ColumnsLayout::stacksAt(const std::vector<std::pair<QLayoutItem*, Span>>& columns, int width) const {
+    if (!m_stackGap)
+        return false;
+    auto margins = contentsMargins();
+    int least = margins.left() + margins.right() + gap() * std::max(0, int(columns.size()) - 1);
+    for (const auto& column : columns)
+        least += column.second.least;
+    return width < least;
+}
+
 bool ColumnsLayout::hasHeightForWidth() const {
     return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return entry.item->hasHeightForWidth(); });
 }
 
+namespace {
+
+int heightAt(QLayoutItem& item, int width) {
+    return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
+}
+
+}
+
 int ColumnsLayout::heightForWidth(int width) const {
     auto columns = shown();
-    auto sized = widthsAcross(columns, width);
-    int height = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        auto* item = columns[i].first;
-        height = std::max(height, item->hasHeightForWidth() ? item->heightForWidth(sized[i]) : item->sizeHint().height());
-    }
     auto margins = contentsMargins();
+    int height = 0;
+    if (stacksAt(columns, width)) {
+        int across = width - margins.left() - margins.right();
+        for (const auto& column : columns)
+            height += heightAt(*column.first, across);
+        height += *m_stackGap * std::max(0, int(columns.size()) - 1);
+    } else {
+        auto sized = widthsAcross(columns, width);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            height = std::max(height, heightAt(*columns[i].first, sized[i]));
+    }
     return height + margins.top() + margins.bottom();
 }
 
@@ -168,18 +196,31 @@ QSize ColumnsLayout::minimumSize() const {
     auto margins = contentsMargins();
     int width = margins.left() + margins.right() + gap() * std::max(0, int(columns.size()) - 1);
     int height = 0;
+    int widest = 0;
     for (const auto& [item, span] : columns) {
         width += span.least;
+        widest = std::max(widest, span.least);
         height = std::max(height, item->minimumSize().height());
     }
+    if (m_stackGap)
+        width = margins.left() + margins.right() + widest;
     return {width, height + margins.top() + margins.bottom()};
 }
 
 void ColumnsLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     auto columns = shown();
-    auto sized = widthsAcross(columns, rect.width());
     QRect inner = rect.marginsRemoved(contentsMargins());
+    if (stacksAt(columns, rect.width())) {
+        int y = inner.y();
+        for (const auto& column : columns) {
+            int height = heightAt(*column.first, inner.width());
+            column.first->setGeometry(QRect(inner.x(), y, inner.width(), height));
+            y += height + *m_stackGap;
+        }
+        return;
+    }
+    auto sized = widthsAcross(columns, rect.width());
     int x = inner.x();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         columns[i].first->setGeometry(QRect(x, inner.y(), sized[i], inner.height()));

@@ -2,7 +2,9 @@
 // line up from row to row. While the room holds every column at its width, each keeps it and the
 // column that takes the rest grows with the room; in less room every column gives way in
 // proportion to its width, none below its least, so a window at its least size still holds the
-// whole row. Rows laid out by layouts of the same columns at the same width line up.
+// whole row. Rows laid out by layouts of the same columns at the same width line up. A layout
+// may stack instead: where even the leasts do not fit, its columns stand one below the other,
+// each across the whole width (the facts under an escalation in a narrow detail).
 #pragma once
 
 #include <QLayout>
@@ -40,6 +42,10 @@ public:
     // own size there, placed as alignment says.
     void addColumn(QWidget* widget, Column column, Qt::Alignment alignment = {});
 
+    // Where the room is less than the columns' leasts, sets them one below the other, gap apart;
+    // none: they stay side by side at their leasts.
+    void setStacking(std::optional<int> gap);
+
     void addItem(QLayoutItem* item) override;
     int count() const override;
     QLayoutItem* itemAt(int index) const override;
@@ -61,8 +67,11 @@ private:
     // The widths of the shown columns across width (margins included).
     std::vector<int> widthsAcross(const std::vector<std::pair<QLayoutItem*, Span>>& columns, int width) const;
     int gap() const;
+    // Whether the shown columns stand one below the other at width.
+    bool stacksAt(const std::vector<std::pair<QLayoutItem*, Span>>& columns, int width) const;
 
     std::vector<Entry> m_entries;
+    std::optional<int> m_stackGap;
 };
 
 }
