@@ -51,14 +51,14 @@ void TrayPopupModel::rebuild() {
         const auto& inbox = m_parts.inbox->state();
         next.title = inbox.needsYouTitle();
         next.count = inbox.openCount();
-        auto now = m_parts.now();
+        auto now = m_parts.clock.now();
         auto open = inbox.openEscalations();
         for (std::size_t index = 0; index < open.size() && index < maxCards; ++index) {
             const auto& escalation = open[index];
             State::Card card;
             card.id = escalation.id;
             card.source = inbox.source(escalation);
-            card.age = relativeTime(escalation.createdAt, now, m_parts.zone(), AgeForm::compact);
+            card.age = relativeTime(escalation.createdAt, now, m_parts.clock.zone(), AgeForm::compact);
             card.verdict = escalation.verdict;
             if (escalation.toolCall)
                 card.heldCall = ShellText::heldCallLine(*escalation.toolCall);
@@ -95,6 +95,19 @@ void TrayPopupModel::hidden() {
     m_showing = false;
     m_showingScope.callOff();
     update([](State& next) { next.answerError.reset(); });
+}
+
+void TrayPopupModel::reset() {
+    // A showing number of its own: an answer sent before ends without words here.
+    ++m_showings;
+    m_showingScope.callOff();
+    ModelFrame::reset();
+    rebuild();
+}
+
+void TrayPopupModel::endWork() {
+    m_showingScope.callOff();
+    ModelFrame::endWork();
 }
 
 void TrayPopupModel::approve(const std::string& escalationId) { answer(escalationId, "approve"); }

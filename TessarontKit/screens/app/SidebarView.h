@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,7 +44,7 @@ private:
 
     std::shared_ptr<SidebarModel> m_model;
     Subscription m_subscription;
-    std::array<sidebar_detail::SectionRow*, 5> m_rows{};
+    std::vector<sidebar_detail::SectionRow*> m_rows; // in the order of the section table
     QVBoxLayout* m_cardLayout = nullptr;
     std::vector<sidebar_detail::ComputerCard*> m_cards;
 };

@@ -139,7 +139,7 @@ private:
 using inbox_detail::EmptyInboxView;
 using inbox_detail::FilterTab;
 
-InboxListView::InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock,
+InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
                              std::function<void(const std::string&)> onOpen, std::function<void(const std::string&)> onLink,
                              QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_clock(std::move(clock)), m_onOpen(std::move(onOpen)),

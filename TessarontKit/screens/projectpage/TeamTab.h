@@ -5,7 +5,7 @@
 #pragma once
 
 #include "TessarontKit/screens/controls/ColumnsLayout.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/ProjectRecords.h"
 
@@ -30,7 +30,8 @@ public:
     // The columns of the headings and of every row, alike so that they line up.
     using Columns = std::array<ColumnsLayout::Column, 5>;
 
-    TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock clock = {}, QWidget* parent = nullptr);
+    // clock: the time and zone of the roles' live lines.
+    TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock clock, QWidget* parent = nullptr);
 
     void render(const Project& project, const std::vector<RoleActivity>& activity);
 
@@ -43,7 +44,7 @@ public:
 
 private:
     std::function<void(const RoleAssignment&)> m_onEdit;
-    InboxClock m_clock;
+    WallClock m_clock;
     Columns m_columns;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_rows = nullptr;
