@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/journal/JournalRows.h"
 
+#include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -85,8 +86,13 @@ struct EntryLayout {
     int textWidth = 0;
     std::vector<QString> title;
     std::vector<JournalChip> chips;
+    // Each chip's place below the chips row's top-left; the chips wrap into rows of their own
+    // where the text column is short, and a chip wider than it is cut there.
+    std::vector<QRect> chipPlaces;
     int height = 0;
 };
+
+int chipWidth(const QString& label) { return 8 + 13 + 5 + QFontMetrics(chipFont()).horizontalAdvance(label) + 8; }
 
 EntryLayout layoutOf(const JournalEntry& entry, int width) {
     EntryLayout layout;
@@ -99,8 +105,21 @@ EntryLayout layoutOf(const JournalEntry& entry, int width) {
     layout.chips = JournalText::chips(entry);
     int height = QFontMetrics(originFont()).height() + lineGap +
                  int(layout.title.size()) * QFontMetrics(titleFont()).lineSpacing();
-    if (!layout.chips.empty())
-        height += lineGap + chipHeight;
+    if (!layout.chips.empty()) {
+        std::vector<QSize> sizes;
+        for (const auto& chip : layout.chips)
+            sizes.emplace_back(std::min(chipWidth(qt(chip.label)), layout.textWidth), chipHeight);
+        layout.chipPlaces.resize(sizes.size());
+        for (const auto& chipRow : FlowLayout::rows(sizes, layout.textWidth, chipGap)) {
+            int x = 0;
+            for (int position : chipRow.items) {
+                const auto& size = sizes[std::size_t(position)];
+                layout.chipPlaces[std::size_t(position)] = QRect(QPoint(x, chipRow.y), size);
+                x += size.width() + chipGap;
+            }
+        }
+        height += lineGap + layout.chipPlaces.back().bottom() + 1;
+    }
     layout.height = padding + std::max(height, layout.pill.height()) + padding;
     return layout;
 }
@@ -155,19 +174,20 @@ void paintEntry(QPainter& painter, const QRect& rect, const JournalRow& row) {
     }
     if (!layout.chips.empty()) {
         y += lineGap;
-        int chipX = textX;
         QFontMetrics metrics(chipFont());
-        for (const auto& chip : layout.chips) {
-            auto label = qt(chip.label);
-            int chipWidth = 8 + 13 + 5 + metrics.horizontalAdvance(label) + 8;
+        painter.setFont(chipFont());
+        for (std::size_t i = 0; i < layout.chips.size(); ++i) {
+            QRect place = layout.chipPlaces[i].translated(textX, y);
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), 6, 6);
+            capsule.addRoundedRect(QRectF(place), 6, 6);
             painter.fillPath(capsule, Palette::sidebar());
-            chipIcon(chip.icon).paint(&painter, QRect(chipX + 8, y + (chipHeight - 13) / 2, 13, 13));
-            painter.setFont(chipFont());
+            chipIcon(layout.chips[i].icon).paint(&painter, QRect(place.x() + 8, place.y() + (chipHeight - 13) / 2, 13, 13));
             painter.setPen(Palette::secondaryText());
-            painter.drawText(QRect(chipX + 8 + 13 + 5, y, chipWidth - 26, chipHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
-            chipX += chipWidth + chipGap;
+            QRect words = place.adjusted(8 + 13 + 5, 0, -8, 0);
+            auto label = qt(layout.chips[i].label);
+            if (metrics.horizontalAdvance(label) > words.width())
+                label = metrics.elidedText(label, Qt::ElideRight, words.width());
+            painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter, label);
         }
     }
     JournalStatusChip::paintAt(painter, QPoint(rect.right() - padding - layout.pill.width(), rect.top() + padding),
