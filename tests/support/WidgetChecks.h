@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace tessaront::test {
@@ -101,6 +102,20 @@ inline QStringList stickingOut(QWidget& root) {
                          .arg(QString::fromLatin1(holder ? holder->metaObject()->className() : "nothing"));
     }
     return found;
+}
+
+// The room a section's page has beside the sidebar of a main window at its least size (960x600).
+constexpr int leastPageWidth = 960 - 240 - 1;
+
+// Resizes window to the least page's room and expects it to take that width, with nothing of it
+// sticking out sideways. settle: runs what the resize set going.
+inline void expectFitsTheLeastPage(QWidget& window, const std::function<void()>& settle) {
+    window.resize(leastPageWidth, 600);
+    settle();
+    EXPECT_LE(window.minimumSizeHint().width(), leastPageWidth);
+    EXPECT_EQ(window.width(), leastPageWidth);
+    auto out = stickingOut(window);
+    EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral("\n")).toStdString();
 }
 
 }

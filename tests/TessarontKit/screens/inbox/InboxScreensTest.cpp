@@ -376,13 +376,7 @@ TEST_F(InboxScreensTest, TheSectionFitsBesideTheSidebarOfTheLeastWindow) {
     settle();
     EXPECT_EQ(section->list()->width(), InboxListView::columnWidth) << "room for both at 1039";
 
-    constexpr int room = 960 - 240 - 1;
-    window.resize(room, 600);
-    settle();
-    EXPECT_LE(window.minimumSizeHint().width(), room);
-    EXPECT_EQ(window.width(), room);
-    auto out = test::stickingOut(window);
-    EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral("\n")).toStdString();
+    test::expectFitsTheLeastPage(window, [&] { settle(); });
     EXPECT_LT(section->list()->width(), InboxListView::columnWidth);
     EXPECT_GE(section->list()->cards()->viewport()->width(),
               static_cast<EscalationCardDelegate*>(section->list()->cards()->itemDelegate())->leastListWidth());

@@ -244,13 +244,7 @@ TEST_F(JournalScreensTest, TheListAndThePaneFitBesideTheSidebarOfTheLeastWindow)
 
     transport->answer("GET /v1/journal?projectId=p3", 200, pageOf({threeChips, oneChip}));
     model->setFilter({JournalTab::all, "p3", std::nullopt});
-    constexpr int room = 960 - 240 - 1;
-    window.resize(room, 600);
-    settle();
-    EXPECT_LE(window.minimumSizeHint().width(), room);
-    EXPECT_EQ(window.width(), room);
-    auto out = test::stickingOut(window);
-    EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral("\n")).toStdString();
+    test::expectFitsTheLeastPage(window, [&] { settle(); });
     EXPECT_LT(view->detail()->width(), JournalView::detailWidth);
     EXPECT_GT(view->projectMenu()->y(), view->tabs()->y()) << "the menus wrap below the tabs";
     auto* bar = view->projectMenu()->parentWidget();

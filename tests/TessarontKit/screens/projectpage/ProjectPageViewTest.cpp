@@ -249,7 +249,7 @@ TEST_F(ProjectPageViewTest, EveryTabStopOfTheLoadedPageShowsItsFocus) {
 // inside the page: the team's columns give way in proportion and still line up under their
 // headings, the instructions share the row with the message column, and long words wrap or are cut.
 TEST_F(ProjectPageViewTest, EveryTabFitsThePageOfTheLeastWindow) {
-    constexpr int room = 960 - 240 - 1;
+    constexpr int room = test::leastPageWidth;
     auto project = test::teamProject();
     project.goals->at(0).text = "Get the first paying customers, in the shop and at the market, before the summer";
     load(project);
