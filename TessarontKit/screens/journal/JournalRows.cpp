@@ -1,13 +1,16 @@
 #include "TessarontKit/screens/journal/JournalRows.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
+#include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/journal/JournalStatusChip.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -16,27 +19,27 @@ namespace tessaront {
 
 namespace {
 
-constexpr int padding = 16;
-constexpr int timeGap = 16;
-constexpr int lineGap = 6;
-constexpr int pillGap = 8;
-constexpr int dayTop = 16;   // the column's spacing above a day's header
-constexpr int dayBelow = 16; // and between the header and its card
+constexpr int padding = Space::pt16;
+constexpr int timeGap = Space::pt16;
+constexpr int lineGap = Space::pt6;
+constexpr int pillGap = Space::pt8;
+constexpr int dayTop = Space::pt16;   // the column's spacing above a day's header
+constexpr int dayBelow = Space::pt16; // and between the header and its card
 constexpr int chipHeight = 22;
-constexpr int chipGap = 6;
-constexpr double radius = 12;
+constexpr int chipGap = Space::pt6;
+constexpr int chipSides = Space::pt8;
+constexpr int chipIconSide = 13;
+constexpr int chipIconGap = Space::pt5;
+constexpr int statusTop = Space::pt16; // above the more line and the error line
+constexpr double radius = Radius::panel;
 
-QFont timeFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    return font;
-}
-QFont originFont() { return Fonts::system(13); }
-QFont titleFont() { return Fonts::system(15, QFont::Medium); }
-QFont chipFont() { return Fonts::system(13); }
-QFont dayFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
-QFont moreFont() { return Fonts::system(13); }
-QFont errorFont() { return Fonts::system(14); }
+QFont timeFont() { return Fonts::code(); }
+QFont originFont() { return Fonts::caption(); }
+QFont titleFont() { return Fonts::bodyMedium(); }
+QFont chipFont() { return Fonts::caption(); }
+QFont dayFont() { return Fonts::sectionLabel(); }
+QFont moreFont() { return Fonts::caption(); }
+QFont errorFont() { return Fonts::callout(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -92,7 +95,9 @@ struct EntryLayout {
     int height = 0;
 };
 
-int chipWidth(const QString& label) { return 8 + 13 + 5 + QFontMetrics(chipFont()).horizontalAdvance(label) + 8; }
+int chipWidth(const QString& label) {
+    return chipSides + chipIconSide + chipIconGap + QFontMetrics(chipFont()).horizontalAdvance(label) + chipSides;
+}
 
 EntryLayout layoutOf(const JournalEntry& entry, int width) {
     EntryLayout layout;
@@ -179,11 +184,13 @@ void paintEntry(QPainter& painter, const QRect& rect, const JournalRow& row) {
         for (std::size_t i = 0; i < layout.chips.size(); ++i) {
             QRect place = layout.chipPlaces[i].translated(textX, y);
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(place), 6, 6);
+            capsule.addRoundedRect(QRectF(place), Radius::small, Radius::small);
             painter.fillPath(capsule, Palette::sidebar());
-            chipIcon(layout.chips[i].icon).paint(&painter, QRect(place.x() + 8, place.y() + (chipHeight - 13) / 2, 13, 13));
+            chipIcon(layout.chips[i].icon)
+                .paint(&painter, QRect(place.x() + chipSides, place.y() + (chipHeight - chipIconSide) / 2, chipIconSide,
+                                       chipIconSide));
             painter.setPen(Palette::secondaryText());
-            QRect words = place.adjusted(8 + 13 + 5, 0, -8, 0);
+            QRect words = place.adjusted(chipSides + chipIconSide + chipIconGap, 0, -chipSides, 0);
             auto label = qt(layout.chips[i].label);
             if (metrics.horizontalAdvance(label) > words.width())
                 label = metrics.elidedText(label, Qt::ElideRight, words.width());
@@ -228,9 +235,9 @@ int JournalRowDelegate::heightOf(const JournalRow& row) const {
     case JournalRow::Kind::day:
         return dayTop + QFontMetrics(dayFont()).height() + dayBelow;
     case JournalRow::Kind::more:
-        return 16 + QFontMetrics(moreFont()).height();
+        return statusTop + QFontMetrics(moreFont()).height();
     case JournalRow::Kind::error:
-        return 16 + int(wrapped(qt(row.text), errorFont(), m_width).size()) * QFontMetrics(errorFont()).lineSpacing();
+        return statusTop + int(wrapped(qt(row.text), errorFont(), m_width).size()) * QFontMetrics(errorFont()).lineSpacing();
     case JournalRow::Kind::entry:
         break;
     }
@@ -264,13 +271,13 @@ void JournalRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     case JournalRow::Kind::more:
         painter->setFont(moreFont());
         painter->setPen(Palette::secondaryText());
-        painter->drawText(rect.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          m_loading ? QStringLiteral("Loading\u2026") : QStringLiteral(" "));
+        painter->drawText(rect.adjusted(0, statusTop, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                          m_loading ? Styling::text(FrameText::loading) : QStringLiteral(" "));
         break;
     case JournalRow::Kind::error: {
         painter->setFont(errorFont());
         painter->setPen(Palette::danger());
-        int y = rect.top() + 16;
+        int y = rect.top() + statusTop;
         int lineHeight = QFontMetrics(errorFont()).lineSpacing();
         for (const auto& line : wrapped(qt(row->text), errorFont(), rect.width())) {
             painter->drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -282,7 +289,7 @@ void JournalRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintEntry(*painter, rect, *row);
         // The keyboard's place in the list: the ring around the current row.
         if ((option.state & QStyle::State_HasFocus) && option.widget && FocusRing::shows(*option.widget))
-            FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), 8);
+            FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), Radius::control);
         break;
     }
     painter->restore();

@@ -10,6 +10,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
@@ -30,7 +32,7 @@ constexpr int scheduleShare = 160;
 constexpr int autonomyWidth = 100;
 constexpr int statusWidth = 110;
 constexpr int lastRunWidth = 260;
-constexpr int columnGap = 8;
+constexpr int columnGap = Space::pt8;
 
 QWidget* separator(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -59,24 +61,24 @@ public:
         // words wrap at its width.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* layout = new ColumnsLayout(columnGap, this);
-        layout->setContentsMargins(16, 12, 16, 12);
+        layout->setContentsMargins(Insets::row);
         auto* titles = new QWidget(this);
         auto* titleLayout = new QVBoxLayout(titles);
         titleLayout->setContentsMargins(0, 0, 0, 0);
-        titleLayout->setSpacing(2);
-        title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, titles);
-        summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, titles);
+        titleLayout->setSpacing(Space::pt2);
+        title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, titles);
+        summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, titles);
         titleLayout->addWidget(title);
         titleLayout->addWidget(summary);
         layout->addColumn(titles, columns[0], centred);
-        schedule = Styling::label({}, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this);
+        schedule = Styling::label({}, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this);
         layout->addColumn(schedule, columns[1], centred);
         // The autonomy text.
         badge = FilledLabel::badge(this);
         layout->addColumn(badge, columns[2], leading);
         pill = new StatusPill({}, JournalTone::neutral, this);
         layout->addColumn(pill, columns[3], leading);
-        live = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        live = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         live->setMaximumHeight(live->fontMetrics().lineSpacing() * 2 + 2);
         layout->addColumn(live, columns[4], centred);
         for (auto* child : findChildren<QWidget*>())
@@ -126,7 +128,7 @@ protected:
         if (isDown() || underMouse())
             painter.fillRect(rect(), Palette::withOpacity(Palette::line(), 0.25));
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
+            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), Radius::control);
     }
 };
 
@@ -134,18 +136,20 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock cl
     : QWidget(parent), m_onEdit(std::move(onEdit)), m_clock(std::move(clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    layout->setSpacing(Space::pt24);
 
     m_card = new Card(this);
     auto* cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    cardLayout->setContentsMargins(Insets::all(Border::width));
     cardLayout->setSpacing(0);
     auto* headings = new QWidget(m_card);
     Styling::fillBackground(*headings, Palette::sidebar());
-    const std::array<const char*, 5> titles{"ROLE", "SCHEDULE", "AUTONOMY", "STATUS", "LAST RUN"};
+    const std::array<std::string_view, 5> titles{ProjectPageText::roleHeading, ProjectPageText::scheduleHeading,
+                                                 ProjectPageText::autonomyHeading, ProjectPageText::statusHeading,
+                                                 ProjectPageText::lastRunHeading};
     std::array<SectionLabel*, 5> headingLabels{};
     for (std::size_t i = 0; i < titles.size(); ++i)
-        headingLabels[i] = new SectionLabel(QString::fromLatin1(titles[i]), headings);
+        headingLabels[i] = new SectionLabel(Styling::text(titles[i]), headings);
     // No column narrows below its heading; the status column holds every status's pill whole.
     int widestPill = 0;
     StatusPill measure({}, JournalTone::neutral);
@@ -160,7 +164,7 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock cl
                  ColumnsLayout::Column{statusWidth, std::max(least(3), widestPill)},
                  ColumnsLayout::Column{lastRunWidth, least(4)}};
     auto* headingLayout = new ColumnsLayout(columnGap, headings);
-    headingLayout->setContentsMargins(16, 10, 16, 10);
+    headingLayout->setContentsMargins(Insets::sides(Space::pt16, Space::pt10));
     for (std::size_t i = 0; i < titles.size(); ++i)
         headingLayout->addColumn(headingLabels[i], m_columns[i], leading);
     cardLayout->addWidget(headings);
@@ -169,10 +173,10 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock cl
     cardLayout->addLayout(m_rows);
     layout->addWidget(m_card);
 
-    m_empty = Styling::label(Styling::text(ProjectPageText::noRoles), Fonts::system(15), Palette::secondaryText(),
+    m_empty = Styling::label(Styling::text(ProjectPageText::noRoles), Fonts::body(), Palette::secondaryText(),
                              Styling::Wrap::yes, this);
     layout->addWidget(m_empty);
-    layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::system(12),
+    layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::footnote(),
                                      Palette::secondaryText(), Styling::Wrap::yes, this));
     layout->addStretch();
 }

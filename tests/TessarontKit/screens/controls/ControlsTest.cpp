@@ -164,10 +164,10 @@ TEST(Lucide, AKeptPictureIsOnlyReusedForTheSameIconSizeColourAndRatio) {
 TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
     test::offscreenApplication();
     const QString words = QStringLiteral("Checks the signup funnel and the pricing page every Monday morning");
-    std::unique_ptr<QLabel> shown(Styling::label(words, Fonts::system(14), Qt::black, Styling::Wrap::yes, nullptr));
+    std::unique_ptr<QLabel> shown(Styling::label(words, Fonts::callout(), Qt::black, Styling::Wrap::yes, nullptr));
     // Qt's own label with the same settings is the measure.
     QLabel reference;
-    Styling::styleLabel(reference, words, Fonts::system(14), Qt::black, Styling::Wrap::yes);
+    Styling::styleLabel(reference, words, Fonts::callout(), Qt::black, Styling::Wrap::yes);
     auto agree = [&](const char* step, int width) {
         SCOPED_TRACE(step);
         EXPECT_EQ(shown->heightForWidth(width), reference.heightForWidth(width));
@@ -180,8 +180,8 @@ TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
     Styling::setLabelText(*shown, words + ' ' + words);
     Styling::setLabelText(reference, words + ' ' + words);
     agree("a longer text", 120);
-    shown->setFont(Fonts::system(20));
-    reference.setFont(Fonts::system(20));
+    shown->setFont(Fonts::title3());
+    reference.setFont(Fonts::title3());
     agree("a larger font", 120);
     shown->setContentsMargins(0, 10, 0, 10);
     reference.setContentsMargins(0, 10, 0, 10);
@@ -198,7 +198,7 @@ TEST(Styling, AWrappedLabelBreaksAWordLongerThanItsLine) {
     test::offscreenApplication();
     const QString name = QStringLiteral("retrieve_customer_payment_method_with_its_billing_details");
     std::unique_ptr<QLabel> shown(
-        Styling::label(QStringLiteral("Calls ") + name, Fonts::system(15), Qt::black, Styling::Wrap::yes, nullptr));
+        Styling::label(QStringLiteral("Calls ") + name, Fonts::body(), Qt::black, Styling::Wrap::yes, nullptr));
     QFontMetrics metrics(shown->font());
     int nameWidth = metrics.horizontalAdvance(name);
     EXPECT_LT(shown->minimumSizeHint().width(), nameWidth / 3);
@@ -216,10 +216,10 @@ TEST(Styling, AWrappedLabelBreaksAWordLongerThanItsLine) {
                 lastInk = y;
     EXPECT_GT(lastInk, 3 * metrics.height()) << "the broken lines are drawn, not cut off";
 
-    std::unique_ptr<QLabel> words(Styling::label(QStringLiteral("Checks the signup funnel every Monday"), Fonts::system(15),
+    std::unique_ptr<QLabel> words(Styling::label(QStringLiteral("Checks the signup funnel every Monday"), Fonts::body(),
                                                  Qt::black, Styling::Wrap::yes, nullptr));
     QLabel reference;
-    Styling::styleLabel(reference, words->text(), Fonts::system(15), Qt::black, Styling::Wrap::yes);
+    Styling::styleLabel(reference, words->text(), Fonts::body(), Qt::black, Styling::Wrap::yes);
     EXPECT_EQ(words->minimumSizeHint(), reference.minimumSizeHint()) << "ordinary words: Qt's measure";
 }
 
