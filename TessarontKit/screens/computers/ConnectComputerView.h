@@ -2,7 +2,10 @@
 // how to connect a computer (install, sign in with the same account, press connect) and a state
 // row that follows its ComputerWatcher: waiting, the last failed look, or connected. A moment after
 // connected (the watcher's settle) it runs onConnected once, unless the screen went away first.
-// The desktop application does not open it (it connects the computer it runs on itself).
+// The desktop application does not open it (it connects the computer it runs on itself with the
+// connect-this-computer screen); it is the screen library's page for a client on another device
+// (a phone signed in to the same account), shown there where this application shows
+// ConnectThisComputerView; the gallery draws it as connect-computer-waiting and -connected.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
