@@ -14,7 +14,12 @@
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/settings/SettingsSections.h"
-#include "TessarontKit/screens/settings/SettingsSheets.h"
+#include "TessarontKit/screens/settings/DeleteSheet.h"
+#include "TessarontKit/screens/settings/EmailSheet.h"
+#include "TessarontKit/screens/settings/MethodsSheet.h"
+#include "TessarontKit/screens/settings/NameSheet.h"
+#include "TessarontKit/screens/settings/PasswordSheet.h"
+#include "TessarontKit/screens/settings/ZoneSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
