@@ -22,7 +22,8 @@
 #include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
-#include "TessarontKit/screens/projects/MessageViews.h"
+#include "TessarontKit/screens/projects/MessageFields.h"
+#include "TessarontKit/screens/projects/RecentMessages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

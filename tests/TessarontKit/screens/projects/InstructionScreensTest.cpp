@@ -7,7 +7,9 @@
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/projects/InstructionViews.h"
-#include "TessarontKit/screens/projects/MessageViews.h"
+#include "TessarontKit/screens/projects/MessageFields.h"
+#include "TessarontKit/screens/projects/MessageSheet.h"
+#include "TessarontKit/screens/projects/RecentMessages.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/WidgetChecks.h"
 

@@ -6,7 +6,7 @@
 
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/projects/InstructionViews.h"
-#include "TessarontKit/screens/projects/MessageViews.h"
+#include "TessarontKit/screens/projects/MessageSheet.h"
 #include "TessarontKit/screens/projects/NewProjectSheet.h"
 #include "TessarontKit/screens/projects/ProjectsView.h"
 #include "tests/support/InboxSamples.h"

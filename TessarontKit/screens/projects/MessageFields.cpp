@@ -1,16 +1,13 @@
-#include "TessarontKit/screens/projects/MessageViews.h"
+#include "TessarontKit/screens/projects/MessageFields.h"
 
 #include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/projects/MessageText.h"
-#include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
-#include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Shapes.h"
-#include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -21,8 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include <map>
 
 namespace tessaront {
 
@@ -37,36 +32,6 @@ void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
         Styling::setLabelText(label, text);
 }
-
-// The status chip of a message: its word on a capsule of its colour at 14 %.
-class WordChip : public QLabel {
-public:
-    explicit WordChip(QWidget* parent) : QLabel(parent) {
-        setFont(Fonts::footnote());
-        setContentsMargins(Insets::sides(Space::pt8, Space::pt3));
-        setAlignment(Qt::AlignCenter);
-    }
-    void set(const QString& word, const QColor& colour) {
-        m_colour = colour;
-        Styling::styleLabel(*this, word, font(), colour, Styling::Wrap::no, Qt::AlignCenter);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
-            painter.fillPath(shape, Palette::withOpacity(m_colour, 0.14));
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor m_colour = Palette::secondaryText();
-};
 
 }
 
@@ -131,58 +96,9 @@ void MenuField::paintEvent(QPaintEvent*) {
         FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
-MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, Space::pt6, 0, Space::pt6);
-    column->setSpacing(Space::pt4);
-    auto* head = new QHBoxLayout;
-    m_headline = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
-    head->addWidget(m_headline, 1);
-    m_chip = new WordChip(this);
-    head->addWidget(m_chip);
-    column->addLayout(head);
-    m_text = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
-    column->addWidget(m_text);
-    m_replies = new QVBoxLayout;
-    m_replies->setSpacing(Space::pt2);
-    column->addLayout(m_replies);
-}
-
-void MessageEntry::set(const TeamMessage& message) {
-    setIfChanged(*m_headline, Styling::text(MessageText::headline(message)));
-    auto word = Styling::text(message.active ? MessageText::running : MessageText::expired);
-    if (m_chip->text() != word)
-        static_cast<WordChip*>(m_chip)->set(word, message.active ? Palette::accent() : Palette::secondaryText());
-    setIfChanged(*m_text, Styling::text(message.text));
-    std::vector<QString> lines;
-    for (const auto& line : MessageText::replyLines(message))
-        lines.push_back(Styling::text(line));
-    if (replies() != lines) {
-        while (auto* item = m_replies->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const auto& line : lines)
-            m_replies->addWidget(
-                Styling::label(line, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this));
-    }
-}
-
-QString MessageEntry::headline() const { return m_headline->text(); }
-QString MessageEntry::chip() const { return m_chip->text(); }
-
-std::vector<QString> MessageEntry::replies() const {
-    std::vector<QString> lines;
-    for (int i = 0; i < m_replies->count(); ++i)
-        if (auto* label = qobject_cast<QLabel*>(m_replies->itemAt(i)->widget()))
-            lines.push_back(label->text());
-    return lines;
-}
-
 }
 
 using message_detail::MenuField;
-using message_detail::MessageEntry;
 
 MessageFields::MessageFields(Actions actions, bool hint, WallClock clock, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_clock(std::move(clock)) {
@@ -275,81 +191,6 @@ void MessageFields::set(const Project& project, const MessageForm& form, bool bu
     } else {
         m_error->hide();
     }
-}
-
-RecentMessages::RecentMessages(QWidget* parent) : QWidget(parent) {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-}
-
-void RecentMessages::set(const std::vector<TeamMessage>& messages) {
-    std::map<std::string, MessageEntry*> kept;
-    for (auto* entry : m_entries)
-        kept.emplace(entry->id(), entry);
-    std::vector<MessageEntry*> entries;
-    for (const auto& message : messages) {
-        if (std::any_of(entries.begin(), entries.end(), [&](auto* entry) { return entry->id() == message.id; }))
-            continue;
-        MessageEntry* entry = nullptr;
-        if (auto found = kept.find(message.id); found != kept.end()) {
-            entry = found->second;
-            kept.erase(found);
-        } else {
-            entry = new MessageEntry(message.id, this);
-        }
-        entry->set(message);
-        entries.push_back(entry);
-    }
-    for (auto& [id, entry] : kept)
-        delete entry;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (m_layout->indexOf(entries[i]) != int(i)) {
-            m_layout->removeWidget(entries[i]);
-            m_layout->insertWidget(int(i), entries[i]);
-        }
-    m_entries = std::move(entries);
-}
-
-MessageSheet::MessageSheet(Actions actions, WallClock clock, QWidget* parent) : QWidget(parent) {
-    Styling::fillBackground(*this, Palette::surface());
-    setAccessibleName(Styling::text(MessageText::sheetTitle));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(Insets::box);
-    column->setSpacing(Space::pt16);
-    auto* head = new QHBoxLayout;
-    head->addWidget(sheetHeader(Styling::text(MessageText::sheetTitle), Styling::text(MessageText::explanation), this), 1);
-    auto* close = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, this);
-    close->setIcon(LucideIcons::icon(Lucide::x, 20, Palette::secondaryText()));
-    close->setIconSize({20, 20});
-    close->setAccessibleName(Styling::text(FrameText::close));
-    connect(close, &QAbstractButton::clicked, this, [onClose = actions.onClose] {
-        if (onClose)
-            onClose();
-    });
-    head->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(head);
-    m_fields = new MessageFields({std::move(actions.onForm), std::move(actions.onSend)}, false, std::move(clock), this);
-    column->addWidget(m_fields);
-    m_recentBlock = new QWidget(this);
-    auto* recent = new QVBoxLayout(m_recentBlock);
-    recent->setContentsMargins(0, 0, 0, 0);
-    recent->setSpacing(Space::pt12);
-    recent->addWidget(new SectionLabel(Styling::text(MessageText::recentHeading), m_recentBlock));
-    m_recent = new RecentMessages(m_recentBlock);
-    recent->addWidget(m_recent);
-    column->addWidget(m_recentBlock);
-    column->addStretch(1);
-}
-
-void MessageSheet::set(const Project& project, const MessageForm& form,
-                       const std::optional<std::vector<TeamMessage>>& messages, bool busy,
-                       const std::optional<std::string>& error) {
-    m_fields->set(project, form, busy, error);
-    bool any = messages && !messages->empty();
-    if (any)
-        m_recent->set(*messages);
-    m_recentBlock->setVisible(any);
 }
 
 }

@@ -1,7 +1,6 @@
-// MessageViews: the one-time messages to a project's team as the project page shows them: the
-// composer (recipient menu, text, expiry menu, Send), the list of recent messages with the roles'
-// replies, and the message sheet that holds both in the narrow layout. They keep no state: the
-// page hands them its form, messages, busy flag and error, and they hand every change back.
+// MessageFields: the composer of a one-time message to a project's team as the project page shows
+// it: the recipient menu, the text, the expiry menu and Send. It keeps no state: the page hands it
+// its form, busy flag and error, and it hands every change back.
 #pragma once
 
 #include "TessarontKit/projects/MessageText.h"
@@ -12,14 +11,12 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QMenu;
-class QVBoxLayout;
 
 namespace tessaront {
 
@@ -28,7 +25,6 @@ class TessarontButton;
 
 namespace message_detail {
 class MenuField;
-class MessageEntry;
 }
 
 class MessageFields : public QWidget {
@@ -65,38 +61,6 @@ private:
     bool m_setting = false;
 };
 
-class RecentMessages : public QWidget {
-public:
-    explicit RecentMessages(QWidget* parent = nullptr);
-    // Shows messages in their order, keeping each entry by the message's id.
-    void set(const std::vector<TeamMessage>& messages);
-    std::vector<message_detail::MessageEntry*> entries() const { return m_entries; }
-
-private:
-    QVBoxLayout* m_layout = nullptr;
-    std::vector<message_detail::MessageEntry*> m_entries;
-};
-
-class MessageSheet : public QWidget {
-public:
-    struct Actions {
-        std::function<void(const MessageForm& form)> onForm;
-        std::function<void()> onSend;
-        std::function<void()> onClose;
-    };
-    MessageSheet(Actions actions, WallClock clock, QWidget* parent = nullptr);
-
-    void set(const Project& project, const MessageForm& form, const std::optional<std::vector<TeamMessage>>& messages,
-             bool busy, const std::optional<std::string>& error);
-    MessageFields* fields() const { return m_fields; }
-    RecentMessages* recent() const { return m_recent; }
-
-private:
-    MessageFields* m_fields = nullptr;
-    QWidget* m_recentBlock = nullptr;
-    RecentMessages* m_recent = nullptr;
-};
-
 namespace message_detail {
 
 // A menu shown as a field: its title and a chevron on the input fill; pressing it opens the menu
@@ -119,24 +83,6 @@ private:
     QMenu* m_menu = nullptr;
     std::vector<QString> m_titles;
     std::function<void(int)> m_onChoose;
-};
-
-// One sent message: its headline and chip, its text and the replies.
-class MessageEntry : public QWidget {
-public:
-    MessageEntry(std::string id, QWidget* parent);
-    const std::string& id() const { return m_id; }
-    void set(const TeamMessage& message);
-    QString headline() const;
-    QString chip() const;
-    std::vector<QString> replies() const;
-
-private:
-    std::string m_id;
-    QLabel* m_headline = nullptr;
-    QLabel* m_chip = nullptr;
-    QLabel* m_text = nullptr;
-    QVBoxLayout* m_replies = nullptr;
 };
 
 }
