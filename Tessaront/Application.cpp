@@ -8,11 +8,11 @@
 #include "Tessaront/platform/TrayIcon.h"
 #include "Tessaront/platform/Updater.h"
 #include "TessarontKit/updates/UpdateText.h"
-#include "TessarontKit/shell/TrayPopupModel.h"
+#include "TessarontKit/tray/TrayPopupModel.h"
 #include "TessarontKit/hosting/LoopRunnerStart.h"
 #include "foundation/system/ThisComputer.h"
 #include "TessarontKit/service/Transport.h"
-#include "TessarontKit/shell/QuietStart.h"
+#include "TessarontKit/updates/QuietStart.h"
 #include "foundation/files/Resources.h"
 #include "TessarontRunner/process/LoginPath.h"
 

@@ -5,8 +5,8 @@
 // 15 seconds and lets go of the single instance at its end.
 #pragma once
 
-#include "TessarontKit/screens/controls/DesktopClipboard.h"
-#include "TessarontKit/shell/AppServices.h"
+#include "TessarontScreens/controls/DesktopClipboard.h"
+#include "TessarontKit/composition/AppServices.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"
 #include "Tessaront/platform/FreedesktopNotifier.h"

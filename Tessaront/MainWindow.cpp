@@ -1,12 +1,12 @@
 #include "Tessaront/MainWindow.h"
 
-#include "TessarontKit/screens/account/SignInView.h"
-#include "TessarontKit/screens/app/MainView.h"
-#include "TessarontKit/screens/computers/ConnectThisComputerView.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
-#include "TessarontKit/screens/controls/Styling.h"
-#include "TessarontKit/shell/AppServices.h"
-#include "TessarontKit/shell/ShellText.h"
+#include "TessarontScreens/account/SignInView.h"
+#include "TessarontScreens/mainview/MainView.h"
+#include "TessarontScreens/computers/ConnectThisComputerView.h"
+#include "TessarontScreens/controls/SheetHost.h"
+#include "TessarontScreens/controls/Styling.h"
+#include "TessarontKit/composition/AppServices.h"
+#include "TessarontKit/mainview/MainViewText.h"
 #include "foundation/system/ThisComputer.h"
 
 #include <QCloseEvent>
@@ -18,13 +18,13 @@ namespace tessaront {
 
 MainWindow::MainWindow(AppServices& services, std::function<void()> quit)
     : m_services(services), m_sheets(std::make_unique<SheetHost>(*this)) {
-    setWindowTitle(Styling::text(ShellText::productName));
+    setWindowTitle(Styling::text(MainViewText::productName));
     setObjectName("main");
     resize(1280, 800);
     setMinimumSize(960, 600);
-    auto* menu = menuBar()->addMenu(Styling::text(ShellText::applicationMenu));
+    auto* menu = menuBar()->addMenu(Styling::text(MainViewText::applicationMenu));
     m_menu = menu;
-    auto* quitAction = menu->addAction(Styling::text(ShellText::quitMenuItem));
+    auto* quitAction = menu->addAction(Styling::text(MainViewText::quitMenuItem));
     m_quitAction = quitAction;
     quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, [quit] { quit(); });

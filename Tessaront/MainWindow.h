@@ -3,8 +3,8 @@
 // only hides it. It tells the model when it becomes active or inactive.
 #pragma once
 
-#include "TessarontKit/app/Observable.h"
-#include "TessarontKit/shell/WindowContent.h"
+#include "TessarontKit/frame/Observable.h"
+#include "TessarontKit/mainview/WindowContent.h"
 
 #include <QMainWindow>
 

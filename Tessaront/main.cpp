@@ -3,8 +3,8 @@
 #include "Tessaront/Application.h"
 #include "Tessaront/platform/AppIcon.h"
 #include "Tessaront/platform/SingleInstance.h"
-#include "TessarontKit/screens/controls/AccessibleScrollArea.h"
-#include "TessarontKit/screens/controls/Theme.h"
+#include "TessarontScreens/controls/AccessibleScrollArea.h"
+#include "TessarontScreens/controls/Theme.h"
 
 #include <QApplication>
 

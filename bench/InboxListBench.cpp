@@ -5,12 +5,12 @@
 #include "ScreenBench.h"
 
 #include "TessarontKit/inbox/InboxModel.h"
-#include "TessarontKit/screens/controls/CardListView.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
-#include "TessarontKit/screens/controls/Theme.h"
-#include "TessarontKit/screens/inbox/InboxListView.h"
-#include "TessarontKit/screens/inbox/InboxSection.h"
-#include "TessarontKit/shell/Navigation.h"
+#include "TessarontScreens/controls/CardListView.h"
+#include "TessarontScreens/controls/SheetHost.h"
+#include "TessarontScreens/controls/Theme.h"
+#include "TessarontScreens/inbox/InboxListView.h"
+#include "TessarontScreens/inbox/InboxSection.h"
+#include "TessarontKit/mainview/Navigation.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
 

@@ -7,8 +7,8 @@
 
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/journal/JournalModel.h"
-#include "TessarontKit/screens/controls/Theme.h"
-#include "TessarontKit/screens/journal/JournalView.h"
+#include "TessarontScreens/controls/Theme.h"
+#include "TessarontScreens/journal/JournalView.h"
 #include "contracts/RecordCoding.h"
 
 #include <QApplication>

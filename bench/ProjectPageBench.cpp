@@ -6,9 +6,9 @@
 #include "ScreenBench.h"
 
 #include "TessarontKit/projectpage/ProjectPageModel.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
-#include "TessarontKit/screens/controls/Theme.h"
-#include "TessarontKit/screens/projectpage/ProjectPageView.h"
+#include "TessarontScreens/controls/SheetHost.h"
+#include "TessarontScreens/controls/Theme.h"
+#include "TessarontScreens/projectpage/ProjectPageView.h"
 #include "contracts/RecordCoding.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // work where its state is set from a decoded answer instead.
 #pragma once
 
-#include "TessarontKit/app/MainQueue.h"
-#include "TessarontKit/app/WorkPool.h"
+#include "TessarontKit/frame/MainQueue.h"
+#include "TessarontKit/frame/WorkPool.h"
 #include "TessarontKit/service/Transport.h"
 
 #include <algorithm>

@@ -5,14 +5,15 @@ Usage: check-layers.py [ROOT]   (ROOT: the repository's top folder, by default t
 this script's folder)
 
 A file may include only from its own target or from a target below it:
-    foundation <- contracts <- TessarontRunner <- TessarontKit <- TessarontKit/screens <- Tessaront
+    foundation <- contracts <- TessarontRunner <- TessarontKit <- TessarontScreens <- Tessaront
 and no library or the executable includes from tests/ or bench/. Inside the runner the folders
 follow their own order:
     process <- agents <- jobs <- loop
     process <- connectors <- mcp, schema (beside each other) <- discovery <- guard <- jobs
 and inside the kit (TessarontKit/ without its screens):
-    app <- service <- subsystem folders (account, computers, hosting, inbox, ...) <- shell
-Qt headers (<Q...>) are refused below TessarontKit/screens. A cycle between folders (a folder
+    frame <- service <- subsystem folders (account, computers, hosting, inbox, ...) <- composition
+Every folder of TessarontScreens but controls/ is named for the kit folder of the models its
+screens show. Qt headers (<Q...>) are refused below TessarontScreens. A cycle between folders (a folder
 is the directory a file is in) fails too, with the includes that form it.
 
 Every problem is printed as "file:line: ..." and the exit status is 1 when there is any.
@@ -28,12 +29,12 @@ TARGETS = [
     "contracts",
     "TessarontRunner",
     "TessarontKit",
-    "TessarontKit/screens",
+    "TessarontScreens",
     "Tessaront",
 ]
 DIRECTION = " <- ".join(TARGETS)
 OFF_LIMITS = ["tests", "bench"]
-QT_FROM = TARGETS.index("TessarontKit/screens")
+QT_FROM = TARGETS.index("TessarontScreens")
 
 # Each runner folder with every runner folder it may include from.
 RUNNER = "TessarontRunner"
@@ -56,11 +57,16 @@ RUNNER_ORDER = ("process <- agents <- jobs <- loop, "
                 "process <- connectors <- mcp, schema <- discovery <- guard <- jobs")
 
 # The kit's folders by level; every folder not named here is a subsystem folder, between service
-# and shell. Subsystem folders may include each other as long as no two form a cycle.
+# and composition (the composition root). Subsystem folders may include each other as long as no two form a cycle.
 KIT = "TessarontKit"
-KIT_LEVELS = {"app": 0, "service": 1, "shell": 3}
+KIT_LEVELS = {"frame": 0, "service": 1, "composition": 3}
 SUBSYSTEM_LEVEL = 2
-KIT_ORDER = "app <- service <- subsystem folders <- shell"
+KIT_ORDER = "frame <- service <- subsystem folders <- composition"
+
+# Every folder of the screens holds the screens of the kit's folder of the same name, apart from
+# the controls every screen shares.
+SCREENS = "TessarontScreens"
+SCREENS_OWN = {"controls"}
 
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".inc", ".ipp")
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -216,6 +222,22 @@ def cycle_in(component, graph):
     return [start, start]
 
 
+def unmatched_screen_folders(root):
+    """A problem for each folder of the screens without a kit folder of its name."""
+    base = os.path.join(root, SCREENS)
+    if not os.path.isdir(base):
+        return []
+    problems = []
+    for name in sorted(os.listdir(base)):
+        if name in SCREENS_OWN or not os.path.isdir(os.path.join(base, name)):
+            continue
+        if not os.path.isdir(os.path.join(root, KIT, name)):
+            problems.append(f"{SCREENS}/{name}/: no folder {KIT}/{name}/ for these screens (each folder of the "
+                            f"screens is named for the kit's folder of the models it shows; shared controls go "
+                            f"in {SCREENS}/controls/)")
+    return problems
+
+
 def check(root):
     """All problems of the tree at root, as lines of text, and what was read."""
     problems = []
@@ -231,7 +253,7 @@ def check(root):
             qt = QT.match(line)
             if qt and TARGETS.index(own) < QT_FROM:
                 problems.append(f"{source}:{number}: #include <{qt.group(1)}...>: {own} may not include Qt "
-                                f"(Qt starts at TessarontKit/screens)")
+                                f"(Qt starts at TessarontScreens)")
                 continue
             quoted = QUOTED.match(line)
             if not quoted:
@@ -246,6 +268,8 @@ def check(root):
             here, there = os.path.dirname(source), os.path.dirname(included)
             if here != there:
                 edges.setdefault((here, there), []).append(f'{source}:{number}: #include "{quoted.group(1)}"')
+
+    problems += unmatched_screen_folders(root)
 
     graph = {}
     for here, there in edges:

@@ -1,7 +1,7 @@
 #include "Tessaront/platform/AppIcon.h"
 
-#include "TessarontKit/screens/controls/MarkView.h"
-#include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontScreens/controls/MarkView.h"
+#include "TessarontScreens/controls/Palette.h"
 #include "foundation/files/Resources.h"
 
 #include <QPainter>

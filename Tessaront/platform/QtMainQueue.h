@@ -1,7 +1,7 @@
 // QtMainQueue: the MainQueue of the application, posting to the Qt event loop of the GUI thread.
 #pragma once
 
-#include "TessarontKit/app/MainQueue.h"
+#include "TessarontKit/frame/MainQueue.h"
 
 #include <QObject>
 

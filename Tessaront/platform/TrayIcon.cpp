@@ -1,10 +1,10 @@
 #include "Tessaront/platform/TrayIcon.h"
 
-#include "TessarontKit/screens/controls/MarkMono.h"
-#include "TessarontKit/screens/controls/Palette.h"
-#include "TessarontKit/screens/shell/TrayPopup.h"
-#include "TessarontKit/shell/ShellText.h"
-#include "TessarontKit/shell/TrayPopupModel.h"
+#include "TessarontScreens/controls/MarkMono.h"
+#include "TessarontScreens/controls/Palette.h"
+#include "TessarontScreens/tray/TrayPopup.h"
+#include "TessarontKit/tray/TrayText.h"
+#include "TessarontKit/tray/TrayPopupModel.h"
 
 #include <QCursor>
 #include <QFont>
@@ -87,7 +87,7 @@ void TrayIcon::render() {
         return;
     m_shownCount = count;
     m_tray->setIcon(icon(count));
-    m_tray->setToolTip(QString::fromStdString(ShellText::trayToolTip(count)));
+    m_tray->setToolTip(QString::fromStdString(TrayText::trayToolTip(count)));
 }
 
 }

@@ -4,7 +4,7 @@
 // a second click closes it. Where no tray exists the icon is simply never seen.
 #pragma once
 
-#include "TessarontKit/app/Observable.h"
+#include "TessarontKit/frame/Observable.h"
 
 #include <QIcon>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "Tessaront/platform/Updater.h"
 
-#include "TessarontKit/app/UserDefaults.h"
-#include "TessarontKit/screens/controls/Styling.h"
-#include "TessarontKit/screens/updates/UpdateSheet.h"
-#include "TessarontKit/shell/QuietStart.h"
+#include "TessarontKit/frame/UserDefaults.h"
+#include "TessarontScreens/controls/Styling.h"
+#include "TessarontScreens/updates/UpdateSheet.h"
+#include "TessarontKit/updates/QuietStart.h"
 #include "TessarontKit/updates/UpdateText.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "foundation/ErrorText.h"

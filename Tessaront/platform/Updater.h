@@ -9,8 +9,8 @@
 // window's sheet host.
 #pragma once
 
-#include "TessarontKit/app/WorkScope.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/frame/WorkScope.h"
+#include "TessarontScreens/controls/SheetHost.h"
 #include "TessarontKit/service/Transport.h"
 #include "TessarontKit/updates/UpdateInstall.h"
 #include "TessarontKit/updates/UpdatePolicy.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TessarontKit/account/AccountServiceConfig.h"
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/service/Transport.h"
 #include "foundation/Error.h"
 

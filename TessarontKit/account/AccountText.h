@@ -2,7 +2,7 @@
 // titles and notes, and pure functions from the account's state to the words the screens show.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "contracts/RunnerRecords.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 // browser hands back through the application's URL scheme.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 
 #include <string>
 #include <string_view>

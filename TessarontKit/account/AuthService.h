@@ -5,7 +5,7 @@
 #pragma once
 
 #include "TessarontKit/account/SignedInUser.h"
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/service/ApiClient.h"
 
 #include <optional>

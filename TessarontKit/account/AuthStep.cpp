@@ -1,7 +1,7 @@
 #include "TessarontKit/account/AuthStep.h"
 
 #include "TessarontKit/account/SignInError.h"
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 
 namespace tessaront {
 

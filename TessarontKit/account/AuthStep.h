@@ -5,7 +5,7 @@
 // GUI thread only; every sheet presentation owns its own step.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 
 #include <functional>
 #include <memory>

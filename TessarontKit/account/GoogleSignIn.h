@@ -4,7 +4,7 @@
 #pragma once
 
 #include "TessarontKit/account/AccountServiceClient.h"
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "foundation/net/BrowserOpener.h"
 #include "foundation/time/MonotonicClock.h"
 

@@ -6,7 +6,7 @@
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SignInForm.h"
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 
 #include <memory>
 #include <optional>

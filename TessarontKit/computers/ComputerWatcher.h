@@ -5,7 +5,7 @@
 // GUI thread only; the looks stop with the watcher.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/computers/ComputerRepository.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // show in the next account's model.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 

@@ -2,7 +2,7 @@
 // agent tool's row, and the family's words for a failed call or pairing.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "contracts/RunnerRecords.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "TessarontKit/computers/ConnectModel.h"
 
-#include "TessarontKit/app/Chain.h"
+#include "TessarontKit/frame/Chain.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "foundation/Error.h"
 #include "foundation/ErrorText.h"

@@ -6,7 +6,7 @@
 // GUI thread only.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/computers/ComputersText.h"
 #include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/hosting/RunnerHost.h"

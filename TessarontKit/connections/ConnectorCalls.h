@@ -3,7 +3,7 @@
 // application's ApiClient, and the project with one connection replaced.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "contracts/ConnectorRecords.h"
 #include "contracts/ProjectRecords.h"
 

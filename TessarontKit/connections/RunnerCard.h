@@ -4,7 +4,7 @@
 // own state and does the keyring work off the GUI thread.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/connections/ConnectionActions.h"
 #include "TessarontKit/connections/ConnectionForms.h"
 #include "TessarontKit/connections/ConnectorKeys.h"

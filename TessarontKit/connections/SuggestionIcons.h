@@ -4,7 +4,7 @@
 // limit, never through a reader that would also open a file.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 
 #include <chrono>
 #include <cstddef>

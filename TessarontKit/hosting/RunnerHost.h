@@ -7,9 +7,9 @@
 // loop's stop) runs on worker threads and reports back through the main queue.
 #pragma once
 
-#include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/Outcome.h"
-#include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/frame/Observable.h"
+#include "TessarontKit/frame/Outcome.h"
+#include "TessarontKit/frame/WorkScope.h"
 #include "TessarontKit/hosting/RunnerHeartbeat.h"
 #include "contracts/RunnerRecords.h"
 #include "TessarontRunner/loop/CredentialStore.h"

@@ -4,7 +4,7 @@
 // started before a reset are dropped, so one account's questions never show in the next one's.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/inbox/InboxRepository.h"
 #include "TessarontKit/inbox/InboxState.h"
 

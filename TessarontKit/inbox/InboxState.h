@@ -4,7 +4,7 @@
 // asks of it. Plain values; every query is a pass over the lists.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/EscalationRecords.h"
 #include "contracts/ProjectRecords.h"

@@ -4,7 +4,7 @@
 // escalation says. Pure functions; all texts English and fixed.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/inbox/InboxState.h"
 #include "contracts/EscalationRecords.h"
 

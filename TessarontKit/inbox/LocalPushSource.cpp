@@ -1,7 +1,7 @@
 #include "TessarontKit/inbox/LocalPushSource.h"
 
 #include "TessarontKit/settings/SettingsModel.h"
-#include "TessarontKit/app/Chain.h"
+#include "TessarontKit/frame/Chain.h"
 #include "TessarontKit/inbox/InboxModel.h"
 
 namespace tessaront {

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "TessarontKit/account/AccountRepository.h"
-#include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/frame/Observable.h"
+#include "TessarontKit/frame/WorkScope.h"
 #include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontKit/inbox/PushMessaging.h"
 #include "TessarontKit/service/WallClock.h"

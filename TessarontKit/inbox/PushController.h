@@ -7,7 +7,7 @@
 // count. GUI thread only; the models are held weakly.
 #pragma once
 
-#include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/frame/WorkScope.h"
 #include "TessarontKit/inbox/InboxRepository.h"
 #include "TessarontKit/inbox/Notifier.h"
 #include "TessarontKit/inbox/PushTarget.h"

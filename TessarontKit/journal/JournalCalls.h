@@ -2,7 +2,7 @@
 // repository's client.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/journal/JournalQuery.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 #include "contracts/JournalRecords.h"

@@ -5,7 +5,7 @@
 // the list never mixes filters, accounts or stale pages.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/journal/JournalEntries.h"
 #include "TessarontKit/journal/JournalQuery.h"
 #include "TessarontKit/projects/ProjectRepository.h"

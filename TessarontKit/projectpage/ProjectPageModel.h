@@ -7,7 +7,7 @@
 // and a failure that ends while no view shows the page goes to the line given for it elsewhere.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/connections/ConnectionActions.h"
 #include "TessarontKit/projectpage/ProjectPageState.h"
 #include "TessarontKit/projectpage/PageInstructions.h"

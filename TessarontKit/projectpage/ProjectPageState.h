@@ -4,7 +4,7 @@
 // page follows while it reads its tools or waits for a sign-in.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/connections/ConnectionForms.h"
 #include "TessarontKit/projects/GoalsForm.h"
 #include "TessarontKit/projects/RoleForm.h"

@@ -5,7 +5,7 @@
 // call's failure is told in the project calls' words (ProjectFailures).
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/ProjectRepository.h"

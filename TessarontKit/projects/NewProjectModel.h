@@ -5,7 +5,7 @@
 // inert, and a failure keeps what was typed.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // every other failure is a message the screen shows unchanged.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 
 #include <exception>
 #include <string>

@@ -3,7 +3,7 @@
 // with a freshly issued token after HTTP 401. It knows nothing of JSON or endpoints.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/service/ApiError.h"
 #include "TessarontKit/service/Transport.h"
 

@@ -2,7 +2,7 @@
 // window: the one client of the service, where work runs, the signed-out action and the clock.
 #pragma once
 
-#include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/frame/WorkScope.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/WallClock.h"
 

@@ -1,6 +1,6 @@
 #include "TessarontKit/service/ServiceFailure.h"
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/service/ApiError.h"
 
 namespace tessaront::ServiceFailure {

@@ -3,7 +3,7 @@
 // and the rest is an HTTP status or no answer at all. Each family's table words the last two.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 
 #include <cstdint>
 #include <exception>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "TessarontKit/account/AccountRepository.h"
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 
 #include <filesystem>
 #include <functional>

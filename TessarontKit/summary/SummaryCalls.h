@@ -2,7 +2,7 @@
 // over the project repository's client.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "contracts/SummaryRecords.h"

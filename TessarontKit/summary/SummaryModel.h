@@ -6,7 +6,7 @@
 // shown when it ends and never closes the form of another hypothesis.
 #pragma once
 
-#include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/frame/ModelFrame.h"
 #include "TessarontKit/projects/ProjectRepository.h"
 #include "TessarontKit/service/ModelServices.h"
 #include "TessarontKit/service/WallClock.h"

@@ -5,7 +5,7 @@
 // waits run on the main queue's clock.
 #pragma once
 
-#include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/frame/WorkScope.h"
 
 #include <chrono>
 #include <functional>

@@ -4,9 +4,9 @@
 // the main view appears and whenever the window becomes active again.
 #include "Tessaront/MainWindow.h"
 #include "TessarontKit/account/AccountServiceConfig.h"
-#include "TessarontKit/shell/AppServices.h"
+#include "TessarontKit/composition/AppServices.h"
 #include "TessarontKit/computers/LoginItem.h"
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"

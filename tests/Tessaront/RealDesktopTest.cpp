@@ -15,7 +15,8 @@
 #include "DesktopAccount.h"
 #include "DesktopSession.h"
 
-#include "TessarontKit/shell/ShellText.h"
+#include "TessarontKit/mainview/MainViewText.h"
+#include "TessarontKit/tray/TrayText.h"
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/FakeJournalCloud.h"
@@ -135,7 +136,7 @@ private:
 // Where the agent looks for what the tray window shows.
 nlohmann::json trayPopup()
 {
-    return {{"name", std::string(ShellText::trayPopupName)}};
+    return {{"name", std::string(TrayText::trayPopupName)}};
 }
 
 enum class Quit { keys, menu, tray, signal };
@@ -189,7 +190,7 @@ TEST_P(RealDesktopQuit, EndsTheProcessWithinTheBound)
         try {
             driver.call({{"op", "close"}});
             if (c.desktop == Desktop::bare && !run.notifications) {
-                driver.waitName(ShellText::closeNoticeTitle.data(), 20);
+                driver.waitName(MainViewText::closeNoticeTitle.data(), 20);
                 driver.press("push button", "OK");
             }
             driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
@@ -199,10 +200,10 @@ TEST_P(RealDesktopQuit, EndsTheProcessWithinTheBound)
                      calls.empty() && MonotonicClock::steady().now() < deadline;)
                     calls = run.notifications->calls();
                 ASSERT_EQ(calls.size(), 1u) << run.report();
-                EXPECT_EQ(calls[0].summary, ShellText::closeNoticeTitle.data());
-                EXPECT_EQ(calls[0].body, ShellText::closeNoticeBody.data());
+                EXPECT_EQ(calls[0].summary, MainViewText::closeNoticeTitle.data());
+                EXPECT_EQ(calls[0].body, MainViewText::closeNoticeBody.data());
                 EXPECT_EQ(calls[0].hints["desktop-entry"], "tessaront");
-                EXPECT_EQ(driver.shown().find(ShellText::closeNoticeTitle.data()), std::string::npos) << "a dialog said it as well";
+                EXPECT_EQ(driver.shown().find(MainViewText::closeNoticeTitle.data()), std::string::npos) << "a dialog said it as well";
             }
         } catch (const std::exception& error) {
             FAIL() << error.what() << run.report();
@@ -226,8 +227,8 @@ TEST_P(RealDesktopQuit, EndsTheProcessWithinTheBound)
             break;
         case Quit::tray:
             driver.call({{"op", "clickTrayIcon"}});
-            driver.call({{"op", "press"}, {"name", std::string(ShellText::settingsMenuName)}, {"within", trayPopup()}});
-            driver.press("menu item", std::string(ShellText::quitItem));
+            driver.call({{"op", "press"}, {"name", std::string(TrayText::settingsMenuName)}, {"within", trayPopup()}});
+            driver.press("menu item", std::string(TrayText::quitItem));
             break;
         case Quit::signal:
             ASSERT_EQ(::kill(run.app().pid(), SIGTERM), 0);
@@ -319,7 +320,7 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
             // The tray window: a popup the window manager does not list, its card's first line
             // inside the card, closed by a click elsewhere.
             driver.call({{"op", "clickTrayIcon"}});
-            auto popup = Box::of(driver.call({{"op", "extents"}, {"name", std::string(ShellText::trayPopupName)}}));
+            auto popup = Box::of(driver.call({{"op", "extents"}, {"name", std::string(TrayText::trayPopupName)}}));
             auto listed = driver.call({{"op", "managedWindows"}})["windows"];
             EXPECT_EQ(listed.size(), 1u) << "the window manager lists " << listed.dump();
             auto cardBox = Box::of(
@@ -330,7 +331,7 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
             EXPECT_TRUE(popup.holds(cardBox)) << "the card at " << cardBox.text() << " in the popup at " << popup.text();
             auto window = run.window();
             driver.call({{"op", "clickAt"}, {"x", window.x + window.width / 2}, {"y", window.y + window.height / 2}});
-            driver.call({{"op", "waitGone"}, {"name", std::string(ShellText::trayPopupName)}});
+            driver.call({{"op", "waitGone"}, {"name", std::string(TrayText::trayPopupName)}});
         }
 
         // At the window's least size, the Connections tab of a tool described at length keeps

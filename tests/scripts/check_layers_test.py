@@ -60,17 +60,17 @@ class LayerCheckTest(unittest.TestCase):
             "TessarontRunner/loop/RunnerLoop.h": includes('#include "TessarontRunner/jobs/JobExecutor.h"',
                                                           '#include "TessarontRunner/guard/GuardProxy.h"'),
             "TessarontKit/service/ServiceClient.h": includes('#include "TessarontRunner/loop/RunnerLoop.h"'),
-            "TessarontKit/app/ModelFrame.h": includes("#include <string>"),
-            "TessarontKit/service/ServiceFailure.h": includes('#include "TessarontKit/app/ModelFrame.h"'),
+            "TessarontKit/frame/ModelFrame.h": includes("#include <string>"),
+            "TessarontKit/service/ServiceFailure.h": includes('#include "TessarontKit/frame/ModelFrame.h"'),
             "TessarontKit/account/AccountModel.h": includes('#include "TessarontKit/service/ServiceClient.h"',
-                                                            '#include "TessarontKit/app/ModelFrame.h"'),
-            "TessarontKit/hosting/RunnerHost.h": includes('#include "TessarontKit/app/ModelFrame.h"'),
+                                                            '#include "TessarontKit/frame/ModelFrame.h"'),
+            "TessarontKit/hosting/RunnerHost.h": includes('#include "TessarontKit/frame/ModelFrame.h"'),
             "TessarontKit/computers/ComputersModel.h": includes('#include "TessarontKit/hosting/RunnerHost.h"'),
-            "TessarontKit/shell/AppServices.h": includes('#include "TessarontKit/account/AccountModel.h"',
+            "TessarontKit/composition/AppServices.h": includes('#include "TessarontKit/account/AccountModel.h"',
                                                          '#include "TessarontKit/computers/ComputersModel.h"'),
-            "TessarontKit/screens/account/AccountView.h": includes('#include "TessarontKit/account/AccountModel.h"',
+            "TessarontScreens/account/AccountView.h": includes('#include "TessarontKit/account/AccountModel.h"',
                                                                    "#include <QWidget>"),
-            "Tessaront/main.cpp": includes('#include "TessarontKit/screens/account/AccountView.h"',
+            "Tessaront/main.cpp": includes('#include "TessarontScreens/account/AccountView.h"',
                                            "#include <QApplication>", '#include "simdjson.h"'),
         }
         with tempfile.TemporaryDirectory() as root:
@@ -85,12 +85,12 @@ class LayerCheckTest(unittest.TestCase):
              {"foundation/json/JSON.h": includes("#include <string>", '#include "TessarontRunner/loop/RunnerLoop.h"')},
              'foundation/json/JSON.h:3: #include "TessarontRunner/loop/RunnerLoop.h": foundation may not include TessarontRunner'),
             ("the kit reaching into the screens",
-             {"TessarontKit/account/AccountModel.h": includes('#include "TessarontKit/screens/account/AccountView.h"')},
-             'TessarontKit/account/AccountModel.h:2: #include "TessarontKit/screens/account/AccountView.h": '
-             "TessarontKit may not include TessarontKit/screens"),
+             {"TessarontKit/account/AccountModel.h": includes('#include "TessarontScreens/account/AccountView.h"')},
+             'TessarontKit/account/AccountModel.h:2: #include "TessarontScreens/account/AccountView.h": '
+             "TessarontKit may not include TessarontScreens"),
             ("a relative path out of the folder",
-             {"contracts/Records.h": includes('#include "../TessarontKit/app/MainQueue.h"')},
-             'contracts/Records.h:2: #include "../TessarontKit/app/MainQueue.h": contracts may not include TessarontKit'),
+             {"contracts/Records.h": includes('#include "../TessarontKit/frame/MainQueue.h"')},
+             'contracts/Records.h:2: #include "../TessarontKit/frame/MainQueue.h": contracts may not include TessarontKit'),
             ("a library including the tests",
              {"TessarontRunner/loop/RunnerLoop.cpp": includes('#include "tests/support/FakeCloud.h"')},
              'TessarontRunner/loop/RunnerLoop.cpp:2: #include "tests/support/FakeCloud.h": TessarontRunner may not include from tests/'),
@@ -131,13 +131,13 @@ class LayerCheckTest(unittest.TestCase):
              'TessarontRunner/misc/Helpers.h:2: #include "TessarontRunner/process/ChildProcess.h": '
              "TessarontRunner/misc has no place in the runner's folder order"),
             ("the kit's frame including a service",
-             {"TessarontKit/app/ModelFrame.h": includes('#include "TessarontKit/service/ApiError.h"')},
-             'TessarontKit/app/ModelFrame.h:2: #include "TessarontKit/service/ApiError.h": '
-             "TessarontKit/app may not include TessarontKit/service"),
-            ("a subsystem folder including the shell",
-             {"TessarontKit/computers/ComputersModel.h": includes('#include "TessarontKit/shell/Navigation.h"')},
-             'TessarontKit/computers/ComputersModel.h:2: #include "TessarontKit/shell/Navigation.h": '
-             "TessarontKit/computers may not include TessarontKit/shell"),
+             {"TessarontKit/frame/ModelFrame.h": includes('#include "TessarontKit/service/ApiError.h"')},
+             'TessarontKit/frame/ModelFrame.h:2: #include "TessarontKit/service/ApiError.h": '
+             "TessarontKit/frame may not include TessarontKit/service"),
+            ("a subsystem folder including the composition root",
+             {"TessarontKit/computers/ComputersModel.h": includes('#include "TessarontKit/composition/AppServices.h"')},
+             'TessarontKit/computers/ComputersModel.h:2: #include "TessarontKit/composition/AppServices.h": '
+             "TessarontKit/computers may not include TessarontKit/composition"),
             ("the service including a subsystem folder",
              {"TessarontKit/service/ApiClient.cpp": includes('#include "TessarontKit/account/AccountText.h"')},
              'TessarontKit/service/ApiClient.cpp:2: #include "TessarontKit/account/AccountText.h": '
@@ -155,6 +155,21 @@ class LayerCheckTest(unittest.TestCase):
                 status, output = run_check(root)
                 self.assertEqual(status, 1, output)
                 self.assertIn(expected, output)
+
+    def test_a_screens_folder_without_its_model_folder_fails(self):
+        tree = {
+            "TessarontKit/account/AccountModel.h": includes("#include <string>"),
+            "TessarontScreens/account/AccountView.h": includes('#include "TessarontKit/account/AccountModel.h"'),
+            "TessarontScreens/controls/Palette.h": includes("#include <QColor>"),
+            "TessarontScreens/app/MainView.h": includes('#include "TessarontScreens/controls/Palette.h"'),
+        }
+        with tempfile.TemporaryDirectory() as root:
+            plant(root, tree)
+            status, output = run_check(root)
+        self.assertEqual(status, 1, output)
+        self.assertIn("TessarontScreens/app/: no folder TessarontKit/app/ for these screens", output)
+        self.assertNotIn("TessarontScreens/account/", output)
+        self.assertNotIn("TessarontScreens/controls/:", output)
 
     def test_a_cycle_between_folders_fails_with_the_includes_that_form_it(self):
         cases = [

@@ -2,7 +2,7 @@
 // until the test runs it, in the order submitted or one chosen by index.
 #pragma once
 
-#include "TessarontKit/app/WorkPool.h"
+#include "TessarontKit/frame/WorkPool.h"
 
 #include <cstddef>
 #include <deque>

@@ -2,7 +2,7 @@
 // delayed posts fall due only when the test moves the queue's own time.
 #pragma once
 
-#include "TessarontKit/app/MainQueue.h"
+#include "TessarontKit/frame/MainQueue.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,8 +3,8 @@
 // them. Header only: the support library itself has no Qt.
 #pragma once
 
-#include "TessarontKit/screens/controls/AccessibleScrollArea.h"
-#include "TessarontKit/screens/controls/Theme.h"
+#include "TessarontScreens/controls/AccessibleScrollArea.h"
+#include "TessarontScreens/controls/Theme.h"
 
 #include <QApplication>
 

@@ -4,10 +4,10 @@
 // its own.
 #pragma once
 
-#include "TessarontKit/screens/controls/PageContext.h"
+#include "TessarontScreens/controls/PageContext.h"
 #include "TessarontKit/service/Links.h"
 #include "TessarontKit/service/WallClock.h"
-#include "TessarontKit/shell/Navigation.h"
+#include "TessarontKit/mainview/Navigation.h"
 #include "foundation/net/BrowserOpener.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // the icon as drawn now (scripts/draw-icons.sh draws them again after a change), the scalable SVG
 // holds the mark's own path data, and the desktop entry names the icon by its theme name.
 #include "Tessaront/platform/AppIcon.h"
-#include "TessarontKit/screens/controls/MarkMono.h"
+#include "TessarontScreens/controls/MarkMono.h"
 #include "tests/support/OffscreenApplication.h"
 
 #include <QFile>

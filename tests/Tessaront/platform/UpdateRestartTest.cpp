@@ -8,7 +8,7 @@
 // instance, handed it its empty arguments and ended, and the old one showed its window and quit:
 // nothing was left running.
 #include "tests/Tessaront/DesktopSession.h"
-#include "TessarontKit/shell/QuietStart.h"
+#include "TessarontKit/updates/QuietStart.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/FileWait.h"
 #include "tests/support/IsolatedRun.h"

@@ -9,9 +9,9 @@
 // it waits. The answers of "Check for Updates…" are sheets of the window's sheet host, and say
 // what updates an installation that does not update itself.
 #include "Tessaront/platform/Updater.h"
-#include "TessarontKit/app/UserDefaults.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
-#include "TessarontKit/shell/QuietStart.h"
+#include "TessarontKit/frame/UserDefaults.h"
+#include "TessarontScreens/controls/SheetHost.h"
+#include "TessarontKit/updates/QuietStart.h"
 #include "TessarontKit/updates/UpdateText.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/InlineWorkPool.h"

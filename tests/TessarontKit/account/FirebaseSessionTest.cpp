@@ -17,7 +17,7 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
 
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/FakeCloud.h"
 
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

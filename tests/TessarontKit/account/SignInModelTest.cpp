@@ -3,8 +3,8 @@
 // the message line, the not-set-up build, and results that arrive after the screen is gone.
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInModel.h"
-#include "TessarontKit/app/Cancellation.h"
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/Cancellation.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/ScriptedAuth.h"
 

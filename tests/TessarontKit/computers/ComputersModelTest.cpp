@@ -1,7 +1,7 @@
 // Test label: screens
 // The account's computers: loading and its silences, the signed-out action, a reset dropping
 // late answers, pairing codes, and removing the entry an earlier pairing left.
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/service/ApiError.h"
 #include "tests/support/ManualMainQueue.h"

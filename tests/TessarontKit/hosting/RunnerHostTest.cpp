@@ -3,7 +3,7 @@
 // follow's reload back-off, the generation guard, the bounded stop, and the mends: a decision
 // voided by a sign-out during the probes, a refusal that keeps a newer pairing's credentials,
 // the latest status refresh winning, and a failing keyring that is logged and shown.
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontKit/hosting/RunnerHost.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "TessarontKit/computers/ComputersModel.h"

@@ -4,7 +4,7 @@
 // answered is refused in the inbox's words, and an urgent question added in the cloud is shown
 // once as a notification whose Approve answers it while the account's switch asks for it.
 #include "TessarontKit/settings/SettingsModel.h"
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"

@@ -3,7 +3,7 @@
 // escalation) and the inbox's texts (recommended option, answered line, card line, evidence links
 // and labels over every scheme, role labels, the check of an answer, the words of each failure,
 // and what a notification says).
-#include "TessarontKit/app/Cancellation.h"
+#include "TessarontKit/frame/Cancellation.h"
 #include "TessarontKit/inbox/InboxState.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/service/ApiError.h"

@@ -4,7 +4,7 @@
 // the fake decoded as it was set; the summary of this week arrives for the bounds asked for, an
 // approval with edited fields reaches the fake once and comes back edited, a second answer is
 // refused in the project calls' words, and an id with a slash stays one path segment.
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/summary/SummaryModel.h"
 #include "foundation/time/ISO8601.h"

@@ -3,7 +3,7 @@
 // answers slowly, overtaken by a pause, never undoes the pause (and the next save sends from the
 // paused project); run requests queue 0, 1 and 3 jobs and say so; a connection's group mode
 // reaches the service once and its answer replaces only that connection.
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/service/Transport.h"
 #include "contracts/RecordCoding.h"

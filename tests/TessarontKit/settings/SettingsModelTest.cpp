@@ -7,7 +7,7 @@
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 
-#include "TessarontKit/app/ThreadPool.h"
+#include "TessarontKit/frame/ThreadPool.h"
 
 #include <gtest/gtest.h>
 

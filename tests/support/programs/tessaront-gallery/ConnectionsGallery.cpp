@@ -4,11 +4,11 @@
 #include "Gallery.h"
 
 #include "TessarontKit/connections/RunnerCard.h"
-#include "TessarontKit/screens/connections/ConnectionSheets.h"
-#include "TessarontKit/screens/connections/ConnectionsTab.h"
-#include "TessarontKit/screens/connections/RunnerCardView.h"
-#include "TessarontKit/screens/controls/Palette.h"
-#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontScreens/connections/ConnectionSheets.h"
+#include "TessarontScreens/connections/ConnectionsTab.h"
+#include "TessarontScreens/connections/RunnerCardView.h"
+#include "TessarontScreens/controls/Palette.h"
+#include "TessarontScreens/controls/Styling.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 

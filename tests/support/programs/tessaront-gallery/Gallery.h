@@ -3,7 +3,7 @@
 // <family>.pictures file beside it, which the test build checks were all written.
 #pragma once
 
-#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontScreens/controls/SheetHost.h"
 
 #include <QApplication>
 #include <QDialog>

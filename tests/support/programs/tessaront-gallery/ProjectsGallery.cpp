@@ -5,15 +5,15 @@
 #include "Gallery.h"
 
 #include "TessarontKit/inbox/InboxModel.h"
-#include "TessarontKit/screens/projects/InstructionViews.h"
-#include "TessarontKit/screens/projects/MessageSheet.h"
-#include "TessarontKit/screens/projects/NewProjectSheet.h"
-#include "TessarontKit/screens/projects/ProjectsView.h"
+#include "TessarontScreens/projects/InstructionViews.h"
+#include "TessarontScreens/projects/MessageSheet.h"
+#include "TessarontScreens/projects/NewProjectSheet.h"
+#include "TessarontScreens/projects/ProjectsView.h"
 #include "tests/support/InboxSamples.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
-#include "TessarontKit/screens/controls/Palette.h"
-#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontScreens/controls/Palette.h"
+#include "TessarontScreens/controls/Styling.h"
 #include "tests/support/RouteTransport.h"
 
 #include <QVBoxLayout>

@@ -1,0 +1,234 @@
+#include "TessarontScreens/inbox/EscalationCards.h"
+
+#include "TessarontKit/inbox/InboxText.h"
+#include "TessarontScreens/controls/Fonts.h"
+#include "TessarontScreens/controls/Lucide.h"
+#include "TessarontScreens/controls/Palette.h"
+#include "TessarontScreens/controls/Spacing.h"
+#include "TessarontScreens/controls/StatusChip.h"
+#include "TessarontScreens/controls/Styling.h"
+#include "TessarontScreens/controls/TessarontButton.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tessaront {
+
+namespace {
+
+constexpr int padding = Space::pt16;
+constexpr int rowGap = Space::pt8;
+constexpr int summaryLines = 2;
+constexpr int buttonGap = Space::pt8;
+constexpr CardDelegate::Margins cardMargins{Space::pt24, Space::pt16, 0};
+
+QFont topFont() { return Fonts::caption(); }
+QFont headlineFont() { return Fonts::headline(); }
+QFont summaryFont() { return Fonts::body(); }
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// Lines of text wrapped at width, at most maxLines (0: all), the last one cut with an ellipsis
+// when more text follows.
+struct Wrapped {
+    std::vector<QString> lines;
+    int lineHeight = 0;
+    int height() const { return int(lines.size()) * lineHeight; }
+};
+
+Wrapped wrap(const QString& text, const QFont& font, int width, int maxLines) {
+    Wrapped wrapped;
+    QFontMetrics metrics(font);
+    wrapped.lineHeight = metrics.lineSpacing();
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (maxLines > 0 && int(wrapped.lines.size()) == maxLines - 1) {
+            QString rest = flat.mid(line.textStart());
+            wrapped.lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        wrapped.lines.push_back(flat.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (wrapped.lines.empty())
+        wrapped.lines.push_back({});
+    return wrapped;
+}
+
+void paintLines(QPainter& painter, const Wrapped& wrapped, const QFont& font, const QColor& colour, int x, int y, int width) {
+    painter.setFont(font);
+    painter.setPen(colour);
+    for (const auto& line : wrapped.lines) {
+        painter.drawText(QRect(x, y, width, wrapped.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += wrapped.lineHeight;
+    }
+}
+
+bool hasActionRow(const EscalationCard& card) {
+    return card.escalation.status == EscalationStatus::open || InboxText::evidenceLink(card.escalation).has_value();
+}
+
+// Where everything of a card goes, from its top-left corner at 0, 0 and its width.
+struct CardLayout {
+    QSize chip;
+    int topHeight = 0;
+    Wrapped headline;
+    int headlineTop = 0;
+    Wrapped summary;
+    int summaryTop = 0;
+    Wrapped toolCall;
+    int toolCallTop = 0;
+    std::vector<std::pair<QRect, CardAction>> buttons;
+    int height = 0;
+};
+
+struct ButtonSpec {
+    CardButton which;
+    QString label;
+    ButtonKind kind;
+};
+
+std::vector<ButtonSpec> buttonsOf(const EscalationCard& card) {
+    std::vector<ButtonSpec> specs;
+    if (card.escalation.status == EscalationStatus::open) {
+        specs.push_back({CardButton::approve, Styling::text(InboxText::approve), ButtonKind::primary});
+        specs.push_back({CardButton::reject, Styling::text(InboxText::reject), ButtonKind::secondary});
+    }
+    if (auto link = InboxText::evidenceLink(card.escalation))
+        specs.push_back({CardButton::link, qt(link->title), ButtonKind::quiet});
+    return specs;
+}
+
+CardLayout layoutOf(const EscalationCard& card, int width) {
+    CardLayout layout;
+    int inner = std::max(1, width - 2 * padding);
+    layout.chip = StatusChip::measure(card.escalation);
+    layout.topHeight = std::max(layout.chip.height(), QFontMetrics(topFont()).height());
+    int y = padding + layout.topHeight + rowGap;
+    layout.headlineTop = y;
+    layout.headline = wrap(qt(card.escalation.verdict), headlineFont(), inner, 0);
+    y += layout.headline.height() + 4;
+    layout.summaryTop = y;
+    layout.summary = wrap(qt(InboxText::summaryLine(card.escalation)), summaryFont(), inner, summaryLines);
+    y += layout.summary.height();
+    // A held tool call names what Approve lets through, so nothing is approved unseen.
+    if (auto line = InboxText::toolCallLine(card.escalation)) {
+        y += 6;
+        layout.toolCallTop = y;
+        layout.toolCall = wrap(qt(*line), topFont(), inner, 2);
+        y += layout.toolCall.height();
+    }
+    if (hasActionRow(card)) {
+        y += 12;
+        int x = padding;
+        int rowHeight = 0;
+        for (const auto& spec : buttonsOf(card)) {
+            auto size = TessarontButton::measure(spec.label, 0, ButtonSize::regular);
+            layout.buttons.push_back({QRect(QPoint(x, y), size), CardAction{int(spec.which), !card.sending}});
+            x += size.width() + buttonGap;
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        y += rowHeight;
+    }
+    layout.height = y + padding;
+    return layout;
+}
+
+}
+
+QVariant describeEscalationCard(const EscalationCard& card, int role) {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return qt(card.escalation.verdict);
+    case Qt::AccessibleDescriptionRole:
+    case Qt::ToolTipRole: return qt(InboxText::cardDescription(card.escalation, card.source, card.age));
+    default: return {};
+    }
+}
+
+EscalationCardDelegate::EscalationCardDelegate(QObject* parent) : CardDelegate(cardMargins, parent) {}
+
+int EscalationCardDelegate::leastListWidth() const {
+    EscalationCard card;
+    card.escalation.status = EscalationStatus::open;
+    int widest = 0;
+    for (const char* evidence : {"https://example.org/pull/1", "https://example.org/"}) {
+        card.escalation.evidence = std::vector<std::string>{evidence};
+        auto layout = layoutOf(card, 1 << 16);
+        for (const auto& [rect, action] : layout.buttons)
+            widest = std::max(widest, rect.right() + 1 + padding);
+    }
+    return widest + 2 * cardMargins.sides;
+}
+
+const EscalationCard* EscalationCardDelegate::cardAt(const QModelIndex& index) const {
+    auto* model = dynamic_cast<const EscalationCardModel*>(index.model());
+    return model ? model->card(index) : nullptr;
+}
+
+int EscalationCardDelegate::contentHeight(const QModelIndex& index, int width) const {
+    auto* card = cardAt(index);
+    return card ? layoutOf(*card, width).height : 0;
+}
+
+bool EscalationCardDelegate::chosen(const QModelIndex& index) const {
+    auto* card = cardAt(index);
+    return card && card->chosen;
+}
+
+void EscalationCardDelegate::paintContent(QPainter& painter, const QRect& bounds, const QModelIndex& index) const {
+    auto* card = cardAt(index);
+    if (!card)
+        return;
+    auto layout = layoutOf(*card, bounds.width());
+    int left = bounds.x() + padding;
+    int inner = bounds.width() - 2 * padding;
+    painter.save();
+    int top = bounds.y() + padding;
+    StatusChip::paintAt(painter, QPoint(left, top + (layout.topHeight - layout.chip.height()) / 2), card->escalation);
+    QFontMetrics topMetrics(topFont());
+    auto age = qt(card->age);
+    int ageWidth = topMetrics.horizontalAdvance(age);
+    int sourceX = left + layout.chip.width() + 8;
+    int sourceWidth = std::max(0, left + inner - ageWidth - 8 - sourceX);
+    painter.setFont(topFont());
+    painter.setPen(Palette::secondaryText());
+    painter.drawText(QRect(sourceX, top, sourceWidth, layout.topHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     topMetrics.elidedText(qt(card->source), Qt::ElideRight, sourceWidth));
+    painter.drawText(QRect(left + inner - ageWidth, top, ageWidth, layout.topHeight), Qt::AlignRight | Qt::AlignVCenter, age);
+    paintLines(painter, layout.headline, headlineFont(), Palette::text(), left, bounds.y() + layout.headlineTop, inner);
+    paintLines(painter, layout.summary, summaryFont(), Palette::secondaryText(), left, bounds.y() + layout.summaryTop, inner);
+    if (layout.toolCallTop > 0)
+        paintLines(painter, layout.toolCall, topFont(), Palette::warning(), left, bounds.y() + layout.toolCallTop, inner);
+    auto specs = buttonsOf(*card);
+    for (std::size_t i = 0; i < specs.size() && i < layout.buttons.size(); ++i) {
+        QRect rect = layout.buttons[i].first.translated(bounds.topLeft());
+        double opacity = card->sending ? 0.5 : isPressed(index, int(specs[i].which)) ? 0.8 : 1.0;
+        TessarontButton::paint(painter, rect, specs[i].label, {}, 0,
+                               TessarontButton::Look{specs[i].kind, ButtonSize::regular, opacity, false});
+    }
+    painter.restore();
+}
+
+std::vector<std::pair<QRect, CardAction>> EscalationCardDelegate::actions(const QRect& bounds, const QModelIndex& index) const {
+    auto* card = cardAt(index);
+    if (!card)
+        return {};
+    auto layout = layoutOf(*card, bounds.width());
+    for (auto& [rect, action] : layout.buttons)
+        rect.translate(bounds.topLeft());
+    return layout.buttons;
+}
+
+}

@@ -1,0 +1,47 @@
+// InboxSection: the main view's inbox: the list 440 wide, a divider, and the detail of the shown
+// escalation: the one chosen in the navigation while the inbox holds it (under any filter),
+// else the first one under the current filter; the plain background when there is none.
+// Choosing a card sets the navigation's choice. Links open through the page's link opener.
+#pragma once
+
+#include "TessarontKit/frame/Observable.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QStackedWidget;
+
+namespace tessaront {
+
+class EscalationDetailView;
+class InboxListView;
+class InboxModel;
+class Navigation;
+struct PageContext;
+
+class InboxSection : public QWidget {
+public:
+    // context outlives the section.
+    InboxSection(std::shared_ptr<InboxModel> model, PageContext& context, QWidget* parent = nullptr);
+    ~InboxSection() override;
+
+    InboxListView* list() const { return m_list; }
+    EscalationDetailView* detail() const { return m_detail; }
+    // Whether the detail shows (an escalation is shown), not the empty background.
+    bool showsDetail() const;
+
+private:
+    void render();
+
+    std::shared_ptr<InboxModel> m_model;
+    Navigation& m_navigation;
+    InboxListView* m_list = nullptr;
+    QStackedWidget* m_right = nullptr;
+    EscalationDetailView* m_detail = nullptr;
+    QWidget* m_nothing = nullptr;
+    std::vector<Subscription> m_subscriptions;
+};
+
+}

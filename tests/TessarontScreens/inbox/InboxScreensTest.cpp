@@ -1,0 +1,408 @@
+// Test label: inbox
+// The inbox section's widgets over a real inbox model (a route transport, a manual queue and an
+// inline pool): which escalation the two panes show and how choosing a card sets it; the list's
+// rows, current card and selection kept across a reload; one press giving one send with the bar
+// disabled while it runs; a typed note kept when the send is refused as busy; Return and Escape
+// in the answer sheet; and links handed to the opener only when they are http or https.
+#include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/inbox/InboxText.h"
+#include "TessarontScreens/controls/CardListView.h"
+#include "TessarontScreens/controls/SheetHost.h"
+#include "TessarontScreens/controls/TessarontButton.h"
+#include "TessarontScreens/inbox/AnswerSheet.h"
+#include "TessarontScreens/inbox/EscalationCards.h"
+#include "TessarontScreens/inbox/EscalationDetailView.h"
+#include "TessarontScreens/inbox/InboxListView.h"
+#include "TessarontScreens/inbox/InboxSection.h"
+#include "tests/support/TestPageContext.h"
+#include "TessarontKit/mainview/Navigation.h"
+#include "contracts/JobResultRecords.h"
+#include "contracts/RecordCoding.h"
+#include "tests/support/InboxSamples.h"
+#include "tests/support/InlineWorkPool.h"
+#include "tests/support/ManualMainQueue.h"
+#include "tests/support/OffscreenApplication.h"
+#include "tests/support/RouteTransport.h"
+#include "tests/support/WidgetChecks.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tessaront {
+namespace {
+
+using test::escalation;
+using test::named;
+using test::withOptions;
+
+std::string listOf(std::vector<Escalation> escalations) { return encode(ListEscalationsResponse{std::move(escalations)}); }
+
+class InboxScreensTest : public ::testing::Test {
+protected:
+    InboxScreensTest() {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(section);
+        window.resize(1039, 800);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    ~InboxScreensTest() override {
+        sheets.dismiss();
+        QApplication::processEvents();
+    }
+
+    void settle() {
+        while (pool.runAll() + queue.drain() > 0) {
+        }
+        QApplication::processEvents();
+    }
+    void load(std::vector<Escalation> escalations) {
+        transport->answer("GET /v1/escalations", 200, listOf(std::move(escalations)));
+        transport->answer("GET /v1/projects", 200, encode(ListProjectsResponse{{test::project("p1", "Shop")}}));
+        transport->answer("GET /v1/activity", 200, encode(Activity{}));
+        model->load();
+        settle();
+    }
+    long posts(const std::string& id) const {
+        auto routes = transport->routes();
+        return std::count(routes.begin(), routes.end(), "POST /v1/escalations/" + id + "/answer");
+    }
+    std::vector<std::string> bodies(const std::string& id) const {
+        std::vector<std::string> found;
+        for (const auto& sent : transport->sent())
+            if (sent.route == "POST /v1/escalations/" + id + "/answer")
+                found.push_back(sent.body);
+        return found;
+    }
+    void answersWith(const std::string& id, const char* kind) {
+        auto answered = escalation(id, "answered");
+        answered.answer = test::answerOf(kind);
+        transport->answer("POST /v1/escalations/" + id + "/answer", 200, encode(answered));
+    }
+    std::vector<std::string> listedIds() const {
+        std::vector<std::string> ids;
+        for (const auto& card : section->list()->cardModel().cards())
+            ids.push_back(card.id);
+        return ids;
+    }
+    std::optional<std::string> chosenCard() const {
+        std::optional<std::string> chosen;
+        for (const auto& card : section->list()->cardModel().cards())
+            if (card.chosen) {
+                EXPECT_FALSE(chosen) << "two cards are drawn chosen";
+                chosen = card.id;
+            }
+        return chosen;
+    }
+    std::optional<std::string> shownId() const {
+        if (!section->showsDetail() || !section->detail()->escalation())
+            return std::nullopt;
+        return section->detail()->escalation()->id;
+    }
+    TessarontButton* bar(int which) const { return section->detail()->button(which); }
+
+    QApplication& app = test::offscreenApplication(); // first: the widgets below need it
+    test::ManualMainQueue queue;
+    test::InlineWorkPool pool;
+    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
+    std::shared_ptr<InboxModel> model = InboxModel::create(
+        InboxRepository(ApiClient("http://127.0.0.1:9", transport,
+                                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        {queue, pool}, [] {});
+    QWidget window;
+    SheetHost sheets{window};
+    test::TestPageContext page{
+        {queue, pool}, sheets, WallClock::stopped(*parseTimestamp("2026-03-04T12:30:00Z"), *date::locate_zone("UTC"))};
+    Navigation& navigation = page.navigation;
+    InboxSection* section = new InboxSection(model, page.context);
+};
+
+TEST_F(InboxScreensTest, TheShownEscalationOfTheTwoPanes) {
+    EXPECT_FALSE(section->showsDetail()) << "nothing loaded: the plain background";
+    load({escalation("a1", "answered"), escalation("o1"), escalation("o2")});
+    // Nothing chosen: the first under Needs you, marked in the list.
+    EXPECT_EQ(shownId(), "o1");
+    EXPECT_EQ(chosenCard(), "o1");
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"o1", "o2"}));
+    EXPECT_FALSE(navigation.state().selection) << "showing the first is no choice";
+
+    // Choosing a card by the keyboard sets the navigation's choice, and the detail follows.
+    auto* cards = section->list()->cards();
+    cards->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cards, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(navigation.state().selection, "o2");
+    EXPECT_EQ(shownId(), "o2");
+    EXPECT_EQ(chosenCard(), "o2");
+    EXPECT_EQ(navigation.state().showRequests, 0u) << "choosing a card does not ask to show the window";
+
+    // A click on a card chooses it too.
+    auto first = cards->model()->index(0, 0);
+    auto rect = cards->visualRect(first);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, rect.topLeft() + QPoint(rect.width() / 2, 30));
+    QApplication::processEvents();
+    EXPECT_EQ(navigation.state().selection, "o1");
+
+    // The chosen one answered: it leaves Needs you but stays shown.
+    answersWith("o1", "approve");
+    bar(EscalationDetailView::approveButton)->click();
+    settle();
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"o2"}));
+    EXPECT_EQ(shownId(), "o1");
+    EXPECT_FALSE(chosenCard()) << "the shown one is not listed under this filter";
+
+    // The chosen one gone after a reload: the first under the filter, the choice kept.
+    load({escalation("o2"), escalation("o3")});
+    EXPECT_EQ(shownId(), "o2");
+    EXPECT_EQ(navigation.state().selection, "o1");
+
+    // Nothing under the filter and nothing that the choice names: the plain background.
+    load({escalation("a1", "answered")});
+    EXPECT_FALSE(section->showsDetail());
+    model->setFilter(InboxFilter::answered);
+    QApplication::processEvents();
+    EXPECT_EQ(shownId(), "a1");
+}
+
+TEST_F(InboxScreensTest, TheListKeepsItsRowsAcrossAReload) {
+    load({escalation("e1"), escalation("e2"), escalation("e3"), escalation("e4")});
+    auto* cards = section->list()->cards();
+    auto* rows = cards->model();
+    QPersistentModelIndex kept = rows->index(2, 0); // e3
+    navigation.choose("e3");
+    QApplication::processEvents();
+    cards->setCurrentIndex(rows->index(2, 0));
+    int resets = 0;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    auto changed = escalation("e3");
+    changed.verdict = "a new headline";
+    load({escalation("e5"), escalation("e1"), changed, escalation("e2")});
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e5", "e1", "e3", "e2"}));
+    EXPECT_EQ(resets, 0) << "a reload merges by id instead of starting the list afresh";
+    ASSERT_TRUE(kept.isValid()) << "the row of an escalation still listed was dropped";
+    EXPECT_EQ(kept.row(), 2);
+    EXPECT_EQ(kept.data(Qt::AccessibleTextRole).toString(), "a new headline");
+    EXPECT_EQ(cards->currentIndex().data(Qt::AccessibleTextRole).toString(), "a new headline")
+        << "the current card moved with its escalation";
+    auto selected = cards->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 2);
+}
+
+TEST_F(InboxScreensTest, OnePressSendsOnceWithTheBarDisabledMeanwhile) {
+    load({withOptions(escalation("e1"), {"Ship", "Wait"})});
+    navigation.choose("e1");
+    answersWith("e1", "approve");
+    auto* approve = bar(EscalationDetailView::approveButton);
+    section->detail()->note()->setText("  go ahead \n");
+    named<QAbstractButton>(*section->detail(), "Wait")->click();
+    approve->click();
+    // The send is under way: the note and every button of the bar are off.
+    EXPECT_FALSE(section->detail()->note()->isEnabled());
+    for (int which : {EscalationDetailView::approveButton, EscalationDetailView::editButton,
+                      EscalationDetailView::respondButton, EscalationDetailView::rejectButton})
+        EXPECT_FALSE(bar(which)->isEnabled()) << which;
+    EXPECT_FALSE(named<QAbstractButton>(*section->detail(), "Ship")->isEnabled()) << "no row is pickable";
+    approve->click();
+    QTest::keyClick(section->detail(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(posts("e1"), 1) << "one press, one send";
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"approve","text":"go ahead","option":1})");
+    EXPECT_TRUE(named<QLabel>(*section->detail(), "Answered: Approve")) << "the bar gave way to the answered line";
+
+    // A card's Approve: one send for a double click, its buttons off while it runs.
+    load({escalation("e2"), escalation("e3")});
+    answersWith("e3", "approve");
+    auto* cards = section->list()->cards();
+    auto rect = cards->visualRect(cards->model()->index(1, 0));
+    // The card's Approve sits at its bottom left, 16 in from the card's edge.
+    QPoint approveOnCard = rect.bottomLeft() + QPoint(24 + 16 + 10, -16 - 16 - 18);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, approveOnCard);
+    ASSERT_TRUE(model->state().sending.contains("e3")) << "the click missed the card's Approve";
+    EXPECT_TRUE(section->list()->cardModel().cards()[1].sending);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, approveOnCard);
+    settle();
+    EXPECT_EQ(posts("e3"), 1);
+    EXPECT_EQ(navigation.state().selection, "e1") << "a card's button does not open the card";
+}
+
+TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
+    load({escalation("e1")});
+    answersWith("e1", "reject");
+    // Another send for the same escalation is under way (a notification's Approve).
+    model->answer("e1", test::answerOf("approve"));
+    section->detail()->note()->setText("only on weekdays");
+    // The bar is off meanwhile; the model refuses a second send as busy all the same.
+    bool ended = false;
+    Ended end;
+    model->answer("e1", test::answerOf("reject", "only on weekdays"), [&](const Ended& result) {
+        ended = true;
+        end = result;
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(end, (Ended{false, std::nullopt})) << "nothing sent, nothing to say";
+    EXPECT_EQ(section->detail()->note()->text(), "only on weekdays");
+    settle();
+    EXPECT_EQ(posts("e1"), 1);
+
+    // Through the bar: a failed send keeps the note and shows why; a busy one keeps it quietly.
+    load({escalation("e2")});
+    transport->answer("POST /v1/escalations/e2/answer", 409, "{}");
+    section->detail()->note()->setText("smaller please");
+    bar(EscalationDetailView::editButton)->click();
+    settle();
+    EXPECT_EQ(section->detail()->note()->text(), "smaller please");
+    EXPECT_TRUE(named<QLabel>(*section->detail(), "This was already answered differently."));
+}
+
+TEST_F(InboxScreensTest, TheAnswerSheetSendsOnReturnAndCancelsOnEscape) {
+    load({withOptions(escalation("e1"), {"Ship", "Wait"})});
+    answersWith("e1", "respond");
+    // Respond with an empty note asks for the text.
+    bar(EscalationDetailView::respondButton)->click();
+    QApplication::processEvents();
+    ASSERT_NE(sheets.dialog(), nullptr);
+    auto* sheet = sheets.dialog()->findChild<AnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheets.dialog()->accessibleName(), "Respond");
+    EXPECT_GE(sheets.dialog()->height(), 240) << "the sheet is 240 high at least";
+    auto* field = sheet->textField();
+    EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "nothing typed";
+    QTest::keyClicks(field, "  ");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "blanks and a line break only";
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(posts("e1"), 0) << "Return with Send disabled sends nothing";
+    ASSERT_NE(sheets.dialog(), nullptr);
+
+    // Escape cancels: nothing sent, the sheet gone, and the next one starts empty.
+    QTest::keyClick(field, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(sheets.dialog(), nullptr);
+    EXPECT_EQ(posts("e1"), 0);
+    bar(EscalationDetailView::respondButton)->click();
+    QApplication::processEvents();
+    ASSERT_NE(sheets.dialog(), nullptr);
+    sheet = sheets.dialog()->findChild<AnswerSheet*>();
+    field = sheet->textField();
+    EXPECT_TRUE(field->toPlainText().isEmpty());
+
+    // Return sends the text as typed, once, and closes the sheet.
+    QTest::keyClicks(field, " why");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(field, "now?");
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(sheets.dialog(), nullptr);
+    QTest::keyClick(field, Qt::Key_Return); // a second Return reaches nothing
+    settle();
+    EXPECT_EQ(posts("e1"), 1);
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"respond","text":" why\nnow?"})");
+}
+
+// A held tool call: Approve says the option picked, "Don't send" sends a rejection, the
+// arguments read as indented JSON, and the hint of what Approve lets through leaves once answered.
+TEST_F(InboxScreensTest, AHeldCallsAnswerFollowsThePickedOption) {
+    auto held = withOptions(escalation("e1"), {"Send it", "Don't send"});
+    held.recommendation = "Send it";
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send", R"({"audience":"newsletter","sendAt":"Sat"})",
+                                    "h"};
+    load({held});
+    navigation.choose("e1");
+    settle();
+    auto* approve = bar(EscalationDetailView::approveButton);
+    EXPECT_EQ(approve->text(), "Send it");
+    auto hintShown = [&] {
+        for (auto* label : section->detail()->findChildren<QLabel*>())
+            if (label->isVisibleTo(section->detail()) && label->text().contains("Approve lets the agent call"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hintShown());
+    EXPECT_NE(named<QLabel>(*section->detail(), "{\n  \"audience\": \"newsletter\",\n  \"sendAt\": \"Sat\"\n}"),
+              nullptr)
+        << "the arguments as indented JSON";
+
+    named<QAbstractButton>(*section->detail(), "Don't send")->click();
+    EXPECT_EQ(approve->text(), "Don't send");
+    EXPECT_EQ(approve->accessibleName(), "Don't send");
+    auto answered = held;
+    answered.status = EscalationStatus::answered;
+    answered.answer = test::answerOf("reject", std::nullopt, 1);
+    transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
+    approve->click();
+    settle();
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"reject","option":1})") << "a call not allowed is never approved";
+    EXPECT_NE(named<QLabel>(*section->detail(), "Answered: Reject \u00b7 Don't send"), nullptr);
+    EXPECT_FALSE(hintShown()) << "the hint left with the answer";
+    EXPECT_EQ(InboxText::cardDescription(answered, "Analyst", "").find("Approve lets"), std::string::npos);
+}
+
+// The list keeps its width beside the detail while the section has room; beside the sidebar of a
+// window at its least size (960x600) both give way, the list down to where its cards hold their
+// buttons, and nothing of either sticks out: Reject wraps below, the source line is cut, and a
+// long address in the question breaks where its line ends.
+TEST_F(InboxScreensTest, TheSectionFitsBesideTheSidebarOfTheLeastWindow) {
+    auto held = withOptions(escalation("e1"), {"Send it to every subscriber", "Don't send"});
+    held.recommendation = "Send it to every subscriber";
+    held.role = "content_and_seo";
+    held.verdict = "The newsletter could tell the rest of the customers about the delivery dates.";
+    held.question = "May it go out? The draft is at "
+                    "https://docs.example.org/newsletters/2026/march/delivery-dates-for-the-spring-catalogue-draft-3";
+    held.ifNoAnswer = "The newsletter waits for next week's send.";
+    held.options[0].cost = "About 4,210 emails of the month's allowance";
+    held.evidence = std::vector<std::string>{"https://github.com/harbor/shop/pull/1042", "https://newsletter.example.org/"};
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send",
+                                    R"({"audience":"https://lists.example.org/audiences/every-subscriber-of-the-shop"})",
+                                    "h"};
+    load({held, escalation("e2")});
+    navigation.choose("e1");
+    settle();
+    EXPECT_EQ(section->list()->width(), InboxListView::columnWidth) << "room for both at 1039";
+
+    test::expectFitsTheLeastPage(window, [&] { settle(); });
+    EXPECT_LT(section->list()->width(), InboxListView::columnWidth);
+    EXPECT_GE(section->list()->cards()->viewport()->width(),
+              static_cast<EscalationCardDelegate*>(section->list()->cards()->itemDelegate())->leastListWidth());
+    auto* reject = bar(EscalationDetailView::rejectButton);
+    EXPECT_GT(reject->y(), bar(EscalationDetailView::approveButton)->y()) << "Reject wraps below the others";
+    EXPECT_EQ(reject->geometry().right(), reject->parentWidget()->width() - 40 - 1) << "still at the row's end";
+}
+
+TEST_F(InboxScreensTest, OnlyLinksTheRuleAllowsOpen) {
+    auto shown = escalation("e1");
+    shown.evidence = std::vector<std::string>{"https://github.com/o/r/pull/12", "file:///etc/passwd",
+                                              "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed",
+                                              "https://github.com:pw@evil.example/o/r/pull/13"};
+    load({shown});
+    auto* pr = named<QAbstractButton>(*section->detail(), "PR #12");
+    ASSERT_NE(pr, nullptr);
+    pr->click();
+    EXPECT_EQ(page.opened(), std::vector<std::string>{"https://github.com/o/r/pull/12"});
+    for (const char* plain : {"file:///etc/passwd", "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed",
+                              "https://github.com:pw@evil.example/o/r/pull/13"}) {
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(named<QAbstractButton>(*section->detail(), plain), nullptr) << "shown as a button";
+        EXPECT_NE(named<QLabel>(*section->detail(), plain), nullptr) << "not shown as plain text";
+    }
+    EXPECT_EQ(named<QAbstractButton>(*section->detail(), "PR #13"), nullptr) << "user information opens";
+}
+
+}
+}
