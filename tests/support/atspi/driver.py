@@ -15,6 +15,7 @@
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
 #   {"op": "names"}                                          names and texts of everything showing
 #   {"op": "states", "role": "push button", "name": "Inbox"} the states of a showing element
+#   {"op": "extents", "role": "list", "name": "Entries"}     where a showing element is on the screen
 #   {"op": "select", "role": "list item", "name": "..."}      select an item of a list or table
 #   {"op": "scroll", "role": "list", "name": "Entries", "clicks": 3}  the mouse wheel over it (down)
 #   {"op": "close"}                                          the window manager's close request
@@ -381,6 +382,11 @@ def window_icon(request):
     return {"sizes": sizes}
 
 
+def extents(request):
+    box = Atspi.Component.get_extents(find(request), Atspi.CoordType.SCREEN)
+    return {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
+
+
 def found(request):
     element = find(request)
     return {"name": element.get_name(), "description": element.get_description() or "",
@@ -389,7 +395,7 @@ def found(request):
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
               "waitName": wait_name, "names": names, "scroll": scroll, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
-              "waitMapped": wait_mapped, "windowIcon": window_icon}
+              "waitMapped": wait_mapped, "windowIcon": window_icon, "extents": extents}
 
 
 def main():
