@@ -18,6 +18,10 @@
 
 namespace tessaront {
 
+// The role under which a row's model answers the row's id (a QString), which assistive
+// technology keeps its objects by.
+inline constexpr int cardIdRole = Qt::UserRole + 1;
+
 // Card: a value with a std::string id and ==.
 template <typename Card>
 class CardListModel : public QAbstractListModel {
@@ -32,9 +36,11 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         const Card* shown = card(index);
-        if (!shown || !m_describe)
+        if (!shown)
             return {};
-        return m_describe(*shown, role);
+        if (role == cardIdRole)
+            return QString::fromStdString(shown->id);
+        return m_describe ? m_describe(*shown, role) : QVariant();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/CardListView.h"
 
+#include "TessarontKit/screens/controls/AccessibleCardList.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace tessaront {
@@ -15,16 +17,41 @@ namespace tessaront {
 namespace {
 
 constexpr double cardRadius = 10;
+constexpr double controlRadius = 8;
+
+bool plain(const QKeyEvent& event) { return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier; }
 
 }
 
-CardDelegate::CardDelegate(Margins margins, QObject* parent) : QStyledItemDelegate(parent), m_margins(margins) {}
+std::optional<CardAction> RowDelegate::actionAt(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                                QPoint point) const {
+    for (const auto& [rect, action] : controls(option, index))
+        if (rect.contains(point))
+            return action;
+    return std::nullopt;
+}
 
-void CardDelegate::setListWidth(int width) {
-    if (width == m_listWidth)
+bool RowDelegate::isPressed(const QModelIndex& index, int action) const {
+    return m_pressed && m_pressed->first == index && m_pressed->second == action;
+}
+
+std::optional<int> RowDelegate::focusedControl(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!m_focused || m_focused->first != index || !option.widget || !FocusRing::shows(*option.widget))
+        return std::nullopt;
+    return m_focused->second;
+}
+
+void RowDelegate::paintControlFocus(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                    double radius) const {
+    auto focused = focusedControl(option, index);
+    if (!focused)
         return;
-    m_listWidth = width;
+    for (const auto& [rect, action] : controls(option, index))
+        if (action.action == *focused)
+            FocusRing::paint(painter, QRectF(rect), radius);
 }
+
+CardDelegate::CardDelegate(Margins margins, QObject* parent) : RowDelegate(parent), m_margins(margins) {}
 
 QRect CardDelegate::cardRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     int top = index.row() == 0 ? m_margins.top : 0;
@@ -32,9 +59,9 @@ QRect CardDelegate::cardRect(const QStyleOptionViewItem& option, const QModelInd
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    int cardWidth = std::max(1, m_listWidth - 2 * m_margins.sides);
+    int cardWidth = std::max(1, listWidth() - 2 * m_margins.sides);
     int top = index.row() == 0 ? m_margins.top : 0;
-    return {m_listWidth, top + contentHeight(index, cardWidth) + m_margins.gap};
+    return {listWidth(), top + contentHeight(index, cardWidth) + m_margins.gap};
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -48,37 +75,41 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->drawPath(shape);
     painter->restore();
     paintContent(*painter, card, index);
+    // The ring goes around the focused control, or around the current card when none is.
+    if (focusedControl(option, index)) {
+        paintControlFocus(*painter, option, index, controlRadius);
+        return;
+    }
     bool current = option.state & QStyle::State_HasFocus;
     if (current && option.widget && FocusRing::shows(*option.widget))
         FocusRing::paint(*painter, QRectF(card), cardRadius);
 }
 
-std::optional<CardAction> CardDelegate::actionAt(const QStyleOptionViewItem& option, const QModelIndex& index,
-                                                 QPoint point) const {
-    for (const auto& [rect, action] : actions(cardRect(option, index), index))
-        if (rect.contains(point))
-            return action;
-    return std::nullopt;
+RowControls CardDelegate::controls(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return actions(cardRect(option, index), index);
 }
 
-bool CardDelegate::isPressed(const QModelIndex& index, int action) const {
-    return m_pressed && m_pressed->first == index && m_pressed->second == action;
-}
-
-CardListView::CardListView(CardDelegate* delegate, std::function<void(int)> onChoose,
-                           std::function<void(int, int)> onAction, QWidget* parent)
-    : QListView(parent), m_delegate(delegate), m_onChoose(std::move(onChoose)), m_onAction(std::move(onAction)) {
+CardListView::CardListView(RowDelegate* delegate, std::function<void(int)> onChoose,
+                           std::function<void(int, int)> onAction, QWidget* parent, Scrolling scrolling)
+    : QListView(parent), m_delegate(delegate), m_onChoose(std::move(onChoose)), m_onAction(std::move(onAction)),
+      m_scrolling(scrolling) {
+    AccessibleCardList::install();
     delegate->setParent(this);
     setItemDelegate(delegate);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (m_scrolling == Scrolling::byPage) {
+        // As tall as its rows: the page it lies on scrolls it.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
-    // Cards are measured in batches as the event loop has time, so a list of thousands shows its
-    // first cards at once and grows its scroll range while the rest are measured.
+    // Rows are measured in batches as the event loop has time, so a list of thousands shows its
+    // first rows at once and grows its scroll range while the rest are measured.
     setLayoutMode(QListView::Batched);
     setBatchSize(60);
     setMouseTracking(true);
@@ -123,18 +154,168 @@ void CardListView::setModel(QAbstractItemModel* model) {
             });
 }
 
+RowControls CardListView::controlsOf(int row) const {
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return {};
+    auto index = model()->index(row, 0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return m_delegate->controls(option, index);
+}
+
+void CardListView::pressControl(int row, int action) {
+    for (const auto& [rect, control] : controlsOf(row))
+        if (control.action == action && control.enabled && m_onAction)
+            return m_onAction(row, action);
+}
+
+std::optional<int> CardListView::focusedControl() const { return m_focusedControl; }
+
+void CardListView::choose(int row) {
+    if (!model() || !selectionModel() || row < 0 || row >= model()->rowCount())
+        return;
+    auto index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+QRect CardListView::rowRect(int row) const {
+    return model() && row >= 0 && row < model()->rowCount() ? visualRect(model()->index(row, 0)) : QRect();
+}
+
+bool CardListView::rowShows(int row) const {
+    auto rect = rowRect(row);
+    return rect.isValid() && viewport()->visibleRegion().intersects(rect);
+}
+
+QSize CardListView::sizeHint() const {
+    auto hint = QListView::sizeHint();
+    if (m_scrolling == Scrolling::byPage)
+        hint.setHeight(m_contentHeight + 2 * frameWidth());
+    return hint;
+}
+
+QSize CardListView::minimumSizeHint() const {
+    auto hint = QListView::minimumSizeHint();
+    if (m_scrolling == Scrolling::byPage)
+        hint.setHeight(m_contentHeight + 2 * frameWidth());
+    return hint;
+}
+
+void CardListView::updateGeometries() {
+    QListView::updateGeometries();
+    if (m_scrolling != Scrolling::byPage)
+        return;
+    // The rows measured so far; a batch that measures more makes the list, and its page, taller.
+    int height = contentsSize().height();
+    if (height != m_contentHeight) {
+        m_contentHeight = height;
+        updateGeometry();
+    }
+}
+
+QScrollArea* CardListView::page() const {
+    for (auto* widget = parentWidget(); widget; widget = widget->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(widget); area && area->widget() && area->widget()->isAncestorOf(this))
+            return area;
+    return nullptr;
+}
+
+void CardListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (m_scrolling == Scrolling::itself)
+        return QListView::scrollTo(index, hint);
+    auto* area = page();
+    if (!area || !index.isValid())
+        return;
+    QRect rect = visualRect(index);
+    QPoint centre = viewport()->mapTo(area->widget(), rect.center());
+    area->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 8);
+}
+
 void CardListView::resizeEvent(QResizeEvent* event) {
     m_delegate->setListWidth(viewport()->width());
     QListView::resizeEvent(event);
-    // Heights follow the width (wrapped headlines): lay the cards out again.
+    // Heights follow the width (wrapped lines): lay the rows out again.
     scheduleDelayedItemsLayout();
 }
 
+void CardListView::setFocusedControl(std::optional<int> action) {
+    if (action == m_focusedControl)
+        return;
+    m_focusedControl = action;
+    auto current = currentIndex();
+    m_delegate->setFocusedControl(action && current.isValid() ? std::optional(std::make_pair(QPersistentModelIndex(current), *action))
+                                                               : std::nullopt);
+    if (current.isValid())
+        viewport()->update(visualRect(current));
+    AccessibleCardList::focusMoved(*this);
+}
+
+bool CardListView::moveControlFocus(bool forward, bool wrapToRow) {
+    auto current = currentIndex();
+    if (!current.isValid())
+        return false;
+    std::vector<int> order;
+    for (const auto& [rect, control] : controlsOf(current.row()))
+        if (control.enabled)
+            order.push_back(control.action);
+    auto at = m_focusedControl ? std::find(order.begin(), order.end(), *m_focusedControl) : order.end();
+    if (forward) {
+        auto next = at == order.end() ? order.begin() : at + 1;
+        if (next == order.end())
+            return false;
+        setFocusedControl(*next);
+    } else {
+        if (!m_focusedControl)
+            return false;
+        if (at == order.begin() || at == order.end()) {
+            if (!wrapToRow)
+                return false;
+            setFocusedControl(std::nullopt);
+        } else {
+            setFocusedControl(*(at - 1));
+        }
+    }
+    FocusRing::markKeyboardMove(*this);
+    return true;
+}
+
+bool CardListView::focusNextPrevChild(bool next) {
+    // Tab goes from the current row to its controls, then on out of the list; Shift+Tab back.
+    if (hasFocus() && moveControlFocus(next, true))
+        return true;
+    setFocusedControl(std::nullopt);
+    return QListView::focusNextPrevChild(next);
+}
+
+void CardListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        setFocusedControl(std::nullopt);
+}
+
+void CardListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    // Another row: its controls start unfocused.
+    if (current != previous) {
+        m_focusedControl.reset();
+        m_delegate->setFocusedControl(std::nullopt);
+    }
+}
+
 void CardListView::keyPressEvent(QKeyEvent* event) {
-    bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        if (currentIndex().isValid() && m_onChoose)
+    bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (plain(*event) && press) {
+        if (m_focusedControl && currentIndex().isValid())
+            pressControl(currentIndex().row(), *m_focusedControl);
+        else if (currentIndex().isValid() && m_onChoose)
             m_onChoose(currentIndex().row());
+        event->accept();
+        return;
+    }
+    if (plain(*event) && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        moveControlFocus(event->key() == Qt::Key_Right, true);
         event->accept();
         return;
     }

@@ -133,7 +133,7 @@ CardLayout layoutOf(const EscalationCard& card, int width) {
         int rowHeight = 0;
         for (const auto& spec : buttonsOf(card)) {
             auto size = TessarontButton::measure(spec.label, 0, ButtonSize::regular);
-            layout.buttons.push_back({QRect(QPoint(x, y), size), CardAction{int(spec.which), !card.sending}});
+            layout.buttons.push_back({QRect(QPoint(x, y), size), CardAction{int(spec.which), !card.sending, spec.label}});
             x += size.width() + buttonGap;
             rowHeight = std::max(rowHeight, size.height());
         }

@@ -39,7 +39,7 @@ protected:
     int contentHeight(const QModelIndex& index, int width) const override;
     bool chosen(const QModelIndex& index) const override;
     void paintContent(QPainter& painter, const QRect& card, const QModelIndex& index) const override;
-    std::vector<std::pair<QRect, CardAction>> actions(const QRect& card, const QModelIndex& index) const override;
+    RowControls actions(const QRect& card, const QModelIndex& index) const override;
 
 private:
     const EscalationCard* cardAt(const QModelIndex& index) const;

@@ -3,7 +3,8 @@
 // inline pool): which escalation the two panes show and how choosing a card sets it; the list's
 // rows, current card and selection kept across a reload; one press giving one send with the bar
 // disabled while it runs; a typed note kept when the send is refused as busy; Return and Escape
-// in the answer sheet; and links handed to the opener only when they are http or https.
+// in the answer sheet; links handed to the opener only when they are http or https; and a card's
+// Approve, Reject and link as controls of the keyboard and of assistive technology.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
@@ -22,6 +23,7 @@
 #include "tests/support/RouteTransport.h"
 #include "tests/support/WidgetChecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +237,82 @@ TEST_F(InboxScreensTest, OnePressSendsOnceWithTheBarDisabledMeanwhile) {
     settle();
     EXPECT_EQ(posts("e3"), 1);
     EXPECT_EQ(navigation.state().selection, "e1") << "a card's button does not open the card";
+}
+
+// A card's buttons are controls: assistive technology reads each card as a list item holding
+// Approve, Reject and its link as named buttons, disabled while the answer is on its way, and
+// presses them; Tab goes from the current card to its buttons and on out of the list, Space
+// presses the focused one, and after the answer the focus stays in the list on the next card.
+TEST_F(InboxScreensTest, ACardsButtonsAreControlsOfTheKeyboardAndOfAssistiveTechnology) {
+    auto linked = escalation("e3");
+    linked.evidence = std::vector<std::string>{"https://github.com/o/r/pull/7"};
+    load({escalation("e1"), escalation("e2"), linked});
+    auto* cards = section->list()->cards();
+    auto* list = QAccessible::queryAccessibleInterface(cards);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    auto names = [](QAccessibleInterface* card) {
+        QStringList found;
+        for (int i = 0; card && i < card->childCount(); ++i)
+            found << card->child(i)->text(QAccessible::Name);
+        return found;
+    };
+    auto* first = list->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), "needs a decision");
+    EXPECT_EQ(names(first), (QStringList{"Approve", "Reject"}));
+    EXPECT_EQ(names(list->child(2)), (QStringList{"Approve", "Reject", "Open PR"}));
+    EXPECT_EQ(list->child(2), list->child(2)) << "one object per card";
+    auto* reject = first->child(1);
+    EXPECT_EQ(reject->role(), QAccessible::PushButton);
+    EXPECT_TRUE(reject->state().focusable);
+    EXPECT_FALSE(reject->state().disabled);
+
+    // Pressed over assistive technology: one answer; the control is off while it is on its way.
+    answersWith("e1", "reject");
+    ASSERT_NE(reject->actionInterface(), nullptr);
+    reject->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(model->state().sending.contains("e1"));
+    EXPECT_TRUE(first->child(0)->state().disabled) << "Approve takes presses while the answer is on its way";
+    settle();
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"reject"})");
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e2", "e3"}));
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->indexOfChild(list->child(1)), 1);
+
+    // By the keyboard: Tab from the current card to its Approve and Reject, then out of the list.
+    cards->setFocus(Qt::TabFocusReason);
+    cards->setCurrentIndex(cards->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(cards->focusedControl());
+    QTest::keyClick(cards, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cards);
+    EXPECT_EQ(cards->focusedControl(), int(CardButton::approve));
+    EXPECT_TRUE(list->child(0)->child(0)->state().focused);
+    EXPECT_FALSE(list->child(0)->state().focused) << "the card while its button has the focus";
+    QTest::keyClick(cards, Qt::Key_Tab);
+    EXPECT_EQ(cards->focusedControl(), int(CardButton::reject));
+    QTest::keyClick(cards, Qt::Key_Backtab);
+    EXPECT_EQ(cards->focusedControl(), int(CardButton::approve));
+    QTest::keyClick(cards, Qt::Key_Right);
+    QTest::keyClick(cards, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), cards) << "Tab past the last button leaves the list";
+    EXPECT_FALSE(cards->focusedControl());
+
+    cards->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cards, Qt::Key_Tab);
+    answersWith("e2", "approve");
+    QTest::keyClick(cards, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(bodies("e2").size(), 1u);
+    EXPECT_EQ(bodies("e2")[0], R"({"kind":"approve"})");
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e3"}));
+    EXPECT_EQ(QApplication::focusWidget(), cards) << "the focus left the list with the answered card";
+    EXPECT_EQ(cards->currentIndex().row(), 0);
+    EXPECT_TRUE(list->child(0)->state().focused);
 }
 
 TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
