@@ -1,11 +1,12 @@
 // The GUI probe of the whole-application benchmarks: a library loaded into the program measured
 // (LD_PRELOAD) that writes, to the file named by TESSARONT_PROBE, what the program's main thread
 // does and when, on the monotonic clock (nanoseconds, as Python's time.monotonic_ns reads it):
-//   busy START END FRAMES   a stretch of the main thread between two waits of the event loop
-//                           (its poll or ppoll), written when it lasted 1 ms or more or put a
-//                           frame on screen; FRAMES is how many frames it put
-//   frame AT                a frame put on screen (an image, shared-memory image or pixmap copy
-//                           sent to the X server)
+//   busy START END FRAMES PIXELS
+//                           a stretch of the main thread between two waits of the event loop
+//                           (its poll or ppoll), written when it lasted 1 ms or more or put
+//                           something on screen: FRAMES images with PIXELS pixels in all
+//   frame AT PIXELS         an image put on screen (an image, shared-memory image or pixmap
+//                           copy sent to the X server) and its size
 //   connect AT PORT         a TCP connection to 127.0.0.1 begun by any thread
 // A stretch is what the person waits for: input that arrives during one is only read once it
 // ends. The calls are passed on unchanged.
@@ -29,6 +30,7 @@ static int probeFile = -1;
 static pid_t mainThread;
 static int64_t stretchStart; // when the main thread last came back from a wait; 0 before
 static int framesInStretch;
+static long long pixelsInStretch;
 
 static int64_t nowNs(void) {
     struct timespec now;
@@ -55,21 +57,23 @@ __attribute__((constructor)) static void openProbe(void) {
 static void stretchEnds(void) {
     int64_t end = nowNs();
     if (stretchStart > 0 && (end - stretchStart >= 1000000 || framesInStretch > 0)) {
-        char line[96];
-        note(line, snprintf(line, sizeof line, "busy %lld %lld %d\n", (long long)stretchStart, (long long)end,
-                            framesInStretch));
+        char line[112];
+        note(line, snprintf(line, sizeof line, "busy %lld %lld %d %lld\n", (long long)stretchStart, (long long)end,
+                            framesInStretch, pixelsInStretch));
     }
     framesInStretch = 0;
+    pixelsInStretch = 0;
 }
 
 static void stretchStarts(void) { stretchStart = nowNs(); }
 
-static void frame(void) {
+static void frame(int width, int height) {
     if (!onMainThread())
         return;
     ++framesInStretch;
-    char line[48];
-    note(line, snprintf(line, sizeof line, "frame %lld\n", (long long)nowNs()));
+    pixelsInStretch += (long long)width * height;
+    char line[64];
+    note(line, snprintf(line, sizeof line, "frame %lld %lld\n", (long long)nowNs(), (long long)width * height));
 }
 
 #define NEXT(name) static __typeof__(name)* next; if (!next) next = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
@@ -147,12 +151,12 @@ static void* xcbFunction(const char* name, const char* library) {
     return found;
 }
 
-#define FORWARD(name, library, parameters, arguments)                                                                 \
+#define FORWARD(name, library, parameters, arguments, width, height)                                                  \
     Cookie name parameters {                                                                                          \
         static Cookie(*next) parameters;                                                                              \
         if (!next)                                                                                                    \
             next = (Cookie(*) parameters)xcbFunction(#name, library);                                                 \
-        frame();                                                                                                      \
+        frame(width, height);                                                                                         \
         return next arguments;                                                                                        \
     }
 
@@ -160,8 +164,8 @@ static void* xcbFunction(const char* name, const char* library) {
     (Connection * c, uint8_t format, uint32_t drawable, uint32_t gc, uint16_t width, uint16_t height, int16_t x,       \
      int16_t y, uint8_t pad, uint8_t depth, uint32_t length, const uint8_t* data)
 #define PUT_IMAGE_ARGUMENTS (c, format, drawable, gc, width, height, x, y, pad, depth, length, data)
-FORWARD(xcb_put_image, "libxcb.so.1", PUT_IMAGE_PARAMETERS, PUT_IMAGE_ARGUMENTS)
-FORWARD(xcb_put_image_checked, "libxcb.so.1", PUT_IMAGE_PARAMETERS, PUT_IMAGE_ARGUMENTS)
+FORWARD(xcb_put_image, "libxcb.so.1", PUT_IMAGE_PARAMETERS, PUT_IMAGE_ARGUMENTS, width, height)
+FORWARD(xcb_put_image_checked, "libxcb.so.1", PUT_IMAGE_PARAMETERS, PUT_IMAGE_ARGUMENTS, width, height)
 
 #define SHM_PUT_IMAGE_PARAMETERS                                                                                      \
     (Connection * c, uint32_t drawable, uint32_t gc, uint16_t totalWidth, uint16_t totalHeight, uint16_t srcX,         \
@@ -170,12 +174,12 @@ FORWARD(xcb_put_image_checked, "libxcb.so.1", PUT_IMAGE_PARAMETERS, PUT_IMAGE_AR
 #define SHM_PUT_IMAGE_ARGUMENTS                                                                                       \
     (c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX, dstY, depth, format, sendEvent,  \
      segment, offset)
-FORWARD(xcb_shm_put_image, "libxcb-shm.so.0", SHM_PUT_IMAGE_PARAMETERS, SHM_PUT_IMAGE_ARGUMENTS)
-FORWARD(xcb_shm_put_image_checked, "libxcb-shm.so.0", SHM_PUT_IMAGE_PARAMETERS, SHM_PUT_IMAGE_ARGUMENTS)
+FORWARD(xcb_shm_put_image, "libxcb-shm.so.0", SHM_PUT_IMAGE_PARAMETERS, SHM_PUT_IMAGE_ARGUMENTS, srcWidth, srcHeight)
+FORWARD(xcb_shm_put_image_checked, "libxcb-shm.so.0", SHM_PUT_IMAGE_PARAMETERS, SHM_PUT_IMAGE_ARGUMENTS, srcWidth, srcHeight)
 
 #define COPY_AREA_PARAMETERS                                                                                          \
     (Connection * c, uint32_t source, uint32_t target, uint32_t gc, int16_t srcX, int16_t srcY, int16_t dstX,          \
      int16_t dstY, uint16_t width, uint16_t height)
 #define COPY_AREA_ARGUMENTS (c, source, target, gc, srcX, srcY, dstX, dstY, width, height)
-FORWARD(xcb_copy_area, "libxcb.so.1", COPY_AREA_PARAMETERS, COPY_AREA_ARGUMENTS)
-FORWARD(xcb_copy_area_checked, "libxcb.so.1", COPY_AREA_PARAMETERS, COPY_AREA_ARGUMENTS)
+FORWARD(xcb_copy_area, "libxcb.so.1", COPY_AREA_PARAMETERS, COPY_AREA_ARGUMENTS, width, height)
+FORWARD(xcb_copy_area_checked, "libxcb.so.1", COPY_AREA_PARAMETERS, COPY_AREA_ARGUMENTS, width, height)

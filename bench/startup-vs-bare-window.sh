@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up and idle of the application under Xvfb, side by side with a bare Qt Widgets window:
-# the time from exec until the first frame is on screen (median of runs, the two taking turns),
-# then, with the sign-in screen shown, the application's resident memory and its CPU time over an
+# the time from exec until the window shows its first screen (the sign-in screen, painted after
+# the keyring said there is no kept session; the bare window's first frame), median of runs, the
+# two taking turns; then, with the sign-in screen shown, the application's resident memory and its CPU time over an
 # idle minute (bench/idle-main-view.sh measures the main view). In the keyring session it also
 # starts with a session kept from an earlier run (the keyring item a sign-in leaves) and measures
 # the time until the main view is painted: the first frame after the main view's first request to
@@ -61,20 +62,35 @@ with open(sys.argv[1], "w") as f:
 os.execv(sys.argv[2], sys.argv[2:])' "$work/start" "$@" >/dev/null 2>&1 &
   echo $! >"$work/pid"
 }
-# Milliseconds from exec until the first frame after the probe's first line matching PATTERN
-# (none: from exec), or "none" after 20 s; the process stays running.
+# Milliseconds from exec until the window shows what the program shows first: the end of the
+# first stretch of the GUI thread that put a window's worth on screen (a quarter of 1280 by 800 at
+# least) after the probe's first line matching PATTERN; with no PATTERN, of the last such stretch
+# within a second of the first (the application paints its background while it reads the keyring,
+# then the sign-in screen). "none" after 20 s; the process stays running.
 painted_after() {
   local pattern=$1 deadline=$((SECONDS + 20)) frame
   shift
   launch "$@"
   while [ $SECONDS -lt $deadline ]; do
-    frame=$(awk -v pattern="$pattern" '
-      pattern == "" || $0 ~ pattern {seen = 1}
-      seen && $1 == "frame" {print $2; exit}' "$work/probe")
-    if [ -n "$frame" ]; then echo $(( (frame - $(cat "$work/start")) / 1000000 )); return; fi
+    frame=$(painted "$pattern")
+    if [ -n "$frame" ]; then
+      if [ -z "$pattern" ]; then sleep 1; frame=$(painted ""); fi
+      echo $(( (frame - $(cat "$work/start")) / 1000000 ))
+      return
+    fi
     sleep 0.005
   done
   echo none
+}
+painted() {
+  awk -v pattern="$1" '
+    pattern == "" || $0 ~ pattern {seen = 1}
+    seen && $1 == "busy" && $4 > 0 && $5 >= 1280 * 800 / 4 {
+      if (pattern != "") {print $3; exit}
+      if (first == "") first = $3
+      if ($3 - first <= 1000000000) last = $3
+    }
+    END {if (last != "") print last}' "$work/probe"
 }
 # Ends the program started last and waits until it is gone (a zombie of this shell's counts as
 # gone, and is reaped).
@@ -99,7 +115,7 @@ bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 ours_ms=$(printf '%s\n' "${ours[@]}" | median)
 echo "  tessaront runs (ms):   ${ours[*]}"
 echo "  bare window runs (ms): ${bare[*]}"
-echo "  start-up to the first frame, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
+echo "  start-up to the first screen, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
 
 [ "$idle" -gt 0 ] || exit 0
 painted_after "" "$app/bin/tessaront" >/dev/null

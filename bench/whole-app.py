@@ -4,7 +4,8 @@
 # the large account with the GUI probe (bench/GuiProbe.c) loaded, goes from screen to screen with
 # the mouse as a person would (clicks and wheel turns through xdotool at the places a first,
 # accessible run found), and prints per screen:
-#   first frame    from the click to the first frame the application put on screen
+#   first frame    from the click to the end of the first stretch of the GUI thread that put the
+#                  new screen on the window (a quarter of it at least)
 #   longest block  the longest stretch of the GUI thread between the click and the screen settled
 #   scroll frames  the GUI thread's time for each frame while the wheel turns: p50, p95, max
 #   idle           over the idle time on the screen: CPU per minute (every thread), the longest
@@ -24,16 +25,16 @@ import sys
 import time
 
 MS = 1_000_000
+SCREEN_PIXELS = 1280 * 800 // 4
 
 
 class Probe:
-    """What the probe wrote so far: busy stretches, frames and loopback connections."""
+    """What the probe wrote so far: busy stretches, with what they put on screen, and loopback connections."""
 
     def __init__(self, path):
         self.path = path
         self.offset = 0
-        self.busy = []      # (start, end, frames)
-        self.frames = []
+        self.busy = []      # (start, end, frames, pixels)
         self.connects = []  # (at, port)
 
     def read(self):
@@ -48,22 +49,21 @@ class Probe:
         for line in text[:complete].splitlines():
             kind, *values = line.split()
             if kind == "busy":
-                self.busy.append((int(values[0]), int(values[1]), int(values[2])))
-            elif kind == "frame":
-                self.frames.append(int(values[0]))
+                self.busy.append(tuple(int(value) for value in values[:4]))
             elif kind == "connect":
                 self.connects.append((int(values[0]), int(values[1])))
 
-    def first_frame_after(self, at):
-        later = [f for f in self.frames if f >= at]
+    def first_frame_after(self, at, pixels=0):
+        """The end of the first stretch after at that put at least pixels on screen (and anything)."""
+        later = [e for s, e, frames, put in self.busy if e >= at and frames > 0 and put >= pixels]
         return min(later) if later else None
 
     def longest_block(self, start, end):
-        spans = [e - s for s, e, _ in self.busy if s >= start and e <= end]
+        spans = [e - s for s, e, _, _ in self.busy if s >= start and e <= end]
         return max(spans) if spans else 0
 
     def frame_costs(self, start, end):
-        return [e - s for s, e, frames in self.busy if frames > 0 and s >= start and e <= end]
+        return [e - s for s, e, frames, _ in self.busy if frames > 0 and s >= start and e <= end]
 
 
 def now():
@@ -97,7 +97,7 @@ class Application:
                 raise RuntimeError("the application ended; its log: " + self.log.name)
             self.probe.read()
             last = since
-            for start, end, frames in self.probe.busy:
+            for start, end, frames, _ in self.probe.busy:
                 if end > last and (end - start >= 2 * MS or frames > 0):
                     last = end
             if now() - last >= quiet * 1e9:
@@ -218,7 +218,7 @@ def measure(options, places, run):
         settled = app.settle(app.started)
         probe = app.probe
         request = min((at for at, port in probe.connects if at >= app.started), default=None)
-        painted = probe.first_frame_after(request) if request else None
+        painted = probe.first_frame_after(request, SCREEN_PIXELS) if request else None
         startup = {"screen": "start-up (kept session)",
                    "first frame": (painted - app.started) / MS if painted else None,
                    "longest block": probe.longest_block(app.started, settled) / MS}
@@ -243,7 +243,9 @@ def measure(options, places, run):
             xdotool("mouseup", 1)
             end = app.settle(start)
             row = {"screen": name, "first frame": None, "longest block": app.probe.longest_block(start, end) / MS}
-            frame = app.probe.first_frame_after(start)
+            # A new screen paints its page: a quarter of the window at least, where the pressed
+            # row's own repaint is a small part of it.
+            frame = app.probe.first_frame_after(start, SCREEN_PIXELS)
             if frame:
                 row["first frame"] = (frame - start) / MS
             return row
