@@ -55,6 +55,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     platform.loginItem = &m_autostart;
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
     platform.notifier = &m_notifier;
+    platform.clipboard = &m_clipboard;
     m_services = std::make_unique<AppServices>(std::move(platform));
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });

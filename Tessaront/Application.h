@@ -4,6 +4,7 @@
 // (menu, SIGTERM, SIGINT, session end), which waits for the runner at most 15 seconds.
 #pragma once
 
+#include "TessarontKit/screens/controls/DesktopClipboard.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "Tessaront/platform/AppleCallbackBrowser.h"
 #include "Tessaront/platform/DesktopBrowser.h"
@@ -54,6 +55,7 @@ private:
     XDGAutostart m_autostart = XDGAutostart::current();
     CachedExecutorChecks m_checks;
     FreedesktopNotifier m_notifier;
+    DesktopClipboard m_clipboard;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CloseNotice> m_closeNotice;

@@ -92,8 +92,9 @@ sign_up() {
 # its folder through /proc/self/exe, which resolves links.
 copy_app() {
   local source=$1 binary=$2 app=$3 cloud=$4 api_key=$5 project=$6 emulator_host=$7
-  mkdir -p "$app/bin" "$app/share/tessaront"
+  mkdir -p "$app/bin" "$app/share/tessaront" "$app/libexec/tessaront"
   cp "$binary" "$app/bin/tessaront"
+  cp "$(dirname "$binary")/../libexec/tessaront/tessaront-contain" "$app/libexec/tessaront/"
   cp -R "$source/resources/roles" "$app/share/tessaront/roles"
   cp -R "$source/resources/icons" "$app/share/icons"
   if [ -n "$cloud" ]; then

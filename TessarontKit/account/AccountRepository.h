@@ -1,5 +1,6 @@
 // AccountRepository: the account calls of the cloud service (settings read and written, the
-// data export, the account's deletion) over the application's ApiClient.
+// data export, the account's deletion) over the application's ApiClient, and the one call of a
+// signed-out user, the password reset.
 #pragma once
 
 #include "TessarontKit/service/ApiClient.h"
@@ -21,6 +22,17 @@ public:
     std::string exportData(const CancellationToken& cancel = {}) const;
     // DELETE /v1/account.
     void deleteAccount(const CancellationToken& cancel = {}) const;
+
+private:
+    ApiClient m_api;
+};
+
+// Asks the cloud service to mail a password-reset link (no token: the user is signed out).
+class PasswordResetClient {
+public:
+    explicit PasswordResetClient(ApiClient api) : m_api(std::move(api)) {}
+    // Throws SignInError with the words to show.
+    void send(const std::string& email, const CancellationToken& cancel = {}) const;
 
 private:
     ApiClient m_api;

@@ -114,8 +114,8 @@ Failure AccountText::failure(const std::exception_ptr& error) {
 }
 
 std::string AccountText::deleteWarning(std::int64_t projects, std::int64_t computers) {
-    return "This deletes " + counted(projects, "project", "projects") +
-           " with their journal, escalations and hypotheses, unpairs " + counted(computers, "computer", "computers") +
+    return "This deletes " + counted(projects, "project", "projects") + (projects == 1 ? " with its" : " with their") +
+           " journal, escalations and hypotheses, unpairs " + counted(computers, "computer", "computers") +
            " and signs out every device. It cannot be undone.";
 }
 

@@ -61,6 +61,10 @@ inline constexpr std::string_view deleteTitle = "Delete account?";
 inline constexpr std::string_view deleteNote =
     "Export data first if you want a copy. Your repositories and agent subscriptions stay as they are.";
 inline constexpr std::string_view zoneNote = "Schedules and the Monday summary use it";
+// What this computer does for the notification switches: it notifies while the application runs
+// (it has no push service; the account's other devices get the service's pushes).
+inline constexpr std::string_view urgentDetail = "Notify here with Approve and Reject while Tessaront runs";
+inline constexpr std::string_view runnerSilentDetail = "Notify here after 30 minutes without a heartbeat";
 inline constexpr std::string_view exportFileName = "tessaront-export.json";
 
 // The sign-in screen's own words (its titles, subtitles and messages come from SignInModel and
@@ -78,6 +82,10 @@ inline constexpr std::string_view sendAgain = "Didn't get it? Send again";
 // The three failure messages of the account settings.
 // The link under the form while a browser sign-in waits for the person.
 inline constexpr std::string_view cancelBrowserSignIn = "Cancel";
+// Said at once for a browser sign-in this build cannot make, on the sign-in screen and in the
+// sign-in methods sheet.
+inline constexpr std::string_view googleNotSetUp = "Sign in with Google is not set up in this build.";
+inline constexpr std::string_view appleNotSetUp = "Sign in with Apple is not set up in this build.";
 inline constexpr std::string_view notAccepted = "Tessaront did not accept this. Check the field and try again.";
 inline constexpr std::string_view notAnswering = "Tessaront is not answering. Try again.";
 inline constexpr std::string_view noConnection = "No connection. Try again.";

@@ -42,6 +42,9 @@ public:
     virtual ~AccountAuth() = default;
 
     virtual std::optional<SignedInUser> currentUser() const = 0;
+    // Whether this build can add the provider through its browser flow at all; when not, the sheet
+    // says so at once instead of waiting for a browser that can never answer.
+    virtual bool canConnect(const std::string&) const { return true; }
     // Adds a sign-in method through its browser flow; a cancelled flow returns normally.
     virtual void connect(const std::string& provider, const CancellationToken& cancel) = 0;
     virtual void remove(const std::string& provider, const CancellationToken& cancel) = 0;

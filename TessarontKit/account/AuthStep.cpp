@@ -29,8 +29,10 @@ AuthStep::AuthStep(WorkContext context) : ModelFrame(context, &authWords, {}) {}
 
 void AuthStep::run(Operation operation, std::function<void(bool)> done) {
     update([](State& next) { next.work.error.reset(); });
+    m_cancel = std::make_shared<CancellationSource>();
     Options options;
     options.lane = Lane::longWait;
+    options.caller = m_cancel->token();
     perform([operation = std::move(operation)](const CancellationToken& cancel) { operation(cancel); },
             [](State&) {},
             [done = std::move(done)](const Ended& ended) {
@@ -42,6 +44,11 @@ void AuthStep::run(Operation operation, std::function<void(bool)> done) {
 
 void AuthStep::refuse(std::string message) {
     update([&](State& next) { next.work.error = std::move(message); });
+}
+
+void AuthStep::cancel() {
+    if (m_cancel)
+        m_cancel->cancel();
 }
 
 }

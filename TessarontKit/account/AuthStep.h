@@ -34,11 +34,16 @@ public:
     void run(Operation operation, std::function<void(bool)> done = {});
     // A problem found before any request (a check of the typed text): shown as the line.
     void refuse(std::string message);
+    // Stops the operation under way (a browser sign-in the person gave up on); it ends as a
+    // cancelled one, with no line.
+    void cancel();
 
     static constexpr std::string_view couldNotSave = "Could not save. Try again.";
 
 private:
     explicit AuthStep(WorkContext context);
+
+    std::shared_ptr<CancellationSource> m_cancel; // the operation's own stop
 };
 
 }

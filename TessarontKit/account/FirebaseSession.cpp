@@ -360,6 +360,10 @@ void FirebaseSession::reloadUser(const CancellationToken& cancel) {
     }
 }
 
+bool FirebaseSession::canConnect(const std::string& provider) const {
+    return canSignInWith(provider == AccountText::appleProvider ? BrowserSignIn::apple : BrowserSignIn::google);
+}
+
 void FirebaseSession::connect(const std::string& provider, const CancellationToken& cancel) {
     if (!m_client || !currentUser())
         throw SignInError(std::string(signInAgain));

@@ -5,6 +5,7 @@
 // thread; every other call blocks and runs on a worker.
 #pragma once
 
+#include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AccountServiceClient.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
 #include "TessarontKit/account/AuthService.h"
@@ -72,6 +73,7 @@ public:
     std::optional<std::string> idToken(TokenRefresh refresh, const CancellationToken& cancel) override;
 
     // AccountAuth
+    bool canConnect(const std::string& provider) const override;
     void connect(const std::string& provider, const CancellationToken& cancel) override;
     void remove(const std::string& provider, const CancellationToken& cancel) override;
     void setPassword(const std::string& password, const CancellationToken& cancel) override;

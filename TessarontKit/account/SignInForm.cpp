@@ -2,7 +2,6 @@
 
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/TextChecks.h"
-#include "contracts/RecordCoding.h"
 #include "foundation/text/Graphemes.h"
 #include "foundation/text/TextUnits.h"
 
@@ -107,32 +106,6 @@ SignInForm SignInForm::sendReset(AuthService& auth, const CancellationToken& can
         next.error = "Could not send the link. Try again.";
     }
     return next;
-}
-
-namespace {
-
-struct PasswordResetRequest {
-    std::string email;
-    static constexpr auto fields() { return std::tuple{field("email", &PasswordResetRequest::email)}; }
-};
-
-}
-
-void PasswordResetClient::send(const std::string& email, const CancellationToken& cancel) const {
-    try {
-        m_api.sendUnauthenticated("POST", "/v1/auth/password-reset", encode(PasswordResetRequest{TextUnits::trimmed(email)}),
-                                  cancel);
-    } catch (const ApiError& error) {
-        if (error.kind() == ApiError::Kind::http && error.status() == 429)
-            throw SignInError("Too many attempts. Wait a few minutes and try again.");
-        if (error.kind() == ApiError::Kind::http && error.status() == 400)
-            throw SignInError("Enter an email address.");
-        throw SignInError("Could not send the link. Try again.");
-    } catch (const HTTPError& error) {
-        if (error.kind() == HTTPError::Kind::cancelled)
-            throw SignInError("Could not send the link. Try again.");
-        throw SignInError("No connection. Check the network and try again.");
-    }
 }
 
 }

@@ -46,15 +46,4 @@ private:
     SignInForm finished(const std::function<void()>& operation) const;
 };
 
-// Asks the cloud service to mail a password-reset link (no token: the user is signed out).
-class PasswordResetClient {
-public:
-    explicit PasswordResetClient(ApiClient api) : m_api(std::move(api)) {}
-    // Throws SignInError with the words to show.
-    void send(const std::string& email, const CancellationToken& cancel = {}) const;
-
-private:
-    ApiClient m_api;
-};
-
 }

@@ -3,6 +3,7 @@
 // operation returns. The page, its title and subtitle, and the message line follow from the form.
 #pragma once
 
+#include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SignInForm.h"
 #include "TessarontKit/app/ModelFrame.h"
@@ -18,8 +19,8 @@ public:
     enum class Page { signIn, reset, checkEmail };
 
     static constexpr std::string_view notSetUpMessage = "Sign-in is not set up in this build.";
-    static constexpr std::string_view googleNotSetUp = "Sign in with Google is not set up in this build.";
-    static constexpr std::string_view appleNotSetUp = "Sign in with Apple is not set up in this build.";
+    static constexpr std::string_view googleNotSetUp = AccountText::googleNotSetUp;
+    static constexpr std::string_view appleNotSetUp = AccountText::appleNotSetUp;
 
     // auth outlives the model's operations (the application keeps it to the end).
     static std::shared_ptr<SignInModel> create(AuthService& auth, WorkContext context);

@@ -1,5 +1,7 @@
 #include "TessarontKit/account/TextChecks.h"
 
+#include "foundation/text/ICUText.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -8,7 +10,7 @@ namespace tessaront {
 bool TextChecks::looksLikeEmail(std::string_view text) {
     static const icu::UnicodeString pattern(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$");
     UErrorCode status = U_ZERO_ERROR;
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    auto unicode = ICUText::unicode(text);
     icu::RegexMatcher matcher(pattern, unicode, 0, status);
     if (U_FAILURE(status))
         return false;

@@ -12,8 +12,10 @@
 namespace tessaront::ComputersText {
 
 inline constexpr std::string_view lookingForTools = "Looking for Claude Code and Codex…";
+// No screen removes a computer from the account; what stops its agents is signing out.
 inline constexpr std::string_view note =
-    "The cloud gives this computer a token for your account only. You can disconnect it in Settings.";
+    "The cloud gives this computer a token for your account only. Agents run here only while you are signed in; "
+    "signing out stops them.";
 inline constexpr std::string_view stepLabel = "STEP 2 OF 2";
 inline constexpr std::string_view title = "Connect this computer";
 inline constexpr std::string_view explanation =

@@ -76,7 +76,7 @@ void ConnectModel::fail(const std::exception_ptr& error) {
     });
 }
 
-void ConnectModel::connect() {
+void ConnectModel::connect(std::function<void()> connected) {
     if (!buttonEnabled())
         return;
     update([](State& next) {
@@ -111,7 +111,7 @@ void ConnectModel::connect() {
                 self->m_runners->removeStale(previous, current, [next] { next(nullptr); });
             },
         },
-        [self](std::exception_ptr failure) {
+        [self, connected = std::move(connected)](std::exception_ptr failure) {
             if (failure) {
                 self->fail(failure);
                 return;
@@ -119,6 +119,8 @@ void ConnectModel::connect() {
             if (self->m_onConnected)
                 self->m_onConnected();
             self->update([](State& next) { next.busy = false; });
+            if (connected)
+                connected();
         });
 }
 

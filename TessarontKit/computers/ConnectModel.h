@@ -58,8 +58,9 @@ public:
     void appeared();
     // The screen went away: what it started for this showing is called off.
     void disappeared();
-    // The connect button.
-    void connect();
+    // The connect button; connected (when given) runs after a connection that succeeded, once
+    // the model no longer shows it under way.
+    void connect(std::function<void()> connected = {});
     // The open-at-login switch; shows the real state afterwards, also after a failure.
     void setOpenAtLogin(bool on);
 

@@ -15,7 +15,7 @@ PairingCode RunnerRepository::createPairingCode(const CancellationToken& cancel)
 }
 
 void RunnerRepository::remove(const std::string& runnerId, const CancellationToken& cancel) const {
-    m_api.send("DELETE", apiPath("/v1/runners/", runnerId), std::nullopt, cancel);
+    m_api.send("DELETE", ApiPath("/v1/runners").id(runnerId).text(), std::nullopt, cancel);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "TessarontKit/computers/RunnerStatus.h"
 
+#include "foundation/time/ISO8601.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -18,6 +20,15 @@ bool isRunnerOnline(const Runner& runner, Instant moment) {
         return false;
     auto seen = parseTimestamp(*runner.lastSeenAt);
     return seen && moment - *seen < runnerOnlineWindow;
+}
+
+Runner seenByItsOwnRunner(Runner runner, const std::optional<RunnerHeartbeat>& heartbeat) {
+    if (!heartbeat || heartbeat->runnerId != runner.id)
+        return runner;
+    auto listed = runner.lastSeenAt ? parseTimestamp(*runner.lastSeenAt) : std::nullopt;
+    if (!listed || *listed < heartbeat->at)
+        runner.lastSeenAt = ISO8601::format(heartbeat->at);
+    return runner;
 }
 
 std::string formatSeenTime(Instant seen, Instant now, const date::time_zone& zone, TimeOfDay timeOfDay) {

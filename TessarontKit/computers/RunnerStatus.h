@@ -2,9 +2,11 @@
 // longer detail line of the computers section.
 #pragma once
 
+#include "TessarontKit/hosting/RunnerHeartbeat.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "contracts/RunnerRecords.h"
 
+#include <optional>
 #include <string>
 
 namespace tessaront {
@@ -15,6 +17,10 @@ inline constexpr std::chrono::seconds runnerOnlineWindow{300};
 // True when lastSeenAt parses and moment is less than the window after it (a last contact after
 // moment counts as online).
 bool isRunnerOnline(const Runner& runner, Instant moment);
+// runner, last seen when its own runner on this computer last had a heartbeat answered when
+// that is later than the listed lastSeenAt (a list loaded a while ago ages while the runner
+// here goes on); as listed for any other computer, or without a heartbeat.
+Runner seenByItsOwnRunner(Runner runner, const std::optional<RunnerHeartbeat>& heartbeat);
 // Whether a seen time carries the time of day when it is not today's.
 enum class TimeOfDay { without, with };
 // When a computer was last seen, as of now in zone: "HH:mm" on the same day; "yesterday" (with

@@ -141,26 +141,22 @@ namespace {
 struct HeaderParts {
     std::optional<std::string> name;
     std::optional<std::string> prefix;
+    // A colon with no name before it (":Bearer"): no header at all, and refused.
+    bool nameMissing = false;
 };
 
 HeaderParts readHeader(const std::string& field) {
     auto header = trimmedOfSpaces(field);
     if (header.empty() || asciiLower(header) == "authorization: bearer")
         return {};
-    std::vector<std::string> parts;
     auto colon = header.find(':');
-    std::string first = colon == std::string::npos ? header : header.substr(0, colon);
-    if (!first.empty())
-        parts.push_back(first);
-    if (colon != std::string::npos && colon + 1 < header.size())
-        parts.push_back(header.substr(colon + 1));
-    for (auto& part : parts)
-        part = trimmedOfSpaces(part);
-    if (parts.empty() || parts[0].empty())
-        return {};
-    HeaderParts result{parts[0], std::nullopt};
-    if (parts.size() > 1 && !parts[1].empty())
-        result.prefix = parts[1];
+    auto name = trimmedOfSpaces(colon == std::string::npos ? header : header.substr(0, colon));
+    if (name.empty())
+        return {.nameMissing = true};
+    HeaderParts result{name, std::nullopt};
+    if (colon != std::string::npos)
+        if (auto prefix = trimmedOfSpaces(header.substr(colon + 1)); !prefix.empty())
+            result.prefix = prefix;
     return result;
 }
 
@@ -190,7 +186,7 @@ std::optional<std::string> ConnectorKeyForm::refusal(bool needsEnv) const {
     if (needsEnv)
         return std::nullopt;
     auto parts = readHeader(header);
-    if (parts.name && !ConnectionForms::isHeaderName(*parts.name))
+    if (parts.nameMissing || (parts.name && !ConnectionForms::isHeaderName(*parts.name)))
         return "A header name is letters, digits and - (no spaces or other marks), such as X-Api-Key.";
     if (parts.prefix && hasControl(*parts.prefix))
         return "The header's prefix holds a control character.";

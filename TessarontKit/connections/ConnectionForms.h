@@ -55,7 +55,8 @@ struct ConnectorKeyForm {
     std::string env;
 
     // The header field read by the header rule; none and none is the default
-    // "Authorization: Bearer".
+    // "Authorization: Bearer". A field with nothing before its colon (":Bearer") names no header
+    // and is refused.
     std::optional<std::string> headerName() const;
     std::optional<std::string> headerPrefix() const;
     // The trimmed env, none when empty.
@@ -64,9 +65,10 @@ struct ConnectorKeyForm {
     std::string trimmedKey() const;
 
     // Why what was typed cannot be stored, in words for the user; none when it can. A header name
-    // is HTTP token characters only, a key and a prefix hold no control characters (a line break
-    // would start a header of its own), and an environment variable is a plain name that does not
-    // change how a program starts. needsEnv: the key goes to a server started as a command.
+    // is there before any colon and is HTTP token characters only, a key and a prefix hold no
+    // control characters (a line break would start a header of its own), and an environment
+    // variable is a plain name that does not change how a program starts. needsEnv: the key goes
+    // to a server started as a command.
     std::optional<std::string> refusal(bool needsEnv) const;
     // A key is typed, a needed variable is named, and nothing is refused.
     bool canSave(bool needsEnv) const;

@@ -115,7 +115,8 @@ std::string statusText(const Connector& connector) {
     return counted(connector.tools.size(), connector.kind == ConnectorKind::mcp ? "tool" : "operation");
 }
 
-std::string summary(const Connector& connector, const std::optional<std::string>& computer) {
+std::string summary(const Connector& connector, const std::optional<std::string>& computer, Instant now,
+                    const date::time_zone& zone) {
     std::string text = kindTitle(connector.kind);
     if (connector.status == ConnectorStatus::pending)
         return text + middleDot + "waiting for " + computerName(computer) + " to read the " +
@@ -124,8 +125,10 @@ std::string summary(const Connector& connector, const std::optional<std::string>
         return text + middleDot + "waiting for you to sign in";
     if (connector.status == ConnectorStatus::failed)
         return text + middleDot + "could not read the tools";
-    if (connector.refreshedAt)
-        return text + middleDot + "tools refreshed " + connector.refreshedAt->substr(0, 10);
+    if (connector.refreshedAt) {
+        auto ago = relativeTime(*connector.refreshedAt, now, zone);
+        return text + middleDot + "tools refreshed " + (ago.empty() ? connector.refreshedAt->substr(0, 10) : ago);
+    }
     return text;
 }
 
@@ -181,6 +184,10 @@ TitledText signInElsewhereText(const Connector& connector, const std::optional<s
     auto name = computerName(computer);
     return {"Sign in on " + name, "Open Tessaront on " + name + " and choose Sign in to " + connector.name +
                                       " there. The sign-in stays on that computer: the cloud never sees it."};
+}
+
+std::string keyNotForgotten(std::string_view why) {
+    return "The connection was removed, but its key is still in the keyring on this computer. " + std::string(why);
 }
 
 }

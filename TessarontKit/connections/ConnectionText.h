@@ -3,6 +3,7 @@
 // name of the computer that runs the agents.
 #pragma once
 
+#include "TessarontKit/service/Timestamps.h"
 #include "contracts/ConnectorRecords.h"
 
 #include <cstddef>
@@ -42,8 +43,11 @@ Tone statusTone(const Connector& connector);
 // "Reading tools…", "Sign in needed", "Could not read tools", else the count of tools
 // ("tool" for MCP, "operation" for every other kind).
 std::string statusText(const Connector& connector);
-// The kind's title and where the connection stands.
-std::string summary(const Connector& connector, const std::optional<std::string>& computer);
+// The kind's title and where the connection stands; a ready connection's last refresh of its
+// tools as long ago as of now in zone ("tools refreshed 5 min ago"), its date when it reads as no
+// time.
+std::string summary(const Connector& connector, const std::optional<std::string>& computer, Instant now,
+                    const date::time_zone& zone);
 
 ToolMode groupMode(const Connector& connector, const ToolGroup& group);
 // The connection's tools of group, in its order.
@@ -70,5 +74,9 @@ struct TitledText {
 };
 // What the runner card says when another computer has to sign in.
 TitledText signInElsewhereText(const Connector& connector, const std::optional<std::string>& computer);
+
+// The message line after a removal the service made while this computer's keyring could not
+// forget the connection's key, with the keyring's own sentence why.
+std::string keyNotForgotten(std::string_view why);
 
 }

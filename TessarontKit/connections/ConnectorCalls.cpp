@@ -1,9 +1,11 @@
 #include "TessarontKit/connections/ConnectorCalls.h"
 
+#include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/ConnectorKeys.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/ApiPath.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/ErrorText.h"
 
 #include <algorithm>
 
@@ -11,13 +13,12 @@ namespace tessaront::ConnectorCalls {
 
 namespace {
 
-std::string connectorsPath(const std::string& projectId) {
-    return apiPath("/v1/projects/", projectId, "/connectors");
+ApiPath connectorsPath(const std::string& projectId) {
+    return ApiPath("/v1/projects").id(projectId).fixed("connectors");
 }
 
-std::string connectorPath(const std::string& projectId, const std::string& connectorId,
-                          std::string_view rest = {}) {
-    return apiPath(connectorsPath(projectId) + "/", connectorId, rest);
+ApiPath connectorPath(const std::string& projectId, const std::string& connectorId) {
+    return connectorsPath(projectId).id(connectorId);
 }
 
 }
@@ -28,13 +29,13 @@ ConnectorSuggestionList suggestions(const ApiClient& api, const CancellationToke
 
 Connector create(const ApiClient& api, const std::string& projectId, const ConnectorInput& input,
                  const CancellationToken& cancel) {
-    auto path = connectorsPath(projectId);
+    auto path = connectorsPath(projectId).text();
     return decode<Connector>(api.send("POST", path, encode(input), cancel));
 }
 
 Connector update(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
                  const ConnectorSettings& settings, const CancellationToken& cancel) {
-    auto path = connectorPath(projectId, connectorId);
+    auto path = connectorPath(projectId, connectorId).text();
     return decode<Connector>(api.send("PUT", path, encode(settings, KeyOrder::sorted), cancel));
 }
 
@@ -94,20 +95,25 @@ Connector confirmAllTools(const ApiClient& api, const std::string& projectId, co
 
 Connector refresh(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
                   const CancellationToken& cancel) {
-    auto path = connectorPath(projectId, connectorId, "/refresh");
+    auto path = connectorPath(projectId, connectorId).fixed("refresh").text();
     return decode<Connector>(api.send("POST", path, std::nullopt, cancel));
 }
 
 void remove(const ApiClient& api, const std::string& projectId, const std::string& connectorId,
             const CancellationToken& cancel) {
-    auto path = connectorPath(projectId, connectorId);
+    auto path = connectorPath(projectId, connectorId).text();
     api.send("DELETE", path, std::nullopt, cancel);
 }
 
-void removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
-                      const std::string& connectorId, const CancellationToken& cancel) {
+std::optional<std::string> removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
+                                            const std::string& connectorId, const CancellationToken& cancel) {
     remove(api, projectId, connectorId, cancel);
-    keys.forget(connectorId);
+    try {
+        keys.forget(connectorId);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return ConnectionText::keyNotForgotten(shortErrorText(error));
+    }
 }
 
 }

@@ -17,7 +17,7 @@ class ApiClient;
 class ConnectorKeys;
 
 // Every call throws the client's failures and RecordError for an answer that does not decode,
-// unchanged. Project and connector ids each go into the path as one encoded segment (apiPath).
+// unchanged. Project and connector ids each go into the path as one encoded segment (ApiPath).
 // Change bodies are written with their keys sorted at every level.
 namespace ConnectorCalls {
 
@@ -49,10 +49,11 @@ void remove(const ApiClient& api, const std::string& projectId, const std::strin
             const CancellationToken& cancel = {});
 
 // remove, then what this computer keeps for the connection (its key, allowed command and
-// sign-in), so nothing of a removed connection outlives it here. A failed removal forgets nothing;
-// the keyring's failures after a removal pass through.
-void removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
-                      const std::string& connectorId, const CancellationToken& cancel = {});
+// sign-in), so nothing of a removed connection outlives it here. A failed removal throws and
+// forgets nothing. Once the service has removed it, the removal stands: a keyring that cannot
+// forget (locked, absent) is no failure of the call but its words, returned; none when all went.
+std::optional<std::string> removeEverywhere(const ApiClient& api, ConnectorKeys& keys, const std::string& projectId,
+                                            const std::string& connectorId, const CancellationToken& cancel = {});
 
 // The bodies, as sent.
 ConnectorSettings groupModeSettings(const ToolGroup& group, const ToolMode& mode);

@@ -19,16 +19,27 @@ std::string lowered(std::string text) {
 
 bool mayOpen(std::string_view address) { return connectionWebURL(address).has_value(); }
 
-bool mayFetch(std::string_view address) {
+bool mayFetch(std::string_view address, Sources sources) {
     auto url = connectionWebURL(address);
     if (!url)
         return false;
-    auto scheme = lowered(url->scheme);
-    return scheme == "https" || URLRules::isLoopbackHost(lowered(url->host));
+    bool here = URLRules::isLoopbackHost(lowered(url->host));
+    if (sources == Sources::loopbackForTests && here)
+        return true;
+    return lowered(url->scheme) == "https" && !here;
 }
 
-std::optional<std::string> fetch(Transport& transport, const std::string& address, const CancellationToken& cancel) {
-    if (!mayFetch(address))
+bool mayDecode(std::int64_t width, std::int64_t height, Decoding decoding) {
+    if (width < 1 || height < 1)
+        return false;
+    auto limit = decoding == Decoding::scaledWhileRead ? maxPixels : maxWholePixels;
+    // Each side alone within the limit first, so the product cannot overflow.
+    return width <= limit && height <= limit && width * height <= limit;
+}
+
+std::optional<std::string> fetch(Transport& transport, const std::string& address, const CancellationToken& cancel,
+                                 Sources sources) {
+    if (!mayFetch(address, sources))
         return std::nullopt;
     HTTPRequest request;
     request.url = address;

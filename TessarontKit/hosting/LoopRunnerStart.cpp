@@ -1,6 +1,7 @@
 #include "TessarontKit/hosting/LoopRunnerStart.h"
 
 #include "contracts/Enumerations.h"
+#include "contracts/Records.h"
 #include "foundation/net/HTTPClient.h"
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 #include "TessarontRunner/agents/CodexAgent.h"
@@ -15,17 +16,57 @@
 #include "TessarontRunner/loop/RunnerLoop.h"
 #include "foundation/system/Environment.h"
 
+#include <atomic>
+#include <limits>
 
 namespace tessaront {
 
 namespace {
 
+// The runner's calls as they are, noting when the cloud last answered a heartbeat: the runner's
+// own word that this computer is online, which the screens trust over an older list.
+class HeartbeatNoting final : public RunnerAPI {
+public:
+    explicit HeartbeatNoting(RunnerAPI& api) : m_api(api) {}
+
+    std::optional<std::chrono::system_clock::time_point> last() const {
+        auto ticks = m_last.load();
+        if (ticks == none)
+            return std::nullopt;
+        return std::chrono::system_clock::time_point(std::chrono::system_clock::duration(ticks));
+    }
+
+    PauseState heartbeat(const Heartbeat& heartbeat, std::stop_token stop) override {
+        auto answer = m_api.heartbeat(heartbeat, stop);
+        m_last.store(std::chrono::system_clock::now().time_since_epoch().count());
+        return answer;
+    }
+    ClaimJobResponse claim(std::stop_token stop) override { return m_api.claim(stop); }
+    void result(std::string_view jobId, const JSON& result, std::stop_token stop) override {
+        m_api.result(jobId, result, stop);
+    }
+    PendingConnectorList connectors(std::stop_token stop) override { return m_api.connectors(stop); }
+    void tools(std::string_view projectId, std::string_view connectorId, const ConnectorDiscovery& discovery,
+               std::stop_token stop) override {
+        m_api.tools(projectId, connectorId, discovery, stop);
+    }
+    bool progress(std::string_view jobId, const JobProgress& progress, std::stop_token stop) override {
+        return m_api.progress(jobId, progress, stop);
+    }
+
+private:
+    static constexpr std::chrono::system_clock::rep none = std::numeric_limits<std::chrono::system_clock::rep>::min();
+
+    RunnerAPI& m_api;
+    std::atomic<std::chrono::system_clock::rep> m_last{none};
+};
+
 class LoopRunnerStart final : public RunnerStart {
 public:
     LoopRunnerStart(const RunnerComposition::StartPieces& pieces, const Credentials& credentials)
-        : m_api(credentials.apiUrl, credentials.token, pieces.client), m_executor(executorSetup(pieces)),
-          m_discoverer(ConnectorDiscoverer::standard(pieces.secrets)),
-          m_loop(m_api, m_executor, pieces.version, RunnerPlatform::linux.rawValue(),
+        : m_api(credentials.apiUrl, credentials.token, pieces.client), m_noting(m_api),
+          m_executor(executorSetup(pieces)), m_discoverer(ConnectorDiscoverer::standard(pieces.secrets)),
+          m_loop(m_noting, m_executor, pieces.version, RunnerPlatform::linux.rawValue(),
                  [this](const PendingConnector& connector, std::stop_token stop) { return m_discoverer.discover(connector, stop); },
                  [&checks = pieces.checks](std::stop_token stop) { return checks.statuses(stop); }, pieces.log) {}
 
@@ -36,6 +77,7 @@ public:
     }
     bool stop(std::chrono::milliseconds limit) override { return m_loop.stop(limit); }
     bool isBusy() const override { return m_loop.isBusy(); }
+    std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const override { return m_noting.last(); }
 
 private:
     static JobExecutor::Setup executorSetup(const RunnerComposition::StartPieces& pieces) {
@@ -53,6 +95,7 @@ private:
     }
 
     HTTPRunnerAPI m_api;
+    HeartbeatNoting m_noting;
     JobExecutor m_executor;
     ConnectorDiscoverer m_discoverer;
     RunnerLoop m_loop; // last: stopped before the pieces it borrows go

@@ -280,16 +280,15 @@ void RunnerHost::stop() {
     m_running.set(false);
 }
 
-void RunnerHost::forgetAccount(std::vector<std::string> connectionIds, std::function<void()> done) {
+void RunnerHost::forgetAccount(std::function<void()> done) {
     stop();
     auto store = m_credentials;
     auto& secrets = m_services.secrets;
     std::weak_ptr<RunnerHost> weak = weak_from_this();
     m_scope.run(
-        [store, &secrets, connectionIds = std::move(connectionIds)](const CancellationToken&) {
+        [store, &secrets](const CancellationToken&) {
             store.clear();
-            for (const auto& id : connectionIds)
-                secrets.remove(ConnectorSecrets::service, id);
+            ConnectorSecrets(secrets).removeAll();
         },
         [weak, done = std::move(done)](Outcome<void> outcome) {
             auto host = weak.lock();
@@ -340,5 +339,15 @@ void RunnerHost::pair(std::string code, std::function<void(Outcome<void>)> done)
 }
 
 bool RunnerHost::agentsWorking() const { return m_running.get() && m_start && m_start->isBusy(); }
+
+std::optional<RunnerHeartbeat> RunnerHost::heartbeat() const {
+    const auto& status = m_status.get();
+    if (!m_running.get() || !m_start || !status || !status->runnerId)
+        return std::nullopt;
+    auto at = m_start->lastHeartbeat();
+    if (!at)
+        return std::nullopt;
+    return RunnerHeartbeat{*status->runnerId, *at};
+}
 
 }

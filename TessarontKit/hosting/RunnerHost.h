@@ -10,6 +10,7 @@
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/Outcome.h"
 #include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/hosting/RunnerHeartbeat.h"
 #include "contracts/RunnerRecords.h"
 #include "TessarontRunner/loop/CredentialStore.h"
 
@@ -51,7 +52,11 @@ public:
     virtual bool stop(std::chrono::milliseconds limit) = 0;
     // Whether a job is in progress; safe from the GUI thread.
     virtual bool isBusy() const = 0;
+    // When the cloud last answered one of its heartbeats; none before the first. Safe from the
+    // GUI thread.
+    virtual std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const = 0;
 };
+
 
 class RunnerHost : public std::enable_shared_from_this<RunnerHost> {
 public:
@@ -120,11 +125,14 @@ public:
     void ensurePathReady(std::function<void()> done);
     // A job of the running runner is in progress.
     bool agentsWorking() const;
+    // The running runner's last answered heartbeat; none while it is stopped or has had none.
+    std::optional<RunnerHeartbeat> heartbeat() const;
     // The account was deleted: nothing can use this computer's runner credentials or the
-    // connection secrets of its projects again, so the runner stops and the keyring forgets
-    // them (off the GUI thread). done runs on the GUI thread afterwards, also when the keyring
-    // failed (written to the runner log).
-    void forgetAccount(std::vector<std::string> connectionIds, std::function<void()> done = {});
+    // connection secrets it keeps again, so the runner stops and the keyring forgets them (off
+    // the GUI thread): every connection record the keyring holds, whatever project list was
+    // loaded. done runs on the GUI thread afterwards, also when the keyring failed (written to
+    // the runner log).
+    void forgetAccount(std::function<void()> done = {});
     // Every start and stop moves it; loop ends of older generations change nothing.
     std::int64_t generation() const { return m_generation; }
 

@@ -19,6 +19,11 @@ std::optional<std::int64_t> wide(std::optional<std::size_t> index) {
     return std::int64_t(*index);
 }
 
+// A held call's first option allows it; any other picked option declines it.
+bool declinesHeldCall(const Escalation& escalation, std::optional<std::size_t> picked) {
+    return escalation.toolCall && picked && *picked > 0 && *picked < escalation.options.size();
+}
+
 EscalationAnswerKind kindOf(Control control) {
     switch (control) {
     case Control::approve: return EscalationAnswerKind::approve;
@@ -72,9 +77,19 @@ std::optional<std::string> noteText(std::string_view note) {
     return text;
 }
 
-EscalationAnswer answerOf(Control control, std::string_view note, std::optional<std::size_t> picked) {
+EscalationAnswer answerOf(const Escalation& escalation, Control control, std::string_view note,
+                          std::optional<std::size_t> picked) {
     bool withPick = control == Control::approve || control == Control::edit;
-    return EscalationAnswer{kindOf(control), noteText(note), withPick ? wide(picked) : std::nullopt};
+    auto kind = kindOf(control);
+    if (control == Control::approve && declinesHeldCall(escalation, picked))
+        kind = EscalationAnswerKind::reject;
+    return EscalationAnswer{kind, noteText(note), withPick ? wide(picked) : std::nullopt};
+}
+
+std::string approveLabel(const Escalation& escalation, std::optional<std::size_t> picked) {
+    if (escalation.toolCall && picked && *picked < escalation.options.size())
+        return escalation.options[*picked].label;
+    return std::string(InboxText::approve);
 }
 
 bool asksForText(Control control, std::string_view note) {

@@ -35,7 +35,14 @@ std::optional<std::size_t> factsOption(const Escalation& escalation, std::option
 // The note as it is sent: trimmed of white space and line breaks; none when nothing is left.
 std::optional<std::string> noteText(std::string_view note);
 // What a control of the bar sends with the note and the pick (the pick only with Approve and Edit).
-EscalationAnswer answerOf(Control control, std::string_view note, std::optional<std::size_t> picked);
+// A held tool call's options are the guard's two, the first allowing the call and the second
+// declining it: Approve with the declining one picked sends a rejection with that pick, so a call
+// the person chose not to allow is never approved.
+EscalationAnswer answerOf(const Escalation& escalation, Control control, std::string_view note,
+                          std::optional<std::size_t> picked);
+// The words of the bar's Approve: "Approve"; for a held tool call with an option picked, that
+// option's label ("Allow once", "Do not allow"), so the button says what it sends.
+std::string approveLabel(const Escalation& escalation, std::optional<std::size_t> picked);
 // Edit and Respond with an empty note ask for the text in the answer sheet instead of sending.
 bool asksForText(Control control, std::string_view note);
 // The answer of the sheet's Send: the text exactly as typed, the pick only for an edit.

@@ -17,7 +17,7 @@ std::vector<Project> InboxRepository::projects(const CancellationToken& cancel) 
 
 Escalation InboxRepository::answer(const std::string& escalationId, const EscalationAnswer& answer,
                                    const CancellationToken& cancel) const {
-    auto path = apiPath("/v1/escalations/", escalationId, "/answer");
+    auto path = ApiPath("/v1/escalations").id(escalationId).fixed("answer").text();
     return decode<Escalation>(m_api.send("POST", path, encode(answer), cancel));
 }
 
@@ -32,7 +32,7 @@ Device InboxRepository::registerDevice(const std::string& token, const DevicePla
 }
 
 void InboxRepository::unregisterDevice(const std::string& deviceId, const CancellationToken& cancel) const {
-    auto path = apiPath("/v1/devices/", deviceId);
+    auto path = ApiPath("/v1/devices").id(deviceId).text();
     try {
         m_api.send("DELETE", path, std::nullopt, cancel);
     } catch (const ApiError& error) {

@@ -1,12 +1,13 @@
 #include "TessarontKit/inbox/InboxText.h"
 
+#include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/service/ServiceFailure.h"
+#include "foundation/json/JSON.h"
 #include "foundation/net/URLQuery.h"
 #include "foundation/net/URLReader.h"
+#include "foundation/text/ICUText.h"
+#include "foundation/text/TextCase.h"
 #include "foundation/text/TextUnits.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <vector>
@@ -15,32 +16,55 @@ namespace tessaront {
 
 namespace {
 
-icu::UnicodeString unicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 // Trimmed of spaces and tabs and lower-cased, as labels and recommendations compare.
 std::string normalised(std::string_view text) {
-    auto lowered = unicode(TextUnits::trimmedOfBlanks(text));
-    lowered.toLower(icu::Locale::getRoot());
-    return utf8(lowered);
+    return TextCase::lower(TextUnits::trimmedOfBlanks(text));
+}
+
+// Appends value at depth: an array or object that holds something one element or member a line,
+// each indented two spaces deeper than its brackets; anything else as its canonical text.
+void writeIndented(const JSON& value, std::size_t depth, std::string& out) {
+    auto newLine = [&out](std::size_t level) {
+        out += '\n';
+        out.append(level * 2, ' ');
+    };
+    if (const auto* array = value.arrayValue(); array && !array->empty()) {
+        out += '[';
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            out += i == 0 ? "" : ",";
+            newLine(depth + 1);
+            writeIndented((*array)[i], depth + 1, out);
+        }
+        newLine(depth);
+        out += ']';
+        return;
+    }
+    if (const auto* object = value.objectValue(); object && !object->empty()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : *object) {
+            out += first ? "" : ",";
+            first = false;
+            newLine(depth + 1);
+            writeJSONString(key, out);
+            out += ": ";
+            writeIndented(member, depth + 1, out);
+        }
+        newLine(depth);
+        out += '}';
+        return;
+    }
+    writeJSON(value, out);
 }
 
 // The first character in upper case, the rest as it is.
 std::string firstUpper(std::string_view text) {
-    auto whole = unicode(text);
+    auto whole = ICUText::unicode(text);
     if (whole.isEmpty())
         return "";
     auto firstLength = U16_IS_LEAD(whole.charAt(0)) && whole.length() > 1 ? 2 : 1;
-    icu::UnicodeString first(whole, 0, firstLength);
-    first.toUpper(icu::Locale::getRoot());
-    return utf8(first) + utf8(icu::UnicodeString(whole, firstLength));
+    return TextCase::upper(ICUText::utf8(icu::UnicodeString(whole, 0, firstLength))) +
+           ICUText::utf8(icu::UnicodeString(whole, firstLength));
 }
 
 std::vector<std::string> pathComponents(std::string_view path) {
@@ -141,6 +165,9 @@ std::string InboxText::evidenceLabel(std::string_view text) {
 }
 
 std::string InboxText::roleLabel(std::string_view role) {
+    // A role of the library goes by the name the library gives it ("PM", "User voice").
+    if (std::ranges::find(roleLibrary, role, &LibraryRole::role) != roleLibrary.end())
+        return roleTitle(role);
     std::string spaced(role);
     std::replace(spaced.begin(), spaced.end(), '-', ' ');
     std::replace(spaced.begin(), spaced.end(), '_', ' ');
@@ -185,11 +212,23 @@ NotificationText InboxText::notification(const Escalation& escalation, std::stri
 NotificationText InboxText::notificationWithoutEscalation() { return {"Tessaront", "A decision needs you."}; }
 
 std::optional<std::string> InboxText::toolCallLine(const Escalation& escalation) {
-    if (!escalation.toolCall)
+    if (!escalation.toolCall || escalation.status != EscalationStatus::open)
         return std::nullopt;
     const auto& call = *escalation.toolCall;
     const auto& server = call.connectorName.empty() ? call.connectorId : call.connectorName;
     return "Approve lets the agent call " + call.tool + " on " + server + ".";
+}
+
+std::string InboxText::toolCallArguments(const Escalation& escalation) {
+    if (!escalation.toolCall)
+        return "";
+    const auto& text = escalation.toolCall->arguments;
+    auto value = parseJSON(text);
+    if (!value)
+        return text;
+    std::string out;
+    writeIndented(*value, 0, out);
+    return out;
 }
 
 std::string_view InboxText::emptyTitle(InboxFilter filter) {

@@ -70,9 +70,14 @@ inline constexpr std::string_view sheetTextName = "Answer";
 inline constexpr std::string_view cancel = "Cancel";
 inline constexpr std::string_view send = "Send";
 
-// For a held tool call, what Approve lets through: "Approve lets the agent call <tool> on
-// <server>."; none for any other escalation. Shown wherever a one-click Approve is offered.
+// For a held tool call that is still open, what Approve lets through: "Approve lets the agent
+// call <tool> on <server>."; none for any other escalation and once it is answered. Shown
+// wherever a one-click Approve is offered.
 std::optional<std::string> toolCallLine(const Escalation& escalation);
+// A held tool call's arguments for people to read: the JSON indented by two spaces a level, one
+// member or element a line; the text as it came when it is no JSON (cut short, for one). Empty
+// for an escalation without a tool call.
+std::string toolCallArguments(const Escalation& escalation);
 // The empty list's title: "No answers yet" under Answered, else "Nothing needs you".
 std::string_view emptyTitle(InboxFilter filter);
 // "Yes" or "No".
@@ -103,7 +108,8 @@ std::optional<EvidenceLink> evidenceLink(const Escalation& escalation);
 std::optional<std::string> openableURL(std::string_view text);
 // "PR #<n>" for a pull or merge request URL, else the URL's host, else the text itself.
 std::string evidenceLabel(std::string_view text);
-// "-" and "_" as blanks, the first character in upper case.
+// The role library's name of the role ("PM"); for a key the library does not have, "-" and "_"
+// as blanks and the first character in upper case.
 std::string roleLabel(std::string_view role);
 // Why this answer may not be sent: an edit or respond answer needs a text beyond blanks.
 std::optional<std::string> answerProblem(const EscalationAnswer& answer);

@@ -1,5 +1,6 @@
 #include "TessarontKit/journal/JournalModel.h"
 
+#include "TessarontKit/journal/JournalCalls.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 
 #include <unordered_set>

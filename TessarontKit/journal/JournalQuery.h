@@ -1,9 +1,7 @@
-// JournalQuery: what the journal asks the service for (the tab, the project and the role it is
-// filtered by) and the one page call over the project repository's client.
+// JournalQuery: what the journal asks the service for: the tab, the project and the role it is
+// filtered by.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
-#include "TessarontKit/projects/ProjectRepository.h"
 #include "contracts/JournalRecords.h"
 
 #include <array>
@@ -39,16 +37,5 @@ enum class JournalPageWanted { first, following };
 
 // The query key the service reads as the role filter.
 inline constexpr std::string_view journalRoleKey = "role";
-
-// "/v1/journal" with the parameters kind, projectId, role and before, in that order, each only
-// when set (an empty value still sends its key). Values are percent-encoded but for ASCII
-// letters, digits and - . _ ! $ ' ( ) * , ; @, so no value can start a parameter of its own.
-std::string journalPath(const JournalFilter& filter, const std::optional<std::string>& before);
-
-namespace JournalCalls {
-// GET one page. Throws what the client throws, and RecordError for an answer that does not decode.
-JournalPage page(const ProjectRepository& repository, const JournalFilter& filter,
-                 const std::optional<std::string>& before, const CancellationToken& cancel = {});
-}
 
 }

@@ -4,6 +4,7 @@
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace tessaront {
@@ -109,7 +110,12 @@ void ProjectPageModel::loadProject() {
 void ProjectPageModel::selectTab(ProjectTab tab) {
     if (state().tab == tab)
         return;
-    update([tab](State& next) { next.tab = tab; });
+    // The message line speaks of what was done on the tab it was shown on ("One run is
+    // queued.", "Sent. Roles answer in the journal."); another tab does not carry it along.
+    update([tab](State& next) {
+        next.tab = tab;
+        next.message.reset();
+    });
     loadTab();
 }
 
@@ -307,13 +313,20 @@ template <typename Call>
 void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
     beginUpdate(&State::message);
     this->call(
-        [call = std::move(call)](const CancellationToken& cancel) -> std::optional<Connector> { return call(cancel); },
-        [this, connectorId](State& next, std::optional<Connector>& connector) {
+        [call = std::move(call)](const CancellationToken& cancel) -> ConnectorChange {
+            if constexpr (std::is_same_v<decltype(call(cancel)), ConnectorChange>)
+                return call(cancel);
+            else
+                return {call(cancel), std::nullopt};
+        },
+        [this, connectorId](State& next, ConnectorChange& change) {
             --next.updates;
+            if (change.note)
+                next.message = *change.note;
             if (!next.project)
                 return;
             wrote(m_projectReads);
-            next.project = replacingConnector(*next.project, connectorId, connector);
+            next.project = replacingConnector(*next.project, connectorId, change.connector);
             ++next.projectVersion;
         },
         [this](const std::optional<std::string>& words) {
@@ -345,11 +358,12 @@ ConnectionActions ProjectPageModel::connectionActions() {
     actions.remove = with([api, id](ProjectPageModel& self, const Connector& connector) {
         auto* keys = self.m_keys;
         self.connectorAction(connector.id, [api, id, keys, connector = connector.id](const CancellationToken& cancel) {
+            ConnectorChange removed;
             if (keys)
-                ConnectorCalls::removeEverywhere(api, *keys, id, connector, cancel);
+                removed.note = ConnectorCalls::removeEverywhere(api, *keys, id, connector, cancel);
             else
                 ConnectorCalls::remove(api, id, connector, cancel);
-            return std::optional<Connector>();
+            return removed;
         });
     });
     actions.groupMode = with([api, id](ProjectPageModel& self, const Connector& connector, const ToolGroup& group,

@@ -94,7 +94,14 @@ public:
 private:
     ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
                      std::function<void()> onSignedOut, ConnectorKeys* keys);
-    // One connector call for the connection of connectorId; its answer replaces the connection.
+    // What a connector call gives: the connection as the service now has it (none: removed), and
+    // what went wrong on this computer after the service's change, for the message line.
+    struct ConnectorChange {
+        std::optional<Connector> connector;
+        std::optional<std::string> note;
+    };
+    // One connector call for the connection of connectorId (giving the connection, or a whole
+    // change); its answer replaces the connection.
     template <typename Call>
     void connectorAction(std::string connectorId, Call call);
     void loadSuggestions();

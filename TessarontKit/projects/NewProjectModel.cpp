@@ -3,7 +3,6 @@
 #include "TessarontKit/projects/ProjectCalls.h"
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/service/ServiceFailure.h"
-#include "foundation/net/URLRules.h"
 #include "foundation/text/TextUnits.h"
 
 namespace tessaront {
@@ -24,16 +23,6 @@ Failure failure(const std::exception_ptr& error) {
     return Failure::shown(std::string(ProjectCalls::noConnection));
 }
 
-}
-
-std::optional<std::string> webhookAddress(std::string_view baseURL, std::string_view projectId) {
-    auto segment = URLRules::pathSegment(projectId);
-    if (!segment)
-        return std::nullopt;
-    auto first = baseURL.find_first_not_of('/');
-    auto last = baseURL.find_last_not_of('/');
-    auto base = first == std::string_view::npos ? std::string_view() : baseURL.substr(first, last - first + 1);
-    return std::string(base) + "/v1/events/" + *segment;
 }
 
 NewProjectModel::NewProjectModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut)

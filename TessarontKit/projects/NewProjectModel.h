@@ -73,10 +73,6 @@ Failure failure(const std::exception_ptr& error);
 
 }
 
-// Where the person's product posts its events: the base URL without slashes at its ends, then
-// "/v1/events/" and the project id as one encoded segment. None for an id that can be no segment.
-std::optional<std::string> webhookAddress(std::string_view baseURL, std::string_view projectId);
-
 class NewProjectModel : public ModelFrame<NewProjectState> {
 public:
     using State = NewProjectState;

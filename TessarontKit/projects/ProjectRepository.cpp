@@ -2,18 +2,19 @@
 
 #include "TessarontKit/service/ApiPath.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/net/URLRules.h"
 
 #include <algorithm>
 
 namespace tessaront {
 
 Project ProjectRepository::get(const std::string& projectId, const CancellationToken& cancel) const {
-    return decode<Project>(m_api.send("GET", apiPath("/v1/projects/", projectId), std::nullopt, cancel));
+    return decode<Project>(m_api.send("GET", ApiPath("/v1/projects").id(projectId).text(), std::nullopt, cancel));
 }
 
 Project ProjectRepository::update(const std::string& projectId, const ProjectInput& input,
                                   const CancellationToken& cancel) const {
-    return decode<Project>(m_api.send("PUT", apiPath("/v1/projects/", projectId), encode(input), cancel));
+    return decode<Project>(m_api.send("PUT", ApiPath("/v1/projects").id(projectId).text(), encode(input), cancel));
 }
 
 CreatedProject ProjectRepository::create(const ProjectInput& input, const CancellationToken& cancel) const {
@@ -22,8 +23,17 @@ CreatedProject ProjectRepository::create(const ProjectInput& input, const Cancel
 
 RunQueued ProjectRepository::run(const std::string& projectId, const std::optional<std::string>& role,
                                  const CancellationToken& cancel) const {
-    auto path = apiPath("/v1/projects/", projectId, "/runs");
+    auto path = ApiPath("/v1/projects").id(projectId).fixed("runs").text();
     return decode<RunQueued>(m_api.send("POST", path, encode(RunRequest{role}), cancel));
+}
+
+std::optional<std::string> webhookAddress(std::string_view baseURL, std::string_view projectId) {
+    if (!URLRules::pathSegment(projectId))
+        return std::nullopt;
+    auto first = baseURL.find_first_not_of('/');
+    auto last = baseURL.find_last_not_of('/');
+    auto base = first == std::string_view::npos ? std::string_view() : baseURL.substr(first, last - first + 1);
+    return std::string(base) + ApiPath("/v1/events").id(projectId).text();
 }
 
 ProjectInput projectInput(const Project& project) {

@@ -9,11 +9,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaront {
 
 // Every call throws the client's failures and RecordError for an answer that does not decode,
-// unchanged. Project ids are one encoded path segment (see apiPath).
+// unchanged. Project ids are one encoded path segment (ApiPath).
 class ProjectRepository {
 public:
     explicit ProjectRepository(ApiClient api) : m_api(std::move(api)) {}
@@ -33,6 +34,10 @@ public:
 private:
     ApiClient m_api;
 };
+
+// Where the person's product posts its events: the base URL without slashes at its ends, then
+// "/v1/events/" and the project id as one encoded segment. None for an id that can be no segment.
+std::optional<std::string> webhookAddress(std::string_view baseURL, std::string_view projectId);
 
 // The body that keeps every setting of project: its lists always sent (an absent one empty),
 // "paused" only when it is true, the rest as they are.

@@ -1,31 +1,14 @@
 #include "TessarontKit/projects/ProjectText.h"
 
 #include "foundation/text/Graphemes.h"
+#include "foundation/text/TextCase.h"
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 namespace tessaront {
 
-namespace {
-
-icu::UnicodeString unicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-}
-
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
-}
-
 std::string monogram(std::string_view text) {
-    auto first = unicode(Graphemes::prefix(text, 1));
-    first.toUpper(icu::Locale::getRoot());
-    return utf8(first);
+    return TextCase::upper(Graphemes::prefix(text, 1));
 }
 
 std::string withFirstUpper(std::string_view text) {

@@ -37,6 +37,16 @@ public:
 
 NoNotifier noNotifier;
 
+// The clipboard of a graph without a desktop: it never holds anything.
+class NoClipboard final : public Clipboard {
+public:
+    void putSecret(const std::string&) override {}
+    std::optional<std::string> text() const override { return std::nullopt; }
+    void clear() override {}
+};
+
+NoClipboard noClipboard;
+
 }
 
 AppServices::AppServices(Platform platform)
@@ -48,6 +58,8 @@ AppServices::AppServices(Platform platform)
       m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_scope(m_queue, *m_pool) {
     m_session->setPasswordReset(PasswordResetClient(m_api));
     m_transport = platform.transport;
+    m_secretClipboard =
+        std::make_unique<SecretClipboard>(m_queue, platform.clipboard ? *platform.clipboard : noClipboard);
     m_connectorKeys = std::make_unique<ThisComputerKeys>(platform.secrets);
     if (platform.browser)
         m_connectorSignIn = std::make_unique<ThisComputerSignIn>(platform.secrets, *platform.browser);
@@ -68,13 +80,19 @@ AppServices::AppServices(Platform platform)
     if (platform.hostPieces)
         platform.hostPieces(host);
     m_host = RunnerHost::create(std::move(host));
+    m_sidebar->setHeartbeat([host = std::weak_ptr<RunnerHost>(m_host)]() -> std::optional<RunnerHeartbeat> {
+        auto alive = host.lock();
+        return alive ? alive->heartbeat() : std::nullopt;
+    });
     m_connect = ConnectModel::create(context, m_host, m_runners, platform.loginItem ? *platform.loginItem : noLoginItem,
                                      [] {});
     auto showBadge = platform.showBadge ? std::move(platform.showBadge) : [](std::int64_t) {};
     m_mainWindow = MainWindowModel::create(
         context, {m_session->user(), m_restoring, m_runners, m_inbox, m_openCount, std::move(showBadge)});
 
-    m_pushSource = std::make_unique<LocalPushSource>(context, m_inbox);
+    m_pushSource = std::make_unique<LocalPushSource>(LocalPushSource::Parts{
+        context, m_inbox, m_settings, AccountRepository(m_api), RunnerRepository(m_api),
+        [] { return std::chrono::system_clock::now(); }});
     auto* navigation = &m_navigation;
     std::weak_ptr<InboxModel> inbox = m_inbox;
     m_push = PushController::create({
@@ -170,6 +188,7 @@ void AppServices::signedOut() {
 void AppServices::signOut() { signOutLocally(); }
 
 void AppServices::signOutLocally() {
+    m_secretClipboard->clearIfOurs();
     if (m_session->isConfigured()) {
         // The session forgets its keyring item, which blocks: on the pool.
         auto* session = m_session.get();
@@ -179,11 +198,10 @@ void AppServices::signOutLocally() {
 }
 
 void AppServices::accountDeleted() {
-    std::vector<std::string> connections;
-    for (const auto& project : m_inbox->state().projects)
-        for (const auto& connector : project.connectors)
-            connections.push_back(connector.id);
-    m_host->forgetAccount(std::move(connections), [this] { signOutLocally(); });
+    // The secret of a project that no longer exists leaves the clipboard now, not only once the
+    // keyring has been emptied.
+    m_secretClipboard->clearIfOurs();
+    m_host->forgetAccount([this] { signOutLocally(); });
 }
 
 void AppServices::renewSignIn() { m_signIn = SignInModel::create(*m_session, work()); }

@@ -22,6 +22,7 @@
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
+#include "TessarontKit/shell/SecretClipboard.h"
 #include "TessarontKit/shell/SidebarModel.h"
 #include "TessarontKit/summary/SummaryModel.h"
 
@@ -57,6 +58,8 @@ public:
         std::function<void(std::int64_t)> showBadge;
         // Desktop notifications; none: a desktop without a notification server.
         Notifier* notifier = nullptr;
+        // The desktop's clipboard; none: a copied secret goes nowhere.
+        Clipboard* clipboard = nullptr;
     };
 
     explicit AppServices(Platform platform);
@@ -88,6 +91,8 @@ public:
     const std::shared_ptr<Transport>& transport() const { return m_transport; }
     const std::shared_ptr<JournalModel>& journal() const { return m_journal; }
     const std::shared_ptr<SummaryModel>& summary() const { return m_summary; }
+    // Where a secret is copied for the person to paste; the sign-outs take it off again.
+    SecretClipboard& secretClipboard() { return *m_secretClipboard; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
     const Observable<std::int64_t>& openCount() const { return m_openCount; }
 
@@ -99,9 +104,9 @@ public:
     // Signs out and empties the models (the push device has nothing to unregister on Linux).
     void signOut();
     void signOutLocally();
-    // After the account was deleted: this computer's runner credentials and the connection
-    // secrets of the account's projects leave the keyring (a sign-out keeps them for the next
-    // sign-in; after a deletion nothing can use them), then the local sign-out.
+    // After the account was deleted: this computer's runner credentials and every connection
+    // secret it keeps leave the keyring (a sign-out keeps them for the next sign-in; after a
+    // deletion nothing can use them), then the local sign-out.
     void accountDeleted();
     // A fresh sign-in form for the next time the sign-in screen is shown.
     void renewSignIn();
@@ -138,6 +143,7 @@ private:
     std::shared_ptr<Transport> m_transport;
     std::unique_ptr<ThisComputerKeys> m_connectorKeys;
     std::unique_ptr<ThisComputerSignIn> m_connectorSignIn;
+    std::unique_ptr<SecretClipboard> m_secretClipboard;
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;

@@ -1,5 +1,6 @@
 #include "TessarontKit/shell/SidebarModel.h"
 
+#include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/inbox/ActivityText.h"
 
 namespace tessaront {
@@ -49,11 +50,19 @@ void SidebarModel::setActivity(std::vector<RoleActivity> roles) {
     redraw();
 }
 
+void SidebarModel::setHeartbeat(std::function<std::optional<RunnerHeartbeat>()> heartbeat) {
+    m_heartbeat = std::move(heartbeat);
+    redraw();
+}
+
 void SidebarModel::redraw() {
     auto now = m_now();
+    auto heartbeat = m_heartbeat ? m_heartbeat() : std::nullopt;
     std::vector<Card> cards;
-    for (const auto& runner : m_runners)
+    for (const auto& listed : m_runners) {
+        auto runner = seenByItsOwnRunner(listed, heartbeat);
         cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, zone())});
+    }
     update([&](State& next) { next.cards = std::move(cards); });
 }
 

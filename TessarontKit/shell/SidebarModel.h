@@ -1,9 +1,11 @@
 // SidebarModel: the sidebar's state: the section shown (the navigation's), the open-escalation
 // count, and one card per computer whose status line is worked out again every 30 seconds (a
-// heartbeat that ages past the online limit shows as offline without new data).
+// heartbeat that ages past the online limit shows as offline without new data; this computer's
+// card goes by its own runner's heartbeats).
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
+#include "TessarontKit/hosting/RunnerHeartbeat.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "contracts/ActivityRecords.h"
@@ -61,6 +63,10 @@ public:
     void setCount(std::int64_t count);
     void setRunners(std::vector<Runner> runners);
     void setActivity(std::vector<RoleActivity> roles);
+    // Where the card of the computer whose runner runs here learns that runner's own last
+    // answered heartbeat (read at every redraw), so it shows online however old the loaded list
+    // is.
+    void setHeartbeat(std::function<std::optional<RunnerHeartbeat>()> heartbeat);
 
     // Starts the periodic redraw (once).
     void start();
@@ -78,6 +84,7 @@ private:
     const date::time_zone* m_zone = nullptr; // found once, at the first use
     std::vector<Runner> m_runners;
     std::vector<RoleActivity> m_roles;
+    std::function<std::optional<RunnerHeartbeat>()> m_heartbeat;
     std::int64_t m_redraws = 0;
     bool m_started = false;
     Subscription m_section;

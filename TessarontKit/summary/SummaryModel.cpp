@@ -1,6 +1,7 @@
 #include "TessarontKit/summary/SummaryModel.h"
 
 #include "TessarontKit/projects/ProjectCalls.h"
+#include "TessarontKit/summary/SummaryCalls.h"
 
 #include <chrono>
 

@@ -1,16 +1,11 @@
 // SummaryWeek: the weeks the summary shows (the current ISO week of this computer's zone and the
-// three before it), their bounds as instants, and the summary's calls over the project
-// repository's client.
+// three before it) and their bounds as instants.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
-#include "TessarontKit/projects/ProjectRepository.h"
 #include "TessarontKit/service/Timestamps.h"
-#include "contracts/SummaryRecords.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <utility>
 
 namespace tessaront {
@@ -32,17 +27,6 @@ namespace SummaryText {
 Instant weekStart(Instant now, const date::time_zone& zone, std::int64_t offset);
 // weekStart and the first instant of the Monday after.
 std::pair<Instant, Instant> weekRange(Instant now, const date::time_zone& zone, std::int64_t offset);
-}
-
-// "/v1/summary?from=<UTC, whole seconds>&to=<...>", ":" and the other query delimiters encoded.
-std::string summaryPath(Instant from, Instant to);
-
-namespace SummaryCalls {
-// GET the summary of [from, to).
-WeeklySummary summary(const ProjectRepository& repository, Instant from, Instant to, const CancellationToken& cancel = {});
-// POST the answer; the hypothesis as stored after it. The id is one encoded path segment.
-Hypothesis answer(const ProjectRepository& repository, const std::string& hypothesisId, const HypothesisAnswer& answer,
-                  const CancellationToken& cancel = {});
 }
 
 }

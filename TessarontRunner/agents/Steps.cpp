@@ -2,6 +2,7 @@
 #include "TessarontRunner/agents/Steps.h"
 
 #include "foundation/text/FixedPattern.h"
+#include "foundation/text/ICUText.h"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -95,21 +96,14 @@ icu::UnicodeString trimmedUnicode(const icu::UnicodeString& text) {
     return icu::UnicodeString(text, start, end - start);
 }
 
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 // The label check every target passes before it goes into a step.
 std::optional<std::string> checkedLabel(std::string_view candidate) {
-    const icu::UnicodeString trimmed = trimmedUnicode(icu::UnicodeString::fromUTF8(
-        icu::StringPiece(candidate.data(), static_cast<int32_t>(candidate.size()))));
+    const icu::UnicodeString trimmed = trimmedUnicode(ICUText::unicode(candidate));
     if (trimmed.isEmpty() || trimmed.length() > 60)
         return std::nullopt;
     if (!found(*patterns().label, trimmed))
         return std::nullopt;
-    return utf8(trimmed);
+    return ICUText::utf8(trimmed);
 }
 
 std::optional<std::string> checkedOptionalLabel(const std::optional<std::string>& candidate) {
@@ -177,7 +171,7 @@ std::vector<std::string> wordsOf(std::string_view piece) {
 }
 
 bool matchesUTF8(const icu::RegexPattern& pattern, std::string_view text) {
-    return found(pattern, icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))));
+    return found(pattern, ICUText::unicode(text));
 }
 
 // Shells inside shells ("sh -c 'bash -c …'") are followed this deep; a deeper line gives no label.
@@ -236,8 +230,7 @@ PieceResult summarizePiece(std::string_view piece, int depth) {
 
 std::optional<std::string> summarizeAtDepth(std::string_view command, int depth) {
     command = scannedPart(command);
-    const icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(command.data(), static_cast<int32_t>(command.size())));
+    const icu::UnicodeString text = ICUText::unicode(command);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> separators(patterns().separator->matcher(text, status));
     if (U_FAILURE(status) || !separators)
@@ -247,7 +240,8 @@ std::optional<std::string> summarizeAtDepth(std::string_view command, int depth)
     for (;;) {
         const bool more = separators->find(status) && U_SUCCESS(status);
         const int32_t pieceEnd = more ? separators->start(status) : text.length();
-        const PieceResult result = summarizePiece(utf8(text.tempSubStringBetween(pieceStart, pieceEnd)), depth);
+        const PieceResult result =
+            summarizePiece(ICUText::utf8(text.tempSubStringBetween(pieceStart, pieceEnd)), depth);
         if (result.decided)
             return result.label;
         if (!more)

@@ -100,6 +100,8 @@ bool ConnectorSecrets::remove(std::string_view connectionId) const
     return m_secrets.remove(service, connectionId);
 }
 
+bool ConnectorSecrets::removeAll() const { return m_secrets.removeAll(service); }
+
 bool ConnectorSecrets::isAllowedCommand(const std::optional<ConnectorSecret>& secret, std::string_view command)
 {
     return secret && secret->allowedCommand && *secret->allowedCommand == sha256Hex(TextUnits::trimmed(command));

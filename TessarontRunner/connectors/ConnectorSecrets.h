@@ -88,6 +88,9 @@ public:
     void allowCommand(std::string_view connectionId, std::string_view command) const;
     // Removes the connection's record, under the same lock as every change; true when there was one.
     bool remove(std::string_view connectionId) const;
+    // Removes the record of every connection this computer keeps one for, as the store finds
+    // them (not only those of a list the caller has); true when there was any.
+    bool removeAll() const;
 
     // Whether command, trimmed the same way, is the one allowed in secret.
     static bool isAllowedCommand(const std::optional<ConnectorSecret>& secret, std::string_view command);

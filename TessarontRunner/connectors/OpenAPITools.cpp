@@ -7,6 +7,7 @@
 #include "TessarontRunner/connectors/SchemaTree.h"
 #include "TessarontRunner/connectors/UniqueNames.h"
 #include "foundation/json/JSONReader.h"
+#include "foundation/text/ICUText.h"
 #include "foundation/text/UTF8.h"
 
 #include <unicode/unistr.h>
@@ -20,11 +21,6 @@ namespace tessaront::OpenAPITools {
 namespace {
 
 constexpr std::size_t maxNameUnits = 128;
-
-icu::UnicodeString unicode(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 bool isReadOnly(std::string_view method)
 {
@@ -100,7 +96,7 @@ bool utf16Less(const std::string& a, const std::string& b)
 {
     // UTF-8 byte order equals code point order; it differs from UTF-16 order only where a
     // character above U+FFFF meets one in U+E000…U+FFFF.
-    auto ua = unicode(a), ub = unicode(b);
+    auto ua = ICUText::unicode(a), ub = ICUText::unicode(b);
     return ua.compare(ub) < 0;
 }
 

@@ -8,6 +8,7 @@
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "TessarontRunner/connectors/YAMLReader.h"
 #include "foundation/json/JSONReader.h"
+#include "foundation/text/ICUText.h"
 #include "foundation/text/UTF8.h"
 
 #include <fcntl.h>
@@ -75,7 +76,7 @@ std::optional<std::string> withSpacedColons(std::string_view text)
 {
     if (text.find(':') == std::string_view::npos)
         return std::nullopt;
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    auto unicode = ICUText::unicode(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(lenientColonPattern().matcher(unicode, status));
     if (U_FAILURE(status))
@@ -83,9 +84,7 @@ std::optional<std::string> withSpacedColons(std::string_view text)
     icu::UnicodeString changed = matcher->replaceAll(u": ", status);
     if (U_FAILURE(status) || changed == unicode)
         return std::nullopt;
-    std::string out;
-    changed.toUTF8String(out);
-    return out;
+    return ICUText::utf8(changed);
 }
 
 // Reads text with the YAML reader, and once more with the colon fix when it refuses the text.

@@ -3,6 +3,7 @@
 #include "TessarontRunner/connectors/YAMLReader.h"
 
 #include "foundation/text/FixedPattern.h"
+#include "foundation/text/ICUText.h"
 
 #include <yaml.h>
 
@@ -401,7 +402,7 @@ JSON yamlScalarToJSON(std::string_view text)
     if (!text.empty() && std::string_view("~nNtTfF0123456789+-.").find(text.front()) == std::string_view::npos)
         return JSON(std::string(text));
     const auto& patterns = ScalarPatterns::get();
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    auto unicode = ICUText::unicode(text);
     if (found(*patterns.null, unicode))
         return JSON();
     if (found(*patterns.yes, unicode))

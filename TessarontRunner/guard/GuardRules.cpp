@@ -7,8 +7,9 @@
 #include "TessarontRunner/connectors/ToolDescriptor.h"
 #include "foundation/crypto/SHA256.h"
 #include "contracts/Records.h"
+#include "foundation/text/ICUText.h"
+#include "foundation/text/TextCase.h"
 
-#include <unicode/locid.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -123,8 +124,7 @@ ToolClass classifyTool(const ToolDescriptor& tool, const std::map<ToolGroup, Too
 
 std::optional<std::string> callRisk(const ToolDescriptor& tool) {
     std::string words = nameWords(tool.name);
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(words.data(), static_cast<int32_t>(words.size())));
-    text.toLower(icu::Locale::getRoot());
+    const icu::UnicodeString text = ICUText::unicode(TextCase::lower(words));
     for (const auto& risk : riskPatterns()) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> matcher(risk.pattern->matcher(text, status));

@@ -7,14 +7,13 @@
 #include "TessarontRunner/guard/GuardTexts.h"
 #include "TessarontRunner/guard/UsageCounter.h"
 #include "foundation/ErrorText.h"
+#include "foundation/text/TextCase.h"
 #include "foundation/text/TextUnits.h"
 #include "foundation/text/UTF8.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <array>
 
@@ -107,11 +106,7 @@ LocalGuardProxy::~LocalGuardProxy() {
 }
 
 std::string LocalGuardProxy::serverName(std::string_view connectionName) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(connectionName.data(), static_cast<int32_t>(connectionName.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string lowered;
-    unicode.toUTF8String(lowered);
+    auto lowered = TextCase::lower(connectionName);
     std::string name;
     for (char c : lowered) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
@@ -185,6 +180,12 @@ std::string LocalGuardProxy::start() {
 
     std::weak_ptr<LocalGuardProxy> weak = weak_from_this();
     auto server = std::make_unique<LocalHTTPServer>(
+        [weak](const LocalHTTPRequest& head) -> std::optional<LocalHTTPResponse> {
+            auto guard = weak.lock();
+            if (!guard)
+                return LocalHTTPResponse{503, {}, ""};
+            return guard->checkHead(head);
+        },
         [weak](const LocalHTTPRequest& request) {
             auto guard = weak.lock();
             if (!guard)
@@ -209,7 +210,8 @@ GuardProxy::Summary LocalGuardProxy::stop() {
     }
     // New connections are refused and every call under way is told to end, then the upstreams
     // close at once: a call that is still waiting for its upstream fails now rather than at the
-    // call limit. Only then are the server's connections joined, which is short after that.
+    // call limit. Only then does the server go, ending every connection still open (a peer may
+    // be in the middle of sending a request it never finishes) and joining their threads.
     if (server)
         server->stop();
     m_stopCalls.request_stop();
@@ -325,15 +327,25 @@ JSON LocalGuardProxy::call(const std::string& name, const std::optional<JSON>& a
     }
 }
 
+std::optional<LocalHTTPResponse> LocalGuardProxy::checkHead(const LocalHTTPRequest& head) const {
+    try {
+        if (head.headers.contains("origin"))
+            return LocalHTTPResponse{403, {}, ""};
+        auto authorization = head.headers.find("authorization");
+        if (authorization == head.headers.end() || !sameSecret(authorization->second, "Bearer " + m_token))
+            return LocalHTTPResponse{401, {}, ""};
+        if (head.method != "POST" || !head.path.starts_with("/mcp"))
+            return LocalHTTPResponse{405, {{"Allow", "POST"}}, ""};
+        return std::nullopt;
+    } catch (...) {
+        return LocalHTTPResponse{};
+    }
+}
+
 LocalHTTPResponse LocalGuardProxy::handle(const LocalHTTPRequest& request) {
     try {
-        if (request.headers.contains("origin"))
-            return {403, {}, ""};
-        auto authorization = request.headers.find("authorization");
-        if (authorization == request.headers.end() || !sameSecret(authorization->second, "Bearer " + m_token))
-            return {401, {}, ""};
-        if (request.method != "POST" || !request.path.starts_with("/mcp"))
-            return {405, {{"Allow", "POST"}}, ""};
+        if (auto refusal = checkHead(request))
+            return *refusal;
         auto message = parseJSON(request.body);
         if (!message || !message->objectValue())
             return jsonAnswer(400, rpcError(nullptr, -32700, "Parse error"));

@@ -57,6 +57,10 @@ public:
     JSON call(const std::string& name, const std::optional<JSON>& arguments);
     // One HTTP request of the endpoint; never throws.
     LocalHTTPResponse handle(const LocalHTTPRequest& request);
+    // The answer that refuses a request from its head alone (an Origin header, a missing or wrong
+    // token, another method or path), or none; the server asks it before reading any body, so a
+    // peer without the token holds nothing while it sends one slowly. Never throws.
+    std::optional<LocalHTTPResponse> checkHead(const LocalHTTPRequest& head) const;
 
     // The server name made from a connection's name: lower case, runs of other characters as one
     // "_", at most 24 characters, "connection" when nothing is left.

@@ -1,12 +1,12 @@
 // The checks of an agent's report drafts and the runner's small contract helpers.
 #include "TessarontRunner/jobs/ReportContracts.h"
 
+#include "foundation/text/TextCase.h"
 #include "foundation/text/TextUnits.h"
+#include "foundation/text/UTF8.h"
 #include "contracts/Records.h"
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/locid.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -149,17 +149,13 @@ bool isHypothesisId(std::string_view text) {
 }
 
 std::string normalizePairingCode(std::string_view text) {
-    icu::UnicodeString upper = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    upper.toUpper(icu::Locale::getRoot());
-    icu::UnicodeString kept;
-    for (int32_t i = 0; i < upper.length();) {
-        UChar32 c = upper.char32At(i);
-        if (c != '-' && !u_isUWhiteSpace(c))
-            kept.append(c);
-        i += U16_LENGTH(c);
-    }
+    auto upper = TextCase::upper(text);
     std::string out;
-    kept.toUTF8String(out);
+    for (std::size_t at = 0, length = 0; at < upper.size(); at += length) {
+        char32_t c = UTF8::decodeScalar(upper, at, length);
+        if (c != '-' && !u_isUWhiteSpace(static_cast<UChar32>(c)))
+            out.append(upper, at, length);
+    }
     return out;
 }
 

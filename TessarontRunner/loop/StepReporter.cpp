@@ -1,5 +1,7 @@
 #include "TessarontRunner/loop/StepReporter.h"
 
+#include "foundation/text/ICUText.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -24,8 +26,8 @@ bool canonicallyEqual(const std::string& a, const std::string& b)
     const auto* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return false;
-    auto left = nfc->normalize(icu::UnicodeString::fromUTF8(a), status);
-    auto right = nfc->normalize(icu::UnicodeString::fromUTF8(b), status);
+    auto left = nfc->normalize(ICUText::unicode(a), status);
+    auto right = nfc->normalize(ICUText::unicode(b), status);
     return U_SUCCESS(status) && left == right;
 }
 

@@ -1,5 +1,7 @@
 #include "TessarontRunner/process/ChildProcess.h"
 
+#include "TessarontRunner/process/ContainProtocol.h"
+#include "TessarontRunner/process/ProcStat.h"
 #include "TessarontRunner/process/ProcessError.h"
 #include "foundation/files/ProcFile.h"
 
@@ -13,32 +15,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <set>
 #include <cstring>
 #include <iterator>
 
 namespace tessaront {
-
-namespace {
-
-struct SpawnRegistry {
-    std::mutex mutex;
-    std::set<pid_t> children;
-};
-
-SpawnRegistry& spawnRegistry() {
-    static SpawnRegistry registry;
-    return registry;
-}
-
-}
-
-SpawnedChildren::SpawnedChildren() : m_lock(spawnRegistry().mutex) {}
-
-bool SpawnedChildren::contains(pid_t pid) const {
-    return spawnRegistry().children.contains(pid);
-}
-
 
 namespace {
 
@@ -183,6 +163,8 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
     posix_spawn_file_actions_adddup2(&setup.actions, inputRead.get(), STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, outputWrite.get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, errorWrite.get(), STDERR_FILENO);
+    if (spec.control >= 0)
+        posix_spawn_file_actions_adddup2(&setup.actions, spec.control, ContainProtocol::controlDescriptor);
     if (!spec.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workingDirectory.c_str());
 
@@ -208,15 +190,8 @@ std::unique_ptr<ChildProcess> ChildProcess::spawn(const ChildSpec& spec) {
     auto envp = pointersTo(environmentTexts);
 
     pid_t pid = -1;
-    int failure = 0;
-    {
-        // Listed before anyone can look for orphans among this process's children.
-        std::lock_guard registered(spawnRegistry().mutex);
-        failure = ::posix_spawn(&pid, spec.executable.c_str(), &setup.actions, &setup.attributes, argv.data(),
+    int failure = ::posix_spawn(&pid, spec.executable.c_str(), &setup.actions, &setup.attributes, argv.data(),
                                 envp.data());
-        if (failure == 0)
-            spawnRegistry().children.insert(pid);
-    }
     if (failure != 0)
         throw ProcessError::couldNotStart(std::strerror(failure));
 
@@ -247,10 +222,6 @@ void ChildProcess::waitForExit() {
     do {
         reaped = ::waitpid(m_pid, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    {
-        std::lock_guard registered(spawnRegistry().mutex);
-        spawnRegistry().children.erase(m_pid);
-    }
     // Someone else reaped our child (it should not happen): the status is unknown.
     ExitStatus result = reaped == m_pid ? exitStatusOf(status) : ExitStatus{};
     // Before waiters wake, so an owner that waits may destroy what the callback touches.
@@ -396,17 +367,8 @@ bool processGroupAlive(pid_t groupId) {
         long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        std::string stat = readProcFile(std::string("/proc/") + entry->d_name + "/stat");
-        // After the name in parentheses (which may itself hold parentheses): state ppid pgrp.
-        auto close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        char state = 0;
-        long parent = 0;
-        long group = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) != 3)
-            continue;
-        if (group == groupId && state != 'Z' && state != 'X') {
+        auto stat = parseProcStat(readProcFile(std::string("/proc/") + entry->d_name + "/stat"));
+        if (stat && stat->group == groupId && stat->state != 'Z' && stat->state != 'X') {
             alive = true;
             break;
         }

@@ -47,6 +47,9 @@ struct ChildSpec {
     // The child's whole environment; nothing else is inherited.
     Environment environment;
     ErrorStream errorStream = ErrorStream::pipe;
+    // A descriptor the child gets as its descriptor 3 (the containment helper's control socket);
+    // -1 for none. It must not be 3 itself.
+    int control = -1;
     // Called once on the waiter thread right after the child has been reaped, before wait()
     // and waitUntil() see the exit. It must not destroy the ChildProcess.
     std::function<void(const ExitStatus&)> onExit;
@@ -133,17 +136,5 @@ private:
 
 // Whether some process of that group runs and is not a zombie.
 bool processGroupAlive(pid_t groupId);
-
-// The children ChildProcess has started and not reaped yet. While one is held no child is
-// started, so a child of this process that is not listed was not started here: an orphan this
-// process inherited as the reaper of its children's children.
-class SpawnedChildren {
-public:
-    SpawnedChildren();
-    bool contains(pid_t pid) const;
-
-private:
-    std::unique_lock<std::mutex> m_lock;
-};
 
 }

@@ -1,11 +1,8 @@
 #include "TessarontRunner/process/ProcessRunner.h"
 
-#include "TessarontRunner/process/Escapees.h"
-
-#include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/ContainedChild.h"
 #include "foundation/text/UTF8.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +16,7 @@ namespace tessaront {
 namespace {
 
 // After SIGKILL a process is gone as soon as its current system call returns.
-constexpr auto killedGroupWait = std::chrono::seconds(5);
+constexpr auto killedWait = std::chrono::seconds(5);
 
 constexpr std::size_t readChunkBytes = 65536;
 
@@ -128,9 +125,10 @@ void readPipe(ChildProcess& child, ChildProcess::Stream stream, Collector& colle
 }
 
 // The one stop of a run, shared by the time limit, the caller's cancellation and the SIGKILL.
+// Its signals reach everything the child started (see ContainedChild).
 class Stopper {
 public:
-    Stopper(ChildProcess& child, std::chrono::milliseconds killDelay, MonotonicClock& clock)
+    Stopper(ContainedChild& child, std::chrono::milliseconds killDelay, MonotonicClock& clock)
         : m_child(child), m_killDelay(killDelay), m_clock(clock) {}
 
     void stop() {
@@ -142,7 +140,7 @@ public:
             m_stopping = true;
             m_killAt = deadlineAfter(m_clock, m_killDelay);
         }
-        m_child.signalGroup(SIGINT);
+        m_child.interrupt();
         m_changed.notify_all();
     }
 
@@ -173,7 +171,7 @@ public:
             if (m_stopping && !m_killed && now >= *m_killAt) {
                 m_killed = true;
                 lock.unlock();
-                m_child.signalGroup(SIGKILL);
+                m_child.kill();
                 lock.lock();
                 continue;
             }
@@ -187,21 +185,19 @@ public:
         }
     }
 
-    // Once a child that was not stopped has ended: what it left running in its group gets
-    // SIGTERM, and SIGKILL after the kill delay, so nothing of a finished run keeps running.
-    void endLeftGroup() {
-        if (!m_child.groupAlive())
+    // Once a child that was not stopped has ended: what it left running gets SIGTERM, and
+    // SIGKILL after the kill delay, so nothing of a finished run keeps running.
+    void endLeft() {
+        m_child.terminate();
+        if (m_child.waitGone(deadlineAfter(m_clock, m_killDelay), m_clock))
             return;
-        m_child.signalGroup(SIGTERM);
-        if (m_child.waitGroupGone(deadlineAfter(m_clock, m_killDelay), m_clock))
-            return;
-        m_child.signalGroup(SIGKILL);
-        m_child.waitGroupGone(deadlineAfter(m_clock, killedGroupWait), m_clock);
+        m_child.kill();
+        m_child.waitGone(deadlineAfter(m_clock, killedWait), m_clock);
     }
 
     // Once a stopped child has ended: what it started may not outlive the run. They had their
     // SIGINT; whatever still runs at the kill time gets SIGKILL.
-    void endStoppedGroup() {
+    void endStopped() {
         MonotonicClock::TimePoint killAt;
         bool killed = false;
         {
@@ -209,15 +205,15 @@ public:
             killAt = *m_killAt;
             killed = m_killed;
         }
-        if (!killed && m_child.waitGroupGone(killAt, m_clock))
+        if (!killed && m_child.waitGone(killAt, m_clock))
             return;
         if (!killed)
-            m_child.signalGroup(SIGKILL);
-        m_child.waitGroupGone(deadlineAfter(m_clock, killedGroupWait), m_clock);
+            m_child.kill();
+        m_child.waitGone(deadlineAfter(m_clock, killedWait), m_clock);
     }
 
 private:
-    ChildProcess& m_child;
+    ContainedChild& m_child;
     std::chrono::milliseconds m_killDelay;
     MonotonicClock& m_clock;
     std::mutex m_mutex;
@@ -279,7 +275,7 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
     struct ExitRelay {
         std::mutex mutex;
         Stopper* stopper = nullptr;
-        bool exited = false;
+        std::optional<ExitStatus> status;
     } relay;
 
     ChildSpec spec;
@@ -287,15 +283,13 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
     spec.arguments = request.arguments;
     spec.workingDirectory = request.directory;
     spec.environment = std::move(environment);
-    spec.onExit = [&relay](const ExitStatus&) {
+    MonotonicClock& clock = *request.timings.clock;
+    auto child = ContainedChild::spawn(spec, [&relay](const ExitStatus& status) {
         std::lock_guard lock(relay.mutex);
-        relay.exited = true;
+        relay.status = status;
         if (relay.stopper)
             relay.stopper->childExited();
-    };
-    MonotonicClock& clock = *request.timings.clock;
-    Escapees::adoptOrphans();
-    auto child = ChildProcess::spawn(spec);
+    });
     std::optional<MonotonicClock::TimePoint> limitAt;
     if (request.timeLimit)
         limitAt = deadlineAfter(clock, *request.timeLimit);
@@ -304,18 +298,19 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
     {
         std::lock_guard lock(relay.mutex);
         relay.stopper = &stopper;
-        if (relay.exited)
+        if (relay.status)
             stopper.childExited();
     }
 
+    ChildProcess& process = child->process();
     Collector output;
     Collector error;
-    std::jthread outputReader([&] { readPipe(*child, ChildProcess::Stream::output, output, &request.onLine); });
-    std::jthread errorReader([&] { readPipe(*child, ChildProcess::Stream::error, error, nullptr); });
+    std::jthread outputReader([&] { readPipe(process, ChildProcess::Stream::output, output, &request.onLine); });
+    std::jthread errorReader([&] { readPipe(process, ChildProcess::Stream::error, error, nullptr); });
     std::jthread inputWriter([&] {
         // A child that does not read, or is gone, makes the write fail; that is its business.
-        (void)child->writeInput(request.input);
-        child->closeInput();
+        (void)process.writeInput(request.input);
+        process.closeInput();
     });
 
     bool aborted = false;
@@ -323,21 +318,25 @@ ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop) {
         std::stop_callback cancel(stop, [&stopper] { stopper.stop(); });
         aborted = stopper.waitForExit(limitAt);
     }
-    auto status = child->wait();
+    ExitStatus status;
+    {
+        std::lock_guard lock(relay.mutex);
+        status = *relay.status;
+        relay.stopper = nullptr;
+    }
+    // Nothing the child started outlives the run, in its group or out of it.
     if (aborted)
-        stopper.endStoppedGroup();
+        stopper.endStopped();
     else
-        stopper.endLeftGroup();
-    // What left the group, and what the group's end orphaned, has come back to this process.
-    Escapees::endOrphansOfRun(child->pid(), request.directory, request.timings.killDelay, clock);
+        stopper.endLeft();
 
     output.waitDone(clock, deadlineAfter(clock, request.timings.readerWait));
     auto stdoutText = output.text();
-    child->interruptRead(ChildProcess::Stream::output);
+    process.interruptRead(ChildProcess::Stream::output);
     error.waitDone(clock, deadlineAfter(clock, request.timings.readerWait));
     auto stderrText = error.text();
-    child->interruptRead(ChildProcess::Stream::error);
-    child->closeInput();
+    process.interruptRead(ChildProcess::Stream::error);
+    process.closeInput();
     outputReader.join();
     errorReader.join();
     inputWriter.join();

@@ -70,13 +70,13 @@ struct ProcessRequest {
 };
 
 // Runs the child to its end and returns what it did. Throws ProcessError when the executable is
-// not found (nothing started) or cannot be started. A stop of the token (or the time limit)
-// sends SIGINT to the child's process group and SIGKILL 10 seconds later; the call still waits
-// for the child to end and then returns a result with aborted set. After a stop the call also
-// waits, up to the SIGKILL, for everything the child started. A child that ended by itself has
-// what it left in its group ended too (SIGTERM, SIGKILL after the kill delay), and processes that
-// left the group and came back as orphans (see Escapees) are ended with it, so no process of any
-// run outlives the call.
+// not found (nothing started) or cannot be started. The child runs under the containment helper
+// (see ContainedChild), so everything it starts stays within reach, in its process group or out
+// of it. A stop of the token (or the time limit) sends SIGINT to all of it and SIGKILL 10 seconds
+// later; the call still waits for the child to end and then returns a result with aborted set.
+// After a stop the call also waits, up to the SIGKILL, for everything the child started. A child
+// that ended by itself has what it left ended too (SIGTERM, SIGKILL after the kill delay), so no
+// process of any run outlives the call.
 ProcessResult runProcess(const ProcessRequest& request, std::stop_token stop = {});
 
 // The executable a name means: a name with a "/" is taken as a path (relative to the

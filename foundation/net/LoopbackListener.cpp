@@ -1,12 +1,12 @@
 #include "foundation/net/LoopbackListener.h"
 
 #include "foundation/net/URLQuery.h"
-#include "foundation/net/UnblockAccept.h"
 #include "foundation/text/UTF8.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -117,12 +117,33 @@ bool sameText(std::string_view a, std::string_view b) {
 struct Peer {
     int fd;
     std::string request;
+    std::chrono::steady_clock::time_point openedAt;
     std::chrono::steady_clock::time_point deadline;
 };
 
+// Whether the peer has sent nothing that was not read yet.
+bool nothingPending(int fd) {
+    int pending = 0;
+    return ::ioctl(fd, FIONREAD, &pending) == 0 && pending == 0;
 }
 
-LoopbackListener::LoopbackListener(std::string state) : m_state(std::move(state)) {
+// The oldest peer that has been open dropGrace and has nothing unread, so no request that could
+// still complete; peers.end() when there is none (yet). A peer's request is never complete here:
+// a complete one is taken as soon as it is read.
+std::vector<Peer>::iterator droppable(std::vector<Peer>& peers, std::chrono::steady_clock::time_point now) {
+    auto oldest = peers.end();
+    for (auto it = peers.begin(); it != peers.end(); ++it)
+        if (now - it->openedAt >= LoopbackListener::dropGrace && (oldest == peers.end() || it->openedAt < oldest->openedAt) &&
+            nothingPending(it->fd))
+            oldest = it;
+    return oldest;
+}
+
+}
+
+LoopbackListener::LoopbackListener(std::string state) : m_state(std::move(state)), m_wake(AcceptWake::open()) {
+    if (!m_wake)
+        throw LoopbackListenerError("The sign-in listener could not be started.");
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listener < 0)
         throw LoopbackListenerError("The sign-in listener could not be started.");
@@ -169,10 +190,9 @@ void LoopbackListener::close() noexcept {
             m_result = Result{Outcome::cancelled, {}};
         m_decided.notify_all();
     }
-    // The serving thread may be waiting for a connection: one to our own port wakes it, and it
-    // finds the listener closed.
+    // The serving thread may be waiting for a connection or a peer: the wake ends its wait.
     m_thread.request_stop();
-    unblockAccept(m_port);
+    m_wake->wake();
     if (m_thread.joinable())
         m_thread.join();
     closeSocket();
@@ -220,33 +240,38 @@ LoopbackListener::Reply LoopbackListener::readRequest(std::string_view request, 
 }
 
 void LoopbackListener::serve(std::stop_token stop) {
+    using Clock = std::chrono::steady_clock;
     std::vector<Peer> peers;
     std::optional<Result> outcome;
-    auto isClosed = [this] {
-        std::lock_guard lock(m_mutex);
-        return m_closed;
-    };
     while (!outcome && !stop.stop_requested()) {
-        // While every slot is taken nothing more is accepted: new connections (the browser's
-        // callback among them) wait in the backlog until an idle one ends, instead of being closed.
-        bool full = int(peers.size()) >= maxConnections;
-        std::vector<pollfd> watched{{m_listener, short(full ? 0 : POLLIN), 0}};
-        auto now = std::chrono::steady_clock::now();
+        // With every slot taken, a new connection (the browser's callback among them) is taken
+        // only in place of a peer that may be dropped; until then it waits in the backlog.
+        auto now = Clock::now();
+        bool room = int(peers.size()) < maxConnections || droppable(peers, now) != peers.end();
+        std::vector<pollfd> watched{{m_wake->descriptor(), POLLIN, 0}, {m_listener, short(room ? POLLIN : 0), 0}};
         int timeout = pollTick;
+        auto wakeAt = [&](Clock::time_point at) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count();
+            timeout = int(std::clamp<long long>(left + 1, 0, timeout));
+        };
         for (const auto& peer : peers) {
             watched.push_back({peer.fd, POLLIN, 0});
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(peer.deadline - now).count();
-            timeout = int(std::clamp<long long>(left, 0, timeout));
+            wakeAt(peer.deadline);
+            if (!room)
+                wakeAt(peer.openedAt + dropGrace);
         }
         if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
             break;
-        now = std::chrono::steady_clock::now();
-        // watched[1 + i] belongs to peers[i] as they were before any accept below.
+        // The wake-up of close: nothing that waits is a browser any more.
+        if (watched[0].revents != 0)
+            break;
+        now = Clock::now();
+        // watched[2 + i] belongs to peers[i] as they were before any accept below.
         std::vector<Peer> kept;
         for (std::size_t i = 0; i < peers.size(); ++i) {
             auto& peer = peers[i];
             bool done = outcome.has_value();
-            if (!done && watched[1 + i].revents) {
+            if (!done && watched[2 + i].revents) {
                 char buffer[maxRequest];
                 auto got = ::recv(peer.fd, buffer, maxRequest - peer.request.size(), 0);
                 if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -279,17 +304,19 @@ void LoopbackListener::serve(std::stop_token stop) {
                 ::close(peer.fd);
         }
         peers = std::move(kept);
-        if (!outcome && (watched[0].revents & POLLIN)) {
-            while (int(peers.size()) < maxConnections) {
+        if (!outcome && (watched[1].revents & POLLIN)) {
+            for (;;) {
+                auto drop = droppable(peers, now);
+                if (int(peers.size()) >= maxConnections && drop == peers.end())
+                    break;
                 int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0)
                     break;
-                // The wake-up connection of close, or anything after it, is no browser.
-                if (isClosed() || stop.stop_requested()) {
-                    ::close(fd);
-                    continue;
+                if (int(peers.size()) >= maxConnections) {
+                    ::close(drop->fd);
+                    peers.erase(drop);
                 }
-                peers.push_back({fd, {}, std::chrono::steady_clock::now() + idleLimit});
+                peers.push_back({fd, {}, now, now + idleLimit});
             }
         }
     }

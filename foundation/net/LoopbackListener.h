@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/Error.h"
+#include "foundation/net/AcceptWake.h"
 #include "foundation/time/MonotonicClock.h"
 
 #include <chrono>
@@ -32,14 +33,20 @@ public:
 class LoopbackListener {
 public:
     static constexpr std::string_view callbackPath = "/callback";
-    // At most this many browser connections at once; more wait in the backlog until one ends.
+    // At most this many browser connections at once. One more drops the oldest of them that has
+    // sent no complete request once it has been open dropGrace, so peers that connect and send
+    // nothing (again as soon as they are dropped) cannot keep the callback out, while a browser,
+    // which sends its request at once, is never dropped for it.
     static constexpr int maxConnections = 8;
+    static constexpr std::chrono::milliseconds dropGrace{250};
     // A browser connection that sends no complete request in this time is dropped, so a
     // connection opened ahead and never used does not hold the callback up.
     static constexpr std::chrono::seconds idleLimit{10};
     // The most bytes of one request that are read; the rest is never looked at.
     static constexpr std::size_t maxRequest = 8192;
-    static constexpr int backlog = 4;
+    // Waiting connections: room for many peers that each hold one, as a connection that finds the
+    // backlog full is tried again only seconds later, however soon room is made.
+    static constexpr int backlog = 128;
 
     enum class Outcome {
         // The callback carried this sign-in's state and a code.
@@ -103,6 +110,8 @@ private:
     std::string m_state;
     int m_listener = -1;
     std::uint16_t m_port = 0;
+    // Ends the serving thread's wait, however full the backlog.
+    std::optional<AcceptWake> m_wake;
 
     std::mutex m_closing; // one close at a time; a second waits until the first is done
     std::mutex m_mutex;   // guards the fields below

@@ -42,20 +42,25 @@ struct ValueFree {
     void operator()(SecretValue* value) const { secret_value_unref(value); }
 };
 
-// The attributes of one item. The strings must outlive the table, which only borrows them.
+// The attributes of one item, or of every item of one service. The strings must outlive the
+// table, which only borrows them.
 class Attributes {
 public:
-    Attributes(std::string_view service, std::string_view account)
-        : m_service(service), m_account(account),
-          m_table(g_hash_table_new(g_str_hash, g_str_equal)) {
+    Attributes(std::string_view service, std::string_view account) : Attributes(service) {
+        m_account = account;
+        if (!usable(m_account))
+            throw KeychainSecretStore::KeychainError(unusableName);
+        g_hash_table_insert(m_table.get(), const_cast<char*>("account"), m_account.data());
+    }
+    explicit Attributes(std::string_view service)
+        : m_service(service), m_table(g_hash_table_new(g_str_hash, g_str_equal)) {
         // D-Bus carries attributes as NUL-free UTF-8; anything else would be cut short (and match
         // another item) or abort inside GLib.
-        if (!usable(m_service) || !usable(m_account))
+        if (!usable(m_service))
             throw KeychainSecretStore::KeychainError(unusableName);
         if (!m_table)
             throw std::bad_alloc();
         g_hash_table_insert(m_table.get(), const_cast<char*>("service"), m_service.data());
-        g_hash_table_insert(m_table.get(), const_cast<char*>("account"), m_account.data());
     }
     Attributes(const Attributes&) = delete;
     Attributes& operator=(const Attributes&) = delete;
@@ -77,6 +82,15 @@ private:
     if (!error)
         throw KeychainSecretStore::KeychainError(noErrorGiven);
     throw KeychainSecretStore::KeychainError(error->code, error->message ? error->message : "");
+}
+
+// Removes every item that has all of attributes; whether there was any.
+bool clearMatching(const Attributes& attributes) {
+    GError* error = nullptr;
+    gboolean removed = secret_password_clearv_sync(itemSchema(), attributes.get(), nullptr, &error);
+    if (error)
+        fail(error);
+    return removed;
 }
 
 }
@@ -120,12 +134,12 @@ void KeychainSecretStore::write(std::string_view service, std::string_view accou
 }
 
 bool KeychainSecretStore::remove(std::string_view service, std::string_view account) {
-    Attributes attributes(service, account);
-    GError* error = nullptr;
-    gboolean removed = secret_password_clearv_sync(itemSchema(), attributes.get(), nullptr, &error);
-    if (error)
-        fail(error);
-    return removed;
+    return clearMatching(Attributes(service, account));
+}
+
+bool KeychainSecretStore::removeAll(std::string_view service) {
+    // The Secret Service finds the items by their attributes; only "service" is given.
+    return clearMatching(Attributes(service));
 }
 
 }

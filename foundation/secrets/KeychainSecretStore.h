@@ -35,6 +35,7 @@ public:
     std::optional<std::string> read(std::string_view service, std::string_view account) override;
     void write(std::string_view service, std::string_view account, std::string_view value) override;
     bool remove(std::string_view service, std::string_view account) override;
+    bool removeAll(std::string_view service) override;
 };
 
 }

@@ -21,6 +21,9 @@ public:
     virtual void write(std::string_view service, std::string_view account, std::string_view value) = 0;
     // Removes the item; true when one was removed, false when there was none.
     virtual bool remove(std::string_view service, std::string_view account) = 0;
+    // Removes every item of service the store holds, found by the store itself; true when it
+    // removed any.
+    virtual bool removeAll(std::string_view service) = 0;
 };
 
 }

@@ -46,7 +46,8 @@ inline std::optional<std::string> missingSessionTool()
 
 // Copies the built application into root/app: bin/tessaront with share/tessaront/ beside it (the
 // roles, and resources naming the loopback fake cloud and the account service emulator, so the
-// copy signs in there and reaches no other service). The copy's executable.
+// copy signs in there and reaches no other service) and libexec/tessaront/ (the runner's helper).
+// The copy's executable.
 inline std::filesystem::path installPrivateCopy(const std::filesystem::path& root, const std::string& cloudURL,
                                                 const std::string& projectId, const std::string& emulatorHost) {
     auto bin = root / "app/bin";
@@ -55,6 +56,8 @@ inline std::filesystem::path installPrivateCopy(const std::filesystem::path& roo
     std::filesystem::create_directories(share);
     // The resources are found beside the running file itself (a link would lead back).
     std::filesystem::copy_file(std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront", bin / "tessaront");
+    std::filesystem::copy(std::filesystem::path(TESSARONT_BINARY_DIR) / "libexec", root / "app/libexec",
+                          std::filesystem::copy_options::recursive);
     std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
                           std::filesystem::copy_options::recursive);
     std::ofstream(share / "Info.json", std::ios::binary) << nlohmann::json{{"TessarontAPIURL", cloudURL}}.dump();

@@ -524,6 +524,8 @@ TEST_F(LocalRoad, RunShWithAServiceFolderUsesThatService)
     auto build = root.path() / "build";
     std::filesystem::create_directories(build / "bin");
     std::filesystem::copy_file(std::filesystem::path(TESSARONT_BINARY_DIR) / "bin/tessaront", build / "bin/tessaront");
+    std::filesystem::copy(std::filesystem::path(TESSARONT_BINARY_DIR) / "libexec", build / "libexec",
+                          std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(build / "share/tessaront");
     std::filesystem::copy(TESSARONT_SHARE_DIR, build / "share/tessaront", std::filesystem::copy_options::recursive);
 

@@ -1,9 +1,10 @@
 // Test label: app-e2e
 // The real tessaront executable on an X server with a real notification server (python3-dbusmock's
 // notification daemon) and a tray host (a StatusNotifierWatcher) on its session bus, driven
-// through AT-SPI, against the account service emulator and the loopback fake cloud: signed in, an
-// escalation open at the start never notifies; one added while the window is closed shows one
-// notification with its four actions within 75 seconds; ActionInvoked from another sender answers
+// through AT-SPI, against the account service emulator and the loopback fake cloud: signed in, with
+// the account's "Urgent escalations" on, an escalation open at the start never notifies; an urgent
+// one added while the window is closed shows one notification with its four actions within 75
+// seconds; ActionInvoked from another sender answers
 // nothing, the server's "APPROVE" posts {"kind":"approve"} once; the tray item registers with the
 // host, and its popup, opened as the panel opens it, shows the first three open escalations and
 // answers the first with its Approve.
@@ -46,6 +47,7 @@ Escalation question(const std::string& id) {
     made.verdict = "Verdict of " + id;
     made.question = "Merge " + id + " into main?";
     made.createdAt = "2026-03-04T12:00:00Z";
+    made.urgent = true;
     return made;
 }
 
@@ -114,6 +116,7 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     test::acceptEmulatorTokens(cloud, emulator);
     cloud.setProjects({test::project("project-shop", "Shop")});
     cloud.setEscalations({question("e0")});
+    cloud.setAccountSettings(AccountSettings{"Grace", "Europe/Berlin", NotificationSettings{true, false, false}});
 
     test::TemporaryFolder root;
     install(root.path(), cloud, emulator);

@@ -137,9 +137,9 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
             if (computer.machineName == ThisComputer::machineName())
                 here = id;
         ASSERT_FALSE(here.empty()) << report();
-        driver.call({{"op", "find"}, {"role", "push button"}, {"name", "Connected"}, {"timeout", 60}});
+        // Connected, the connect screen gives way to the page again.
+        driver.call({{"op", "find"}, {"role", "push button"}, {"name", "Connect a computer"}, {"timeout", 60}});
         EXPECT_TRUE(keyringHoldsRunner(session, root.path())) << report();
-        driver.press("push button", "Settings", 30);
 
         // A switch sends the whole record once.
         driver.waitName("Weekly summary", 30);

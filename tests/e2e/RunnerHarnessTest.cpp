@@ -10,9 +10,13 @@
 #include "TessarontRunner/guard/GuardRules.h"
 #include "foundation/crypto/SHA256.h"
 #include "tests/TessarontRunner/connectors/MCPPeers.h"
+#include "tests/TessarontRunner/guard/LoopbackPeer.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/FileWait.h"
+#include "tests/support/MarkedProcesses.h"
 #include "tests/support/LoopbackHTTPServer.h"
 #include "tests/support/PinnedNode.h"
+#include "tests/support/SlowPeers.h"
 #include "tests/support/TemporaryGitRepository.h"
 
 #include <gtest/gtest.h>
@@ -133,14 +137,11 @@ std::string stringMember(const JSON& object, std::string_view key)
     return value && value->stringValue() ? *value->stringValue() : std::string();
 }
 
-TEST(RunnerHarnessTest, PairsRunsAJobInARealRepositoryAndStopsOnSIGTERM)
+// A job of the developer role for the Claude Code stand-in in the repository.
+Job developerJob(std::string id, const test::TemporaryGitRepository& repository)
 {
-    test::TemporaryGitRepository repository;
-    auto scratch = repository.scratch();
-    FakeCloud cloud;
-    cloud.addPairingCode("Q6K3WP", "runner-e2e", "token-e2e");
     Job job;
-    job.id = "job-e2e-1";
+    job.id = std::move(id);
     job.projectId = "project-e2e";
     job.repositoryPath = repository.path().string();
     job.role = "developer";
@@ -148,6 +149,28 @@ TEST(RunnerHarnessTest, PairsRunsAJobInARealRepositoryAndStopsOnSIGTERM)
     job.executor = Executor::claudeCode;
     job.maxTurns = 5;
     job.timeoutMinutes = 2;
+    return job;
+}
+
+// The reference MCP server, started by command, as a connection whose unconfirmed tools are held.
+JobConnector everythingConnection(const std::string& command)
+{
+    JobConnector everything;
+    everything.id = "c-every";
+    everything.name = "Everything";
+    everything.kind = ConnectorKind::mcp;
+    everything.source = command;
+    everything.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
+    return everything;
+}
+
+TEST(RunnerHarnessTest, PairsRunsAJobInARealRepositoryAndStopsOnSIGTERM)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    FakeCloud cloud;
+    cloud.addPairingCode("Q6K3WP", "runner-e2e", "token-e2e");
+    Job job = developerJob("job-e2e-1", repository);
     cloud.queueJob(job);
 
     Harness harness({"--api", cloud.url(), "--pair", "q6k-3wp", "--work-root", (scratch / "work").string()}, scratch);
@@ -232,21 +255,8 @@ TEST(RunnerHarnessTest, AJobWithAConnectionIsGuarded)
 
     FakeCloud cloud;
     cloud.addRunner("runner-1", "token-1");
-    Job job;
-    job.id = "job-guarded";
-    job.projectId = "project-e2e";
-    job.repositoryPath = repository.path().string();
-    job.role = "developer";
-    job.trigger = JobTrigger("manual");
-    job.executor = Executor::claudeCode;
-    job.maxTurns = 5;
-    job.timeoutMinutes = 2;
-    JobConnector everything;
-    everything.id = "c-every";
-    everything.name = "Everything";
-    everything.kind = ConnectorKind::mcp;
-    everything.source = command;
-    everything.groups = {ToolMode::alwaysAllow, ToolMode::needsApproval};
+    Job job = developerJob("job-guarded", repository);
+    JobConnector everything = everythingConnection(command);
     everything.tools = {{"echo", ToolMode::alwaysAllow, echo->fingerprint(), 5}};
     JobConnector broken = everything;
     broken.id = "c-broken";
@@ -301,6 +311,123 @@ TEST(RunnerHarnessTest, AJobWithAConnectionIsGuarded)
     ASSERT_TRUE(status) << harness.log();
     EXPECT_EQ(status->exitCode, 0) << harness.log();
     EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
+}
+
+// One half-sent request at a job's guard port (a body announced at 500,000 bytes, then a byte a
+// second) used to keep its connection thread reading for the 30 s request limit, and the guard's
+// stop waited for it: the harness then gave up at its 15 s stop limit with status 1, and the job's
+// result was never posted. The guard's stop now ends its connections at once.
+TEST(RunnerHarnessTest, AHalfSentRequestAtTheGuardNeitherHoldsTheStopNorLosesTheResult)
+{
+    test::TemporaryGitRepository repository;
+    auto scratch = repository.scratch();
+    std::string command = "\"" + test::nodeExecutable().string() + "\" \"" + test::everythingServer.string() + "\" stdio";
+    FakeCloud cloud;
+    cloud.addRunner("runner-1", "token-1");
+    Job job = developerJob("job-held-port", repository);
+    job.connectors = {{everythingConnection(command)}};
+    cloud.queueJob(job);
+    std::ofstream(scratch / "secrets.json") << R"({"c-every":{"allowedCommand":")" << sha256Hex(command) << R"("}})";
+
+    Harness harness({"--api", cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                     (scratch / "work").string(), "--connection-secrets", (scratch / "secrets.json").string()},
+                    scratch, std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin-waiting");
+    ASSERT_TRUE(test::waitForFile(scratch / "record", "mcp-config.json", 90s)) << harness.log();
+    auto config = parseJSON(text(scratch / "record/mcp-config.json"));
+    ASSERT_TRUE(config) << text(scratch / "record/mcp-config.json");
+    const JSON& server = *config->find("mcpServers")->find("tessaront");
+    std::string url = stringMember(server, "url");
+    int port = std::stoi(url.substr(std::string("http://127.0.0.1:").size()));
+    std::string authorization = stringMember(*server.find("headers"), "Authorization");
+
+    // Any local user can hold a request open; the job's own agent can do it with the token.
+    const std::string slowBody = "POST /mcp HTTP/1.1\r\nContent-Length: 500000\r\n\r\n{";
+    test::SlowPeers stranger(port, 1, {slowBody, "x"});
+    test::SlowPeers agent(port, 1, {"POST /mcp HTTP/1.1\r\nAuthorization: " + authorization + "\r\nContent-Length: 500000\r\n\r\n{", "x"});
+    ASSERT_TRUE(stranger.waitAllConnected());
+    ASSERT_TRUE(agent.waitAllConnected());
+    {
+        // Connections are accepted in order: once a later one is answered, both are in.
+        const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+        test::LoopbackPeer probe(port);
+        probe.send("POST /mcp HTTP/1.1\r\nAuthorization: " + authorization + "\r\nContent-Length: " +
+                   std::to_string(ping.size()) + "\r\n\r\n" + ping);
+        ASSERT_TRUE(probe.readAll().starts_with("HTTP/1.1 200 OK"));
+    }
+
+    auto stopAsked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(harness.pid(), SIGTERM), 0);
+    auto status = harness.child().waitUntil(std::chrono::steady_clock::now() + 30s);
+    auto took = std::chrono::steady_clock::now() - stopAsked;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    RecordProperty("stop_ms_with_a_half_sent_request_at_the_guard", std::to_string(ms));
+    std::cout << "stop with a half-sent request at the guard: " << ms << " ms\n";
+    ASSERT_TRUE(status) << harness.log();
+    EXPECT_EQ(status->exitCode, 0) << harness.log();
+    EXPECT_LT(took, 15s);
+    auto results = cloud.snapshot().results;
+    ASSERT_TRUE(results.contains(job.id)) << "no result was posted\n" << harness.log();
+    EXPECT_EQ(stringMember(results.at(job.id), "status"), "failed") << encodeJSON(results.at(job.id));
+    EXPECT_TRUE(harness.child().waitGroupGone(std::chrono::steady_clock::now() + 5s)) << "something still runs";
+}
+
+// One job for a paired runner whose agent leaves children behind, each carrying the test's mark.
+class RunnerHarnessChildrenTest : public testing::Test {
+protected:
+    std::unique_ptr<Harness> start(const std::string& jobId, const std::filesystem::path& standIns, const std::string& leave)
+    {
+        m_cloud.addRunner("runner-1", "token-1");
+        m_job = developerJob(jobId, m_repository);
+        m_cloud.queueJob(m_job);
+        return std::make_unique<Harness>(
+            std::vector<std::string>{"--api", m_cloud.url(), "--runner-id", "runner-1", "--token", "token-1", "--work-root",
+                                     (m_scratch / "work").string()},
+            m_scratch, standIns, Environment{{"TESSARONT_E2E_LEAVE", leave}, {test::markVariable, m_mark}});
+    }
+
+    test::TemporaryGitRepository m_repository;
+    std::filesystem::path m_scratch = m_repository.scratch();
+    FakeCloud m_cloud;
+    Job m_job;
+    const std::string m_mark = test::freshMark();
+};
+
+// An agent's children that call setsid and leave the worktree used to outlive the job and then
+// the runner (re-parented to init once it was gone). Nothing the agent started is left once the
+// job's result is posted.
+TEST_F(RunnerHarnessChildrenTest, NothingAnAgentStartedOutlivesItsJob)
+{
+    auto harness = start("job-leaves-children", standInFolder,
+                         "(cd / && setsid sleep 603 &); (setsid sh -c 'cd /; (sleep 604 &); sleep 605' &); "
+                         "(setsid sh -c 'cd /tmp; sleep 606 & sleep 607' &)");
+    ASSERT_TRUE(m_cloud.waitUntil([&](const auto& state) { return state.results.contains(m_job.id); }, 60s)) << harness->log();
+    EXPECT_EQ(stringMember(m_cloud.snapshot().results.at(m_job.id), "status"), "succeeded");
+    auto left = test::processesMarked(m_mark);
+    std::erase(left, harness->pid());
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the job still run, the first " << left.front();
+
+    ASSERT_EQ(::kill(harness->pid(), SIGTERM), 0);
+    auto status = harness->child().waitUntil(std::chrono::steady_clock::now() + 15s);
+    ASSERT_TRUE(status) << harness->log();
+    EXPECT_EQ(status->exitCode, 0) << harness->log();
+    left = test::processesMarked(m_mark);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the runner still run, the first " << left.front();
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
+}
+
+// A runner that is killed in the middle of a job used to leave the job's agent and everything it
+// started running. Each run's helper ends them all once the runner is gone.
+TEST_F(RunnerHarnessChildrenTest, NothingOfAJobOutlivesARunnerThatIsKilled)
+{
+    auto harness = start("job-runner-killed", std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin-waiting",
+                         "(cd / && setsid sleep 603 &)");
+    ASSERT_TRUE(test::waitForFile(m_scratch / "record", "waiting", 60s)) << harness->log();
+    ASSERT_EQ(::kill(harness->pid(), SIGKILL), 0);
+    ASSERT_TRUE(harness->child().waitUntil(std::chrono::steady_clock::now() + 15s));
+    EXPECT_TRUE(test::waitMarkedGone(m_mark, 10s)) << "the job's processes outlived the runner";
+    for (pid_t pid : test::processesMarked(m_mark))
+        ::kill(pid, SIGKILL);
 }
 
 TEST(RunnerHarnessTest, ARunnerTheCloudRefusesEndsByItselfAndForgetsItsCredentials)

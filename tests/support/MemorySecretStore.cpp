@@ -25,4 +25,9 @@ bool MemorySecretStore::remove(std::string_view service, std::string_view accoun
     return m_values.erase(key) > 0;
 }
 
+bool MemorySecretStore::removeAll(std::string_view service) {
+    std::lock_guard lock(m_mutex);
+    return std::erase_if(m_values, [&](const auto& item) { return item.first.first == service; }) > 0;
+}
+
 }

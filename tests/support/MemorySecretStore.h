@@ -16,6 +16,7 @@ public:
     std::optional<std::string> read(std::string_view service, std::string_view account) override;
     void write(std::string_view service, std::string_view account, std::string_view value) override;
     bool remove(std::string_view service, std::string_view account) override;
+    bool removeAll(std::string_view service) override;
 
 private:
     using Key = std::pair<std::string, std::string>;
@@ -33,6 +34,7 @@ public:
     std::optional<std::string> read(std::string_view, std::string_view) override { throw Locked(); }
     void write(std::string_view, std::string_view, std::string_view) override { throw Locked(); }
     bool remove(std::string_view, std::string_view) override { throw Locked(); }
+    bool removeAll(std::string_view) override { throw Locked(); }
 };
 
 }

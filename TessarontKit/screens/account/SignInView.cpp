@@ -170,6 +170,15 @@ SignInView::~SignInView() = default;
 
 void SignInView::focusEmail() { m_email->setFocus(); }
 
+void SignInView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // What is typed first goes to the email input, not to the first button of the column (the
+    // window's own pick when nothing in it has the focus).
+    auto* focused = window()->focusWidget();
+    if (!(focused && isAncestorOf(focused)) && m_email->isVisible() && m_email->isEnabled())
+        focusEmail();
+}
+
 void SignInView::render() {
     using Page = SignInModel::Page;
     const auto& form = m_model->form();

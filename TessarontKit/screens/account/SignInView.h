@@ -1,7 +1,8 @@
 // SignInView: the sign-in screen over the SignInModel: sign in or create an account with email
-// and password, continue with Apple or Google, or get a link to set a new password. Return is
-// the primary button of every page, Escape leaves the reset pages, and the keyboard focus comes
-// back when the column takes input again after an operation.
+// and password, continue with Apple or Google, or get a link to set a new password. The screen
+// opens with the keyboard focus in the email input, Return is the primary button of every page,
+// Escape leaves the reset pages, and the keyboard focus comes back when the column takes input
+// again after an operation.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -25,8 +26,11 @@ public:
     SignInView(std::shared_ptr<SignInModel> model, QWidget* parent = nullptr);
     ~SignInView() override;
 
-    // Moves the keyboard focus to the email input (the screen starts with none).
+    // Moves the keyboard focus to the email input.
     void focusEmail();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();

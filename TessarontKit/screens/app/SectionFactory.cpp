@@ -22,9 +22,11 @@ QWidget* settingsPage(AppServices& services, SheetHost& sheets, QWidget* parent)
     SettingsView::Services pieces{services.settings(), services.runners(), services.inbox(), services.session().user(),
                                   services.session(), services.work(), [graph] { graph->signOut(); },
                                   [graph] { graph->accountDeleted(); }, {}, {}};
-    pieces.connectScreen = [graph](std::function<void()> onBack, QWidget* parent) -> QWidget* {
+    pieces.connectScreen = [graph](std::function<void()> onBack, std::function<void()> onConnected,
+                                   QWidget* parent) -> QWidget* {
         return new ConnectThisComputerView(graph->connect(), QString::fromStdString(ThisComputer::machineName()),
-                                           QString::fromStdString(ThisComputer::operatingSystem()), std::move(onBack), parent);
+                                           QString::fromStdString(ThisComputer::operatingSystem()), std::move(onBack), parent,
+                                           std::move(onConnected));
     };
     pieces.chooseExportFile = [](QWidget* parent, const QString& name) -> std::optional<std::filesystem::path> {
         auto chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Export data"), name,

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,8 +82,9 @@ private:
 using connect_detail::CardRow;
 
 ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> model, QString machineName,
-                                                 QString systemLine, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)) {
+                                                 QString systemLine, std::function<void()> onBack, QWidget* parent,
+                                                 std::function<void()> onConnected)
+    : QWidget(parent), m_model(std::move(model)), m_onConnected(std::move(onConnected)) {
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +131,13 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     layout->addWidget(card);
 
     m_connect = new TessarontButton({}, ButtonKind::primary, ButtonSize::regular, ButtonWidth::fill, column);
-    connect(m_connect, &QAbstractButton::clicked, this, [this] { m_model->connect(); });
+    connect(m_connect, &QAbstractButton::clicked, this, [this] {
+        QPointer<ConnectThisComputerView> self(this);
+        m_model->connect([self] {
+            if (self && self->m_onConnected)
+                self->m_onConnected();
+        });
+    });
     layout->addWidget(m_connect);
 
     auto* loginRow = new QHBoxLayout;

@@ -28,9 +28,12 @@ class CardRow;
 
 class ConnectThisComputerView : public QWidget {
 public:
-    // onBack (when given) makes the screen start with a back button instead of the step label.
+    // onBack (when given) makes the screen start with a back button instead of the step label;
+    // onConnected (when given) runs once a connection pressed on this screen succeeded, while the
+    // screen is still there.
     ConnectThisComputerView(std::shared_ptr<ConnectModel> model, QString machineName, QString systemLine,
-                            std::function<void()> onBack = {}, QWidget* parent = nullptr);
+                            std::function<void()> onBack = {}, QWidget* parent = nullptr,
+                            std::function<void()> onConnected = {});
     ~ConnectThisComputerView() override;
 
 protected:
@@ -42,6 +45,7 @@ private:
     void renderTools();
 
     std::shared_ptr<ConnectModel> m_model;
+    std::function<void()> m_onConnected;
     Subscription m_subscription;
     ScrollingPage* m_page = nullptr;
     QVBoxLayout* m_rows = nullptr;

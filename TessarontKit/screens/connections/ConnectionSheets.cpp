@@ -3,6 +3,7 @@
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -196,7 +197,7 @@ public:
             row->addWidget(link, 0, Qt::AlignVCenter);
         }
         connect(m_button, &QAbstractButton::clicked, this, [onSelect] { onSelect(); });
-        if (icons && SuggestionIcons::mayFetch(suggestion.iconUrl)) {
+        if (icons && !suggestion.iconUrl.empty()) {
             QPointer<IconSquare> square = m_icon;
             icons->load(suggestion.iconUrl, [square](const QImage& image) {
                 if (square)
@@ -212,35 +213,6 @@ private:
     ChoicePanel* m_button;
     IconSquare* m_icon;
 };
-
-SuggestionIconLoader::SuggestionIconLoader(WorkContext work, Fetch fetch)
-    : m_scope(work.queue, work.pool), m_fetch(std::move(fetch)) {}
-
-void SuggestionIconLoader::load(const std::string& address, std::function<void(const QImage&)> loaded) {
-    if (auto found = m_images.find(address); found != m_images.end()) {
-        loaded(found->second);
-        return;
-    }
-    auto& waiting = m_waiting[address];
-    waiting.push_back(std::move(loaded));
-    if (waiting.size() > 1)
-        return;
-    auto fetch = m_fetch;
-    m_scope.run([fetch, address](const CancellationToken& cancel) { return fetch(address, cancel); },
-                [this, address](Outcome<std::optional<std::string>> outcome) {
-                    auto callbacks = std::move(m_waiting[address]);
-                    m_waiting.erase(address);
-                    if (!outcome.succeeded() || !outcome.get())
-                        return;
-                    QImage image;
-                    const auto& bytes = *outcome.get();
-                    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
-                        return;
-                    m_images[address] = image;
-                    for (auto& callback : callbacks)
-                        callback(image);
-                });
-}
 
 AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* icons, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_icons(icons) {

@@ -3,11 +3,9 @@
 // close. The page presents them through the sheet host with defaultButton() as the Return key's.
 #pragma once
 
-#include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/connections/ConnectionForms.h"
 #include "contracts/ProjectRecords.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -25,27 +23,8 @@ namespace tessaront {
 class FormField;
 class ChoicePanel;
 class SuggestionCard;
+class SuggestionIconLoader;
 class TessarontButton;
-class Transport;
-
-// Loads suggestion icons in the background, at most once per address, and hands each to the
-// cards that asked while their sheet is shown.
-class SuggestionIconLoader {
-public:
-    // fetch: the bytes of an address (SuggestionIcons::fetch in the application).
-    using Fetch = std::function<std::optional<std::string>(const std::string& address, const CancellationToken&)>;
-    SuggestionIconLoader(WorkContext work, Fetch fetch);
-
-    // Calls loaded on the GUI thread with the image once it is there; never for an address that
-    // fails. A loaded image is handed at once.
-    void load(const std::string& address, std::function<void(const QImage&)> loaded);
-
-private:
-    WorkScope m_scope;
-    Fetch m_fetch;
-    std::map<std::string, QImage> m_images;
-    std::map<std::string, std::vector<std::function<void(const QImage&)>>> m_waiting;
-};
 
 class AddConnectionSheet : public QWidget {
 public:

@@ -72,7 +72,7 @@ private:
 };
 
 ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
-                               ThisComputer thisComputer, QWidget* parent)
+                               ThisComputer thisComputer, InboxClock clock, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)), m_thisComputer(thisComputer) {
     setAccessibleName(QStringLiteral("Connections"));
     m_stack = new QStackedLayout(this);
@@ -93,7 +93,7 @@ ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(con
     m_list->setSpacing(4);
     m_list->addStretch(1);
     row->addWidget(listBox, 0, Qt::AlignTop);
-    m_detail = new ConnectorDetail(m_actions, m_thisComputer, m_content);
+    m_detail = new ConnectorDetail(m_actions, m_thisComputer, std::move(clock), m_content);
     row->addWidget(m_detail, 1, Qt::AlignTop);
     m_stack->addWidget(m_content);
     render();

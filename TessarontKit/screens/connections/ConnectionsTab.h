@@ -7,6 +7,7 @@
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/connections/ConnectionActions.h"
+#include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QWidget>
@@ -37,9 +38,10 @@ public:
         ConnectorSignIn* signer = nullptr;
     };
 
-    // onSelect: the setter of the page's selected connection id.
+    // onSelect: the setter of the page's selected connection id; clock: the time the detail's
+    // ages are written in.
     ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
-                   ThisComputer thisComputer, QWidget* parent = nullptr);
+                   ThisComputer thisComputer, InboxClock clock = {}, QWidget* parent = nullptr);
 
     void setProject(const Project& project);
     void setSelected(const std::optional<std::string>& selected);

@@ -17,8 +17,9 @@
 
 namespace tessaront {
 
-ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer) {
+ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, InboxClock clock,
+                                 QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer), m_clock(std::move(clock)) {
     setAccessibleName(QStringLiteral("Connection detail"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +82,8 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     m_connector = connector;
     Styling::setLabelText(*m_name, Styling::text(connector.name));
     m_chip->setKind(connector.kind);
-    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer)));
+    Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer, m_clock.now(),
+                                                                            m_clock.timeZone())));
 
     bool ready = connector.status == ConnectorStatus::ready;
     m_readOnly->setVisible(ready);

@@ -23,7 +23,8 @@ class TessarontButton;
 
 class ConnectorDetail : public QWidget {
 public:
-    ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, QWidget* parent = nullptr);
+    ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, InboxClock clock = {},
+                    QWidget* parent = nullptr);
 
     void set(const Connector& connector, const std::optional<std::string>& computer);
     void setServices(ConnectorKeys* keys, ConnectorSignIn* signer);
@@ -34,6 +35,7 @@ public:
 private:
     ConnectionActions m_actions;
     ConnectionsTab::ThisComputer m_thisComputer;
+    InboxClock m_clock;
     Connector m_connector;
     QLabel* m_name;
     KindChip* m_chip;

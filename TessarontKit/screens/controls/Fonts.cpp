@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 namespace tessaront::Fonts {
@@ -11,6 +12,12 @@ QFont system(double size, QFont::Weight weight, double letterSpacing) {
     font.setWeight(weight);
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+QFont monospaced(double size) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(int(size + 0.5));
     return font;
 }
 

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/controls/Styling.h"
 
+#include "TessarontKit/screens/controls/FieldFrame.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 
@@ -96,12 +97,7 @@ void fillBackground(QWidget& widget, const QColor& colour) {
 void styleInput(QLineEdit& input) {
     input.setFont(Fonts::system(14));
     input.setMinimumHeight(36);
-    input.setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                       " padding: 0px 10px; selection-background-color: %4; selection-color: %5; }"
-                                       "QLineEdit:focus { border: 1.5px solid %4; }"
-                                       "QLineEdit:disabled { color: %6; }")
-                            .arg(Palette::sidebar().name(), Palette::text().name(), Palette::line().name(),
-                                 Palette::accent().name(), Palette::onAccent().name(), Palette::secondaryText().name()));
+    FieldFrame::apply(input, {0, 10});
 }
 
 void paintCard(QPainter& painter, const QRect& bounds) {

@@ -32,7 +32,7 @@ void setLabelColour(QLabel& label, const QColor& colour);
 QString text(std::string_view words);
 // Fills widget's background with colour.
 void fillBackground(QWidget& widget, const QColor& colour);
-// The input look: sidebar fill, a line border (accent while focused), radius 8, 36 high.
+// The input look: the field frame with the text at 10 points from its sides, 36 high.
 void styleInput(QLineEdit& input);
 // The card look inside bounds: surface fill and a one-pixel line border, radius 10.
 void paintCard(QPainter& painter, const QRect& bounds);

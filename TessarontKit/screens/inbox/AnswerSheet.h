@@ -29,8 +29,6 @@ public:
     void focusText();
 
 private:
-    void fitField();
-
     std::function<void(const std::string&)> m_onSend;
     std::function<void()> m_onCancel;
     QPlainTextEdit* m_text = nullptr;

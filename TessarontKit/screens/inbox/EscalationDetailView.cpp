@@ -58,6 +58,36 @@ private:
     QLabel* m_body = nullptr;
 };
 
+// A held tool call: what Approve lets through while it is open, and the call's arguments as
+// indented JSON in a fixed-width face.
+class ToolCallSection : public QWidget {
+public:
+    explicit ToolCallSection(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addWidget(new SectionLabel(Styling::text(InboxText::toolCallHeading), this));
+        m_hint = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this);
+        layout->addWidget(m_hint);
+        m_arguments = Styling::label({}, Fonts::monospaced(13), Palette::text(), Styling::Wrap::yes, this);
+        m_arguments->setTextFormat(Qt::PlainText);
+        m_arguments->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(m_arguments);
+    }
+    void set(const std::optional<std::string>& hint, const std::string& arguments) {
+        if (hint)
+            showText(*m_hint, qt(*hint));
+        m_hint->setVisible(hint.has_value());
+        showText(*m_arguments, qt(arguments));
+    }
+    QLabel* hint() const { return m_hint; }
+    QLabel* arguments() const { return m_arguments; }
+
+private:
+    QLabel* m_hint = nullptr;
+    QLabel* m_arguments = nullptr;
+};
+
 // The round mark of an option.
 class RadioMark : public QWidget {
 public:
@@ -257,7 +287,7 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     m_question = new Section(InboxText::questionHeading, 6, sections);
     layout->addWidget(m_question);
     // A held tool call shows what Approve lets through: the tool, its server and its arguments.
-    m_toolCall = new Section(InboxText::toolCallHeading, 6, sections);
+    m_toolCall = new detail_view::ToolCallSection(sections);
     layout->addWidget(m_toolCall);
 
     m_optionsBox = new QWidget(sections);
@@ -379,8 +409,8 @@ void EscalationDetailView::render() {
         m_did->set(qt(*escalation.whatWasDone));
     m_did->setVisible(did);
     m_question->set(qt(escalation.question));
-    if (auto line = InboxText::toolCallLine(escalation))
-        m_toolCall->set(qt(*line + "\n" + escalation.toolCall->arguments));
+    if (escalation.toolCall)
+        m_toolCall->set(InboxText::toolCallLine(escalation), InboxText::toolCallArguments(escalation));
     m_toolCall->setVisible(escalation.toolCall.has_value());
     renderOptions(sending);
     renderFacts();
@@ -395,6 +425,7 @@ void EscalationDetailView::render() {
     if (!open)
         detail_view::showText(*m_answered, qt(InboxText::answeredLine(escalation)));
     m_note->setEnabled(open && !sending);
+    m_buttons[approveButton]->setLabel(qt(EscalationDetail::approveLabel(escalation, m_picked)));
     for (auto* button : m_buttons)
         button->setEnabled(open && !sending);
 }
@@ -502,7 +533,7 @@ void EscalationDetailView::press(int control) {
         openSheet(which == EscalationDetail::Control::edit ? EscalationAnswerKind::edit : EscalationAnswerKind::respond);
         return;
     }
-    send(m_escalation->id, EscalationDetail::answerOf(which, note, m_picked));
+    send(m_escalation->id, EscalationDetail::answerOf(*m_escalation, which, note, m_picked));
 }
 
 void EscalationDetailView::openSheet(const EscalationAnswerKind& kind) {

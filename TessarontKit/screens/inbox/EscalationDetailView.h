@@ -34,6 +34,7 @@ class TessarontButton;
 namespace detail_view {
 class OptionRow;
 class Section;
+class ToolCallSection;
 }
 
 class EscalationDetailView : public QWidget {
@@ -79,7 +80,7 @@ private:
     QLabel* m_title = nullptr;
     detail_view::Section* m_did = nullptr;
     detail_view::Section* m_question = nullptr;
-    detail_view::Section* m_toolCall = nullptr;
+    detail_view::ToolCallSection* m_toolCall = nullptr;
     QWidget* m_optionsBox = nullptr;
     std::vector<detail_view::OptionRow*> m_options;
     QWidget* m_facts = nullptr;

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/TextChips.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -93,6 +94,7 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     m_add = new TessarontButton(QStringLiteral("Add"), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::hug, this);
     m_add->setEnabled(false);
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
+    m_adding->editor()->installEventFilter(this);
     addRow->addWidget(m_adding, 1);
     addRow->addWidget(m_add, 0, Qt::AlignVCenter);
     reserved->addLayout(addRow);
@@ -133,6 +135,20 @@ void GoalsSheet::change(const std::function<void(GoalsForm&)>& edit) {
     m_form = next;
     if (m_actions.onChange)
         m_actions.onChange(std::move(next));
+}
+
+// Return in the item field is its Add while there is something to add; it never reaches the
+// sheet's Save, which would drop the typed item. With the field blank it saves as elsewhere.
+bool GoalsSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_adding->editor() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & ~Qt::KeypadModifier) && m_add->isEnabled()) {
+            addItem();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GoalsSheet::addItem() {

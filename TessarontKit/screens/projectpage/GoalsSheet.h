@@ -1,7 +1,8 @@
 // GoalsSheet: the sheet's content in which the project's name, its goal with metric, target and
 // deadline, the run limits, what is always decided by the person and the repository are edited.
 // It edits the page's goals form through onChange (numbers stay text; the page's save checks
-// them) and keeps only the text of the next "Always decided by you" item itself. Inert while busy.
+// them) and keeps only the text of the next "Always decided by you" item itself, which Return in
+// its field adds (Return elsewhere saves). Inert while busy.
 #pragma once
 
 #include "TessarontKit/projects/GoalsForm.h"
@@ -49,6 +50,9 @@ public:
     QLabel* errorLabel() const { return m_error; }
     TessarontButton* cancelButton() const { return m_cancel; }
     TessarontButton* primaryButton() const { return m_primary; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void change(const std::function<void(GoalsForm&)>& edit);

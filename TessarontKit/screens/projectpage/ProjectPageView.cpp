@@ -14,6 +14,7 @@
 #include "TessarontKit/screens/controls/TextLink.h"
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
+#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/GoalsTab.h"
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"
@@ -106,7 +107,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     auto work = m_context.work ? *m_context.work : m_model->work();
     m_connectionsTab = new ConnectionsTab(
         m_model->connectionActions(), [this](const std::string& id) { m_model->selectConnector(id); },
-        {work, m_context.keys, m_context.signer}, m_tabStack);
+        {work, m_context.keys, m_context.signer}, m_context.clock, m_tabStack);
     m_connectionsTab->setComputer(m_context.computer);
     if (m_context.iconTransport)
         m_icons = std::make_unique<SuggestionIconLoader>(

@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
@@ -16,7 +17,6 @@
 #include "TessarontKit/screens/projects/MessageViews.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -71,34 +71,6 @@ QWidget* hintRow(std::string_view tail, QWidget* parent) {
                       1);
     return row;
 }
-
-// The sheet's editor: Return starts a new line as in any text editor, Ctrl+Return saves, Tab
-// leaves it.
-class InstructionEditor : public QPlainTextEdit {
-public:
-    InstructionEditor(std::function<void()> onSave, QWidget* parent) : QPlainTextEdit(parent), m_onSave(std::move(onSave)) {
-        setTabChangesFocus(true);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & Qt::ControlModifier)) {
-            if (m_onSave)
-                m_onSave();
-            event->accept();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            event->ignore();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onSave;
-};
 
 }
 
@@ -406,20 +378,16 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     header->addWidget(m_summary);
     column->addLayout(header);
 
-    m_editor = new InstructionEditor(
-        [this] {
-            if (m_save->isEnabled())
-                m_save->click();
-        },
-        m_body);
+    // Instructions are long texts: Return starts a new line as in any text editor, Ctrl+Return saves.
+    auto* editor = new MultiLineField({MultiLineField::Return::newLine, std::nullopt, {8, 8}}, m_body);
+    editor->onSubmit = [this] {
+        if (m_save->isEnabled())
+            m_save->click();
+    };
+    m_editor = editor;
     m_editor->setFont(Fonts::system(15));
     m_editor->setAccessibleName(Styling::text(editorName));
     m_editor->setMinimumHeight(150);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                           " padding: 8px; selection-background-color: %4; selection-color: %5; }"
-                                           "QPlainTextEdit:focus { border: 1.5px solid %4; }")
-                                .arg(Palette::sidebar().name(), Palette::text().name(), Palette::line().name(),
-                                     Palette::accent().name(), Palette::onAccent().name()));
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_setting)
             return;

@@ -8,13 +8,10 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QClipboard>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -89,13 +86,11 @@ QVBoxLayout* stepColumn(QWidget* step) {
 
 }
 
-NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, RepositoryField::Chooser chooser,
-                                 Copy copy, QWidget* parent)
+NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, Copy copy,
+                                 RepositoryField::Chooser chooser, QWidget* parent)
     : QWidget(parent), m_model(std::make_unique<NewProjectModel>(std::move(services.repository), services.work,
                                                                  std::move(services.onSignedOut))),
       m_onClose(std::move(onClose)), m_copy(std::move(copy)) {
-    if (!m_copy)
-        m_copy = &NewProjectSheet::copySecretToClipboard;
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(NewProjectText::title));
     auto* layout = new QVBoxLayout(this);
@@ -138,8 +133,8 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
     layout->addLayout(buttons);
     connect(m_quiet, &QAbstractButton::clicked, this, [this] {
         if (showsSecondStep()) {
-            if (const auto& created = m_model->state().form.created)
-                m_copy(Styling::text(created->webhookSecret));
+            if (const auto& created = m_model->state().form.created; created && m_copy)
+                m_copy(created->webhookSecret);
         } else if (m_onClose) {
             m_onClose();
         }
@@ -165,15 +160,6 @@ bool NewProjectSheet::mayCancel() const {
 }
 
 bool NewProjectSheet::showsSecondStep() const { return m_second && m_steps->currentWidget() == m_second; }
-
-void NewProjectSheet::copySecretToClipboard(const QString& text) {
-    auto* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    auto* data = new QMimeData;
-    data->setText(text);
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data);
-}
 
 void NewProjectSheet::buildSecondStep() {
     const auto& created = *m_model->state().form.created;

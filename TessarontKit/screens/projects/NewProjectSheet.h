@@ -1,7 +1,7 @@
 // NewProjectSheet: the content of the new-project sheet over its own model, made fresh for each
 // showing. Step one takes the name and the repository folder and creates the project; step two
-// shows the webhook address and the secret, which "Copy secret" puts on the clipboard, marked
-// for clipboard managers as a secret to keep no history of. The sheet's button row is shared by
+// shows the webhook address and the secret, which "Copy secret" hands to the caller's copy (the
+// application's secret clipboard). The sheet's button row is shared by
 // both steps: its primary button (Return) creates, then is "Done"; its quiet one cancels, then
 // copies. While a call runs every control is disabled; while it runs or once the project exists
 // the sheet cannot be cancelled (mayCancel), only closed by its own buttons.
@@ -35,11 +35,12 @@ public:
         std::optional<std::string> computer;
         std::function<void()> onSignedOut;
     };
-    // Puts text on the clipboard; none: the desktop's clipboard, as a secret.
-    using Copy = std::function<void(const QString& text)>;
+    // Puts the secret on the clipboard (the application's secret clipboard, which takes it off
+    // again).
+    using Copy = std::function<void(const std::string& secret)>;
 
-    NewProjectSheet(Services services, std::function<void()> onClose, RepositoryField::Chooser chooser = {},
-                    Copy copy = {}, QWidget* parent = nullptr);
+    NewProjectSheet(Services services, std::function<void()> onClose, Copy copy, RepositoryField::Chooser chooser = {},
+                    QWidget* parent = nullptr);
     ~NewProjectSheet() override;
 
     NewProjectModel& model() { return *m_model; }
@@ -54,9 +55,6 @@ public:
     QLabel* addressValue() const { return m_address; }
     QLabel* secretValue() const { return m_secret; }
     bool showsSecondStep() const;
-
-    // The desktop's clipboard: exactly text, with the password-manager hint "secret".
-    static void copySecretToClipboard(const QString& text);
 
 private:
     void render();

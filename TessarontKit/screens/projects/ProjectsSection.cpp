@@ -174,6 +174,7 @@ void ProjectsSection::presentNewProject() {
                                           if (*presentation)
                                               m_sheets.close(**presentation);
                                       },
+                                      [this](const std::string& secret) { m_services.secretClipboard().copy(secret); },
                                       m_chooser);
     QPointer<NewProjectSheet> guarded(sheet);
     m_presenting = true;

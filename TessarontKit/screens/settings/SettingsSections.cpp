@@ -19,15 +19,15 @@ namespace tessaront {
 namespace {
 
 struct Toggle {
-    const char* title;
-    const char* detail;
+    std::string_view title;
+    std::string_view detail;
     bool NotificationSettings::*flag;
 };
 
 constexpr std::array<Toggle, 3> toggles{{
-    {"Urgent escalations", "Push with Approve and Reject on every device", &NotificationSettings::urgent},
+    {"Urgent escalations", AccountText::urgentDetail, &NotificationSettings::urgent},
     {"Weekly summary", "Monday 08:00", &NotificationSettings::weeklySummary},
-    {"Runner is silent", "Alert if no heartbeat for 30 minutes", &NotificationSettings::runnerSilent},
+    {"Runner is silent", AccountText::runnerSilentDetail, &NotificationSettings::runnerSilent},
 }};
 
 TessarontButton* smallButton(const QString& text, ButtonKind kind) {
@@ -46,9 +46,9 @@ NotificationsSection::NotificationsSection(std::shared_ptr<SettingsModel> model,
     contentLayout()->addWidget(m_loading);
     m_card = new SettingsCard(this);
     for (std::size_t i = 0; i < toggles.size(); ++i) {
-        auto* toggle = new ToggleSwitch(QString::fromUtf8(toggles[i].title));
+        auto* toggle = new ToggleSwitch(Styling::text(toggles[i].title));
         m_toggles[i] = toggle;
-        m_card->addRow(new SettingsRow(QString::fromUtf8(toggles[i].title), QString::fromUtf8(toggles[i].detail), toggle));
+        m_card->addRow(new SettingsRow(Styling::text(toggles[i].title), Styling::text(toggles[i].detail), toggle));
         // A click and assistive technology's toggle both arrive here; the model's own value set
         // while drawing does not.
         QObject::connect(toggle, &QAbstractButton::toggled, this, [this, i](bool on) {

@@ -14,11 +14,14 @@
 #include "foundation/text/Graphemes.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessaront {
 
@@ -191,8 +194,10 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
         renderRows();
     }, this);
     m_search->editor()->setAccessibleName(QStringLiteral("Search city or region"));
+    m_search->editor()->installEventFilter(this);
     body()->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
+    m_list = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(200);
@@ -207,6 +212,7 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     for (std::size_t i = 0; i < mostRows; ++i) {
         auto* row = new ZoneRow(list);
         row->setVisible(false);
+        row->installEventFilter(this);
         rows->addWidget(row);
         m_rows.push_back(row);
         onClick(row, this, [this, i] {
@@ -233,6 +239,50 @@ void ZoneSheet::choose(const std::string& identifier) {
 }
 
 QString ZoneSheet::offsetShown(int index) const { return m_rows[std::size_t(index)]->offset(); }
+
+QAbstractButton* ZoneSheet::row(int index) const { return m_rows[std::size_t(index)]; }
+
+void ZoneSheet::focusRow(std::size_t index) {
+    m_rows[index]->setFocus(Qt::OtherFocusReason);
+    m_list->ensureWidgetVisible(m_rows[index]);
+}
+
+bool ZoneSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return SettingsSheetFrame::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (watched == m_search->editor()) {
+        if (key->key() != Qt::Key_Down || m_listed.empty())
+            return false;
+        focusRow(0);
+        return true;
+    }
+    auto found = std::find(m_rows.begin(), m_rows.end(), watched);
+    if (found == m_rows.end())
+        return false;
+    auto index = std::size_t(found - m_rows.begin());
+    switch (key->key()) {
+    case Qt::Key_Down:
+        if (index + 1 < m_listed.size())
+            focusRow(index + 1);
+        return true;
+    case Qt::Key_Up:
+        if (index > 0)
+            focusRow(index - 1);
+        else
+            m_search->editor()->setFocus(Qt::OtherFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The zone in view is the one meant; the key goes on to the sheet's Save.
+        if (index < m_listed.size())
+            choose(m_listed[index]);
+        return false;
+    default: return false;
+    }
+}
 
 // The rows are kept and refilled in place: at most fifty, so the list never grows.
 void ZoneSheet::renderRows() {
@@ -300,7 +350,8 @@ void DeleteSheet::render() {
 // The email sheet.
 
 EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
-    : SettingsSheetFrame(parent), m_services(services), m_step(AuthStep::create(services.work)) {
+    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)),
+      m_step(AuthStep::create(services.work)) {
     body()->addWidget(sheetHeader(q(AccountText::changeEmailTitle), q(AccountText::changeEmailNote), this));
     m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
                             [this](const QString& text) { m_email = text.toStdString(); }, this);
@@ -308,12 +359,15 @@ EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onCl
     m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
     body()->addWidget(m_note);
     m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
-    m_send = button(q(AccountText::sendLink), ButtonKind::primary, this);
-    m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_send, m_done}, m_send);
-    onClick(m_cancel, this, onClose);
-    onClick(m_done, this, onClose);
-    onClick(m_send, this, [this] { sendLink(); });
+    m_primary = button(q(AccountText::sendLink), ButtonKind::primary, this);
+    addFooter({m_cancel, m_primary}, m_primary);
+    onClick(m_cancel, this, m_onClose);
+    onClick(m_primary, this, [this] {
+        if (!m_sent)
+            sendLink();
+        else if (m_onClose)
+            m_onClose();
+    });
     m_subscription = m_step->observe([this] { render(); });
     render();
 }
@@ -324,9 +378,8 @@ void EmailSheet::render() {
     m_field->setEnabled(!m_sent && !state.busy());
     m_note->setVisible(m_sent);
     m_cancel->setVisible(!m_sent);
-    m_send->setVisible(!m_sent);
-    m_send->setEnabled(!state.busy());
-    m_done->setVisible(m_sent);
+    m_primary->setLabel(m_sent ? QStringLiteral("Done") : q(AccountText::sendLink));
+    m_primary->setEnabled(m_sent || !state.busy());
 }
 
 void EmailSheet::sendLink() {
@@ -378,8 +431,10 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
         box->addRow(row);
         onClick(action, this, [this, i] { act(i); });
     }
+    m_cancel = button(q(AccountText::cancelBrowserSignIn), ButtonKind::quiet, this);
     m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
-    addFooter({m_done}, m_done);
+    addFooter({m_cancel, m_done}, m_done);
+    onClick(m_cancel, this, [this] { m_step->cancel(); });
     onClick(m_done, this, std::move(onClose));
     m_subscriptions.push_back(m_step->observe([this] { render(); }));
     m_subscriptions.push_back(m_services.user.observe([this] { render(); }));
@@ -398,6 +453,7 @@ void MethodsSheet::render() {
         m_buttons[i]->setAccessibleName(q(rows[i].action) + QStringLiteral(" ") + q(rows[i].title));
         m_buttons[i]->setEnabled(rows[i].enabled && !step.busy());
     }
+    m_cancel->setVisible(m_connecting && step.busy());
     showError(step.error());
 }
 
@@ -417,12 +473,26 @@ void MethodsSheet::act(int index) {
     }
     auto* auth = &m_services.auth;
     bool removal = row.action == "Remove";
-    m_step->run([auth, provider = row.provider, removal](const CancellationToken& cancel) {
-        if (removal)
-            auth->remove(provider, cancel);
-        else
-            auth->connect(provider, cancel);
-    });
+    // A sign-in this build cannot make is said at once, as on the sign-in screen, instead of a
+    // wait for a browser that never answers.
+    if (!removal && !auth->canConnect(row.provider)) {
+        m_step->refuse(std::string(row.provider == AccountText::appleProvider ? AccountText::appleNotSetUp
+                                                                               : AccountText::googleNotSetUp));
+        return;
+    }
+    m_connecting = !removal;
+    m_step->run(
+        [auth, provider = row.provider, removal](const CancellationToken& cancel) {
+            if (removal)
+                auth->remove(provider, cancel);
+            else
+                auth->connect(provider, cancel);
+        },
+        [this](bool) {
+            // The step belongs to this sheet: when it ends, the sheet is still there.
+            m_connecting = false;
+            render();
+        });
 }
 
 // The password sheet.

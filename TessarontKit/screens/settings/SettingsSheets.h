@@ -22,6 +22,7 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaront {
@@ -89,8 +90,16 @@ public:
     // Clicks the row of identifier, when listed.
     void choose(const std::string& identifier);
     QString offsetShown(int index) const;
+    // The row of the listed zone at index (for the tests).
+    QAbstractButton* row(int index) const;
+
+protected:
+    // Down from the search goes into the list, Up and Down move through it, and Return on a row
+    // chooses that zone and saves it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void focusRow(std::size_t index);
     void renderRows();
     void render();
     void save();
@@ -104,6 +113,7 @@ private:
     std::string m_chosen;
     std::vector<std::string> m_listed;
     FormField* m_search = nullptr;
+    QScrollArea* m_list = nullptr;
     std::vector<settings_detail::ZoneRow*> m_rows;
     TessarontButton* m_save = nullptr;
 };
@@ -137,8 +147,9 @@ class EmailSheet : public SettingsSheetFrame {
 public:
     EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent = nullptr);
     FormField* field() const { return m_field; }
-    TessarontButton* sendButton() const { return m_send; }
-    TessarontButton* doneButton() const { return m_done; }
+    // "Send link", and once the link is sent "Done": the one default button, so Return always
+    // means what the sheet offers.
+    TessarontButton* primaryButton() const { return m_primary; }
     TessarontButton* cancelButton() const { return m_cancel; }
     QLabel* sentNote() const { return m_note; }
     const AuthStep& step() const { return *m_step; }
@@ -148,6 +159,7 @@ private:
     void sendLink();
 
     AccountSheetServices m_services;
+    std::function<void()> m_onClose;
     std::shared_ptr<AuthStep> m_step;
     Subscription m_subscription;
     std::string m_email;
@@ -155,8 +167,7 @@ private:
     FormField* m_field = nullptr;
     QLabel* m_note = nullptr;
     TessarontButton* m_cancel = nullptr;
-    TessarontButton* m_send = nullptr;
-    TessarontButton* m_done = nullptr;
+    TessarontButton* m_primary = nullptr;
 };
 
 class MethodsSheet : public SettingsSheetFrame {
@@ -180,7 +191,9 @@ private:
     std::array<QLabel*, 3> m_titles{};
     std::array<QLabel*, 3> m_details{};
     std::array<TessarontButton*, 3> m_buttons{};
+    TessarontButton* m_cancel = nullptr; // shown while a Connect waits for its browser sign-in
     TessarontButton* m_done = nullptr;
+    bool m_connecting = false;
 };
 
 class PasswordSheet : public SettingsSheetFrame {

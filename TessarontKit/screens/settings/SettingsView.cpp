@@ -94,7 +94,12 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     scroll->setWidget(content);
     m_stack->addWidget(scroll);
 
-    m_subscriptions.push_back(m_services.settings->observe([this] { render(); }));
+    // A failed save of the export is the page's latest message only until the next settings
+    // call: that call's own message (or its success) replaces it.
+    m_subscriptions.push_back(m_services.settings->observe([this] {
+        m_exportProblem.reset();
+        render();
+    }));
     m_subscriptions.push_back(m_services.runners->observe([this] { render(); }));
     render();
 }
@@ -151,7 +156,8 @@ void SettingsView::refresh() {
 void SettingsView::showConnect() {
     if (m_connectScreen || !m_services.connectScreen)
         return;
-    m_connectScreen = m_services.connectScreen([this] { hideConnect(); }, this);
+    // Back, and a connection made there, both return to the page, which shows the computer.
+    m_connectScreen = m_services.connectScreen([this] { hideConnect(); }, [this] { hideConnect(); }, this);
     m_stack->addWidget(m_connectScreen);
     m_stack->setCurrentWidget(m_connectScreen);
 }

@@ -47,8 +47,10 @@ public:
         std::function<void()> signOut;
         // After a successful deletion (the sheet closed first).
         std::function<void()> accountDeleted;
-        // The connect-this-computer screen with its back action; none: no connect button.
-        std::function<QWidget*(std::function<void()> onBack, QWidget* parent)> connectScreen;
+        // The connect-this-computer screen with its back action and what follows a connection
+        // made on it (both return to the page); none: no connect button.
+        std::function<QWidget*(std::function<void()> onBack, std::function<void()> onConnected, QWidget* parent)>
+            connectScreen;
         // Where the export goes; none: the person cancelled.
         std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& suggestedName)> chooseExportFile;
         ComputersSection::Clock clock = {};

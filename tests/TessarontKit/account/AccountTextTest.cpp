@@ -58,7 +58,7 @@ TEST(AccountText, ExecutorRowsAndDeleteWarning) {
               AccountText::ExecutorRow("Claude Code", "Signed in · your subscription", true, "Done"));
     EXPECT_EQ(AccountText::ExecutorRow(ExecutorStatus{Executor("gemini"), false, false}),
               AccountText::ExecutorRow("Claude Code", "Not installed on this computer.", false, "Missing"));
-    EXPECT_EQ(AccountText::deleteWarning(1, 1), "This deletes 1 project with their journal, escalations and hypotheses, "
+    EXPECT_EQ(AccountText::deleteWarning(1, 1), "This deletes 1 project with its journal, escalations and hypotheses, "
                                                 "unpairs 1 computer and signs out every device. It cannot be undone.");
     EXPECT_EQ(AccountText::deleteWarning(0, 2), "This deletes 0 projects with their journal, escalations and hypotheses, "
                                                 "unpairs 2 computers and signs out every device. It cannot be undone.");

@@ -1,6 +1,7 @@
 // Test label: account
 // The sign-in form's checks and state table, the error messages of the account service's
 // codes, and the password-reset request.
+#include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/SignInError.h"
 #include "TessarontKit/account/SignInForm.h"
 #include "TessarontKit/account/SignInModel.h"

@@ -23,6 +23,7 @@ struct IdleStart final : RunnerStart {
     void start(std::function<void(End)>) override {}
     bool stop(std::chrono::milliseconds) override { return true; }
     bool isBusy() const override { return false; }
+    std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const override { return std::nullopt; }
 };
 
 struct FakeLoginItem final : LoginItem {
@@ -193,6 +194,9 @@ TEST_F(ConnectModelTest, AKeyringThatCannotBeReadIsShown) {
     auto lockedHost = RunnerHost::create(RunnerHost::Services{WorkContext{queue, worker}, locked, log});
     auto screen = ConnectModel::create(WorkContext{queue, worker}, lockedHost, runners, item, [] {});
     EXPECT_FALSE(screen->messageIsError());
+    // The note promises no control that does not exist: it says what stops the agents here.
+    EXPECT_EQ(screen->message(), "The cloud gives this computer a token for your account only. Agents run here only "
+                                 "while you are signed in; signing out stops them.");
     screen->appeared();
     settle();
     EXPECT_TRUE(screen->messageIsError());

@@ -80,8 +80,11 @@ TEST(ConnectionTextTest, StatusTextSummaryAndColourByKindAndStatus) {
         {ConnectorKind::graphql, ConnectorStatus::failed, two, {}, {}, "Could not read tools",
          "GraphQL API \u00B7 could not read the tools", Tone::danger},
         {ConnectorKind::mcp, ConnectorStatus::ready, {}, {}, {}, "0 tools", "MCP server", Tone::success},
+        // As long ago as the other times of the page; the date only when it reads as no time.
         {ConnectorKind::mcp, ConnectorStatus::ready, one, "2026-03-04T05:06:07Z", {}, "1 tool",
-         "MCP server \u00B7 tools refreshed 2026-03-04", Tone::success},
+         "MCP server \u00B7 tools refreshed 1 min ago", Tone::success},
+        {ConnectorKind::mcp, ConnectorStatus::ready, one, "2026-02-20T05:06:07Z", {}, "1 tool",
+         "MCP server \u00B7 tools refreshed 20 Feb", Tone::success},
         {ConnectorKind::rest, ConnectorStatus::ready, two, "2026", {}, "2 operations",
          "REST API \u00B7 tools refreshed 2026", Tone::success},
         {ConnectorKind::graphql, ConnectorStatus("later"), one, {}, {}, "1 operation", "GraphQL API", Tone::success},
@@ -92,7 +95,7 @@ TEST(ConnectionTextTest, StatusTextSummaryAndColourByKindAndStatus) {
         auto made = connector("c", c.kind, "https://x", c.status, c.tools);
         made.refreshedAt = c.refreshedAt;
         EXPECT_EQ(statusText(made), c.status_);
-        EXPECT_EQ(summary(made, c.computer), c.summary);
+        EXPECT_EQ(summary(made, c.computer, *parseTimestamp("2026-03-04T05:07:30Z"), *date::locate_zone("UTC")), c.summary);
         EXPECT_EQ(statusTone(made), c.tone);
     }
 }
@@ -269,7 +272,9 @@ TEST(ConnectionFormsTest, TheHeaderRule) {
         {"X-Key: a: b", "X-Key", "a: b"},
         {"X-Key:", "X-Key", {}},
         {"X-Key:   ", "X-Key", {}},
-        {": Bearer", "Bearer", {}},
+        // A colon with no name before it names no header (it is refused, below).
+        {": Bearer", {}, {}},
+        {":Bearer", {}, {}},
         {":", {}, {}},
     };
     for (const auto& c : cases) {
@@ -300,6 +305,9 @@ TEST(ConnectionFormsTest, KeyFormCanSaveAndRefusesWhatCannotTravel) {
         {"header with a space", {"sk-1", "X Api Key", ""}, false, false, true},
         {"header with a slash", {"sk-1", "X/Key: a", ""}, false, false, true},
         {"non-ascii header", {"sk-1", "X-Cl\u00E9", ""}, false, false, true},
+        {"colon first, then Bearer", {"sk-1", ":Bearer", ""}, false, false, true},
+        {"colon and blank before Bearer", {"sk-1", " \t: Bearer", ""}, false, false, true},
+        {"colon alone", {"sk-1", ":", ""}, false, false, true},
         {"prefix with a control", {"sk-1", "Authorization: Token\x01", ""}, false, false, true},
         {"env PATH", {"sk-1", "", "PATH"}, true, false, true},
         {"env LD_PRELOAD", {"sk-1", "", "LD_PRELOAD"}, true, false, true},

@@ -76,7 +76,7 @@ TEST_F(ConnectionsCloudTest, AddChangeConfirmRefreshRemove) {
     test::FakeConnectorKeys keys;
     EXPECT_THROW(ConnectorCalls::removeEverywhere(api, keys, "p/1", "unknown"), ApiError);
     EXPECT_TRUE(keys.forgotten.empty());
-    ConnectorCalls::removeEverywhere(api, keys, "p/1", made.id);
+    EXPECT_EQ(ConnectorCalls::removeEverywhere(api, keys, "p/1", made.id), std::nullopt);
     EXPECT_EQ(keys.forgotten, std::vector<std::string>{made.id});
     EXPECT_TRUE(cloud.projects()[0].connectors.empty());
     EXPECT_EQ(connections.refusals(), std::vector<std::string>{"no connector unknown"});
@@ -147,30 +147,65 @@ TEST(SuggestionIconsTest, FetchRulesAndTheLoopbackIconServer) {
         return test::ServerResponse{404, {}, ""};
     });
     HTTPClientTransport transport;
-    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/icon.png", {}), png);
-    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/missing.png", {}), std::nullopt);
-    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/huge.png", {}), std::nullopt);
+    constexpr auto tests = SuggestionIcons::Sources::loopbackForTests;
+    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/icon.png", {}, tests), png);
+    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/missing.png", {}, tests), std::nullopt);
+    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/huge.png", {}, tests), std::nullopt);
+    // Without the seam no service of this computer is ever asked.
+    EXPECT_EQ(SuggestionIcons::fetch(transport, icons.url() + "/icon.png", {}), std::nullopt);
+    EXPECT_EQ(icons.requests().size(), 3u);
 
     struct Case {
         std::string address;
-        bool fetch, open;
+        bool fetch, fetchInTests, open;
     };
     const Case cases[] = {
-        {"https://cdn.example.com/i.png", true, true},
-        {"http://cdn.example.com/i.png", false, true},
-        {"http://127.0.0.1:9/i.png", true, true},
-        {"file:///etc/passwd", false, false},
-        {"javascript:alert(1)", false, false},
-        {"data:image/png;base64,AAAA", false, false},
-        {"ftp://example.com/i.png", false, false},
-        {"", false, false},
+        {"https://cdn.example.com/i.png", true, true, true},
+        {"HTTPS://CDN.example.com/i.png", true, true, true},
+        {"http://cdn.example.com/i.png", false, false, true},
+        {"http://127.0.0.1:9/i.png", false, true, true},
+        {"https://127.0.0.1:8443/i.png", false, true, true},
+        {"https://localhost/i.png", false, true, true},
+        {"https://LocalHost/i.png", false, true, true},
+        {"https://[::1]:8443/i.png", false, true, true},
+        {"https://127.10.0.1/i.png", false, true, true},
+        {"file:///etc/passwd", false, false, false},
+        {"javascript:alert(1)", false, false, false},
+        {"data:image/png;base64,AAAA", false, false, false},
+        {"ftp://example.com/i.png", false, false, false},
+        {"", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(SuggestionIcons::mayFetch(c.address), c.fetch);
+        EXPECT_EQ(SuggestionIcons::mayFetch(c.address, tests), c.fetchInTests);
         EXPECT_EQ(SuggestionIcons::mayOpen(c.address), c.open);
     }
-    EXPECT_EQ(SuggestionIcons::fetch(transport, "file:///etc/hostname", {}), std::nullopt);
+    EXPECT_EQ(SuggestionIcons::fetch(transport, "file:///etc/hostname", {}, tests), std::nullopt);
+}
+
+TEST(SuggestionIconsTest, OnlyAnImageWhosePixelsFitIsDecoded) {
+    using SuggestionIcons::Decoding;
+    struct Case {
+        std::int64_t width, height;
+        Decoding decoding;
+        bool decoded;
+    } cases[] = {
+        {5600, 5600, Decoding::scaledWhileRead, true},
+        {8192, 8192, Decoding::scaledWhileRead, true},
+        {8193, 8192, Decoding::scaledWhileRead, false},
+        {1, 8192 * 8192 + 1, Decoding::scaledWhileRead, false},
+        {2048, 2048, Decoding::whole, true},
+        {2049, 2048, Decoding::whole, false},
+        {5600, 5600, Decoding::whole, false},
+        {0, 10, Decoding::scaledWhileRead, false},
+        {-1, 10, Decoding::whole, false},
+        {std::int64_t(1) << 40, std::int64_t(1) << 40, Decoding::scaledWhileRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(SuggestionIcons::mayDecode(c.width, c.height, c.decoding), c.decoded);
+    }
 }
 
 }

@@ -90,7 +90,8 @@ TEST_F(ThisComputerConnectionsTest, AFormThatCannotTravelIsRefusedAndNothingIsWr
     auto connection = id("refused");
     keys.saveKey(connection, {"good", "X-Api-Key", ""});
     for (const ConnectorKeyForm& form : {ConnectorKeyForm{"a\r\nX-Evil: 1", "", ""},
-                                         ConnectorKeyForm{"k", "X Api", ""}, ConnectorKeyForm{"k", "", "LD_PRELOAD"},
+                                         ConnectorKeyForm{"k", "X Api", ""}, ConnectorKeyForm{"k", ":Bearer", ""},
+                                         ConnectorKeyForm{"k", "", "LD_PRELOAD"},
                                          ConnectorKeyForm{"k", "", "PATH"}}) {
         SCOPED_TRACE(form.key + "|" + form.header + "|" + form.env);
         EXPECT_THROW(keys.saveKey(connection, form), KeyFormError);

@@ -5,6 +5,7 @@
 // the latest status refresh winning, and a failing keyring that is logged and shown.
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/hosting/RunnerHost.h"
+#include "TessarontKit/service/Timestamps.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontRunner/loop/RunnerLog.h"
 #include "tests/support/ManualMainQueue.h"
@@ -50,6 +51,7 @@ struct FakeStart final : RunnerStart {
         std::atomic<long long> stopLimitMs = -1; // set by the host's stopping thread
         std::function<void(End)> onEnd;
         bool finishesWithin = true;
+        std::optional<std::chrono::system_clock::time_point> heartbeat; // the last one answered
         std::mutex mutex;
         std::condition_variable stopped;
 
@@ -74,6 +76,10 @@ struct FakeStart final : RunnerStart {
         return m_record->finishesWithin;
     }
     bool isBusy() const override { return false; }
+    std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const override {
+        std::lock_guard lock(m_record->mutex);
+        return m_record->heartbeat;
+    }
     std::shared_ptr<Record> m_record;
 };
 
@@ -196,6 +202,25 @@ TEST_F(RunnerHostTest, StartDecision) {
         EXPECT_TRUE(log.has(c.line)) << c.line;
     }
     EXPECT_EQ(pathInstalls, 1); // once per host, before the first probe
+}
+
+// What the sidebar trusts about this computer: the running start's own answered heartbeat, under
+// the paired runner's id; nothing while no heartbeat was answered or once the runner stopped.
+TEST_F(RunnerHostTest, TheHeartbeatIsTheRunningStartsOwn) {
+    pairAs("r1");
+    host->follow(true, runners);
+    settle();
+    ASSERT_TRUE(host->running().get());
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(host->heartbeat(), std::nullopt);
+    auto at = *parseTimestamp("2026-03-01T14:30:00Z");
+    {
+        std::lock_guard lock(starts.back()->mutex);
+        starts.back()->heartbeat = at;
+    }
+    EXPECT_EQ(host->heartbeat(), (RunnerHeartbeat{"r1", at}));
+    host->stop();
+    EXPECT_EQ(host->heartbeat(), std::nullopt);
 }
 
 TEST_F(RunnerHostTest, SignOutStopsAndAnotherAccountNeverStartsTheFirstOnesRunner) {
@@ -453,8 +478,8 @@ namespace tessaront {
 namespace {
 
 // A deleted account leaves nothing in the keyring that could be used again: the running runner
-// stops, its credentials go, and so do the secrets of the account's connections; another
-// service's items stay.
+// stops, its credentials go, and so does every connection secret the keyring holds (also of a
+// project the loaded list did not show); another service's items stay.
 TEST_F(RunnerHostTest, ForgettingADeletedAccountEmptiesItsKeyringItems) {
     pairAs("r1");
     host->follow(true, runners);
@@ -462,15 +487,17 @@ TEST_F(RunnerHostTest, ForgettingADeletedAccountEmptiesItsKeyringItems) {
     ASSERT_TRUE(host->running().get());
     secrets.write("org.valdimor.tessaront.connector", "c1", "{}");
     secrets.write("org.valdimor.tessaront.connector", "c2", "{}");
+    secrets.write("org.valdimor.tessaront.connector", "of-a-project-not-loaded", "{}");
     secrets.write("org.valdimor.tessaront.account", "project", "refresh");
     bool done = false;
-    host->forgetAccount({"c1", "c2"}, [&] { done = true; });
+    host->forgetAccount([&] { done = true; });
     EXPECT_FALSE(host->running().get());
     settle();
     EXPECT_TRUE(done);
     EXPECT_FALSE(CredentialStore(secrets).load());
     EXPECT_FALSE(secrets.read("org.valdimor.tessaront.connector", "c1"));
     EXPECT_FALSE(secrets.read("org.valdimor.tessaront.connector", "c2"));
+    EXPECT_FALSE(secrets.read("org.valdimor.tessaront.connector", "of-a-project-not-loaded"));
     EXPECT_TRUE(secrets.read("org.valdimor.tessaront.account", "project"));
     ASSERT_TRUE(host->status().get());
     EXPECT_FALSE(host->status().get()->paired);

@@ -106,11 +106,38 @@ TEST(EscalationDetail, WhatEachControlSends) {
         {"edit without a note asks for the text", Control::edit, "  ", 0, test::answerOf("edit", std::nullopt, 0), true},
         {"respond without a note asks for the text", Control::respond, "", 0, test::answerOf("respond"), true},
     };
+    auto asked = withOptions(escalation("e1"), {"Ship", "Wait"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(answerOf(c.control, c.note, c.picked), c.sent);
+        EXPECT_EQ(answerOf(asked, c.control, c.note, c.picked), c.sent);
         EXPECT_EQ(asksForText(c.control, c.note), c.asks);
     }
+    EXPECT_EQ(approveLabel(asked, 1), "Approve") << "a question that holds no call keeps its Approve";
+}
+
+// A held call's Approve says the option picked and sends what that option means: the guard's
+// first option allows the call, the other declines it, which is a rejection.
+TEST(EscalationDetail, AHeldCallsApproveFollowsThePickedOption) {
+    auto held = withOptions(escalation("e1"), {"Allow once", "Do not allow"});
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send", "{}", "h"};
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> picked;
+        const char* label;
+        EscalationAnswer sent;
+    };
+    const Case cases[] = {
+        {"nothing picked", std::nullopt, "Approve", test::answerOf("approve", "note")},
+        {"the call allowed", 0, "Allow once", test::answerOf("approve", "note", 0)},
+        {"the call declined", 1, "Do not allow", test::answerOf("reject", "note", 1)},
+        {"a pick past the options", 4, "Approve", test::answerOf("approve", "note", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(approveLabel(held, c.picked), c.label);
+        EXPECT_EQ(answerOf(held, Control::approve, " note ", c.picked), c.sent);
+    }
+    EXPECT_EQ(answerOf(held, Control::reject, "", 0), test::answerOf("reject")) << "Reject stays a rejection";
 }
 
 TEST(EscalationDetail, TheSheetSendsTheTextAsTyped) {

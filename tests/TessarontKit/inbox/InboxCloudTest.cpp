@@ -1,8 +1,9 @@
 // Test label: inbox
 // The inbox against the loopback fake cloud over real HTTP: the escalations and projects load, an
 // answer reaches the service once under its id as one path segment, an answer to one already
-// answered is refused in the inbox's words, and a question added in the cloud is shown once as a
-// notification whose Approve answers it.
+// answered is refused in the inbox's words, and an urgent question added in the cloud is shown
+// once as a notification whose Approve answers it while the account's switch asks for it.
+#include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
@@ -73,18 +74,28 @@ TEST_F(InboxCloudTest, LoadAndAnswer) {
     EXPECT_TRUE(cloud.snapshot().refusals.size() >= 2u);
 }
 
-TEST_F(InboxCloudTest, ANewQuestionIsShownOnceAndItsApproveAnswersIt) {
+TEST_F(InboxCloudTest, ANewUrgentQuestionIsShownOnceAndItsApproveAnswersIt) {
     test::FakeNotifier notifier;
-    LocalPushSource source({queue, pool}, inbox);
+    cloud.setAccountSettings(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{true, false, false}});
+    ApiClient api(cloud.url(), std::make_shared<HTTPClientTransport>(),
+                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("user-token"); });
+    auto settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] { ADD_FAILURE() << "signed out"; });
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api),
+                            [] { return std::chrono::system_clock::now(); }});
     auto controller = PushController::create(
         {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
     source.follow("u1");
+    bool loaded = false;
+    settings->load([&] { loaded = true; }); // the account's switches: urgent escalations on
+    ASSERT_TRUE(queue.runUntil([&] { return loaded; }));
     loadAndWait(); // the first look only records
     EXPECT_TRUE(notifier.shown().empty());
 
     auto added = escalation("q4");
     added.question = "Rename the branch?";
+    added.urgent = true;
     cloud.addEscalation(added);
+    cloud.addEscalation(escalation("q5")); // not urgent: no notification
     loadAndWait();
     loadAndWait();
     ASSERT_EQ(notifier.shown().size(), 1u);

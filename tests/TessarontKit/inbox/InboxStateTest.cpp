@@ -264,6 +264,9 @@ TEST(InboxText, RoleLabelsAndAnswerProblems) {
     } roles[] = {
         {"code-reviewer", "Code reviewer"}, {"qa_lead", "Qa lead"}, {"dev-OPS", "Dev OPS"},
         {"", ""}, {"\u00e9clair", "\u00c9clair"}, {"-x", " x"},
+        // The library's roles by the library's names, not their keys read as words.
+        {"pm", "PM"}, {"user-voice", "User voice"}, {"content-seo", "Content and SEO"}, {"developer", "Developer"},
+        {"PM", "PM"},
     };
     for (const auto& c : roles) {
         SCOPED_TRACE(c.key);
@@ -336,6 +339,39 @@ TEST(InboxText, ANotificationNamesTheHeldToolCallItWouldApprove) {
     EXPECT_EQ(text.body, "Ship the release?\nApprove lets the agent call create_issue on GitHub.");
     held.toolCall->connectorName = "";
     EXPECT_NE(InboxText::notification(held, "x").body.find("create_issue on c1"), std::string::npos);
+}
+
+TEST(InboxText, AHeldCallsHintLeavesOnceAnsweredAndItsArgumentsReadIndented) {
+    auto held = test::escalation("e1");
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send", "{}", "h"};
+    EXPECT_EQ(InboxText::toolCallLine(held), "Approve lets the agent call schedule_send on Newsletter.");
+    for (const char* status : {"answered", "expired"}) {
+        SCOPED_TRACE(status);
+        auto closed = held;
+        closed.status = EscalationStatus(status);
+        EXPECT_EQ(InboxText::toolCallLine(closed), std::nullopt) << "no Approve is offered any more";
+    }
+
+    struct Case {
+        const char* name;
+        const char* arguments;
+        const char* shown;
+    } cases[] = {
+        {"an object of scalars", R"({"audience":"newsletter","count":3,"dry":false,"note":null})",
+         "{\n  \"audience\": \"newsletter\",\n  \"count\": 3,\n  \"dry\": false,\n  \"note\": null\n}"},
+        {"nested", R"({"to":["a@x","b@x"],"when":{"day":"Sat"}})",
+         "{\n  \"to\": [\n    \"a@x\",\n    \"b@x\"\n  ],\n  \"when\": {\n    \"day\": \"Sat\"\n  }\n}"},
+        {"empty ones stay on their line", R"({"a":[],"b":{}})", "{\n  \"a\": [],\n  \"b\": {}\n}"},
+        {"no arguments", "{}", "{}"},
+        {"a string keeps its escapes", R"({"q":"say \"hi\"\n"})", "{\n  \"q\": \"say \\\"hi\\\"\\n\"\n}"},
+        {"a text cut short is shown as it came", "{\"subject\":\"Free deliv\u2026", "{\"subject\":\"Free deliv\u2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        held.toolCall->arguments = c.arguments;
+        EXPECT_EQ(InboxText::toolCallArguments(held), c.shown);
+    }
+    EXPECT_EQ(InboxText::toolCallArguments(test::escalation("plain")), "");
 }
 
 }

@@ -4,6 +4,7 @@
 // does, actions of notifications it did not show or already answered, the models gone; and the
 // whole road from a new escalation in the cloud through the local push source to one answer.
 #include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
@@ -276,13 +277,19 @@ TEST_F(PushControllerTest, WithTheModelsGoneAnswersGoStraightToTheServiceAndOpen
 }
 
 TEST_F(PushControllerTest, ANewEscalationInTheCloudNotifiesOnceAndItsApprovePostsOnce) {
-    LocalPushSource source({queue, pool}, inbox);
+    auto settings = SettingsModel::create(AccountRepository(api()), {queue, pool}, [] {});
+    transport->answer("GET /v1/account", 200,
+                      encode(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{true, false, false}}));
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api()), RunnerRepository(api()),
+                            [] { return std::chrono::system_clock::now(); }});
     auto local = makeController(source);
     source.follow("u1");
+    auto urgent = escalation("new");
+    urgent.urgent = true;
     loadInbox({escalation("old")}); // the first look only records
     EXPECT_TRUE(notifier.shown().empty());
 
-    transport->answer("GET /v1/escalations", 200, encode(ListEscalationsResponse{{escalation("old"), escalation("new")}}));
+    transport->answer("GET /v1/escalations", 200, encode(ListEscalationsResponse{{escalation("old"), urgent}}));
     transport->answer("POST /v1/escalations/new/answer", 200, encode(escalation("new", "answered")));
     queue.advance(LocalPushSource::period); // the source's own minute
     settle();

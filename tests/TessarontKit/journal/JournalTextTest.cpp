@@ -2,6 +2,7 @@
 // The journal's words in fixed zones: the query path of every filter, clock times, day headers
 // and stamps across midnight and zones, status words and tones, the fact chips, the facts of runs
 // and decisions, the outlooks, the number form, and the day sections and role choices.
+#include "TessarontKit/journal/JournalCalls.h"
 #include "TessarontKit/journal/JournalQuery.h"
 #include "TessarontKit/journal/JournalSections.h"
 #include "TessarontKit/journal/JournalText.h"
@@ -39,9 +40,12 @@ TEST(JournalQueryTest, ThePathCarriesEachSetFilterInItsFixedOrderEncoded) {
         {"project and cursor", {JournalTab::all, "p1", {}}, "x", "/v1/journal?projectId=p1&before=x"},
         {"role and cursor", {JournalTab::decisions, {}, "pm"}, "x", "/v1/journal?kind=decisions&role=pm&before=x"},
         {"empty values keep their keys", {JournalTab::all, "", ""}, "", "/v1/journal?projectId=&role=&before="},
-        {"delimiters of a query are encoded", {JournalTab::all, "a&b=c+d?e/f:g~h", {}}, std::nullopt,
-         "/v1/journal?projectId=a%26b%3Dc%2Bd%3Fe%2Ff%3Ag%7Eh"},
-        {"kept characters", {JournalTab::all, {}, "-._!$'()*,;@"}, std::nullopt, "/v1/journal?role=-._!$'()*,;@"},
+        {"delimiters of a query are encoded", {JournalTab::all, "a&b=c+d?e/f:g#h", {}}, std::nullopt,
+         "/v1/journal?projectId=a%26b%3Dc%2Bd%3Fe%2Ff%3Ag%23h"},
+        // One rule for every path and query: only the unreserved characters stay.
+        {"kept characters", {JournalTab::all, {}, "-._~"}, std::nullopt, "/v1/journal?role=-._~"},
+        {"sub-delimiters are encoded", {JournalTab::all, {}, "!$'()*,;@"}, std::nullopt,
+         "/v1/journal?role=%21%24%27%28%29%2A%2C%3B%40"},
         {"UTF-8 and a hash", {JournalTab::all, "caf\u00E9#1", {}}, std::nullopt, "/v1/journal?projectId=caf%C3%A9%231"},
     };
     for (const auto& c : cases) {

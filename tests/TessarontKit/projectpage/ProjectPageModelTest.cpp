@@ -3,16 +3,20 @@
 // again"), the re-fetch every 5 s only while the shown connection is pending or waiting for a
 // sign-in, the update bodies byte for byte, the run-request texts, and reads that started before
 // a save or before a newer read never replace what the page shows.
+#include "TessarontKit/connections/ConnectionText.h"
+#include "TessarontKit/connections/ThisComputerConnections.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/MemorySecretStore.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tessaront {
 namespace {
@@ -306,6 +310,30 @@ TEST_F(UpdateTest, RunNowTellsHowManyRunsAreQueued) {
     EXPECT_EQ(model->state().message, std::optional<std::string>("Add a role first."));
 }
 
+TEST_F(UpdateTest, TheMessageLineStaysWithTheTabItWasShownOn) {
+    loaded();
+    transport->answer("POST /v1/projects/p1/runs", 200, encode(RunQueued{{"j1"}}));
+    transport->answer("PUT /v1/projects/p1", 500);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* shown;
+    } cases[] = {
+        {"run now", [&] { model->runNow(); }, "One run is queued."},
+        {"a failed pause", [&] { model->setPaused(true); }, "Tessaront is not answering. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->selectTab(ProjectTab::team);
+        c.act();
+        settle();
+        ASSERT_EQ(model->state().message, std::optional<std::string>(c.shown));
+        model->selectTab(ProjectTab::team); // the same tab: nothing changes
+        EXPECT_EQ(model->state().message, std::optional<std::string>(c.shown));
+        model->selectTab(ProjectTab::goals);
+        EXPECT_EQ(model->state().message, std::nullopt);
+    }
+}
 
 class SheetTest : public ProjectPageModelTest {
 protected:
@@ -486,6 +514,35 @@ TEST_F(ConnectionTest, EachActionIsOneCallWhoseAnswerReplacesOnlyThatConnection)
     settle();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(model->state().selectedConnector, std::optional<std::string>("c2"));
+}
+
+// A removal the service made stands when this computer's keyring cannot forget the key (locked
+// or absent): the connection leaves the page, and the keyring's failure is said on its own
+// instead of a network failure that would keep the row for a second press.
+TEST_F(ConnectionTest, ARemovalStandsWhenTheKeyringCannotForgetItsKey) {
+    LockedSecretStore locked;
+    ThisComputerKeys keys(locked);
+    model = ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [] {}, &keys);
+    loaded(withTwo());
+    transport->answer("DELETE /v1/projects/p1/connectors/c2", 204);
+    model->connectionActions().remove(shown()[1]);
+    settle();
+    EXPECT_FALSE(model->state().busy());
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].id, "c1");
+    EXPECT_EQ(model->state().message, ConnectionText::keyNotForgotten("The keyring is locked."));
+    EXPECT_EQ(count("DELETE /v1/projects/p1/connectors/c2"), 1);
+
+    // With the keyring answering, a removal says nothing.
+    MemorySecretStore open;
+    ThisComputerKeys answering(open);
+    model = ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [] {}, &answering);
+    loaded(withTwo());
+    transport->answer("DELETE /v1/projects/p1/connectors/c1", 204);
+    model->connectionActions().remove(shown()[0]);
+    settle();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(model->state().message, std::nullopt);
 }
 
 TEST_F(ConnectionTest, AnAddClosesItsSheetWithAFreshFormAndChoosesTheNewConnection) {

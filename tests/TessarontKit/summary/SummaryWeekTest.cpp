@@ -4,6 +4,7 @@
 // clock reaches the Monday's midnight) and compared with ours, in a zone whose Monday midnight
 // does not exist, across daylight-saving weeks, over the year's end and at UTC+14 and UTC-12.
 // Also the week list and the summary's request path.
+#include "TessarontKit/summary/SummaryCalls.h"
 #include "TessarontKit/summary/SummaryWeek.h"
 #include "foundation/time/ISO8601.h"
 

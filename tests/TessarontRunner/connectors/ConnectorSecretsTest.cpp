@@ -144,6 +144,7 @@ public:
         m_inner.write(service, account, value);
     }
     bool remove(std::string_view service, std::string_view account) override { return m_inner.remove(service, account); }
+    bool removeAll(std::string_view service) override { return m_inner.removeAll(service); }
 
 private:
     SecretStore& m_inner;

@@ -7,12 +7,14 @@
 #include "foundation/net/HTTPClient.h"
 #include "foundation/text/TextUnits.h"
 #include "tests/TessarontRunner/guard/LoopbackPeer.h"
+#include "tests/support/SlowPeers.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <future>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -533,47 +535,71 @@ TEST_F(LocalGuardProxyTest, ConcurrentCallsOfOneGuardKeepTheLimitExactly) {
     EXPECT_EQ(guard->stop().refusals, 20);
 }
 
-TEST_F(LocalGuardProxyTest, AfterStopEarlierConnectionsAreAnsweredAndOnceTheGuardIsGoneThe503) {
-    auto guard = startGuard();
-    int port = std::stoi(m_url.substr(std::string("http://127.0.0.1:").size()));
-    std::string request = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + guard->token() +
-                          "\r\nContent-Length: 40\r\n\r\n" + R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-    {
-        // Accepted before the stop, finished after it.
+// A request still arriving when the guard stopped used to hold the stop until the request time
+// ran out, and the job's end with it; dropping the guard waited the same way. Both now end every
+// connection at once: by then the agent that made the request has ended.
+TEST_F(LocalGuardProxyTest, StopAndDroppingTheGuardEndHalfSentRequestsAtOnce) {
+    LocalHTTPLimits patient;
+    patient.bodyTime = 60s;
+    patient.requestTime = 60s;
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    for (bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "the guard dropped" : "the guard stopped");
+        auto guard = LocalGuardProxy::make(connectors(), {}, nullptr, fakeOpener(m_log, tools()), patient);
+        int port = std::stoi(guard->start().substr(std::string("http://127.0.0.1:").size()));
+        std::string request = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + guard->token() +
+                              "\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping;
         test::LoopbackPeer early(port);
-        early.send(request.substr(0, 20));
-        // Connections are accepted in order: once a later one is answered, the early one is in.
-        test::LoopbackPeer probe(port);
-        probe.send(request);
-        ASSERT_TRUE(probe.readAll().starts_with("HTTP/1.1 200 OK"));
-        auto stopped = std::async(std::launch::async, [&] { return guard->stop(); });
-        // The stop waits for the connection it accepted; the rest of the request arrives meanwhile.
-        early.send(request.substr(20));
-        EXPECT_TRUE(early.readAll().ends_with(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
-        ASSERT_EQ(stopped.wait_for(20s), std::future_status::ready);
+        early.send(request.substr(0, request.size() - 10));
+        {
+            // Connections are accepted in order: once a later one is answered, the early one is in.
+            test::LoopbackPeer probe(port);
+            probe.send(request);
+            ASSERT_TRUE(probe.readAll().starts_with("HTTP/1.1 200 OK"));
+        }
+        auto stopping = std::chrono::steady_clock::now();
+        if (dropped)
+            guard.reset();
+        else
+            guard->stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, 2s);
+        EXPECT_TRUE(early.closedSilently(5s));
     }
+}
 
-    auto second = startGuard();
-    port = std::stoi(m_url.substr(std::string("http://127.0.0.1:").size()));
-    request = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + second->token() + "\r\nContent-Length: 40\r\n\r\n" +
-              R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
-    test::LoopbackPeer late(port);
-    late.send(request.substr(0, 20));
-    {
-        test::LoopbackPeer probe(port);
-        probe.send(request);
-        ASSERT_TRUE(probe.readAll().starts_with("HTTP/1.1 200 OK")) << "the late connection is accepted by now";
+// Local peers that send a request head, then its body a byte a second, and connect again when
+// dropped, used to hold every serving slot for the 30 s request time: with 40 of them a correct
+// call waited 26 to 28 s, with 120 it could not connect for minutes. Their token is now looked at
+// once the head is in, so they are refused before any of their body is read.
+TEST_F(LocalGuardProxyTest, SlowBodiesDoNotKeepACorrectCallWaiting) {
+    const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    for (std::size_t count : {40u, 120u}) {
+        SCOPED_TRACE(std::to_string(count) + " slow peers");
+        auto guard = startGuard();
+        int port = std::stoi(m_url.substr(std::string("http://127.0.0.1:").size()));
+        test::SlowPeers peers(port, count,
+                              {"POST /mcp HTTP/1.1\r\nContent-Length: 500000\r\n\r\n{", "x"});
+        peers.waitAllConnected(5s);
+        auto longest = std::chrono::steady_clock::duration::zero();
+        auto until = std::chrono::steady_clock::now() + 3s;
+        int calls = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            auto started = std::chrono::steady_clock::now();
+            test::LoopbackPeer call(port);
+            call.send("POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + guard->token() +
+                      "\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping);
+            auto answer = call.readAll(200s);
+            longest = std::max(longest, std::chrono::steady_clock::now() - started);
+            ++calls;
+            ASSERT_TRUE(answer.ends_with(R"({"id":1,"jsonrpc":"2.0","result":{}})")) << answer;
+        }
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
+        RecordProperty("longest_correct_call_ms_with_" + std::to_string(count) + "_slow_peers", std::to_string(ms));
+        std::cout << count << " slow peers: longest of " << calls << " correct calls " << ms << " ms, "
+                  << peers.drops() << " peer connections dropped\n";
+        EXPECT_LT(longest, 2s);
+        guard->stop();
     }
-    // Dropping the guard ends it while the request is still being read; the request is then
-    // answered for a guard that is gone.
-    std::weak_ptr<LocalGuardProxy> weak = second;
-    auto dropped = std::async(std::launch::async, [guard = std::move(second)]() mutable { guard.reset(); });
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; !weak.expired() && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::yield();
-    ASSERT_TRUE(weak.expired());
-    late.send(request.substr(20));
-    EXPECT_EQ(late.readAll(), "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-    ASSERT_EQ(dropped.wait_for(20s), std::future_status::ready);
 }
 
 

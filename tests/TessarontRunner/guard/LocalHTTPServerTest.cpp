@@ -3,9 +3,9 @@
 
 #include "TessarontRunner/connectors/SchemaError.h"
 #include "foundation/net/HTTPClient.h"
-#include "foundation/net/UnblockAccept.h"
 #include "tests/TessarontRunner/guard/LoopbackPeer.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SlowPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -234,15 +234,84 @@ TEST_F(LocalHTTPServerTest, SlowPeerIsCutOffAtTheRequestTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
-// A peer that sends no head is cut off at the short head time, not at the request time.
-TEST_F(LocalHTTPServerTest, APeerThatSendsNoHeadIsCutOffAtTheHeadTime) {
+// The token used to be looked at only once the whole body was in, so a peer without it held a
+// place for as long as it took to send one. The head check now refuses it from its head: its
+// body is never read, and it takes none of the places kept for requests that pass.
+TEST_F(LocalHTTPServerTest, TheHeadCheckRefusesBeforeTheBodyAndTakesNoPlace) {
+    std::promise<void> entered;
+    std::promise<void> leave;
+    auto left = leave.get_future().share();
+    std::atomic<int> handled{0};
     LocalHTTPLimits limits;
-    limits.headTime = 200ms;
+    limits.connections = 2;
+    limits.bodyTime = 60s;
     limits.requestTime = 60s;
-    auto server = startServer(echo, limits);
-    test::LoopbackPeer silent(server->port());
-    silent.send("POST /mcp HTTP/1.1\r\n");
-    EXPECT_TRUE(silent.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+    auto server = std::make_unique<LocalHTTPServer>(
+        [](const LocalHTTPRequest& head) -> std::optional<LocalHTTPResponse> {
+            EXPECT_EQ(head.body, "") << "the head check sees no body";
+            if (head.headers.contains("x-pass"))
+                return std::nullopt;
+            return LocalHTTPResponse{401, {}, ""};
+        },
+        [&](const LocalHTTPRequest& request) {
+            if (handled++ == 0) {
+                entered.set_value();
+                left.wait_for(20s);
+            }
+            return echo(request);
+        },
+        limits);
+    server->start();
+    // One of the two places is held meanwhile.
+    test::LoopbackPeer holder(server->port());
+    holder.send("POST /held HTTP/1.1\r\nX-Pass: 1\r\n\r\n");
+    ASSERT_EQ(entered.get_future().wait_for(20s), std::future_status::ready);
+
+    // Refused peers that stay connected and keep sending.
+    std::vector<std::unique_ptr<test::LoopbackPeer>> refused;
+    for (int i = 0; i < 5; ++i) {
+        refused.push_back(std::make_unique<test::LoopbackPeer>(server->port()));
+        refused.back()->send(i % 2 ? "GET /mcp HTTP/1.1\r\n\r\n" : "POST /mcp HTTP/1.1\r\nContent-Length: 500000\r\n\r\n{");
+    }
+    auto started = std::chrono::steady_clock::now();
+    for (auto& peer : refused)
+        EXPECT_EQ(peer->readAll(10s), "HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "a refusal waited for a body";
+    // The second place is still free for a request that passes, body and all.
+    test::LoopbackPeer passing(server->port());
+    passing.send("POST /pass HTTP/1.1\r\nX-Pass: 1\r\nContent-Length: 4\r\n\r\nbody");
+    EXPECT_TRUE(passing.readAll(10s).ends_with("body=body"));
+    leave.set_value();
+    EXPECT_TRUE(holder.readAll().ends_with("body="));
+    EXPECT_EQ(handled.load(), 2);
+}
+
+// A peer that sends no head is cut off at the short head time, not at the request time. One whose
+// head is in but whose body dribbles used to keep its place for the whole request time; the body
+// now has a short deadline of its own.
+TEST_F(LocalHTTPServerTest, APeerIsCutOffAtTheDeadlineOfThePartItIsSlowToSend) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds headTime;
+        std::chrono::milliseconds bodyTime;
+        std::string bytes;
+    } cases[] = {
+        {"the head", 200ms, 60s, "POST /mcp HTTP/1.1\r\n"},
+        {"the body", 60s, 300ms, "POST /mcp HTTP/1.1\r\nContent-Length: 100\r\n\r\nab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHTTPLimits limits;
+        limits.headTime = c.headTime;
+        limits.bodyTime = c.bodyTime;
+        limits.requestTime = 60s;
+        auto server = startServer(echo, limits);
+        test::LoopbackPeer slow(server->port());
+        slow.send(c.bytes);
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(slow.readAll(10s).starts_with("HTTP/1.1 400 Bad Request\r\n"));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    }
 }
 
 // 40 local peers that open a connection and send part of a head used to fill every slot for the
@@ -375,26 +444,36 @@ TEST_F(LocalHTTPServerTest, StopBeforeStartAndDestructionWithoutStart) {
     unstarted.reset();
 }
 
-TEST_F(LocalHTTPServerTest, UnblockAcceptWakesABlockedAccept) {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    auto accepted = std::async(std::launch::async, [&] { return ::accept(listener, nullptr, nullptr); });
-    unblockAccept(ntohs(address.sin_port));
-    ASSERT_EQ(accepted.wait_for(20s), std::future_status::ready);
-    int fd = accepted.get();
-    EXPECT_GE(fd, 0);
-    char byte;
-    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "nothing is sent";
-    ::close(fd);
-    ::close(listener);
-    unblockAccept(-1);
-    unblockAccept(70000);
+// The stop used to wake the accept thread by connecting to its own port, which blocked (for
+// minutes) once peers had filled the backlog; the server's end then waited for it.
+TEST_F(LocalHTTPServerTest, StopReturnsAtOnceWhateverFillsTheBacklog) {
+    std::promise<void> entered;
+    std::promise<void> leave;
+    auto left = leave.get_future().share();
+    LocalHTTPLimits limits;
+    limits.connections = 1;
+    limits.backlog = 4;
+    auto server = startServer(
+        [&](const LocalHTTPRequest& request) {
+            entered.set_value();
+            left.wait_for(20s);
+            return LocalHTTPResponse{200, {}, request.path};
+        },
+        limits);
+    // The one place is taken, so nothing more is accepted and the peers fill the backlog.
+    test::LoopbackPeer served(server->port());
+    served.send("GET /served HTTP/1.1\r\n\r\n");
+    ASSERT_EQ(entered.get_future().wait_for(20s), std::future_status::ready);
+    test::SlowPeers peers(server->port(), 16 * limits.backlog, {});
+    peers.waitAllConnected(2s);
+    auto stopping = std::chrono::steady_clock::now();
+    server->stop();
+    // A connect to a full backlog takes a second at the least: its first try is dropped.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 500ms);
+    leave.set_value();
+    EXPECT_TRUE(served.readAll().ends_with("/served")) << "a request accepted before the stop is still answered";
+    server.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
 }
 
 // With every descriptor in use, accept fails at once for as long as the connection waits; the

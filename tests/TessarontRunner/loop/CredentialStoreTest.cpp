@@ -77,6 +77,7 @@ public:
     std::optional<std::string> read(std::string_view, std::string_view) override { throw error(); }
     void write(std::string_view, std::string_view, std::string_view) override { throw error(); }
     bool remove(std::string_view, std::string_view) override { throw error(); }
+    bool removeAll(std::string_view) override { throw error(); }
 
 private:
     static KeychainSecretStore::KeychainError error() { return KeychainSecretStore::KeychainError(2); }

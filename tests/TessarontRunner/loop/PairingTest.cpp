@@ -136,6 +136,7 @@ public:
     std::optional<std::string> read(std::string_view, std::string_view) override { fail(); }
     void write(std::string_view, std::string_view, std::string_view) override { fail(); }
     bool remove(std::string_view, std::string_view) override { fail(); }
+    bool removeAll(std::string_view) override { fail(); }
 
 private:
     [[noreturn]] static void fail() { throw KeychainSecretStore::KeychainError(2, "The name is not activatable"); }

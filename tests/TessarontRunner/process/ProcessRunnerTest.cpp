@@ -3,6 +3,7 @@
 
 #include "TessarontRunner/process/ChildProcess.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/MarkedProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -615,6 +616,45 @@ TEST(RunProcess, AChildThatExitsNormallyLeavesNothingRunningInOrOutOfItsGroup) {
     }
     for (pid_t pid : left)
         ::kill(pid, SIGKILL);
+}
+
+// Children that left the run's group with setsid and its folder used to outlive the run (and the
+// runner, re-parented to init): the escapee scan looked only at the group and the folder, and
+// once, so the children of an escapee it ended were missed too. Every process a run starts is now
+// a descendant of a subreaper of the run's own and is ended with it.
+TEST(RunProcess, NothingTheRunStartedOutlivesIt) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        std::string body;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"setsid with cd /", "(cd / && setsid sleep 603 &)\necho ready\n", false},
+        {"a double fork out of the session", "(setsid sh -c 'cd /; (sleep 604 &); sleep 605' &)\necho ready\n", false},
+        {"setsid whose own child lives on", "(setsid sh -c 'cd /tmp; sleep 606 & sleep 607' &)\necho ready\n", false},
+        {"an escapee that ignores SIGTERM", "(setsid sh -c \"trap '' TERM; cd /; while :; do sleep 1; done\" &)\necho ready\n",
+         false},
+        {"a stopped run whose escapee ignores SIGINT and SIGTERM",
+         "(setsid sh -c \"trap '' INT TERM; cd /; while :; do sleep 1; done\" &)\necho ready\nexec sleep 30\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string mark = test::freshMark();
+        auto request = scriptRequest(writeScript(folder.path(), "agent", c.body));
+        request.environment = Environment{{"PATH", "/usr/bin:/bin"}, {test::markVariable, mark}};
+        std::stop_source stop;
+        request.onLine = [&](std::string_view line) {
+            if (line == "ready" && c.stopped)
+                stop.request_stop();
+        };
+        auto result = runProcess(request, stop.get_token());
+        EXPECT_EQ(result.aborted, c.stopped);
+        auto left = test::processesMarked(mark);
+        EXPECT_TRUE(left.empty()) << left.size() << " processes of the run still run, the first " << left.front();
+        for (pid_t pid : left)
+            ::kill(pid, SIGKILL);
+    }
 }
 
 TEST(RunProcess, RunsManyAtOnce) {

@@ -4,6 +4,7 @@
 // every outcome the listening socket is gone.
 #include "foundation/net/LoopbackListener.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/SlowPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <future>
+#include <iostream>
+#include <optional>
 #include <thread>
 
 namespace tessaront {
@@ -144,7 +147,8 @@ TEST(LoopbackListener, OtherRequestsGet404AndTheCallbackStillCounts) {
 }
 
 // With every slot held by idle connections, the browser's callback used to be closed unanswered
-// and the wait ended as timed out. It now waits in the backlog until a slot frees.
+// and the wait ended as timed out. It now waits in the backlog until a slot frees (or an idle
+// connection is dropped for it).
 TEST(LoopbackListener, ACallbackPastTheCapWaitsForASlot) {
     LoopbackListener listener("s-1");
     std::vector<int> idle;
@@ -163,6 +167,58 @@ TEST(LoopbackListener, ACallbackPastTheCapWaitsForASlot) {
     ::close(callback);
     for (int fd : idle)
         ::close(fd);
+}
+
+// 64 local peers that connect, send nothing and connect again as soon as they are dropped used
+// to keep the browser's callback out for the whole wait, and the wait then did not end at its
+// deadline: closing connected to the listener's own full backlog, with no time limit.
+TEST(LoopbackListener, ReconnectingIdlePeersNeitherKeepTheCallbackOutNorHoldTheWait) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        std::size_t peers;
+        bool callback;
+        Outcome outcome;
+        // The peers ahead of the callback in the backlog are dropped one by one, each after the grace.
+        std::chrono::milliseconds bound;
+    };
+    const Case cases[] = {
+        {"the browser comes back past 64 peers", 64, true, Outcome::signedIn, 8s},
+        {"nobody comes back, 64 peers", 64, false, Outcome::timedOut, 3s},
+        {"nobody comes back, the backlog full", 2 * LoopbackListener::backlog, false, Outcome::timedOut, 3s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackListener listener("s-1");
+        std::optional<test::SlowPeers> peers(std::in_place, listener.port(), c.peers, test::SlowPeers::Behaviour{});
+        peers->waitAllConnected(5s);
+        auto started = Clock::now();
+        auto waiting = std::async(std::launch::async, [&] {
+            return listener.waitForCode(MonotonicClock::steady(), MonotonicClock::steady().now() + (c.callback ? 60s : 2s), {});
+        });
+        std::string answer;
+        if (c.callback) {
+            int fd = connectTo(listener.port());
+            ASSERT_GE(fd, 0);
+            sendText(fd, get("/callback?state=s-1&code=abc"));
+            answer = readAll(fd);
+            ::close(fd);
+        }
+        auto ready = waiting.wait_for(200s);
+        auto took = Clock::now() - started;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+        RecordProperty(std::string("wait_ms, ") + c.name, std::to_string(ms));
+        std::cout << c.name << ": the wait returned after " << ms << " ms\n";
+        // Without the peers a wait that hangs on them ends, so the test does not.
+        peers.reset();
+        ASSERT_EQ(waiting.wait_for(200s), std::future_status::ready);
+        EXPECT_EQ(ready, std::future_status::ready);
+        EXPECT_EQ(waiting.get().outcome, c.outcome);
+        if (c.callback) {
+            EXPECT_EQ(answer, signedInAnswer);
+        }
+        EXPECT_LT(took, c.bound);
+    }
 }
 
 TEST(LoopbackListener, ARequestPastTheLimitIsReadOnlyToIt) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,7 @@ constexpr const char* childMarker = "TESSARONT_KEYRING_TEST_CHILD";
     attempt("read", [&] { (void)store.read("org.valdimor.tessaront.test.child", "a"); });
     attempt("write", [&] { store.write("org.valdimor.tessaront.test.child", "a", "secret-value-42"); });
     attempt("remove", [&] { (void)store.remove("org.valdimor.tessaront.test.child", "a"); });
+    attempt("removeAll", [&] { (void)store.removeAll("org.valdimor.tessaront.test.child"); });
     std::fflush(stdout);
     std::_Exit(0);
 }();
@@ -96,6 +98,30 @@ TEST_F(KeychainSecretStoreTest, ItemsAreSecretServiceItemsWithServiceAndAccount)
     auto gone = secretTool({"lookup", "service", m_service, "account", "a"});
     EXPECT_NE(gone.exitCode, 0);
     EXPECT_EQ(gone.out, "");
+}
+
+// What a deleted account's clean-up relies on: every item of a service goes, found by the store
+// itself, and only ours of that service (not another service's, not one another program stored
+// under the same attributes).
+TEST_F(KeychainSecretStoreTest, RemovingAllOfAServiceTakesEveryItemOfItAndNothingElse) {
+    const std::string other = m_service + ".other";
+    for (const char* account : {"a", "b", "c/\xC3\xA9"})
+        m_store.write(m_service, account, "1");
+    m_store.write(other, "z", "2");
+    auto stored = secretTool({"store", "--label", "not ours", "service", m_service, "account", "foreign"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+
+    EXPECT_TRUE(m_store.removeAll(m_service));
+    for (const char* account : {"a", "b", "c/\xC3\xA9"})
+        EXPECT_EQ(m_store.read(m_service, account), std::nullopt) << account;
+    EXPECT_EQ(m_store.read(other, "z"), "2");
+    auto foreign = secretTool({"lookup", "service", m_service, "account", "foreign"});
+    EXPECT_EQ(foreign.exitCode, 0) << foreign.err;
+    EXPECT_FALSE(m_store.removeAll(m_service));
+
+    m_store.remove(other, "z");
+    secretTool({"clear", "service", m_service, "account", "foreign"});
+    EXPECT_THROW((void)m_store.removeAll(std::string("a\0b", 3)), KeychainSecretStore::KeychainError);
 }
 
 TEST_F(KeychainSecretStoreTest, BytesThatAreNotUTF8ReadAsReplacementCharacters) {
@@ -161,12 +187,12 @@ TEST(KeychainSecretStoreWithoutService, CallsFailWithAKeyringErrorAndNeverFallBa
         std::vector<std::string> failing; // the calls that must fail
     };
     const Case cases[] = {
-        {"bus address pointing nowhere", {}, {{"DBUS_SESSION_BUS_ADDRESS", nowhere}}, {"read", "write", "remove"}},
+        {"bus address pointing nowhere", {}, {{"DBUS_SESSION_BUS_ADDRESS", nowhere}}, {"read", "write", "remove", "removeAll"}},
         {"no bus address and no display",
          {},
          {{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
           {"XDG_RUNTIME_DIR", empty.path().string()}},
-         {"read", "write", "remove"}},
+         {"read", "write", "remove", "removeAll"}},
         // A bus whose Secret Service starts without an unlocked keyring, and cannot ask the user
         // to make one: storing must fail rather than keep the secret anywhere else.
         {"Secret Service with no keyring to store in",
@@ -175,7 +201,7 @@ TEST(KeychainSecretStoreWithoutService, CallsFailWithAKeyringErrorAndNeverFallBa
           {"XDG_DATA_HOME", (empty.path() / "data").string()}, {"XDG_RUNTIME_DIR", empty.path().string()}},
          {"write"}},
     };
-    const std::regex failure(R"(^(read|write|remove) (-?[0-9]+) The keyring refused the request \(error \2\)\.$)");
+    const std::regex failure(R"(^(read|write|remove|removeAll) (-?[0-9]+) The keyring refused the request \(error \2\)\.$)");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto environment = c.environment;
@@ -193,7 +219,7 @@ TEST(KeychainSecretStoreWithoutService, CallsFailWithAKeyringErrorAndNeverFallBa
             SCOPED_TRACE(call);
             EXPECT_TRUE(std::regex_match(outcomes[call], failure)) << run.out;
         }
-        EXPECT_EQ(outcomes.size(), 3u) << run.out;
+        EXPECT_EQ(outcomes.size(), 4u) << run.out;
         EXPECT_EQ(run.out.find("secret-value-42"), std::string::npos);
         EXPECT_EQ(run.err.find("secret-value-42"), std::string::npos);
     }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,30 @@ protected:
     std::shared_ptr<SignInModel> model = SignInModel::create(auth, WorkContext{queue, worker});
     SignInView view{model};
 };
+
+// Typing right away goes into the email input: as its own window, and as the page a window's
+// stack turns to (the main window after a sign-out).
+TEST_F(SignInViewTest, TheScreenOpensWithTheFocusInTheEmailInput) {
+    EXPECT_EQ(QApplication::focusWidget(), &email());
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &view, "ada@example.org");
+    EXPECT_EQ(model->form().email, "ada@example.org");
+
+    QWidget window;
+    auto* stack = new QStackedLayout(&window);
+    auto* before = new QWidget(&window);
+    stack->addWidget(before);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    auto fresh = SignInModel::create(auth, WorkContext{queue, worker});
+    auto* page = new SignInView(fresh, &window);
+    stack->addWidget(page);
+    stack->setCurrentWidget(page);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), named<QLineEdit>(*page, "Email"));
+}
 
 TEST_F(SignInViewTest, ReturnMovesOnThenSubmits) {
     email().setFocus();

@@ -6,6 +6,7 @@
 // in the answer sheet; links handed to the opener only when they are http or https; and a card's
 // Approve, Reject and link as controls of the keyboard and of assistive technology.
 #include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -388,6 +389,45 @@ TEST_F(InboxScreensTest, TheAnswerSheetSendsOnReturnAndCancelsOnEscape) {
     EXPECT_EQ(posts("e1"), 1);
     ASSERT_EQ(bodies("e1").size(), 1u);
     EXPECT_EQ(bodies("e1")[0], R"({"kind":"respond","text":" why\nnow?"})");
+}
+
+// A held tool call: Approve says the option picked, "Don't send" sends a rejection, the
+// arguments read as indented JSON, and the hint of what Approve lets through leaves once answered.
+TEST_F(InboxScreensTest, AHeldCallsAnswerFollowsThePickedOption) {
+    auto held = withOptions(escalation("e1"), {"Send it", "Don't send"});
+    held.recommendation = "Send it";
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send", R"({"audience":"newsletter","sendAt":"Sat"})",
+                                    "h"};
+    load({held});
+    navigation.choose("e1");
+    settle();
+    auto* approve = bar(EscalationDetailView::approveButton);
+    EXPECT_EQ(approve->text(), "Send it");
+    auto hintShown = [&] {
+        for (auto* label : section->detail()->findChildren<QLabel*>())
+            if (label->isVisibleTo(section->detail()) && label->text().contains("Approve lets the agent call"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hintShown());
+    EXPECT_NE(named<QLabel>(*section->detail(), "{\n  \"audience\": \"newsletter\",\n  \"sendAt\": \"Sat\"\n}"),
+              nullptr)
+        << "the arguments as indented JSON";
+
+    named<QAbstractButton>(*section->detail(), "Don't send")->click();
+    EXPECT_EQ(approve->text(), "Don't send");
+    EXPECT_EQ(approve->accessibleName(), "Don't send");
+    auto answered = held;
+    answered.status = EscalationStatus::answered;
+    answered.answer = test::answerOf("reject", std::nullopt, 1);
+    transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
+    approve->click();
+    settle();
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"reject","option":1})") << "a call not allowed is never approved";
+    EXPECT_NE(named<QLabel>(*section->detail(), "Answered: Reject \u00b7 Don't send"), nullptr);
+    EXPECT_FALSE(hintShown()) << "the hint left with the answer";
+    EXPECT_EQ(InboxText::cardDescription(answered, "Analyst", "").find("Approve lets"), std::string::npos);
 }
 
 TEST_F(InboxScreensTest, OnlyHttpAndHttpsLinksOpen) {

@@ -317,6 +317,18 @@ TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn
     EXPECT_FALSE(sheet->addButton()->isEnabled());
     sheet->reservedChips()->removeButton(0)->click();
     EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
+    // Return in the item field adds the item: it neither saves nor drops what was typed.
+    auto sentBefore = transport->sent().size();
+    sheet->addingField()->editor()->setFocus();
+    QTest::keyClicks(sheet->addingField()->editor(), "Prices");
+    QTest::keyClick(sheet->addingField()->editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds", "Prices"}));
+    EXPECT_EQ(sheet->addingField()->text(), QString());
+    EXPECT_TRUE(sheets.dialog());
+    EXPECT_EQ(transport->sent().size(), sentBefore);
+    sheet->reservedChips()->removeButton(2)->click();
+    EXPECT_EQ(model->state().goalsForm->reserved, (std::vector<std::string>{"Hiring", "Refunds"}));
 
     auto* target = static_cast<QLineEdit*>(sheet->targetField()->editor());
     target->selectAll();

@@ -5,6 +5,7 @@
 // sheet's one create per press, inert while it runs, Escape refused while busy and once created,
 // the chosen folder naming the project, and exactly the secret on the clipboard.
 #include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/screens/controls/DesktopClipboard.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
@@ -190,11 +191,11 @@ protected:
     NewProjectSheet* present(std::optional<std::string> computer = std::nullopt) {
         auto* sheet = new NewProjectSheet({ProjectRepository(api()), {queue, pool}, computer, [this] { ++signedOut; }},
                                           [this] { sheets.close(*presentation); },
+                                          [this](const std::string& secret) { copied.push_back(secret); },
                                           [this](const std::optional<QString>& start) {
                                               starts.push_back(start);
                                               return chosen;
-                                          },
-                                          [this](const QString& text) { copied.push_back(text); });
+                                          });
         QPointer<NewProjectSheet> guarded(sheet);
         presentation = sheets.present({sheet, "New project", sheet->primaryButton(), 560, [this] { ++closed; },
                                        [guarded] { return !guarded || guarded->mayCancel(); }});
@@ -214,7 +215,7 @@ protected:
     int signedOut = 0;
     std::optional<QString> chosen;
     std::vector<std::optional<QString>> starts;
-    std::vector<QString> copied;
+    std::vector<std::string> copied;
 };
 
 TEST_F(NewProjectSheetTest, EscapeCancelsAnIdleFirstStepOnly) {
@@ -273,7 +274,7 @@ TEST_F(NewProjectSheetTest, OneCreatePerPressAnInertSheetAndTheSecretOnce) {
     key(Qt::Key_Escape);
     EXPECT_TRUE(sheets.dialog()) << "a created project's sheet closes only by Done";
     sheet->quietButton()->click();
-    EXPECT_EQ(copied, std::vector<QString>{"whsec_51f0c2"});
+    EXPECT_EQ(copied, std::vector<std::string>{"whsec_51f0c2"});
     key(Qt::Key_Return);
     EXPECT_FALSE(sheets.dialog());
     EXPECT_EQ(closed, 1);
@@ -304,11 +305,15 @@ TEST_F(NewProjectSheetTest, AFailureKeepsWhatWasTyped) {
 
 TEST_F(NewProjectSheetTest, TheClipboardHoldsExactlyTheSecretMarkedAsOne) {
     QGuiApplication::clipboard()->setText("something before");
-    NewProjectSheet::copySecretToClipboard("whsec_1");
+    DesktopClipboard clipboard;
+    clipboard.putSecret("whsec_1");
     const auto* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->text(), "whsec_1");
     EXPECT_EQ(data->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+    EXPECT_EQ(clipboard.text(), "whsec_1");
+    clipboard.clear();
+    EXPECT_EQ(clipboard.text(), std::nullopt);
 }
 
 TEST_F(ProjectListTest, EveryTabStopIsNamedAndShowsTheKeyboardFocus) {

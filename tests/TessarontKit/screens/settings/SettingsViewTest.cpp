@@ -8,17 +8,25 @@
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/account/SignInError.h"
+#include "TessarontKit/computers/ConnectModel.h"
+#include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/computers/RunnersModel.h"
+#include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ToggleSwitch.h"
 #include "TessarontKit/screens/settings/SettingsSections.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
+#include "TessarontRunner/loop/CredentialStore.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/MemorySecretStore.h"
 #include "tests/support/OffscreenApplication.h"
+#include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QAccessible>
@@ -30,6 +38,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace tessaront {
 namespace {
@@ -51,6 +61,24 @@ private:
         calls.push_back(std::move(call));
         outcome();
     }
+};
+
+// An account session whose Google sign-in this build cannot make and whose Apple sign-in waits
+// for the browser until it is cancelled.
+class BrowserAuth final : public AccountAuth {
+public:
+    std::optional<SignedInUser> currentUser() const override { return std::nullopt; }
+    bool canConnect(const std::string& provider) const override { return provider != "google.com"; }
+    void connect(const std::string& provider, const CancellationToken& cancel) override {
+        calls.push_back("connect " + provider);
+        if (cancel.isCancelled())
+            throw CancelledError();
+    }
+    void remove(const std::string&, const CancellationToken&) override {}
+    void setPassword(const std::string&, const CancellationToken&) override {}
+    void changeEmail(const std::string&, const CancellationToken&) override {}
+
+    std::vector<std::string> calls;
 };
 
 class NoAuth final : public AccountAuth {
@@ -243,6 +271,67 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     }
 }
 
+struct IdleStart final : RunnerStart {
+    void start(std::function<void(End)>) override {}
+    bool stop(std::chrono::milliseconds) override { return true; }
+    bool isBusy() const override { return false; }
+    std::optional<std::chrono::system_clock::time_point> lastHeartbeat() const override { return std::nullopt; }
+};
+
+struct NoLoginItem final : LoginItem {
+    bool enabled() const override { return false; }
+    void enable() override {}
+    void disable() override {}
+};
+
+// "Connect a computer", then "Connect this computer" on the connect screen: once the computer is
+// connected the page comes back, listing it.
+TEST_F(SettingsViewTest, AComputerConnectedFromTheConnectScreenBringsThePageBack) {
+    MemorySecretStore secrets;
+    test::QuietLog log;
+    RunnerHost::Services pieces{{queue, pool}, secrets, log};
+    pieces.probe = [](std::stop_token) { return std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}}; };
+    pieces.machineName = [] { return std::string("desk"); };
+    pieces.pair = [](const std::string&, const std::string&, const CredentialStore& store) {
+        store.save({"http://127.0.0.1:9", "r2", "t2"});
+    };
+    pieces.makeStart = [](const Credentials&) { return std::make_unique<IdleStart>(); };
+    auto runnerHost = RunnerHost::create(pieces);
+    NoLoginItem login;
+    auto connectModel = ConnectModel::create({queue, pool}, runnerHost, runners, login, [] {});
+    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
+                                    {[this] { return now; }, []() -> const date::time_zone& {
+                                         return *date::locate_zone("UTC");
+                                     }}};
+    services.connectScreen = [connectModel](std::function<void()> onBack, std::function<void()> onConnected,
+                                            QWidget* parent) -> QWidget* {
+        return new ConnectThisComputerView(connectModel, "desk", "Debian GNU/Linux 12", std::move(onBack), parent,
+                                           std::move(onConnected));
+    };
+    SettingsView page(std::move(services), host, &window);
+    page.resize(1280, 800);
+    page.show();
+    finishCalls();
+
+    test::named<QAbstractButton>(page, "Connect a computer")->click();
+    finishCalls();
+    ASSERT_TRUE(page.connecting());
+    transport->answer("POST /v1/runner/pairing-codes", 200,
+                      R"({"code":"AB2CD3","expiresAt":"2026-01-01T00:10:00Z","status":"open"})");
+    transport->answer("GET /v1/runners", 200,
+                      R"({"runners":[{"id":"r2","machineName":"desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})");
+    auto* connect = test::named<QAbstractButton>(page, "Connect this computer");
+    ASSERT_NE(connect, nullptr);
+    connect->click();
+    finishCalls();
+    EXPECT_TRUE(connectModel->isConnected());
+    EXPECT_FALSE(page.connecting()) << "the page shows again";
+    EXPECT_EQ(page.computers()->rowCount(), 1);
+    connectModel.reset();
+    runnerHost.reset();
+    finishCalls();
+}
+
 // A screen reader counts the settings page's children, then the connect screen takes the page's
 // place (its scroll bar goes with it) before the reader asks for the last one it counted.
 TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) {
@@ -250,7 +339,7 @@ TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) 
                                     {[this] { return now; }, []() -> const date::time_zone& {
                                          return *date::locate_zone("UTC");
                                      }}};
-    services.connectScreen = [](std::function<void()>, QWidget* parent) -> QWidget* {
+    services.connectScreen = [](std::function<void()>, std::function<void()>, QWidget* parent) -> QWidget* {
         auto* screen = new QScrollArea(parent);
         auto* tall = new QWidget;
         tall->setMinimumHeight(3000);
@@ -294,6 +383,128 @@ TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) 
     EXPECT_EQ(QAccessible::queryAccessibleInterface(screen)->childCount(), 2);
 }
 
+// This computer has no push service: the switches say what it does itself.
+TEST_F(SettingsViewTest, TheNotificationSwitchesSayWhatThisComputerDoes) {
+    for (const char* detail : {"Notify here with Approve and Reject while Tessaront runs",
+                               "Notify here after 30 minutes without a heartbeat"}) {
+        SCOPED_TRACE(detail);
+        EXPECT_NE(test::named<QLabel>(*view, detail), nullptr);
+    }
+}
+
+// Connect in the sign-in methods sheet, as on the sign-in screen: a sign-in this build cannot make
+// says so at once, and one that waits for the browser can be given up.
+TEST_F(SettingsViewTest, TheMethodsSheetsConnectSaysNotSetUpAtOnceAndCanBeCancelled) {
+    BrowserAuth session;
+    AccountSheetServices account{user, session, {queue, pool}};
+    MethodsSheet sheet(account, [] {}, [] {});
+    sheet.show();
+    settle();
+    // Hidden until a Connect waits, so found by its name alone.
+    QAbstractButton* cancel = nullptr;
+    for (auto* button : sheet.findChildren<QAbstractButton*>())
+        if (button->accessibleName() == "Cancel")
+            cancel = button;
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+
+    sheet.rowButton(1)->click(); // Google
+    EXPECT_EQ(sheet.errorLine()->text(), "Sign in with Google is not set up in this build.");
+    EXPECT_EQ(pool.pending(), 0u);
+    EXPECT_TRUE(sheet.rowButton(0)->isEnabled());
+
+    sheet.rowButton(0)->click(); // Apple: the browser sign-in waits
+    EXPECT_FALSE(sheet.errorLine()->isVisible());
+    EXPECT_FALSE(sheet.rowButton(0)->isEnabled());
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(cancel->isEnabled());
+    cancel->click();
+    finishCalls();
+    EXPECT_FALSE(sheet.step().state().busy());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_FALSE(sheet.errorLine()->isVisible()) << "a sign-in given up says nothing";
+    EXPECT_TRUE(sheet.rowButton(0)->isEnabled());
+    EXPECT_TRUE(session.calls.empty()) << "given up before it reached the session";
+}
+
+// By keyboard alone: a filter typed, Down into the list, Return saves the zone in view.
+TEST_F(SettingsViewTest, TheZoneSheetChoosesByFilterDownAndReturn) {
+    ASSERT_TRUE(view->open(SettingsSheet::zone));
+    settle();
+    auto* zone = shown<ZoneSheet>();
+    ASSERT_TRUE(zone);
+    auto* search = zone->searchField()->editor();
+    search->setFocus();
+    QTest::keyClicks(search, "america/n");
+    ASSERT_GE(zone->listed().size(), 2u);
+    const auto second = zone->listed()[1];
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_TRUE(zone->row(0)->hasFocus());
+    QTest::keyClick(zone->row(0), Qt::Key_Down);
+    QTest::keyClick(zone->row(1), Qt::Key_Up);
+    QTest::keyClick(zone->row(0), Qt::Key_Down);
+    ASSERT_TRUE(zone->row(1)->hasFocus());
+    QTest::keyClick(zone->row(1), Qt::Key_Return);
+    finishCalls();
+    EXPECT_FALSE(host.current()) << "saved: the sheet closed";
+    auto routes = transport->sent();
+    ASSERT_FALSE(routes.empty());
+    EXPECT_EQ(routes.back().route, "PUT /v1/account");
+    EXPECT_NE(routes.back().body.find("\"timeZone\":\"" + second + "\""), std::string::npos) << routes.back().body;
+}
+
+// Return in the email sheet: first it sends the link, then, once the link is sent, it is Done.
+TEST_F(SettingsViewTest, ReturnInTheEmailSheetSendsTheLinkAndThenClosesIt) {
+    ASSERT_TRUE(view->open(SettingsSheet::email));
+    settle();
+    auto* sheet = shown<EmailSheet>();
+    ASSERT_TRUE(sheet);
+    type(sheet->field()->editor(), QStringLiteral("new@example.org"));
+    QTest::keyClick(sheet->field()->editor(), Qt::Key_Return);
+    finishCalls();
+    ASSERT_TRUE(sheet->sentNote()->isVisibleTo(sheet));
+    ASSERT_TRUE(host.current());
+    QTest::keyClick(host.dialog(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(host.current());
+}
+
+// A failed write of the export is the page's message until the next settings call, whose own
+// failure then shows in its place and whose success clears the line.
+TEST_F(SettingsViewTest, AFailedExportSaysSoUntilTheNextSettingsCall) {
+    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
+                                    {[this] { return now; }, []() -> const date::time_zone& {
+                                         return *date::locate_zone("UTC");
+                                     }}};
+    // A file where the export's folder would be: the write cannot succeed.
+    test::TemporaryFolder folder;
+    std::ofstream(folder.path() / "blocker") << "a file";
+    services.chooseExportFile = [&folder](QWidget*, const QString&) -> std::optional<std::filesystem::path> {
+        return folder.path() / "blocker" / "tessaront-export.json";
+    };
+    SettingsView page(std::move(services), host, &window);
+    page.resize(1280, 800);
+    page.show();
+    finishCalls();
+    transport->answer("GET /v1/account/export", 200, "{}");
+    auto exportFails = [&] {
+        page.exportData();
+        finishCalls();
+        ASSERT_TRUE(page.message()->isVisibleTo(&page));
+        EXPECT_TRUE(page.message()->text().startsWith("The export was not saved.")) << page.message()->text().toStdString();
+    };
+    exportFails();
+    page.notifications()->toggle(1)->click(); // saved
+    finishCalls();
+    EXPECT_FALSE(page.message()->isVisibleTo(&page));
+
+    exportFails();
+    transport->answer("PUT /v1/account", 503);
+    page.notifications()->toggle(1)->click();
+    finishCalls();
+    EXPECT_EQ(page.message()->text(), "Tessaront is not answering. Try again.");
+}
+
 TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWorks) {
     RecordingAuth session;
     AccountSheetServices account{user, session, {queue, pool}};
@@ -303,20 +514,24 @@ TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWork
         EmailSheet sheet(account, [&] { ++closes; });
         auto* field = sheet.field()->editor();
         type(field, QStringLiteral("ADA@example.org"));
-        sheet.sendButton()->click();
+        sheet.primaryButton()->click();
         EXPECT_EQ(sheet.errorLine()->text(), "This is already your email.");
         EXPECT_TRUE(session.calls.empty());
         type(field, QStringLiteral("  new@example.org "));
-        sheet.sendButton()->click();
-        EXPECT_FALSE(sheet.sendButton()->isEnabled());
+        sheet.primaryButton()->click();
+        EXPECT_FALSE(sheet.primaryButton()->isEnabled());
         EXPECT_FALSE(sheet.field()->isEnabled());
         EXPECT_FALSE(sheet.errorLine()->isVisibleTo(&sheet));
         finishCalls();
         ASSERT_EQ(session.calls, std::vector<std::string>{"email   new@example.org "}); // as typed: the session trims
         EXPECT_TRUE(sheet.sentNote()->isVisibleTo(&sheet));
-        EXPECT_TRUE(sheet.doneButton()->isVisibleTo(&sheet));
-        EXPECT_FALSE(sheet.sendButton()->isVisibleTo(&sheet));
+        EXPECT_EQ(sheet.primaryButton()->text(), "Done"); // the only button
+        EXPECT_TRUE(sheet.primaryButton()->isEnabled());
+        EXPECT_FALSE(sheet.cancelButton()->isVisibleTo(&sheet));
         EXPECT_EQ(closes, 0);
+        sheet.primaryButton()->click();
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(session.calls.size(), 1u) << "Done sends nothing";
     }
     {
         SCOPED_TRACE("methods");

@@ -76,7 +76,7 @@ void drawNewProject(Gallery& gallery) {
     test::ManualMainQueue queue;
     auto draw = [&](const QString& name, const std::function<void(NewProjectState&)>& change) {
         NewProjectSheet sheet({ProjectRepository(galleryClient()), {queue, pool}, std::string("studio-desk"), [] {}}, [] {},
-                              [](const std::optional<QString>&) { return std::nullopt; }, [](const QString&) {});
+                              [](const std::string&) {}, [](const std::optional<QString>&) { return std::nullopt; });
         NewProjectState state;
         change(state);
         sheet.model().seed(state);

@@ -1,5 +1,6 @@
 // The settings family's pictures: the page signed in with one computer and with three (one
-// offline, agents ready and missing), and the name, time-zone and delete sheets, each drawn
+// offline, agents ready and missing), and the name, time-zone, delete, sign-in methods (also
+// while a Connect waits), password and email (also once the link is sent) sheets, each drawn
 // from models seeded with fixture data.
 #include "Gallery.h"
 
@@ -9,6 +10,7 @@
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/screens/computers/ConnectComputerView.h"
 #include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
 #include "TessarontKit/updates/UpdateText.h"
@@ -58,7 +60,7 @@ void drawSettings(Gallery& gallery) {
     QWidget window;
     SheetHost host(window);
     SettingsView view(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                             [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                             [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
                                              {}, clock},
                       host);
     std::vector<ExecutorStatus> ready{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
@@ -68,7 +70,7 @@ void drawSettings(Gallery& gallery) {
     gallery.write("settings-one-computer", view, {1280, 800});
     // A page of its own for the next state: a page laid out while hidden keeps its first heights.
     SettingsView three(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                              [](std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+                                              [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
                                               {}, clock},
                        host);
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
@@ -97,10 +99,19 @@ void drawSettings(Gallery& gallery) {
     AccountSheetServices account{user, auth, {queue, pool}};
     MethodsSheet methods(account, [] {}, [] {});
     gallery.write("settings-sheet-methods", methods, {560, 360});
+    // Apple's Connect waits for its browser sign-in (the pool never runs it here): Cancel shows.
+    methods.rowButton(0)->click();
+    gallery.write("settings-sheet-methods-connecting", methods, {560, 360});
     PasswordSheet password(account, [] {});
     gallery.write("settings-sheet-password", password, {560, 330});
     EmailSheet email(account, [] {});
     gallery.write("settings-sheet-email", email, {560, 280});
+    EmailSheet sent(account, [] {});
+    static_cast<QLineEdit*>(sent.field()->editor())->setText(QStringLiteral("ada@new.example.org"));
+    sent.primaryButton()->click();
+    while (pool.runAll() + queue.drain() > 0) {
+    }
+    gallery.write("settings-sheet-email-sent", sent, {560, 300});
 
     auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
     watcher->seed(WatcherState{false, std::set<std::string>{"r1"}, {}});
