@@ -1,16 +1,20 @@
 #include "TessarontKit/screens/controls/CardListView.h"
 
 #include "TessarontKit/screens/controls/AccessibleCardList.h"
+#include "TessarontKit/screens/controls/CardListModel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace tessaront {
 
@@ -18,6 +22,15 @@ namespace {
 
 constexpr double cardRadius = 10;
 constexpr double controlRadius = 8;
+// A row's height before any row of the list was measured.
+constexpr int firstEstimate = 120;
+// How long one turn of the idle measuring may keep the event loop.
+constexpr qint64 measuringBudgetMs = 8;
+// The rows after the top one of the sight that hold the person's place should that one go.
+constexpr int placeRows = 8;
+
+QString idOf(const QModelIndex& index) { return index.data(cardIdRole).toString(); }
+qulonglong shapeOf(const QModelIndex& index) { return index.data(cardShapeRole).toULongLong(); }
 
 bool plain(const QKeyEvent& event) { return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier; }
 
@@ -51,6 +64,31 @@ void RowDelegate::paintControlFocus(QPainter& painter, const QStyleOptionViewIte
             FocusRing::paint(painter, QRectF(rect), radius);
 }
 
+int RowDelegate::rowHeight(const QModelIndex& index) const {
+    auto found = m_heights.constFind(idOf(index));
+    if (found != m_heights.constEnd() && found->width == m_listWidth && found->shape == shapeOf(index))
+        return found->height;
+    return m_measuredRows > 0 ? int(m_measuredTotal / m_measuredRows) : firstEstimate;
+}
+
+bool RowDelegate::isMeasured(const QModelIndex& index) const {
+    auto found = m_heights.constFind(idOf(index));
+    return found != m_heights.constEnd() && found->width == m_listWidth && found->shape == shapeOf(index);
+}
+
+void RowDelegate::measure(const QModelIndex& index) const {
+    int height = measureRow(index, m_listWidth);
+    m_heights.insert(idOf(index), Height{shapeOf(index), m_listWidth, height});
+    ++m_measurements;
+    m_measuredTotal += height;
+    ++m_measuredRows;
+}
+
+void RowDelegate::keepHeightsOf(const QSet<QString>& keep) {
+    for (auto kept = m_heights.begin(); kept != m_heights.end();)
+        kept = keep.contains(kept.key()) ? std::next(kept) : m_heights.erase(kept);
+}
+
 CardDelegate::CardDelegate(Margins margins, QObject* parent) : RowDelegate(parent), m_margins(margins) {}
 
 QRect CardDelegate::cardRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -59,9 +97,13 @@ QRect CardDelegate::cardRect(const QStyleOptionViewItem& option, const QModelInd
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    int cardWidth = std::max(1, listWidth() - 2 * m_margins.sides);
+    return {listWidth(), rowHeight(index)};
+}
+
+int CardDelegate::measureRow(const QModelIndex& index, int width) const {
+    int cardWidth = std::max(1, width - 2 * m_margins.sides);
     int top = index.row() == 0 ? m_margins.top : 0;
-    return {listWidth(), top + contentHeight(index, cardWidth) + m_margins.gap};
+    return top + contentHeight(index, cardWidth) + m_margins.gap;
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -108,10 +150,13 @@ CardListView::CardListView(RowDelegate* delegate, std::function<void(int)> onCho
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
-    // Rows are measured in batches as the event loop has time, so a list of thousands shows its
-    // first rows at once and grows its scroll range while the rest are measured.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(60);
+    // Laid out in one pass from the kept heights, so the scroll range is whole at once and a
+    // place deep in the list is never cut back to a range still growing.
+    setLayoutMode(QListView::SinglePass);
+    m_measuring = new QTimer(this);
+    m_measuring->setSingleShot(true);
+    m_measuring->setInterval(0);
+    connect(m_measuring, &QTimer::timeout, this, [this] { measureSome(); });
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
@@ -141,8 +186,16 @@ void CardListView::showChosen(std::optional<int> row) {
 
 void CardListView::setModel(QAbstractItemModel* model) {
     QListView::setModel(model);
-    if (!selectionModel())
+    if (!model || !selectionModel())
         return;
+    // Every change is laid out later: the place is taken while the rows are still where the
+    // person saw them.
+    auto hold = [this] { holdPlace(); };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, hold);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, hold);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, hold);
+    connect(model, &QAbstractItemModel::dataChanged, this, hold);
     // A selection the view did not make itself (a click, the arrow keys, assistive technology)
     // chooses the card; one the person took away goes back to the chosen card.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -201,6 +254,151 @@ QSize CardListView::minimumSizeHint() const {
     if (m_scrolling == Scrolling::byPage)
         hint.setHeight(m_contentHeight + 2 * frameWidth());
     return hint;
+}
+
+bool CardListView::allMeasured() const {
+    if (!model())
+        return true;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        if (!m_delegate->isMeasured(model()->index(row, 0)))
+            return false;
+    return true;
+}
+
+int CardListView::rowOfId(const QString& id) const {
+    for (int row = 0; model() && row < model()->rowCount(); ++row)
+        if (idOf(model()->index(row, 0)) == id)
+            return row;
+    return -1;
+}
+
+std::optional<CardListView::Place> CardListView::placeNow() const {
+    // A list at its top stays at its top: what comes above shows.
+    if (m_scrolling != Scrolling::itself || !model() || verticalScrollBar()->value() <= 0)
+        return std::nullopt;
+    auto top = indexAt(QPoint(viewport()->width() / 2, 0));
+    if (!top.isValid())
+        return std::nullopt;
+    Place place;
+    for (int row = top.row(); row < model()->rowCount() && row < top.row() + placeRows; ++row) {
+        auto index = model()->index(row, 0);
+        place.rows.emplace_back(idOf(index), visualRect(index).top());
+    }
+    return place;
+}
+
+void CardListView::holdPlace() {
+    if (!m_heldPlace)
+        m_heldPlace = placeNow();
+}
+
+void CardListView::restorePlace(const Place& place) {
+    for (const auto& [id, top] : place.rows) {
+        int row = rowOfId(id);
+        if (row < 0)
+            continue;
+        auto* bar = verticalScrollBar();
+        bar->setValue(bar->value() + visualRect(model()->index(row, 0)).top() - top);
+        return;
+    }
+}
+
+void CardListView::measureInSight(const std::optional<Place>& place) {
+    if (!model() || model()->rowCount() == 0)
+        return;
+    int first = 0;
+    int sight = viewport()->height();
+    if (place) {
+        first = std::max(0, rowOfId(place->rows.front().first));
+    } else if (m_scrolling == Scrolling::byPage) {
+        auto shown = viewport()->visibleRegion().boundingRect();
+        auto top = indexAt(QPoint(viewport()->width() / 2, shown.top()));
+        first = top.isValid() ? top.row() : 0;
+        sight = shown.height();
+    }
+    // A row above too, and a screen past the sight, for the first turn of the wheel.
+    int reach = 0;
+    for (int row = std::max(0, first - 1); row < model()->rowCount() && reach < 2 * sight; ++row) {
+        auto index = model()->index(row, 0);
+        if (!m_delegate->isMeasured(index))
+            m_delegate->measure(index);
+        reach += m_delegate->rowHeight(index);
+    }
+}
+
+void CardListView::measureSome() {
+    if (!model())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    bool measured = false;
+    auto some = [&](int from, int to) {
+        for (int row = from; row < to && spent.elapsed() < measuringBudgetMs; ++row) {
+            auto index = model()->index(row, 0);
+            if (m_delegate->isMeasured(index))
+                continue;
+            m_delegate->measure(index);
+            measured = true;
+        }
+    };
+    auto shown = viewport()->visibleRegion().boundingRect();
+    auto top = indexAt(QPoint(viewport()->width() / 2, shown.top()));
+    if (top.isValid())
+        some(top.row(), std::min(model()->rowCount(), top.row() + placeRows * 2));
+    some(0, model()->rowCount());
+    if (!measured)
+        return;
+    holdPlace();
+    scheduleDelayedItemsLayout();
+}
+
+void CardListView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // Before the list view's own handling, which lets go of the layout.
+    holdPlace();
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CardListView::doItemsLayout() {
+    auto place = m_heldPlace ? m_heldPlace : placeNow();
+    m_heldPlace.reset();
+    measureInSight(place);
+    QListView::doItemsLayout();
+    if (place)
+        restorePlace(*place);
+    if (model()) {
+        // Heights of rows gone are let go once they are many.
+        QSet<QString> listed;
+        if (m_delegate->keptHeights() > 2 * model()->rowCount() + 64) {
+            for (int row = 0; row < model()->rowCount(); ++row)
+                listed.insert(idOf(model()->index(row, 0)));
+            m_delegate->keepHeightsOf(listed);
+        }
+    }
+    if (!allMeasured())
+        m_measuring->start();
+}
+
+void CardListView::paintEvent(QPaintEvent* event) {
+    if (!model())
+        return QListView::paintEvent(event);
+    // Rows come into sight before the idle measuring reached them: measured now, and laid out
+    // again at once after this frame.
+    bool measured = false;
+    auto top = indexAt(QPoint(viewport()->width() / 2, event->rect().top()));
+    for (int row = top.isValid() ? top.row() : model()->rowCount(); row < model()->rowCount(); ++row) {
+        auto index = model()->index(row, 0);
+        if (visualRect(index).top() > event->rect().bottom())
+            break;
+        if (!m_delegate->isMeasured(index)) {
+            m_delegate->measure(index);
+            measured = true;
+        }
+    }
+    if (measured) {
+        holdPlace();
+        scheduleDelayedItemsLayout();
+    }
+    QListView::paintEvent(event);
 }
 
 void CardListView::updateGeometries() {

@@ -1,6 +1,10 @@
 // CardListView: a long list of rows drawn by a delegate instead of a widget per row, so a list
-// of thousands scrolls and reloads at once: the inbox's cards, the Connections tab's tools. Up and
-// Down move the current row (and choose it), Return and a click choose it. The controls painted
+// of thousands scrolls and reloads at once: the inbox's cards, the Connections tab's tools. A row
+// is measured once and keeps its height while its shape and the list's width stay; rows not
+// measured yet count with an estimate and are measured a few at a time while the event loop is
+// idle, those in sight first, so no change lays out more than the rows it brought. The person's
+// place is held to the row at the top of the list's sight when rows above it come, go or change
+// height. Up and Down move the current row (and choose it), Return and a click choose it. The controls painted
 // on a row (a card's Approve, a tool's mode menu) are controls all the same: a click presses
 // one, Tab and Left and Right move the keyboard focus along the current row's controls, Space and
 // Return press the focused one, and assistive technology reads the rows as the items of one list
@@ -8,6 +12,7 @@
 // its page scrolls is as tall as its rows and brings the current row into the page's sight.
 #pragma once
 
+#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -17,6 +22,7 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 
 namespace tessaront {
 
@@ -52,15 +58,38 @@ public:
     // The action of the control of index that has the keyboard focus and shows its ring now.
     std::optional<int> focusedControl(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+    // The row's height at the list's width: measured, or the estimate until it is.
+    int rowHeight(const QModelIndex& index) const;
+    bool isMeasured(const QModelIndex& index) const;
+    // Measures the row and keeps its height by its id (cardIdRole) and shape (cardShapeRole).
+    void measure(const QModelIndex& index) const;
+    // How many rows were measured so far, kept heights not counted again (the benchmarks read it).
+    std::size_t measurements() const { return m_measurements; }
+    // Lets go of the heights of rows whose ids are not in keep.
+    void keepHeightsOf(const QSet<QString>& keep);
+    qsizetype keptHeights() const { return m_heights.size(); }
+
 protected:
+    // The row's exact height for a list as wide as width: its text laid out.
+    virtual int measureRow(const QModelIndex& index, int width) const = 0;
     // Draws the focus ring of the row's focused control, if it shows one.
     void paintControlFocus(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                            double radius) const;
 
 private:
+    struct Height {
+        qulonglong shape = 0;
+        int width = 0;
+        int height = 0;
+    };
+
     int m_listWidth = 440;
     std::optional<std::pair<QPersistentModelIndex, int>> m_pressed;
     std::optional<std::pair<QPersistentModelIndex, int>> m_focused;
+    mutable QHash<QString, Height> m_heights;
+    mutable std::size_t m_measurements = 0;
+    mutable long long m_measuredTotal = 0; // of the last rows measured, for the estimate
+    mutable int m_measuredRows = 0;
 };
 
 // Draws rows as cards: the rounded surface with its border, the focus ring of the current card
@@ -83,6 +112,7 @@ public:
     RowControls controls(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
+    int measureRow(const QModelIndex& index, int width) const override;
     // The content's height for a card as wide as width.
     virtual int contentHeight(const QModelIndex& index, int width) const = 0;
     // Whether the card is drawn as the chosen one (its border in the text colour).
@@ -134,9 +164,14 @@ public:
     QRect rowRect(int row) const;
     bool rowShows(int row) const;
 
+    // Whether every row is measured (the rest of the rows are measured while the event loop is
+    // idle after a change).
+    bool allMeasured() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void doItemsLayout() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -148,8 +183,27 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // The person's place: the row at the top of the list's sight, and the rows after it should
+    // it go, each with where it begins on screen.
+    struct Place {
+        std::vector<std::pair<QString, int>> rows; // id, top
+    };
+    std::optional<Place> placeNow() const;
+    // Before a change of the rows or their heights: where the person is, unless a change before
+    // it, not laid out yet, took it already.
+    void holdPlace();
+    void restorePlace(const Place& place);
+    // Measures the rows from the place (the top when none) down to a screen past the sight.
+    void measureInSight(const std::optional<Place>& place);
+    // Measures rows not measured yet for a few milliseconds, those in sight first; lays the list
+    // out again when it measured any.
+    void measureSome();
+    int rowOfId(const QString& id) const;
+
     std::optional<std::pair<QPersistentModelIndex, CardAction>> actionUnder(QPoint point) const;
     // Moves the keyboard focus to the next (or previous) control of the current row that takes
     // presses; none past the last: the row itself. Whether it moved.
@@ -165,6 +219,8 @@ private:
     std::optional<int> m_focusedControl; // on the current row
     bool m_showing = false;
     int m_contentHeight = 0;
+    std::optional<Place> m_heldPlace;
+    QTimer* m_measuring;
 };
 
 }

@@ -7,6 +7,7 @@
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "contracts/RecordCoding.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -143,6 +144,11 @@ CardLayout layoutOf(const EscalationCard& card, int width) {
     return layout;
 }
 
+}
+
+EscalationCard EscalationCard::shaped(EscalationCard card) {
+    card.heightKey = hashValue(card.escalation);
+    return card;
 }
 
 QVariant describeEscalationCard(const EscalationCard& card, int role) {

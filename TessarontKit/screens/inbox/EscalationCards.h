@@ -19,6 +19,12 @@ struct EscalationCard {
     std::string age;
     bool chosen = false;  // the escalation the detail shows
     bool sending = false; // an answer is on its way: the buttons are off
+    std::size_t heightKey = 0; // the escalation's hash: what sets the card's height (shaped())
+
+    // Who asked, when and whether it is chosen or busy are painted on lines of their own; only
+    // the escalation (its headline, its line, its tool call, its buttons) sets the height.
+    std::size_t shape() const { return heightKey; }
+    static EscalationCard shaped(EscalationCard card);
 
     friend bool operator==(const EscalationCard&, const EscalationCard&) = default;
 };

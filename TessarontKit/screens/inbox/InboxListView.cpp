@@ -232,19 +232,30 @@ void InboxListView::render(const std::optional<std::string>& shown) {
     }
     m_message->setVisible(message.has_value());
 
+    // The clock and the zone are read once for all the cards: the zone is the system's local-time
+    // link, resolved afresh at every reading.
+    auto now = m_clock.now();
+    const auto& zone = m_clock.timeZone();
     std::vector<EscalationCard> cards;
-    for (auto& escalation : state.filtered()) {
+    for (const auto& escalation : state.escalations) {
+        if (!state.lists(escalation))
+            continue;
         EscalationCard card;
         card.id = escalation.id;
         card.source = state.source(escalation);
-        card.age = m_clock.age(escalation.createdAt);
+        card.age = relativeTime(escalation.createdAt, now, zone);
         card.chosen = shown && *shown == escalation.id;
         card.sending = state.sending.contains(escalation.id);
-        card.escalation = std::move(escalation);
-        cards.push_back(std::move(card));
+        card.escalation = escalation;
+        cards.push_back(EscalationCard::shaped(std::move(card)));
     }
     bool empty = cards.empty();
-    m_cards->quietly([&] { m_cardModel->setCards(std::move(cards)); });
+    // A change of what is painted only (an age, the chosen card, a card busy) paints the cards
+    // again without laying out a single one.
+    bool repaint = false;
+    m_cards->quietly([&] { repaint = m_cardModel->setCards(std::move(cards)); });
+    if (repaint)
+        m_cards->viewport()->update();
     m_cards->showChosen(shown ? m_cardModel->row(*shown) : std::nullopt);
     if (!empty) {
         m_body->setCurrentWidget(m_cards);

@@ -3,6 +3,7 @@
 #include "TessarontKit/inbox/EscalationDetail.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
+#include "TessarontKit/screens/controls/DeferredRender.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/inbox/EscalationDetailView.h"
@@ -41,9 +42,10 @@ InboxSection::InboxSection(std::shared_ptr<InboxModel> model, Navigation& naviga
     m_right->addWidget(m_nothing);
     layout->addWidget(m_right, 1);
 
-    m_subscriptions.push_back(m_model->observe([this] { render(); }));
-    m_subscriptions.push_back(m_navigation.observe([this] { render(); }));
-    render();
+    m_render = new DeferredRender(*this, [this] { render(); });
+    m_subscriptions.push_back(m_model->observe([this] { m_render->request(); }));
+    m_subscriptions.push_back(m_navigation.observe([this] { m_render->request(); }));
+    m_render->request();
 }
 
 InboxSection::~InboxSection() = default;

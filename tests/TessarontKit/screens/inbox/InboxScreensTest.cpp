@@ -3,8 +3,9 @@
 // inline pool): which escalation the two panes show and how choosing a card sets it; the list's
 // rows, current card and selection kept across a reload; one press giving one send with the bar
 // disabled while it runs; a typed note kept when the send is refused as busy; Return and Escape
-// in the answer sheet; links handed to the opener only when they are http or https; and a card's
-// Approve, Reject and link as controls of the keyboard and of assistive technology.
+// in the answer sheet; links handed to the opener only when they are http or https; a card's
+// Approve, Reject and link as controls of the keyboard and of assistive technology; and the
+// person's place, choice and current card kept over ten minutes of reloads, ages only repainted.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/CardListView.h"
@@ -23,10 +24,13 @@
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
 #include "tests/support/WidgetChecks.h"
+#include "foundation/time/ISO8601.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -125,7 +129,13 @@ protected:
     std::vector<QUrl> opened;
     QWidget window;
     SheetHost sheets{window};
-    InboxClock clock{[] { return *parseTimestamp("2026-03-04T12:30:00Z"); }, date::locate_zone("UTC")};
+    // The queue's own time moves the clock the ages are written by.
+    int clockReads = 0;
+    InboxClock clock{[this] {
+                         ++clockReads;
+                         return *parseTimestamp("2026-03-04T12:30:00Z") + queue.now();
+                     },
+                     date::locate_zone("UTC")};
     InboxSection* section = new InboxSection(model, navigation, sheets, clock, [this](const QUrl& url) { opened.push_back(url); });
 };
 
@@ -314,6 +324,94 @@ TEST_F(InboxScreensTest, ACardsButtonsAreControlsOfTheKeyboardAndOfAssistiveTech
     EXPECT_EQ(QApplication::focusWidget(), cards) << "the focus left the list with the answered card";
     EXPECT_EQ(cards->currentIndex().row(), 0);
     EXPECT_TRUE(list->child(0)->state().focused);
+}
+
+// Ten minutes of reloads on the manual clock, the activity watch running, with the person deep in
+// a list of 300 cards of several heights: each minute's load brings new cards above, takes some
+// away, makes one above taller, and the card the person looked at stays where it was on screen,
+// chosen and current; a minute that changes nothing but the ages lays nothing out and measures
+// nothing again, and the ages it shows moved on. The clock (and its zone) is read once for all
+// the cards of a render, not once for each.
+TEST_F(InboxScreensTest, ThePlaceIsKeptOverTenMinutesOfReloads) {
+    auto made = [](int number) {
+        auto one = escalation("e" + std::to_string(number));
+        one.verdict = "Change " + std::to_string(number) + ":";
+        for (int word = 0; word < 6 * (number % 5); ++word)
+            one.verdict += " a headline that wraps";
+        one.createdAt = ISO8601::format(*parseTimestamp("2026-03-04T12:30:00Z") - std::chrono::minutes(2 * number));
+        return one;
+    };
+    std::vector<Escalation> listed;
+    for (int number = 0; number < 300; ++number)
+        listed.push_back(made(number));
+    auto* cards = section->list()->cards();
+    auto measureAll = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!cards->allMeasured() && waited.elapsed() < 20000)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(cards->allMeasured());
+    };
+    load(listed);
+    measureAll();
+    WorkScope showing(queue, pool);
+    model->watchActivity(showing);
+
+    auto rowOf = [&](const std::string& id) { return section->list()->cardModel().row(id); };
+    auto topOf = [&](const std::string& id) {
+        auto row = rowOf(id);
+        return row ? cards->visualRect(cards->model()->index(*row, 0)).top() : -1;
+    };
+    navigation.choose("e150");
+    QApplication::processEvents();
+    cards->scrollTo(cards->model()->index(*rowOf("e150"), 0), QAbstractItemView::PositionAtTop);
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->value() - 120);
+    cards->setCurrentIndex(cards->model()->index(*rowOf("e150"), 0));
+    QApplication::processEvents();
+    const int top = topOf("e150");
+    ASSERT_EQ(top, 120);
+
+    auto* delegate = dynamic_cast<RowDelegate*>(cards->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    int next = 300;
+    for (int minute = 1; minute <= 10; ++minute) {
+        SCOPED_TRACE("minute " + std::to_string(minute));
+        if (minute % 3 == 1) {
+            // New ones above, one taken away above, one above grown taller.
+            for (int more = 0; more < minute; ++more)
+                listed.insert(listed.begin(), made(next++));
+            listed.erase(listed.begin() + 5 * minute);
+            listed[20].verdict += " and a longer headline than it had, over lines and lines and lines of the card";
+        } else if (minute % 3 == 2) {
+            // The one just above goes, and one below.
+            auto at = std::find_if(listed.begin(), listed.end(), [](const Escalation& e) { return e.id == "e150"; });
+            listed.erase(at - 1);
+            listed.erase(at + 3);
+        }
+        auto ageOfNewest = [&] { return section->list()->cardModel().cards().at(*rowOf("e0")).age; };
+        auto ages = ageOfNewest();
+        int changed = 0;
+        auto counting = QObject::connect(cards->model(), &QAbstractItemModel::dataChanged, [&] { ++changed; });
+        auto measured = delegate->measurements();
+        clockReads = 0;
+        queue.advance(std::chrono::seconds(20));
+        queue.advance(std::chrono::seconds(20));
+        queue.advance(std::chrono::seconds(20));
+        load(listed);
+        measureAll();
+        QObject::disconnect(counting);
+        EXPECT_LT(clockReads, 30) << "the clock was read for each card";
+        EXPECT_EQ(topOf("e150"), top) << "the card moved on screen";
+        EXPECT_EQ(cards->currentIndex().data(cardIdRole).toString(), "e150");
+        EXPECT_EQ(chosenCard(), "e150");
+        EXPECT_EQ(navigation.state().selection, "e150");
+        if (minute % 3 == 0) {
+            EXPECT_EQ(changed, 0) << "a minute of ages only changed rows";
+            EXPECT_EQ(delegate->measurements(), measured) << "a minute of ages only measured cards again";
+            EXPECT_NE(ageOfNewest(), ages) << "the ages did not move on";
+        }
+    }
 }
 
 TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
