@@ -414,6 +414,23 @@ TEST_F(InboxScreensTest, ThePlaceIsKeptOverTenMinutesOfReloads) {
     }
 }
 
+// While another section is shown the inbox renders nothing, however often its model changes; it
+// shows the inbox as it is then once it is shown again.
+TEST_F(InboxScreensTest, AHiddenInboxRendersWhenItIsShownAgain) {
+    load({escalation("e1"), escalation("e2")});
+    section->hide();
+    clockReads = 0;
+    load({escalation("e3"), escalation("e1")});
+    model->setFilter(InboxFilter::all);
+    load({escalation("e4"), escalation("e3"), escalation("e1")});
+    EXPECT_EQ(clockReads, 0) << "a hidden inbox rendered";
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e1", "e2"}));
+    section->show();
+    QApplication::processEvents();
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e4", "e3", "e1"}));
+    EXPECT_EQ(shownId(), "e4");
+}
+
 TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
     load({escalation("e1")});
     answersWith("e1", "reject");
