@@ -47,6 +47,9 @@ void InboxModel::load(std::function<void()> done, CancellationToken caller) {
                             done();
                         return;
                     }
+                    m_fresh = true;
+                    m_staleAt.cancel();
+                    m_staleAt = scope().after(freshFor, [this] { m_fresh = false; });
                     m_loads.notify();
                     refreshActivity(std::move(done));
                 },
@@ -137,6 +140,10 @@ void InboxModel::setFilter(InboxFilter filter) {
     update([filter](State& next) { next.filter = filter; });
 }
 
-void InboxModel::reset() { ModelFrame::reset(); }
+void InboxModel::reset() {
+    m_fresh = false;
+    m_staleAt.cancel();
+    ModelFrame::reset();
+}
 
 }

@@ -38,6 +38,8 @@ public:
     // The activity watch's periods: while a role runs or waits in the queue, and otherwise.
     static constexpr std::chrono::seconds busyPeriod{20};
     static constexpr std::chrono::seconds quietPeriod{60};
+    // How long the escalations and projects of a load count as fresh.
+    static constexpr std::chrono::seconds freshFor{30};
 
     static std::shared_ptr<InboxModel> create(InboxRepository repository, WorkContext context,
                                               std::function<void()> onSignedOut);
@@ -50,6 +52,9 @@ public:
     // is refreshed before done runs. caller (one showing of a view) calls the load off when
     // that showing ends first.
     void load(std::function<void()> done = {}, CancellationToken caller = {});
+    // Whether the escalations and projects are fresh: a load is under way, or one stored them
+    // less than freshFor ago. A screen shown again need not load them then.
+    bool fresh() const { return state().loading() || m_fresh; }
     // Reloads the roles' activity; every failure leaves it as it was, quietly.
     void refreshActivity(std::function<void()> done = {});
     // Refreshes the activity one period after another while showing is open: busyPeriod while a
@@ -71,6 +76,8 @@ private:
 
     InboxRepository m_repository;
     Observers m_loads;
+    bool m_fresh = false;
+    PostHandle m_staleAt;
 };
 
 }

@@ -4,6 +4,7 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/DeferredRender.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -219,18 +220,23 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     layout->addWidget(m_status);
     layout->addStretch(1);
 
-    m_subscription = m_model->observe([this] { render(); });
-    render();
+    // Hidden (another section, a project page in its place), it renders when shown again.
+    m_render = new DeferredRender(*this, [this] { render(); });
+    m_subscription = m_model->observe([this] { m_render->request(); });
+    m_render->request();
 }
 
 ProjectsView::~ProjectsView() { m_showing.request_stop(); }
 
 void ProjectsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Each showing loads afresh; hiding calls the load of that showing off.
+    // A showing loads the inbox unless it is fresh (loaded a moment ago, or loading now); hiding
+    // calls the load of that showing off.
     m_showing.request_stop();
     m_showing = std::stop_source();
-    m_model->load({}, CancellationToken(m_showing.get_token()));
+    if (m_reloadAtShow || !m_model->fresh())
+        m_model->load({}, CancellationToken(m_showing.get_token()));
+    m_reloadAtShow = false;
 }
 
 void ProjectsView::hideEvent(QHideEvent* event) {
