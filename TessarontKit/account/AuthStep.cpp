@@ -27,7 +27,7 @@ std::shared_ptr<AuthStep> AuthStep::create(WorkContext context) {
 
 AuthStep::AuthStep(WorkContext context) : ModelFrame(context, &authWords, {}) {}
 
-void AuthStep::run(Operation operation, std::function<void(bool)> done) {
+void AuthStep::run(Operation operation, Done done) {
     update([](State& next) { next.work.error.reset(); });
     m_cancel = std::make_shared<CancellationSource>();
     Options options;
@@ -35,10 +35,7 @@ void AuthStep::run(Operation operation, std::function<void(bool)> done) {
     options.caller = m_cancel->token();
     perform([operation = std::move(operation)](const CancellationToken& cancel) { operation(cancel); },
             [](State&) {},
-            [done = std::move(done)](const Ended& ended) {
-                if (done)
-                    done(ended.succeeded);
-            },
+            std::move(done),
             options);
 }
 

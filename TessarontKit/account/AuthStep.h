@@ -29,9 +29,9 @@ public:
 
     static std::shared_ptr<AuthStep> create(WorkContext context);
 
-    // Clears the line and runs operation; done(true) after success, done(false) after a failure
-    // (its words then in the state). A browser sign-in can wait long, so it runs on the long lane.
-    void run(Operation operation, std::function<void(bool)> done = {});
+    // Clears the line and runs operation; done hears how it ended (a failure's words are then in
+    // the state). A browser sign-in can wait long, so it runs on the long lane.
+    void run(Operation operation, Done done = {});
     // A problem found before any request (a check of the typed text): shown as the line.
     void refuse(std::string message);
     // Stops the operation under way (a browser sign-in the person gave up on); it ends as a

@@ -5,6 +5,13 @@
 
 namespace tessaront {
 
+namespace {
+
+// The account's settings: the loads read them, a save outdates the loads under way.
+constexpr ReadKey settingsData = "settings";
+
+}
+
 std::shared_ptr<SettingsModel> SettingsModel::create(AccountRepository repository, WorkContext context,
                                                      std::function<void()> onSignedOut) {
     return std::shared_ptr<SettingsModel>(new SettingsModel(std::move(repository), context, std::move(onSignedOut)));
@@ -13,19 +20,15 @@ std::shared_ptr<SettingsModel> SettingsModel::create(AccountRepository repositor
 SettingsModel::SettingsModel(AccountRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &AccountText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
-void SettingsModel::load(std::function<void()> done) {
-    perform([repository = m_repository](const CancellationToken& cancel) { return repository.get(cancel); },
-            [](State& next, AccountSettings& settings) { next.settings = std::move(settings); },
-            [done = std::move(done)](const Ended&) {
-                if (done)
-                    done();
-            });
+void SettingsModel::load(Done done) {
+    performRead(settingsData, [repository = m_repository](const CancellationToken& cancel) { return repository.get(cancel); },
+                [](State& next, AccountSettings& settings) { next.settings = std::move(settings); }, std::move(done));
 }
 
-void SettingsModel::update(std::function<void(AccountSettings&)> change, std::function<void(bool)> done) {
+void SettingsModel::update(std::function<void(AccountSettings&)> change, Done done) {
     if (!state().settings) {
         if (done)
-            done(false);
+            done({});
         return;
     }
     auto copy = *state().settings;
@@ -35,30 +38,21 @@ void SettingsModel::update(std::function<void(AccountSettings&)> change, std::fu
         copy.name = name.empty() ? std::nullopt : std::optional<std::string>(name);
     }
     perform([repository = m_repository, copy](const CancellationToken& cancel) { return repository.update(copy, cancel); },
-            [](State& next, AccountSettings& stored) { next.settings = std::move(stored); },
-            [done = std::move(done)](const Ended& ended) {
-                if (done)
-                    done(ended.succeeded);
-            });
+            [this](State& next, AccountSettings& stored) {
+                outdate(settingsData);
+                next.settings = std::move(stored);
+            },
+            std::move(done));
 }
 
-void SettingsModel::exportData(std::function<void(std::optional<std::string>)> done) {
-    auto bytes = std::make_shared<std::optional<std::string>>();
-    perform([repository = m_repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
-            [bytes](State&, std::string& data) { *bytes = std::move(data); },
-            [bytes, done = std::move(done)](const Ended& ended) {
-                if (done)
-                    done(ended.succeeded ? std::move(*bytes) : std::nullopt);
-            });
+void SettingsModel::exportData(DoneWith<std::string> done) {
+    performFor([repository = m_repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
+               std::move(done));
 }
 
-void SettingsModel::deleteAccount(std::function<void(bool)> done) {
+void SettingsModel::deleteAccount(Done done) {
     perform([repository = m_repository](const CancellationToken& cancel) { repository.deleteAccount(cancel); },
-            [](State&) {},
-            [done = std::move(done)](const Ended& ended) {
-                if (done)
-                    done(ended.succeeded);
-            });
+            [](State&) {}, std::move(done));
 }
 
 void SettingsModel::reset() { ModelFrame::reset(); }

@@ -28,13 +28,15 @@ public:
     static std::shared_ptr<SettingsModel> create(AccountRepository repository, WorkContext context,
                                                  std::function<void()> onSignedOut);
 
-    // Each operation returns at once; done (when given) runs on the GUI thread when it ended.
-    void load(std::function<void()> done = {});
-    // Applies change to a copy of the settings and saves it; done(false) at once, with nothing
+    // Each operation returns at once; done (when given) hears on the GUI thread how it ended.
+    // Only the latest load applies, and never one that started before a save ended.
+    void load(Done done = {});
+    // Applies change to a copy of the settings and saves it; a failure at once, with nothing
     // sent, when no settings are loaded. The name is trimmed; an empty one is sent as none.
-    void update(std::function<void(AccountSettings&)> change, std::function<void(bool)> done = {});
-    void exportData(std::function<void(std::optional<std::string>)> done);
-    void deleteAccount(std::function<void(bool)> done = {});
+    void update(std::function<void(AccountSettings&)> change, Done done = {});
+    // The account's data, as the service exports it.
+    void exportData(DoneWith<std::string> done);
+    void deleteAccount(Done done = {});
     // Forgets the settings and the message; a call still under way ends without touching them.
     void reset();
 

@@ -38,10 +38,15 @@ private:
     std::stop_callback<Stopper> m_second;
 };
 
+class WorkScope;
+
 // Where a model's work runs and where its results come back; both outlive every model.
 struct WorkContext {
     MainQueue& queue;
     WorkPool& pool;
+    // The signed-in account's scope, for the actions that outlive their page (Run now after Back):
+    // called off at the sign-out and the quit; none: such actions stay in their model's scope.
+    WorkScope* account = nullptr;
 };
 
 class WorkScope {

@@ -24,7 +24,7 @@ std::shared_ptr<ComputerWatcher> ComputerWatcher::create(RunnerRepository reposi
 ComputerWatcher::ComputerWatcher(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &watcherWords, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
-void ComputerWatcher::check(std::function<void(bool)> done) {
+void ComputerWatcher::check(Done done) {
     perform([repository = m_repository](const CancellationToken& cancel) { return repository.list(cancel); },
             [](State& next, std::vector<Runner>& runners) {
                 std::set<std::string> ids;
@@ -38,19 +38,16 @@ void ComputerWatcher::check(std::function<void(bool)> done) {
                     if (!next.known->contains(id))
                         next.connected = true;
             },
-            [this, done = std::move(done)](const Ended&) {
-                if (done)
-                    done(state().connected);
-            });
+            std::move(done));
 }
 
 void ComputerWatcher::watch(CancellationToken showing, std::function<void()> onConnected) {
     if (showing.isCancelled())
         return;
-    check([this, showing, onConnected = std::move(onConnected)](bool connected) mutable {
+    check([this, showing, onConnected = std::move(onConnected)](const Ended&) mutable {
         if (showing.isCancelled())
             return;
-        if (connected) {
+        if (state().connected) {
             if (onConnected)
                 onConnected();
             return;

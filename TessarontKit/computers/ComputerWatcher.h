@@ -36,8 +36,8 @@ public:
     static std::shared_ptr<ComputerWatcher> create(RunnerRepository repository, WorkContext context,
                                                    std::function<void()> onSignedOut);
 
-    // One look; done(connected) afterwards.
-    void check(std::function<void(bool)> done = {});
+    // One look; done hears how it ended (state().connected says what it found).
+    void check(Done done = {});
     // Looks until a new computer is listed, the watcher goes or showing is called off; then
     // onConnected once.
     void watch(CancellationToken showing, std::function<void()> onConnected);

@@ -2,11 +2,23 @@
 
 #include "TessarontKit/app/Chain.h"
 #include "TessarontKit/computers/LoginItem.h"
+#include "foundation/Error.h"
 #include "foundation/ErrorText.h"
 
 #include <algorithm>
 
 namespace tessaront {
+
+namespace {
+
+// No pairing code was made: the computers model's words say why.
+class CodeRefused : public Error {
+public:
+    using Error::Error;
+    std::string_view typeName() const noexcept override { return "CodeRefused"; }
+};
+
+}
 
 std::shared_ptr<ConnectModel> ConnectModel::create(WorkContext context, std::shared_ptr<RunnerHost> host,
                                                    std::shared_ptr<RunnersModel> runners, LoginItem& item,
@@ -18,8 +30,7 @@ std::shared_ptr<ConnectModel> ConnectModel::create(WorkContext context, std::sha
 ConnectModel::ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<RunnersModel> runners,
                            LoginItem& item, std::function<void()> onConnected)
     : ModelFrame(context, &ComputersText::failure, {}), m_host(std::move(host)), m_runners(std::move(runners)),
-      m_item(item), m_onConnected(std::move(onConnected)), m_showing(context.queue, context.pool) {
-    m_showing.callOff(); // not shown yet
+      m_item(item), m_onConnected(std::move(onConnected)) {
     m_subscriptions.push_back(m_host->status().observe([this] { follow(); }));
     m_subscriptions.push_back(m_host->keyringProblem().observe([this] { follow(); }));
     m_subscriptions.push_back(m_runners->observe([this] { follow(); }));
@@ -60,12 +71,7 @@ std::string ConnectModel::message() const {
 
 bool ConnectModel::messageIsError() const { return state().error || state().keyringProblem; }
 
-void ConnectModel::appeared() {
-    m_showing.renew();
-    m_host->refreshStatus(m_showing.token());
-}
-
-void ConnectModel::disappeared() { m_showing.callOff(); }
+void ConnectModel::appeared(WorkScope& showing) { m_host->refreshStatus(showing.token()); }
 
 void ConnectModel::fail(const std::exception_ptr& error) {
     auto failure = ComputersText::failure(error);
@@ -92,10 +98,11 @@ void ConnectModel::connect(std::function<void()> connected) {
         scope(),
         {
             [self, code](Chain::Next next) {
-                self->m_runners->createPairingCode([code, next](Outcome<PairingCode> made) {
-                    if (!made.succeeded())
-                        return next(made.error());
-                    *code = made.get().code;
+                self->m_runners->createPairingCode([code, next](const EndedWith<PairingCode>& made) {
+                    if (!made.value)
+                        return next(made.message ? std::make_exception_ptr(CodeRefused(*made.message))
+                                                 : std::make_exception_ptr(CancelledError()));
+                    *code = made.value->code;
                     next(nullptr);
                 });
             },
@@ -104,11 +111,11 @@ void ConnectModel::connect(std::function<void()> connected) {
             },
             [self](Chain::Next next) {
                 self->m_host->start();
-                self->m_runners->refresh([next] { next(nullptr); });
+                self->m_runners->refresh([next](const Ended&) { next(nullptr); });
             },
             [self, previous](Chain::Next next) {
                 auto current = self->status() ? self->status()->runnerId : std::nullopt;
-                self->m_runners->removeStale(previous, current, [next] { next(nullptr); });
+                self->m_runners->removeStale(previous, current, [next](const Ended&) { next(nullptr); });
             },
         },
         [self, connected = std::move(connected)](std::exception_ptr failure) {

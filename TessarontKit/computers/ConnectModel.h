@@ -54,10 +54,8 @@ public:
 
     static ExecutorRow executorRow(const ExecutorStatus& status) { return ComputersText::executorRow(status); }
 
-    // The screen came on screen: this computer's status is worked out afresh, within this showing.
-    void appeared();
-    // The screen went away: what it started for this showing is called off.
-    void disappeared();
+    // The screen came on screen: this computer's status is worked out afresh, within showing.
+    void appeared(WorkScope& showing);
     // The connect button; connected (when given) runs after a connection that succeeded, once
     // the model no longer shows it under way.
     void connect(std::function<void()> connected = {});
@@ -75,7 +73,6 @@ private:
     std::shared_ptr<RunnersModel> m_runners;
     LoginItem& m_item;
     std::function<void()> m_onConnected;
-    WorkScope m_showing; // one showing of the screen
     std::vector<Subscription> m_subscriptions;
 };
 

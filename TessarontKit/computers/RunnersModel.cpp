@@ -1,7 +1,6 @@
 #include "TessarontKit/computers/RunnersModel.h"
 
 #include "TessarontKit/computers/ComputersText.h"
-#include "TessarontKit/service/ServiceFailure.h"
 
 #include <algorithm>
 
@@ -9,7 +8,8 @@ namespace tessaront {
 
 namespace {
 
-const ModelFrame<RunnersState>::Options toCaller{Lane::brief, FailureShown::toCaller};
+// The account's computers: the loads read them, a removal outdates the loads under way.
+constexpr ReadKey computersData = "computers";
 
 }
 
@@ -21,16 +21,17 @@ std::shared_ptr<RunnersModel> RunnersModel::create(RunnerRepository repository, 
 RunnersModel::RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &ComputersText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
-void RunnersModel::refresh(std::function<void()> done, CancellationToken caller) {
-    auto options = toCaller;
-    options.caller = std::move(caller);
-    perform([repository = m_repository](const CancellationToken& cancel) { return repository.list(cancel); },
-            [](State& next, std::vector<Runner>& runners) { next.runners = std::move(runners); },
-            [done = std::move(done)](const Ended&) {
-                if (done)
-                    done();
-            },
-            options);
+void RunnersModel::refresh(Done done, CancellationToken caller) {
+    performRead(computersData, [repository = m_repository](const CancellationToken& cancel) { return repository.list(cancel); },
+                [](State& next, std::vector<Runner>& runners) { next.runners = std::move(runners); },
+                std::move(done), Options::toCaller(std::move(caller)));
+}
+
+void RunnersModel::reload(std::function<void()> done) {
+    refresh([done = std::move(done)](const Ended&) {
+        if (done)
+            done();
+    });
 }
 
 void RunnersModel::reset() { ModelFrame::reset(); }
@@ -44,24 +45,16 @@ std::optional<std::vector<std::string>> RunnersModel::computerIds() const {
     return ids;
 }
 
-void RunnersModel::createPairingCode(std::function<void(Outcome<PairingCode>)> done) {
-    // The caller words the failure in its own place; only the sign-out is this model's.
-    scope().run([repository = m_repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
-                [this, done = std::move(done)](Outcome<PairingCode> outcome) {
-                    if (!outcome.succeeded()) {
-                        auto routed = ServiceFailure::routed(outcome.error());
-                        if (routed && routed->route() == Failure::Route::signedOut && onSignedOut())
-                            onSignedOut()();
-                    }
-                    done(std::move(outcome));
-                });
+void RunnersModel::createPairingCode(DoneWith<PairingCode> done) {
+    // The caller shows the failure in its own place; only the sign-out is this model's.
+    performFor([repository = m_repository](const CancellationToken& cancel) { return repository.createPairingCode(cancel); },
+               std::move(done), Options::toCaller());
 }
 
-void RunnersModel::removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId,
-                               std::function<void()> done) {
+void RunnersModel::removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId, Done done) {
     auto finish = [&] {
         if (done)
-            done();
+            done({true});
     };
     if (!previousId || previousId == currentId || !state().runners) {
         finish();
@@ -73,8 +66,8 @@ void RunnersModel::removeStale(std::optional<std::string> previousId, std::optio
         return;
     }
     perform([repository = m_repository, id = *previousId](const CancellationToken& cancel) { repository.remove(id, cancel); },
-            [](State&) {},
-            [this, done = std::move(done)](const Ended&) mutable { refresh(std::move(done)); }, toCaller);
+            [this](State&) { outdate(computersData); },
+            [this, done = std::move(done)](const Ended&) mutable { refresh(std::move(done)); }, Options::toCaller());
 }
 
 }

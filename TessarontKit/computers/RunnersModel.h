@@ -34,21 +34,21 @@ public:
 
     bool isEmpty() const { return state().isEmpty(); }
 
-    // Reloads the list; done (when given) runs on the GUI thread after the answer was applied,
-    // also when it failed. A signed-out answer runs the signed-out action.
-    // caller (one showing of a view) calls the load off when that showing ends first.
-    void refresh(std::function<void()> done = {}, CancellationToken caller = {});
-    void reload(std::function<void()> done) override { refresh(std::move(done)); }
+    // Reloads the list; done (when given) hears how it ended once the answer was applied. A
+    // signed-out answer runs the signed-out action. caller (one showing of a view) calls the load
+    // off when that showing ends first. Only the latest load applies.
+    void refresh(Done done = {}, CancellationToken caller = {});
+    void reload(std::function<void()> done) override;
     std::optional<std::vector<std::string>> computerIds() const override;
     // Forgets the list; answers of calls made before are dropped.
     void reset();
-    // A new code for this account, or the failure; a signed-out answer runs the signed-out
-    // action first.
-    void createPairingCode(std::function<void(Outcome<PairingCode>)> done);
+    // A new code for this account, or the failure's words (none for a sign-out, whose action
+    // runs first).
+    void createPairingCode(DoneWith<PairingCode> done);
     // Removes this computer's entry of an earlier pairing from the account, when a new pairing
-    // replaced it and the loaded list still holds it; then reloads. done runs when all is over.
-    void removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId,
-                     std::function<void()> done = {});
+    // replaced it and the loaded list still holds it; then reloads. done hears the reload's end,
+    // or a success at once when there is nothing to remove.
+    void removeStale(std::optional<std::string> previousId, std::optional<std::string> currentId, Done done = {});
 
 private:
     RunnersModel(RunnerRepository repository, WorkContext context, std::function<void()> onSignedOut);

@@ -149,43 +149,61 @@ std::string runnerCardErrorText(const std::exception_ptr& error) {
     }
 }
 
-std::shared_ptr<RunnerCardModel> RunnerCardModel::make(MainQueue& queue, WorkPool& pool, Connector connector,
-                                                       ConnectorKeys* keys, ConnectorSignIn* signer,
-                                                       std::function<void(const Connector&)> refresh) {
-    return std::shared_ptr<RunnerCardModel>(
-        new RunnerCardModel(queue, pool, std::move(connector), keys, signer, std::move(refresh)));
+namespace {
+
+// The card's failures: called off says nothing, the rest in the card's own words.
+Failure runnerCardFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancelledError&) {
+        return Failure::quiet();
+    } catch (...) {
+    }
+    return Failure::shown(runnerCardErrorText(error));
 }
 
-RunnerCardModel::RunnerCardModel(MainQueue& queue, WorkPool& pool, Connector connector, ConnectorKeys* keys,
-                                 ConnectorSignIn* signer, std::function<void(const Connector&)> refresh)
-    : m_connector(std::move(connector)), m_keys(keys), m_signer(signer), m_refresh(std::move(refresh)),
-      m_queue(queue), m_pool(pool), m_scope(queue, pool) {}
+}
+
+std::shared_ptr<RunnerCardModel> RunnerCardModel::make(WorkContext work, Connector connector, ConnectorKeys* keys,
+                                                       ConnectorSignIn* signer,
+                                                       std::function<void(const Connector&)> refresh) {
+    return std::shared_ptr<RunnerCardModel>(new RunnerCardModel(work, std::move(connector), keys, signer, std::move(refresh)));
+}
+
+RunnerCardModel::RunnerCardModel(WorkContext work, Connector connector, ConnectorKeys* keys, ConnectorSignIn* signer,
+                                 std::function<void(const Connector&)> refresh)
+    : ModelFrame(work, &runnerCardFailure, {}), m_connector(std::move(connector)), m_keys(keys), m_signer(signer),
+      m_refresh(std::move(refresh)) {}
 
 RunnerCardFacts RunnerCardModel::facts() const {
     const auto& s = state();
     return {m_keys != nullptr, m_signer != nullptr, s.allowed, s.hasKey, s.signedIn};
 }
 
-void RunnerCardModel::change(const std::function<void(RunnerCardState&)>& edit) {
-    auto next = m_state.get();
-    edit(next);
-    m_state.set(std::move(next));
-}
-
 void RunnerCardModel::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
     m_keys = keys;
     m_signer = signer;
-    change([](RunnerCardState& s) { ++s.given; });
+    update([](State& s) { ++s.given; });
 }
 
 void RunnerCardModel::setConnector(Connector connector) {
     m_connector = std::move(connector);
-    change([](RunnerCardState& s) { ++s.given; });
+    update([](State& s) { ++s.given; });
+}
+
+void RunnerCardModel::ended(bool RunnerCardState::*busy, const Ended& end, const Connector& connector) {
+    update([&](State& s) {
+        s.*busy = false;
+        if (end.message)
+            s.error = end.message;
+    });
+    if (end.succeeded && m_refresh)
+        m_refresh(connector);
 }
 
 void RunnerCardModel::load() {
     if (!m_keys) {
-        change([](RunnerCardState& s) {
+        update([](State& s) {
             s.loaded = true;
             s.allowed = s.hasKey = s.signedIn = false;
         });
@@ -197,112 +215,73 @@ void RunnerCardModel::load() {
     auto* keys = m_keys;
     auto id = m_connector.id;
     auto source = m_connector.source;
-    m_scope.run(
+    // A read that fails shows the card as knowing none of the three.
+    perform(
         [keys, id, source](const CancellationToken&) {
-            return Read{keys->isCommandAllowed(id, source), keys->hasKey(id), keys->isSignedIn(id, source)};
+            try {
+                return Read{keys->isCommandAllowed(id, source), keys->hasKey(id), keys->isSignedIn(id, source)};
+            } catch (...) {
+                return Read{false, false, false};
+            }
         },
-        [this](Outcome<Read> outcome) {
-            auto read = outcome.succeeded() ? outcome.get() : Read{false, false, false};
-            change([&](RunnerCardState& s) {
-                s.loaded = true;
-                s.allowed = read.allowed;
-                s.hasKey = read.hasKey;
-                s.signedIn = read.signedIn;
-            });
+        [](State& s, Read& read) {
+            s.loaded = true;
+            s.allowed = read.allowed;
+            s.hasKey = read.hasKey;
+            s.signedIn = read.signedIn;
         });
 }
 
 void RunnerCardModel::editForm(ConnectorKeyForm form) {
-    change([&](RunnerCardState& s) { s.form = std::move(form); });
+    update([&](State& s) { s.form = std::move(form); });
 }
 
 void RunnerCardModel::signIn() {
     if (!m_signer || state().signingIn)
         return;
-    change([](RunnerCardState& s) {
+    update([](State& s) {
         s.signingIn = true;
         s.error.reset();
     });
-    // Not tied to the card: a sign-in that ends after the card went away still asks the page to
-    // refresh, and the card (when still there) hears of it.
     auto* signer = m_signer;
     auto connector = m_connector;
-    auto refresh = m_refresh;
-    std::weak_ptr<RunnerCardModel> weak = weak_from_this();
-    auto* queue = &m_queue;
-    m_pool.submit(
-        [signer, connector, refresh, weak, queue](std::stop_token stop) {
-            std::exception_ptr failure;
-            try {
-                signer->signIn(connector.id, connector.source, stop);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            queue->post([failure, connector, refresh, weak] {
-                auto self = weak.lock();
-                if (!failure) {
-                    if (self)
-                        self->change([](RunnerCardState& s) { s.signedIn = true; });
-                    if (refresh)
-                        refresh(connector);
-                }
-                if (self)
-                    self->change([&](RunnerCardState& s) {
-                        s.signingIn = false;
-                        if (failure)
-                            s.error = runnerCardErrorText(failure);
-                    });
-            });
-        },
-        Lane::longWait);
+    auto options = Options::toCaller();
+    options.lane = Lane::longWait;
+    options.outlives = shared_from_this();
+    perform([signer, connector](const CancellationToken& cancel) { signer->signIn(connector.id, connector.source, cancel.stopToken()); },
+            [](State& s) { s.signedIn = true; },
+            [this, connector](const Ended& end) { ended(&State::signingIn, end, connector); }, std::move(options));
 }
 
 void RunnerCardModel::allowCommand() {
     if (!m_keys || state().allowing)
         return;
-    change([](RunnerCardState& s) { s.allowing = true; });
+    update([](State& s) { s.allowing = true; });
     auto* keys = m_keys;
     auto connector = m_connector;
-    m_scope.run([keys, connector](const CancellationToken&) { keys->allowCommand(connector.id, connector.source); },
-                [this, connector](Outcome<void> outcome) {
-                    change([&](RunnerCardState& s) {
-                        s.allowing = false;
-                        if (outcome.succeeded())
-                            s.allowed = true;
-                        else
-                            s.error = runnerCardErrorText(outcome.error());
-                    });
-                    if (outcome.succeeded() && m_refresh)
-                        m_refresh(connector);
-                });
+    perform([keys, connector](const CancellationToken&) { keys->allowCommand(connector.id, connector.source); },
+            [](State& s) { s.allowed = true; },
+            [this, connector](const Ended& end) { ended(&State::allowing, end, connector); }, Options::toCaller());
 }
 
 void RunnerCardModel::saveKey() {
     bool needsEnv = ConnectionText::runsCommand(m_connector);
     if (!m_keys || state().saving || !state().form.canSave(needsEnv))
         return;
-    change([](RunnerCardState& s) { s.saving = true; });
+    update([](State& s) { s.saving = true; });
     auto* keys = m_keys;
     auto connector = m_connector;
     auto form = state().form;
-    m_scope.run([keys, connector, form](const CancellationToken&) { keys->saveKey(connector.id, form); },
-                [this, connector](Outcome<void> outcome) {
-                    change([&](RunnerCardState& s) {
-                        s.saving = false;
-                        if (!outcome.succeeded()) {
-                            s.error = runnerCardErrorText(outcome.error());
-                            return;
-                        }
-                        s.form.key.clear();
-                        s.hasKey = true;
-                        // Saving a key replaces a stored sign-in, so the card no longer claims one.
-                        s.signedIn = false;
-                        s.error.reset();
-                        s.saved = std::string(RunnerCardWords::saved);
-                    });
-                    if (outcome.succeeded() && m_refresh)
-                        m_refresh(connector);
-                });
+    perform([keys, connector, form](const CancellationToken&) { keys->saveKey(connector.id, form); },
+            [](State& s) {
+                s.form.key.clear();
+                s.hasKey = true;
+                // Saving a key replaces a stored sign-in, so the card no longer claims one.
+                s.signedIn = false;
+                s.error.reset();
+                s.saved = std::string(RunnerCardWords::saved);
+            },
+            [this, connector](const Ended& end) { ended(&State::saving, end, connector); }, Options::toCaller());
 }
 
 }

@@ -1,13 +1,10 @@
 // RunnerCard: what the card in place of a connection's tool groups says and does on the computer
 // that runs the agents: sign in through the browser, allow the start command, save a key. Its
-// words and block rule are pure functions; RunnerCardModel keeps the card's own state and does the
-// keyring work off the GUI thread.
+// words and block rule are pure functions; RunnerCardModel, on the model frame, keeps the card's
+// own state and does the keyring work off the GUI thread.
 #pragma once
 
-#include "TessarontKit/app/MainQueue.h"
-#include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkPool.h"
-#include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/connections/ConnectionActions.h"
 #include "TessarontKit/connections/ConnectionForms.h"
 #include "TessarontKit/connections/ConnectorKeys.h"
@@ -102,20 +99,20 @@ struct RunnerCardState {
     bool signedIn = false;
     // Counts changes of what the card is given (the connection, this computer's services).
     std::uint64_t given = 0;
+    WorkState work;
 
     friend bool operator==(const RunnerCardState&, const RunnerCardState&) = default;
 };
 
-class RunnerCardModel : public std::enable_shared_from_this<RunnerCardModel> {
+class RunnerCardModel : public ModelFrame<RunnerCardState>, public std::enable_shared_from_this<RunnerCardModel> {
 public:
+    using State = RunnerCardState;
+
     // keys and signer are borrowed (none: another computer runs the agents) and outlive every
     // task; refresh is the page's action, run on the GUI thread after each success.
-    static std::shared_ptr<RunnerCardModel> make(MainQueue& queue, WorkPool& pool, Connector connector,
-                                                 ConnectorKeys* keys, ConnectorSignIn* signer,
-                                                 std::function<void(const Connector&)> refresh);
+    static std::shared_ptr<RunnerCardModel> make(WorkContext work, Connector connector, ConnectorKeys* keys,
+                                                 ConnectorSignIn* signer, std::function<void(const Connector&)> refresh);
 
-    const RunnerCardState& state() const { return m_state.get(); }
-    Subscription observe(std::function<void()> changed) { return m_state.observe(std::move(changed)); }
     const Connector& connector() const { return m_connector; }
     ConnectorKeys* keys() const { return m_keys; }
     ConnectorSignIn* signer() const { return m_signer; }
@@ -126,6 +123,8 @@ public:
     // Reads the three values once, when the card comes on screen.
     void load();
     void editForm(ConnectorKeyForm form);
+    // Not tied to the card: a sign-in that ends after the card went away still asks the page to
+    // refresh.
     void signIn();
     void allowCommand();
     void saveKey();
@@ -133,18 +132,16 @@ public:
     void setConnector(Connector connector);
 
 private:
-    RunnerCardModel(MainQueue& queue, WorkPool& pool, Connector connector, ConnectorKeys* keys,
-                    ConnectorSignIn* signer, std::function<void(const Connector&)> refresh);
-    void change(const std::function<void(RunnerCardState&)>& edit);
+    RunnerCardModel(WorkContext work, Connector connector, ConnectorKeys* keys, ConnectorSignIn* signer,
+                    std::function<void(const Connector&)> refresh);
+    // The end of an action: busy off, a failure's words in the card, the page's refresh after a
+    // success.
+    void ended(bool RunnerCardState::*busy, const Ended& end, const Connector& connector);
 
     Connector m_connector;
     ConnectorKeys* m_keys;
     ConnectorSignIn* m_signer;
     std::function<void(const Connector&)> m_refresh;
-    Observable<RunnerCardState> m_state;
-    MainQueue& m_queue;
-    WorkPool& m_pool;
-    WorkScope m_scope;
 };
 
 // The words of a failure shown in the card.

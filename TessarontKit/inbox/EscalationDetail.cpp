@@ -102,21 +102,12 @@ EscalationAnswer sheetAnswer(const EscalationAnswerKind& kind, std::string text,
 
 bool sendable(std::string_view text) { return noteText(text).has_value(); }
 
-AfterSend afterSend(const AnswerEnd& end) {
-    switch (end.kind) {
-    case AnswerEnd::Kind::sent:
-    case AnswerEnd::Kind::dropped: return {true, std::nullopt};
-    case AnswerEnd::Kind::busy: return {false, std::nullopt};
-    case AnswerEnd::Kind::refused:
-    case AnswerEnd::Kind::failed: return {false, end.message};
-    }
-    return {};
+AfterSend afterSend(const Ended& end) {
+    if (end.succeeded)
+        return {true, std::nullopt};
+    return {false, end.message};
 }
 
-std::optional<std::string> listProblem(const AnswerEnd& end) {
-    if (end.kind == AnswerEnd::Kind::refused || end.kind == AnswerEnd::Kind::failed)
-        return end.message;
-    return std::nullopt;
-}
+std::optional<std::string> listProblem(const Ended& end) { return end.succeeded ? std::nullopt : end.message; }
 
 }

@@ -50,17 +50,17 @@ EscalationAnswer sheetAnswer(const EscalationAnswerKind& kind, std::string text,
 // The sheet's Send is enabled once the text holds more than white space and line breaks.
 bool sendable(std::string_view text);
 
-// What the detail keeps once a send ended: the note stays unless the answer was stored or the
-// person was signed out, and also when another send for the escalation was under way, so a
-// typed note is never lost to a send that did not happen.
+// What the detail keeps once a send ended: the note stays unless the answer was stored, so a
+// typed note is never lost to a send that did not happen (another send for the escalation was
+// under way, a refusal, a failure).
 struct AfterSend {
     bool clearNote = false;
     std::optional<std::string> problem;
 
     friend bool operator==(const AfterSend&, const AfterSend&) = default;
 };
-AfterSend afterSend(const AnswerEnd& end);
+AfterSend afterSend(const Ended& end);
 // The list's message after an answer from a card: the failure's words, else none.
-std::optional<std::string> listProblem(const AnswerEnd& end);
+std::optional<std::string> listProblem(const Ended& end);
 
 }

@@ -8,8 +8,8 @@ namespace tessaront {
 
 namespace {
 
-// Answers and the activity tell their callers, never the inbox's message.
-const ModelFrame<InboxState>::Options toCaller{Lane::brief, FailureShown::toCaller};
+// The escalations and projects: the loads read them, a stored answer outdates the loads under way.
+constexpr ReadKey inboxData = "inbox";
 
 }
 
@@ -21,30 +21,33 @@ std::shared_ptr<InboxModel> InboxModel::create(InboxRepository repository, WorkC
 InboxModel::InboxModel(InboxRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &InboxText::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 
-void InboxModel::load(std::function<void()> done, CancellationToken caller) {
+void InboxModel::load(Done done, CancellationToken caller) {
     if (scope().calledOff())
         return;
-    auto started = generation();
     update([](State& next) {
         ++next.loads;
         next.work.error.reset();
     });
+    auto told = m_told;
     Options options;
     options.caller = std::move(caller);
+    options.read = inboxData;
     performBoth([repository = m_repository](const CancellationToken& cancel) { return repository.escalations(cancel); },
                 [repository = m_repository](const CancellationToken& cancel) { return repository.projects(cancel); },
-                [](State& next, std::vector<Escalation>& escalations, std::vector<Project>& projects) {
+                [this, told](State& next, std::vector<Escalation>& escalations, std::vector<Project>& projects) {
                     next.escalations = std::move(escalations);
                     next.projects = std::move(projects);
                     --next.loads;
+                    if (told == m_told)
+                        next.notice.reset();
                 },
-                [this, started, done = std::move(done)](const Ended& ended) mutable {
-                    if (!ended.succeeded) {
+                [this, started = generation(), done = std::move(done)](const Ended& ended) mutable {
+                    if (!ended.succeeded || ended.read != ReadEnd::current) {
                         // A reset between emptied the count already.
                         if (started == generation())
                             update([](State& next) { --next.loads; });
                         if (done)
-                            done();
+                            done(ended);
                         return;
                     }
                     m_fresh = true;
@@ -53,10 +56,10 @@ void InboxModel::load(std::function<void()> done, CancellationToken caller) {
                     m_loads.notify();
                     refreshActivity(std::move(done));
                 },
-                options);
+                std::move(options));
 }
 
-void InboxModel::refreshActivity(std::function<void()> done) {
+void InboxModel::refreshActivity(Done done) {
     // Every failure is dropped here, a signed-out one too: the watch must not sign anyone out
     // behind the loads' back, and the activity shown stays as it was.
     perform(
@@ -71,11 +74,7 @@ void InboxModel::refreshActivity(std::function<void()> done) {
             if (activity)
                 next.activity = std::move(activity->roles);
         },
-        [done = std::move(done)](const Ended&) {
-            if (done)
-                done();
-        },
-        toCaller);
+        std::move(done), Options::toCaller());
 }
 
 std::chrono::milliseconds InboxModel::activityPeriod() const {
@@ -95,45 +94,44 @@ void InboxModel::watchActivity(WorkScope& showing) {
         },
         [weak](std::function<void()> again) {
             if (auto self = weak.lock())
-                self->refreshActivity(std::move(again));
+                self->refreshActivity([again](const Ended&) { again(); });
         });
 }
 
-void InboxModel::answer(const std::string& escalationId, EscalationAnswer answer, std::function<void(AnswerEnd)> done) {
-    auto finish = [&done](AnswerEnd end) {
+void InboxModel::answer(const std::string& escalationId, EscalationAnswer answer, Done done) {
+    auto finish = [&done](Ended end) {
         if (done)
-            done(std::move(end));
+            done(end);
     };
     if (auto problem = InboxText::answerProblem(answer))
-        return finish({AnswerEnd::Kind::refused, problem});
-    if (state().sending.contains(escalationId))
-        return finish({AnswerEnd::Kind::busy, std::nullopt});
-    if (scope().calledOff())
+        return finish({false, problem});
+    // Another answer for it is under way, or the scope was called off: nothing sent, nothing to say.
+    if (state().sending.contains(escalationId) || scope().calledOff())
         return finish({});
     update([&](State& next) { next.sending.insert(escalationId); });
-    auto started = generation();
     perform(
         [repository = m_repository, escalationId, answer = std::move(answer)](const CancellationToken& cancel) {
             return repository.answer(escalationId, answer, cancel);
         },
-        [escalationId](State& next, Escalation& answered) {
+        [this, escalationId](State& next, Escalation& answered) {
+            // A load under way read the escalation before it was answered.
+            outdate(inboxData);
             next.replace(answered);
             next.sending.erase(escalationId); // also when the answer names another id
         },
-        [this, started, escalationId, done = std::move(done)](const Ended& ended) {
-            AnswerEnd end;
-            if (ended.succeeded) {
-                end.kind = AnswerEnd::Kind::sent;
-            } else {
-                if (started == generation())
-                    update([&](State& next) { next.sending.erase(escalationId); });
-                if (ended.message)
-                    end = {AnswerEnd::Kind::failed, ended.message};
-            }
+        [this, escalationId, done = std::move(done)](const Ended& ended) {
+            // A reset between emptied the list already.
+            if (!ended.succeeded && !ended.superseded())
+                update([&](State& next) { next.sending.erase(escalationId); });
             if (done)
-                done(std::move(end));
+                done(ended);
         },
-        toCaller);
+        Options::toCaller());
+}
+
+void InboxModel::tell(std::string message) {
+    ++m_told;
+    update([&](State& next) { next.notice = std::move(message); });
 }
 
 void InboxModel::setFilter(InboxFilter filter) {

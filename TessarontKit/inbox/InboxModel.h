@@ -16,21 +16,6 @@
 
 namespace tessaront {
 
-// How an answer ended, so a screen knows whether to keep what the person typed.
-struct AnswerEnd {
-    enum class Kind {
-        sent,      // stored: the answered escalation replaced the old one
-        refused,   // not sent: the answer has a problem (message)
-        busy,      // not sent: another answer for this escalation is under way
-        failed,    // the service or the network failed (message)
-        dropped,   // signed out, called off or reset meanwhile: nothing to say
-    };
-    Kind kind = Kind::dropped;
-    std::optional<std::string> message;
-
-    friend bool operator==(const AnswerEnd&, const AnswerEnd&) = default;
-};
-
 class InboxModel : public ModelFrame<InboxState>, public std::enable_shared_from_this<InboxModel> {
 public:
     using State = InboxState;
@@ -50,20 +35,24 @@ public:
     // call is called off and neither list is stored. A failure becomes the inbox's message (a
     // signed-out one runs the signed-out action instead); a success clears it, and the activity
     // is refreshed before done runs. caller (one showing of a view) calls the load off when
-    // that showing ends first.
-    void load(std::function<void()> done = {}, CancellationToken caller = {});
+    // that showing ends first. Only the latest load applies, and never one that started before an
+    // answer was stored, so an answered escalation never comes back as open.
+    void load(Done done = {}, CancellationToken caller = {});
     // Whether the escalations and projects are fresh: a load is under way, or one stored them
     // less than freshFor ago. A screen shown again need not load them then.
     bool fresh() const { return state().loading() || m_fresh; }
     // Reloads the roles' activity; every failure leaves it as it was, quietly.
-    void refreshActivity(std::function<void()> done = {});
+    void refreshActivity(Done done = {});
     // Refreshes the activity one period after another while showing is open: busyPeriod while a
     // role is running or queued, quietPeriod otherwise, chosen again at every round.
     void watchActivity(WorkScope& showing);
     std::chrono::milliseconds activityPeriod() const;
-    // Answers one escalation (see AnswerEnd). A second answer for the same escalation while one
-    // is under way sends nothing. A failure never becomes the inbox's message: it goes to done.
-    void answer(const std::string& escalationId, EscalationAnswer answer, std::function<void(AnswerEnd)> done = {});
+    // Answers one escalation; done hears whether it was stored, and the words of an answer refused
+    // before it was sent or of a failure. A second answer for the same escalation while one is
+    // under way sends nothing and says nothing. A failure never becomes the inbox's message.
+    void answer(const std::string& escalationId, EscalationAnswer answer, Done done = {});
+    // Puts message on the inbox's notice line (see InboxState::notice).
+    void tell(std::string message);
     void setFilter(InboxFilter filter);
     // Empties the inbox; answers of calls made before are dropped.
     void reset();
@@ -76,6 +65,7 @@ private:
 
     InboxRepository m_repository;
     Observers m_loads;
+    std::uint64_t m_told = 0; // notices told so far
     bool m_fresh = false;
     PostHandle m_staleAt;
 };

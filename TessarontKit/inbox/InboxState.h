@@ -45,6 +45,9 @@ struct InboxState {
     // The frame's count of operations and the inbox's message (work.error), cleared by the
     // next successful load.
     WorkState work;
+    // The failure of an action that outlived its page (Run now, then Back), for the message lines
+    // of the inbox and the project list; a successful load that started after it clears it.
+    std::optional<std::string> notice;
 
     InboxState() = default;
     InboxState(std::vector<Escalation> escalations, std::vector<Project> projects, InboxFilter filter = InboxFilter::needsYou)

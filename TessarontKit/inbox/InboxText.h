@@ -67,7 +67,6 @@ inline constexpr std::string_view respond = "Respond";
 inline constexpr std::string_view reject = "Reject";
 inline constexpr std::string_view sheetPlaceholder = "Add a note or instructions";
 inline constexpr std::string_view sheetTextName = "Answer";
-inline constexpr std::string_view cancel = "Cancel";
 inline constexpr std::string_view send = "Send";
 
 // For a held tool call that is still open, what Approve lets through: "Approve lets the agent

@@ -48,7 +48,7 @@ void LocalPushSource::follow(const std::optional<std::string>& userId) {
                       Chain::run(m_scope,
                                  {
                                      [this](Chain::Next next) { readSwitches([next] { next(nullptr); }); },
-                                     [this](Chain::Next next) { m_parts.inbox->load([next] { next(nullptr); }); },
+                                     [this](Chain::Next next) { m_parts.inbox->load([next](const Ended&) { next(nullptr); }); },
                                      [this](Chain::Next next) { lookAtComputers([next] { next(nullptr); }); },
                                  },
                                  [again](std::exception_ptr) { again(); });

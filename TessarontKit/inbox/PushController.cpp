@@ -137,7 +137,7 @@ void PushController::refreshModels() {
             alive->refresh();
     };
     if (auto inbox = m_parts.inbox.lock())
-        inbox->load(refreshRunners);
+        inbox->load([refreshRunners](const Ended&) { refreshRunners(); });
     else
         refreshRunners();
 }

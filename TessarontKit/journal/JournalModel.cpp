@@ -9,9 +9,6 @@ namespace tessaront {
 
 namespace {
 
-// Loads tell their own end: a dropped load must not touch the error of the list shown.
-const ModelFrame<JournalState>::Options toCaller{Lane::brief, FailureShown::toCaller};
-
 void appendUnseen(JournalEntries& list, std::unordered_set<std::string>& listed, std::vector<JournalEntry>& page) {
     JournalEntries::Page fresh;
     fresh.reserve(page.size());
@@ -46,11 +43,11 @@ bool JournalModel::settle(State& next, std::uint64_t id) {
     return current;
 }
 
-void JournalModel::load(JournalPageWanted wanted, std::function<void()> done, CancellationToken caller) {
+void JournalModel::load(JournalPageWanted wanted, Done done, CancellationToken caller) {
     bool following = wanted == JournalPageWanted::following;
     if (scope().calledOff() || (following && (!state().next || state().loading))) {
         if (done)
-            done();
+            done({});
         return;
     }
     auto filter = state().filter;
@@ -63,8 +60,8 @@ void JournalModel::load(JournalPageWanted wanted, std::function<void()> done, Ca
         next.loading = true;
         next.error.reset();
     });
-    Options options = toCaller;
-    options.caller = std::move(caller);
+    // Loads tell their own end: a dropped load must not touch the error of the list shown.
+    auto options = Options::toCaller(std::move(caller));
     perform(
         [repository = m_repository, filter, cursor](const CancellationToken& cancel) {
             return JournalCalls::page(repository, filter, cursor, cancel);
@@ -100,7 +97,7 @@ void JournalModel::load(JournalPageWanted wanted, std::function<void()> done, Ca
                     });
             }
             if (done)
-                done();
+                done(ended);
         },
         options);
 }

@@ -50,9 +50,9 @@ public:
                                                 std::function<void()> onSignedOut);
 
     // The first page (always starts, also while another load runs) or the following one (only
-    // when there is a cursor and no load runs). done runs once the load ended or was skipped;
+    // when there is a cursor and no load runs). done hears once the load ended or was skipped;
     // caller (one showing of a view) calls the load off when that showing ends first.
-    void load(JournalPageWanted wanted, std::function<void()> done = {}, CancellationToken caller = {});
+    void load(JournalPageWanted wanted, Done done = {}, CancellationToken caller = {});
     // A different filter empties the list and loads its first page; an equal one does nothing.
     void setFilter(JournalFilter filter);
     void select(std::optional<std::string> id);

@@ -9,11 +9,18 @@
 
 namespace tessaront {
 
+namespace {
+
+// The project itself: what the page's reads fetch and its saves and connection actions change.
+constexpr ReadKey projectData = "project";
+
+}
+
 std::shared_ptr<ProjectPageModel> ProjectPageModel::create(std::string projectId, ProjectRepository repository,
                                                            WorkContext context, std::function<void()> onSignedOut,
-                                                           ConnectorKeys* keys) {
-    auto model = std::shared_ptr<ProjectPageModel>(
-        new ProjectPageModel(std::move(projectId), std::move(repository), context, std::move(onSignedOut), keys));
+                                                           ConnectorKeys* keys, Elsewhere elsewhere) {
+    auto model = std::shared_ptr<ProjectPageModel>(new ProjectPageModel(
+        std::move(projectId), std::move(repository), context, std::move(onSignedOut), keys, std::move(elsewhere)));
     // The re-fetch follows the shown connection: every change of the state may change it.
     std::weak_ptr<ProjectPageModel> weak = model;
     model->m_watch = model->observe([weak] {
@@ -35,17 +42,10 @@ std::shared_ptr<ProjectPageModel> ProjectPageModel::create(std::string projectId
 }
 
 ProjectPageModel::ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
-                                   std::function<void()> onSignedOut, ConnectorKeys* keys)
-    : ModelFrame(context, &ProjectCalls::failure,
-                 [this] {
-                     // The frame runs this just before the call's end is told; the end then shows
-                     // "Signed out." as every project call does.
-                     m_signedOutNow = true;
-                     if (m_onSignedOut)
-                         m_onSignedOut();
-                 }),
-      m_projectId(std::move(projectId)), m_repository(std::move(repository)), m_onSignedOut(std::move(onSignedOut)), m_keys(keys),
-      m_instructions(std::make_unique<PageInstructions>(m_repository, m_projectId, context, m_onSignedOut)),
+                                   std::function<void()> onSignedOut, ConnectorKeys* keys, Elsewhere elsewhere)
+    : ModelFrame(context, &ProjectCalls::failure, onSignedOut), m_projectId(std::move(projectId)),
+      m_repository(std::move(repository)), m_keys(keys), m_elsewhere(std::move(elsewhere)),
+      m_instructions(std::make_unique<PageInstructions>(m_repository, m_projectId, context, std::move(onSignedOut))),
       m_followScope(context.queue, context.pool) {}
 
 ProjectPageModel::~ProjectPageModel() {
@@ -54,22 +54,33 @@ ProjectPageModel::~ProjectPageModel() {
     m_followScope.callOff();
 }
 
-template <typename Call, typename Apply, typename Failed>
-void ProjectPageModel::call(Call call, Apply apply, Failed failed, CancellationToken caller) {
-    Options options;
-    options.shown = FailureShown::toCaller;
-    options.caller = std::move(caller);
-    perform(std::move(call), std::move(apply),
-            [this, failed = std::move(failed)](const Ended& ended) mutable {
-                bool signedOut = std::exchange(m_signedOutNow, false);
-                if (ended.succeeded)
-                    return;
-                std::optional<std::string> words = ended.message;
-                if (!words && signedOut)
-                    words = std::string(ProjectCalls::signedOut);
-                failed(words);
-            },
-            options);
+ProjectPageModel::Options ProjectPageModel::outliving() {
+    auto options = Options::toCaller();
+    options.outlives = shared_from_this();
+    return options;
+}
+
+void ProjectPageModel::actionFailed(const Ended& ended) {
+    if (ended.succeeded)
+        return;
+    update([&](State& next) {
+        --next.updates;
+        if (ended.message)
+            next.message = ended.message;
+    });
+    failedElsewhere(ended.message);
+}
+
+void ProjectPageModel::failedElsewhere(const std::optional<std::string>& words) {
+    if (!words || onScreen() || !m_elsewhere)
+        return;
+    const auto& project = state().project;
+    m_elsewhere(project ? ProjectPageText::elsewhere(project->name, *words) : *words);
+}
+
+void ProjectPageModel::show(State& next, Project project) {
+    next.project = std::move(project);
+    ++next.projectVersion;
 }
 
 void ProjectPageModel::start() {
@@ -85,26 +96,25 @@ void ProjectPageModel::retry() {
 }
 
 void ProjectPageModel::loadProject() {
-    auto ticket = startRead(m_projectReads);
     update([](State& next) { next.loading = true; });
-    call([repository = m_repository, id = m_projectId](const CancellationToken& cancel) { return repository.get(id, cancel); },
-         [this, ticket](State& next, Project& project) {
-             if (ticket == m_projectReads.latest)
-                 next.loading = false;
-             if (current(m_projectReads, ticket)) {
-                 next.project = std::move(project);
-                 ++next.projectVersion;
-             }
-         },
-         [this, ticket](const std::optional<std::string>& words) {
-             if (ticket != m_projectReads.latest)
-                 return;
-             update([&](State& next) {
-                 next.loading = false;
-                 if (words)
-                     next.loadError = *words;
-             });
-         });
+    performRead(
+        projectData,
+        [repository = m_repository, id = m_projectId](const CancellationToken& cancel) { return repository.get(id, cancel); },
+        [](State& next, Project& project) {
+            next.loading = false;
+            show(next, std::move(project));
+        },
+        [this](const Ended& ended) {
+            // A newer load settles Loading… itself.
+            if (ended.superseded())
+                return;
+            update([&](State& next) {
+                next.loading = false;
+                if (ended.message)
+                    next.loadError = ended.message;
+            });
+        },
+        Options::toCaller());
 }
 
 void ProjectPageModel::selectTab(ProjectTab tab) {
@@ -147,23 +157,18 @@ void ProjectPageModel::scheduleRead(std::uint64_t followed) {
         auto self = weak.lock();
         if (!self || followed != self->m_followed)
             return;
-        auto ticket = self->startRead(self->m_projectReads);
         auto* model = self.get();
-        model->call(
+        // The next read counts its period from this one's end; an answer that stops the following
+        // (a ready connection) renews the scope right after and drops it. A failed read changes
+        // nothing and says nothing.
+        model->performRead(
+            projectData,
             [repository = model->m_repository, id = model->m_projectId](const CancellationToken& cancel) {
                 return repository.get(id, cancel);
             },
-            [model, ticket, followed](State& next, Project& project) {
-                if (model->current(model->m_projectReads, ticket)) {
-                    next.project = std::move(project);
-                    ++next.projectVersion;
-                }
-                // The next read counts its period from this one's end; an answer that stops the
-                // following (a ready connection) renews the scope right after and drops it.
-                model->scheduleRead(followed);
-            },
-            [model, followed](const std::optional<std::string>&) { model->scheduleRead(followed); },
-            model->m_followScope.token());
+            [](State& next, Project& project) { show(next, std::move(project)); },
+            [model, followed](const Ended&) { model->scheduleRead(followed); },
+            Options::toCaller(model->m_followScope.token()));
     });
 }
 
@@ -178,31 +183,38 @@ void ProjectPageModel::beginUpdate(std::optional<std::string> State::*clear) {
 void ProjectPageModel::saveProject(ProjectInput input, FailureTo failureTo) {
     auto showing = state().sheetShowing;
     beginUpdate(&State::sheetError);
-    call([repository = m_repository, id = m_projectId, input = std::move(input)](const CancellationToken& cancel) {
-             return repository.update(id, input, cancel);
-         },
-         [this, showing](State& next, Project& project) {
-             wrote(m_projectReads);
-             next.project = std::move(project);
-             ++next.projectVersion;
-             --next.updates;
-             // The sheet that was open when the save started closes; one opened since stays.
-             if (next.sheetShowing == showing) {
-                 next.roleForm.reset();
-                 next.goalsForm.reset();
-             }
-         },
-         [this, showing, failureTo](const std::optional<std::string>& words) {
-             update([&](State& next) {
-                 --next.updates;
-                 if (!words)
-                     return;
-                 if (next.sheetShowing == showing)
-                     next.sheetError = *words;
-                 if (failureTo == FailureTo::sheetAndMessage)
-                     next.message = *words;
-             });
-         });
+    // A pause or resume outlives the page; a sheet's save belongs to it.
+    auto options = failureTo == FailureTo::sheetAndMessage ? outliving() : Options::toCaller();
+    perform(
+        [repository = m_repository, id = m_projectId, input = std::move(input)](const CancellationToken& cancel) {
+            return repository.update(id, input, cancel);
+        },
+        [this, showing](State& next, Project& project) {
+            outdate(projectData);
+            show(next, std::move(project));
+            --next.updates;
+            // The sheet that was open when the save started closes; one opened since stays.
+            if (next.sheetShowing == showing) {
+                next.roleForm.reset();
+                next.goalsForm.reset();
+            }
+        },
+        [this, showing, failureTo](const Ended& ended) {
+            if (ended.succeeded)
+                return;
+            update([&](State& next) {
+                --next.updates;
+                if (!ended.message)
+                    return;
+                if (next.sheetShowing == showing)
+                    next.sheetError = ended.message;
+                if (failureTo == FailureTo::sheetAndMessage)
+                    next.message = ended.message;
+            });
+            if (failureTo == FailureTo::sheetAndMessage)
+                failedElsewhere(ended.message);
+        },
+        std::move(options));
 }
 
 void ProjectPageModel::setPaused(bool paused) {
@@ -214,20 +226,15 @@ void ProjectPageModel::setPaused(bool paused) {
 void ProjectPageModel::runNow() {
     // The message line keeps its text until the answer replaces it.
     beginUpdate(nullptr);
-    call([repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
-             return repository.run(id, std::nullopt, cancel);
-         },
-         [](State& next, RunQueued& queued) {
-             --next.updates;
-             next.message = ProjectPageText::runsQueued(queued.jobs.size());
-         },
-         [this](const std::optional<std::string>& words) {
-             update([&](State& next) {
-                 --next.updates;
-                 if (words)
-                     next.message = *words;
-             });
-         });
+    perform(
+        [repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
+            return repository.run(id, std::nullopt, cancel);
+        },
+        [](State& next, RunQueued& queued) {
+            --next.updates;
+            next.message = ProjectPageText::runsQueued(queued.jobs.size());
+        },
+        [this](const Ended& ended) { actionFailed(ended); }, outliving());
 }
 
 void ProjectPageModel::openSheet(State& next) {
@@ -312,7 +319,7 @@ void ProjectPageModel::closeGoalsSheet() {
 template <typename Call>
 void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
     beginUpdate(&State::message);
-    this->call(
+    perform(
         [call = std::move(call)](const CancellationToken& cancel) -> ConnectorChange {
             if constexpr (std::is_same_v<decltype(call(cancel)), ConnectorChange>)
                 return call(cancel);
@@ -325,17 +332,10 @@ void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
                 next.message = *change.note;
             if (!next.project)
                 return;
-            wrote(m_projectReads);
-            next.project = replacingConnector(*next.project, connectorId, change.connector);
-            ++next.projectVersion;
+            outdate(projectData);
+            show(next, replacingConnector(*next.project, connectorId, change.connector));
         },
-        [this](const std::optional<std::string>& words) {
-            update([&](State& next) {
-                --next.updates;
-                if (words)
-                    next.message = *words;
-            });
-        });
+        [this](const Ended& ended) { actionFailed(ended); }, outliving());
 }
 
 ConnectionActions ProjectPageModel::connectionActions() {
@@ -417,26 +417,20 @@ void ProjectPageModel::saveConnection() {
     auto form = *state().editForm;
     auto showing = state().sheetShowing;
     beginUpdate(&State::sheetError);
-    call([api = m_repository.api(), id = m_projectId, form](const CancellationToken& cancel) {
-             return ConnectorCalls::update(api, id, form.id, form.settings(), cancel);
-         },
-         [this, showing](State& next, Connector& connector) {
-             --next.updates;
-             if (next.project) {
-                 wrote(m_projectReads);
-                 next.project = replacingConnector(*next.project, connector.id, connector);
-                 ++next.projectVersion;
-             }
-             if (next.sheetShowing == showing)
-                 next.editForm.reset();
-         },
-         [this, showing](const std::optional<std::string>& words) {
-             update([&](State& next) {
-                 --next.updates;
-                 if (words && next.sheetShowing == showing)
-                     next.sheetError = *words;
-             });
-         });
+    perform(
+        [api = m_repository.api(), id = m_projectId, form](const CancellationToken& cancel) {
+            return ConnectorCalls::update(api, id, form.id, form.settings(), cancel);
+        },
+        [this, showing](State& next, Connector& connector) {
+            --next.updates;
+            if (next.project) {
+                outdate(projectData);
+                show(next, replacingConnector(*next.project, connector.id, connector));
+            }
+            if (next.sheetShowing == showing)
+                next.editForm.reset();
+        },
+        [this, showing](const Ended& ended) { sheetFailed(ended, showing); }, Options::toCaller());
 }
 
 void ProjectPageModel::closeEditSheet() {
@@ -454,9 +448,9 @@ void ProjectPageModel::openAddConnection() {
 
 void ProjectPageModel::loadSuggestions() {
     // A failed read keeps the catalogue shown and says nothing.
-    call([api = m_repository.api()](const CancellationToken& cancel) { return ConnectorCalls::suggestions(api, cancel); },
-         [](State& next, ConnectorSuggestionList& list) { next.suggestions = std::move(list.suggestions); },
-         [](const std::optional<std::string>&) {});
+    perform([api = m_repository.api()](const CancellationToken& cancel) { return ConnectorCalls::suggestions(api, cancel); },
+            [](State& next, ConnectorSuggestionList& list) { next.suggestions = std::move(list.suggestions); }, {},
+            Options::toCaller());
 }
 
 void ProjectPageModel::setConnectionForm(ConnectionForm form) {
@@ -467,29 +461,33 @@ void ProjectPageModel::addConnection() {
     auto input = state().connectionForm.input();
     auto showing = state().sheetShowing;
     beginUpdate(&State::sheetError);
-    call([api = m_repository.api(), id = m_projectId, input](const CancellationToken& cancel) {
-             return ConnectorCalls::create(api, id, input, cancel);
-         },
-         [this, showing](State& next, Connector& connector) {
-             --next.updates;
-             if (next.project) {
-                 wrote(m_projectReads);
-                 next.project = replacingConnector(*next.project, connector.id, connector);
-                 ++next.projectVersion;
-             }
-             if (next.sheetShowing == showing) {
-                 next.connectionSheet = false;
-                 next.connectionForm = ConnectionForm{};
-             }
-             next.selectedConnector = connector.id;
-         },
-         [this, showing](const std::optional<std::string>& words) {
-             update([&](State& next) {
-                 --next.updates;
-                 if (words && next.sheetShowing == showing)
-                     next.sheetError = *words;
-             });
-         });
+    perform(
+        [api = m_repository.api(), id = m_projectId, input](const CancellationToken& cancel) {
+            return ConnectorCalls::create(api, id, input, cancel);
+        },
+        [this, showing](State& next, Connector& connector) {
+            --next.updates;
+            if (next.project) {
+                outdate(projectData);
+                show(next, replacingConnector(*next.project, connector.id, connector));
+            }
+            if (next.sheetShowing == showing) {
+                next.connectionSheet = false;
+                next.connectionForm = ConnectionForm{};
+            }
+            next.selectedConnector = connector.id;
+        },
+        [this, showing](const Ended& ended) { sheetFailed(ended, showing); }, Options::toCaller());
+}
+
+void ProjectPageModel::sheetFailed(const Ended& ended, std::uint64_t showing) {
+    if (ended.succeeded)
+        return;
+    update([&](State& next) {
+        --next.updates;
+        if (ended.message && next.sheetShowing == showing)
+            next.sheetError = ended.message;
+    });
 }
 
 void ProjectPageModel::closeAddSheet() {

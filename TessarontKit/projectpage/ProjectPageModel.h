@@ -1,9 +1,10 @@
 // ProjectPageModel: the page of one project, on the GUI thread. It loads the project (and again on
 // "Try again"), loads the Instructions tab's data each time that tab opens, re-reads the project
 // every 5 s while the connection the Connections tab shows is pending or waiting for a sign-in,
-// and sends every change as one call whose answer replaces what the page shows. Reads are
-// numbered: only the latest started one is applied, and never one that started before the last
-// successful write of the same data, so a slow re-fetch cannot undo a save.
+// and sends every change as one call whose answer replaces what the page shows. The project's
+// reads are the frame's keyed reads, so a slow re-fetch cannot undo a save. Run now, pause and
+// resume and the connection actions outlive the page: they run in the signed-in account's scope,
+// and a failure that ends while no view shows the page goes to the line given for it elsewhere.
 #pragma once
 
 #include "TessarontKit/app/ModelFrame.h"
@@ -30,16 +31,20 @@ public:
     // How long the page waits between two reads of a followed connection's project.
     static constexpr std::chrono::seconds followPeriod{5};
 
+    // Where the failure of an action that outlived the page goes while no view shows the page.
+    using Elsewhere = std::function<void(std::string message)>;
+
     // keys: this computer's connection keys, forgotten with a removed connection; none: nothing
-    // is kept here to forget.
+    // is kept here to forget. elsewhere: none, such a failure shows on the page alone.
     static std::shared_ptr<ProjectPageModel> create(std::string projectId, ProjectRepository repository,
                                                     WorkContext context, std::function<void()> onSignedOut,
-                                                    ConnectorKeys* keys = nullptr);
+                                                    ConnectorKeys* keys = nullptr, Elsewhere elsewhere = {});
     ~ProjectPageModel() override;
 
     const std::string& projectId() const { return m_projectId; }
-    // Where the page's work runs.
-    WorkContext work() const { return context(); }
+    // A view shows the page until showing is called off.
+    void appeared(CancellationToken showing) { m_showing = std::move(showing); }
+    bool onScreen() const { return m_showing && !m_showing->isCancelled(); }
     // The Instructions tab's instructions, messages and sheet; loaded each time the tab opens.
     PageInstructions& instructions() { return *m_instructions; }
 
@@ -93,7 +98,7 @@ public:
 
 private:
     ProjectPageModel(std::string projectId, ProjectRepository repository, WorkContext context,
-                     std::function<void()> onSignedOut, ConnectorKeys* keys);
+                     std::function<void()> onSignedOut, ConnectorKeys* keys, Elsewhere elsewhere);
     // What a connector call gives: the connection as the service now has it (none: removed), and
     // what went wrong on this computer after the service's change, for the message line.
     struct ConnectorChange {
@@ -106,21 +111,16 @@ private:
     void connectorAction(std::string connectorId, Call call);
     void loadSuggestions();
 
-    // The numbering of one kind of data's reads against its writes.
-    struct Reads {
-        std::uint64_t latest = 0;    // the ticket of the read started last
-        std::uint64_t lastWrite = 0; // the tick of the last successful write
-    };
-    std::uint64_t startRead(Reads& reads) { return reads.latest = ++m_clock; }
-    bool current(const Reads& reads, std::uint64_t ticket) const {
-        return ticket == reads.latest && ticket > reads.lastWrite;
-    }
-    void wrote(Reads& reads) { reads.lastWrite = ++m_clock; }
-
-    // Runs one call of the service; apply runs on success, failed with the words of a failure
-    // ("Signed out." after the sign-out action), nothing for a call that was called off.
-    template <typename Call, typename Apply, typename Failed>
-    void call(Call call, Apply apply, Failed failed, CancellationToken caller = {});
+    // An action the person expects to end after leaving the page; its failure goes to the page,
+    // and elsewhere too while no view shows the page.
+    Options outliving();
+    // An action of the message line failed (Run now, a connection action): its words there.
+    void actionFailed(const Ended& ended);
+    void failedElsewhere(const std::optional<std::string>& words);
+    // A sheet's save failed: its words go to the error line of that sheet, when it is still open.
+    void sheetFailed(const Ended& ended, std::uint64_t showing);
+    // Puts project into the page: a read's answer, or a write's (which outdates the reads under way).
+    static void show(State& next, Project project);
 
     void loadProject();
     void loadTab();
@@ -133,11 +133,9 @@ private:
 
     std::string m_projectId;
     ProjectRepository m_repository;
-    std::function<void()> m_onSignedOut;
     ConnectorKeys* m_keys = nullptr;
-    bool m_signedOutNow = false;
-    std::uint64_t m_clock = 0;
-    Reads m_projectReads;
+    Elsewhere m_elsewhere;
+    std::optional<CancellationToken> m_showing;
     std::optional<std::string> m_watched;
     std::uint64_t m_followed = 0;
     std::unique_ptr<PageInstructions> m_instructions;

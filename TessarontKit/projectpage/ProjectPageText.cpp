@@ -23,6 +23,10 @@ std::string runsQueued(std::size_t jobs) {
     return fmt::format("{} runs are queued.", jobs);
 }
 
+std::string elsewhere(std::string_view project, std::string_view message) {
+    return std::string(project) + ": " + std::string(message);
+}
+
 std::string autonomyText(const RoleAssignment& assignment) {
     return assignment.autonomy ? assignment.autonomy->rawValue() : std::string("A0");
 }

@@ -27,6 +27,9 @@ bool paused(const Project& project);
 std::string statusLine(const Project& project);
 // "One run is queued." for one job, "<n> runs are queued." for any other count.
 std::string runsQueued(std::size_t jobs);
+// The failure of an action that outlived the page, where it shows away from the page:
+// "<project>: <message>".
+std::string elsewhere(std::string_view project, std::string_view message);
 // The autonomy's raw value, "A0" when absent.
 std::string autonomyText(const RoleAssignment& assignment);
 // The first entry of activity for this project and role (exact comparisons).

@@ -25,8 +25,6 @@ void replaceScope(std::vector<Instruction>& instructions, const Instruction& sav
     instructions = std::move(kept);
 }
 
-ModelFrame<InstructionsState>::Options toCaller() { return {Lane::brief, FailureShown::toCaller, {}}; }
-
 }
 
 InstructionsModel::InstructionsModel(ProjectRepository repository, std::string projectId, WorkContext context,
@@ -38,20 +36,37 @@ InstructionsModel::InstructionsModel(ProjectRepository repository, std::string p
 }
 
 void InstructionsModel::load() {
-    auto repository = m_repository;
-    auto id = m_projectId;
-    perform([repository, id](const CancellationToken& cancel) { return InstructionCalls::instructions(repository, id, cancel); },
-            [](State& next, InstructionList& list) {
-                next.instructions = std::move(list.instructions);
-                next.loadError.reset();
-            },
-            [this](const Ended& ended) {
-                if (ended.message)
-                    update([&](State& next) { next.loadError = ended.message; });
-            },
-            toCaller());
-    perform([repository, id](const CancellationToken& cancel) { return InstructionCalls::messages(repository, id, cancel); },
-            [](State& next, TeamMessageList& list) { next.messages = std::move(list.messages); }, {}, toCaller());
+    loadInstructions();
+    loadMessages();
+}
+
+void InstructionsModel::loadInstructions(Done done) {
+    performRead(
+        instructionsData,
+        [repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
+            return InstructionCalls::instructions(repository, id, cancel);
+        },
+        [](State& next, InstructionList& list) {
+            next.instructions = std::move(list.instructions);
+            next.loadError.reset();
+        },
+        [this, done = std::move(done)](const Ended& ended) {
+            if (ended.message)
+                update([&](State& next) { next.loadError = ended.message; });
+            if (done)
+                done(ended);
+        },
+        Options::toCaller());
+}
+
+void InstructionsModel::loadMessages() {
+    // A failed messages load keeps what was shown and says nothing.
+    performRead(
+        messagesData,
+        [repository = m_repository, id = m_projectId](const CancellationToken& cancel) {
+            return InstructionCalls::messages(repository, id, cancel);
+        },
+        [](State& next, TeamMessageList& list) { next.messages = std::move(list.messages); }, {}, Options::toCaller());
 }
 
 void InstructionsModel::edit(const std::string& scope) {
@@ -70,7 +85,7 @@ void InstructionsModel::edit(const std::string& scope) {
             if (next.editing && next.editing->scope == scope)
                 next.editing->versions = std::move(list.instructions);
         },
-        {}, toCaller());
+        {}, Options::toCaller());
 }
 
 void InstructionsModel::setEditingText(std::string text) {
@@ -97,7 +112,8 @@ void InstructionsModel::save() {
         [repository, id, scope, text](const CancellationToken& cancel) {
             return InstructionCalls::saveInstruction(repository, id, scope, text, cancel);
         },
-        [](State& next, Instruction& saved) {
+        [this](State& next, Instruction& saved) {
+            outdate(instructionsData);
             next.saving = false;
             if (next.instructions)
                 replaceScope(*next.instructions, saved);
@@ -115,7 +131,7 @@ void InstructionsModel::save() {
                     next.saveError = ended.message;
             });
         },
-        toCaller());
+        Options::toCaller());
 }
 
 void InstructionsModel::closeSheet() {
@@ -143,7 +159,8 @@ void InstructionsModel::send() {
     perform([repository, id, input](const CancellationToken& cancel) {
                 return InstructionCalls::sendMessage(repository, id, input, cancel);
             },
-            [](State& next, TeamMessage& message) {
+            [this](State& next, TeamMessage& message) {
+                outdate(messagesData);
                 next.sending = false;
                 auto messages = next.messages.value_or(std::vector<TeamMessage>{});
                 messages.insert(messages.begin(), std::move(message));
@@ -160,7 +177,7 @@ void InstructionsModel::send() {
                         next.sendError = ended.message;
                 });
             },
-            toCaller());
+            Options::toCaller());
 }
 
 }

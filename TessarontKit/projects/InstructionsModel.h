@@ -49,7 +49,8 @@ public:
 
     const std::string& projectId() const { return m_projectId; }
 
-    // Loads the instructions and the messages, each on its own.
+    // Loads the instructions and the messages, each on its own; a load that a save or a send
+    // overtook is dropped.
     void load();
     // Opens the sheet for scope with the current instruction the tab shows, then loads the
     // scope's versions; they land only while the sheet still edits that scope.
@@ -65,6 +66,16 @@ public:
     void setMessageForm(MessageForm form);
     // Sends the message; success puts it first and empties the text (recipient and day stay).
     void send();
+
+protected:
+    // The instructions' read: a failure's words become loadError, then done hears the end.
+    void loadInstructions(Done done = {});
+    // The messages' read: a failure keeps the list shown and says nothing.
+    void loadMessages();
+
+    // The data of the model's keyed reads: its loads fetch it, a save or a send writes it.
+    static constexpr ReadKey instructionsData = "instructions";
+    static constexpr ReadKey messagesData = "messages";
 
 private:
     ProjectRepository m_repository;

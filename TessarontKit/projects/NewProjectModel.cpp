@@ -79,7 +79,7 @@ bool NewProjectModel::submit() {
                         next.form.error = ended.message;
                 });
             },
-            Options{Lane::brief, FailureShown::toCaller, {}});
+            Options::toCaller());
     return true;
 }
 

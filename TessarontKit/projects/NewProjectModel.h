@@ -49,7 +49,6 @@ inline constexpr std::string_view repositoryHint = "A folder with a git reposito
 inline constexpr std::string_view nextTitle = "Next: connect your product";
 inline constexpr std::string_view nextText =
     "You get a webhook address and a secret. Your product sends events there, and the team starts on them.";
-inline constexpr std::string_view cancel = "Cancel";
 inline constexpr std::string_view create = "Create project";
 inline constexpr std::string_view creating = "Creating…";
 inline constexpr std::string_view readySuffix = " is ready";

@@ -63,7 +63,7 @@ std::string errorText(const std::exception_ptr& error) {
 
 Failure failure(const std::exception_ptr& error) {
     if (auto routed = ServiceFailure::routed(error))
-        return *routed;
+        return routed->route() == Failure::Route::signedOut ? Failure::signedOut(std::string(signedOut)) : *routed;
     return Failure::shown(errorText(error));
 }
 

@@ -21,7 +21,8 @@ inline constexpr std::string_view notAnswering = "Tessaront is not answering. Tr
 // The message of a failed project call: a known error code of the service's error body first
 // (whatever the status), then by status, and "no connection" for what is no HTTP answer.
 std::string errorText(const std::exception_ptr& error);
-// The frame's words: signed out and called off are routed, the rest shown as errorText.
+// The frame's words: signed out (with "Signed out." for the caller) and called off are routed,
+// the rest shown as errorText.
 Failure failure(const std::exception_ptr& error);
 
 }

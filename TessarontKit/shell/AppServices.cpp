@@ -51,11 +51,21 @@ NoClipboard noClipboard;
 
 AppServices::AppServices(Platform platform)
     : m_queue(platform.queue), m_ownPool(platform.pool ? nullptr : std::make_unique<ThreadPool>()),
-      m_pool(platform.pool ? platform.pool : m_ownPool.get()),
+      m_pool(platform.pool ? platform.pool : m_ownPool.get()), m_account(m_queue, *m_pool),
       m_session(std::make_unique<FirebaseSession>(
           std::move(platform.accountConfig),
           FirebaseSession::Services{platform.transport, platform.secrets, platform.queue, platform.browser, platform.apple})),
-      m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_scope(m_queue, *m_pool) {
+      m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()),
+      m_pages([this](const std::string& projectId) {
+          // A failure of an action that outlived its page shows on the inbox's notice line.
+          std::weak_ptr<InboxModel> inbox = m_inbox;
+          return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); },
+                                          m_connectorKeys.get(), [inbox](std::string message) {
+                                              if (auto alive = inbox.lock())
+                                                  alive->tell(std::move(message));
+                                          });
+      }),
+      m_scope(m_queue, *m_pool) {
     m_session->setPasswordReset(PasswordResetClient(m_api));
     m_transport = platform.transport;
     m_secretClipboard =
@@ -173,12 +183,12 @@ void AppServices::resetModels() {
     m_sidebar->setRunners({});
     m_sidebar->setActivity({});
     m_navigation.reset();
+    // What the account started and expected to outlive its page ends with it.
+    m_account.renew();
+    m_pages.forget();
 }
 
-std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) {
-    return ProjectPageModel::create(projectId, ProjectRepository(m_api), work(), [this] { signedOut(); },
-                                    m_connectorKeys.get());
-}
+std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) { return m_pages.open(projectId); }
 
 void AppServices::signedOut() {
     // The signed-out answer of one model: the account is gone for every screen.
@@ -210,6 +220,7 @@ void AppServices::quit(std::chrono::milliseconds limit, std::function<void()> do
     // Calls still under way (a token refresh, a reload) see the stop and end at once instead of
     // holding the pool's threads while the application winds down.
     m_scope.callOff();
+    m_account.callOff();
     m_runners->endWork();
     m_inbox->endWork();
     m_settings->endWork();

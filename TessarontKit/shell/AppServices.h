@@ -19,6 +19,7 @@
 #include "TessarontKit/inbox/PushController.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/projectpage/ProjectPages.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
@@ -67,7 +68,8 @@ public:
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
 
-    WorkContext work() { return {m_queue, *m_pool}; }
+    // Where the models' work runs, with the signed-in account's scope for what outlives a page.
+    WorkContext work() { return {m_queue, *m_pool, &m_account}; }
     FirebaseSession& session() { return *m_session; }
     const ApiClient& api() const { return m_api; }
     Navigation& navigation() { return m_navigation; }
@@ -80,7 +82,8 @@ public:
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
     const std::shared_ptr<PushController>& push() const { return m_push; }
-    // A fresh page of one project (each opening of a project starts anew).
+    // The page of one project: each opening starts anew, unless an action of an earlier opening
+    // still runs (the page then shows its end).
     std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
     // This computer's connection keys and browser sign-in (none without a browser). The connection
     // views are handed them only while host()->running(); removing a connection forgets its keys
@@ -122,6 +125,7 @@ private:
     MainQueue& m_queue;
     std::unique_ptr<ThreadPool> m_ownPool;
     WorkPool* m_pool;
+    WorkScope m_account; // the signed-in account's work that outlives its page: renewed at each sign-out
     std::unique_ptr<FirebaseSession> m_session;
     ApiClient m_api;
     Navigation m_navigation;
@@ -139,6 +143,7 @@ private:
     std::shared_ptr<PushController> m_push;
     std::shared_ptr<JournalModel> m_journal;
     std::shared_ptr<SummaryModel> m_summary;
+    ProjectPages m_pages;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     std::shared_ptr<Transport> m_transport;
     std::unique_ptr<ThisComputerKeys> m_connectorKeys;

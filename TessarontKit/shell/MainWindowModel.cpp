@@ -52,8 +52,8 @@ void MainWindowModel::mainViewAppeared() {
     auto showing = m_mainView.token();
     Chain::run(m_mainView,
                {
-                   [runners, showing](Chain::Next next) { runners->refresh([next] { next(nullptr); }, showing); },
-                   [inbox, showing](Chain::Next next) { inbox->load([next] { next(nullptr); }, showing); },
+                   [runners, showing](Chain::Next next) { runners->refresh([next](const Ended&) { next(nullptr); }, showing); },
+                   [inbox, showing](Chain::Next next) { inbox->load([next](const Ended&) { next(nullptr); }, showing); },
                },
                {});
     // The roles' activity stays fresh while the main view shows.
@@ -75,8 +75,8 @@ void MainWindowModel::windowActive(bool active) {
     auto inbox = m_parts.inbox;
     Chain::run(scope(),
                {
-                   [inbox](Chain::Next next) { inbox->load([next] { next(nullptr); }); },
-                   [runners](Chain::Next next) { runners->refresh([next] { next(nullptr); }); },
+                   [inbox](Chain::Next next) { inbox->load([next](const Ended&) { next(nullptr); }); },
+                   [runners](Chain::Next next) { runners->refresh([next](const Ended&) { next(nullptr); }); },
                },
                {});
 }

@@ -84,11 +84,11 @@ void TrayPopupModel::shown() {
         return;
     auto caller = m_showingScope.token();
     std::weak_ptr<RunnersModel> runners = m_parts.runners;
-    m_parts.inbox->load(m_showingScope.guard([runners, caller] {
+    auto thenRunners = m_showingScope.guard([runners, caller] {
         if (auto alive = runners.lock())
             alive->refresh({}, caller);
-    }),
-                        caller);
+    });
+    m_parts.inbox->load([thenRunners](const Ended&) { thenRunners(); }, caller);
 }
 
 void TrayPopupModel::hidden() {
@@ -108,11 +108,11 @@ void TrayPopupModel::answer(const std::string& escalationId, const char* kind) {
     std::weak_ptr<TrayPopupModel> weak = weak_from_this();
     auto showing = m_showings;
     m_parts.inbox->answer(escalationId, EscalationAnswer{EscalationAnswerKind(kind), std::nullopt, std::nullopt},
-                          [weak, showing](AnswerEnd end) {
+                          [weak, showing](const Ended& end) {
                               auto self = weak.lock();
                               if (!self || !self->m_showing || self->m_showings != showing)
                                   return;
-                              if (end.kind == AnswerEnd::Kind::failed && end.message)
+                              if (end.message)
                                   self->update([&](State& next) { next.answerError = end.message; });
                           });
 }

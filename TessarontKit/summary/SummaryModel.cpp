@@ -9,7 +9,8 @@ namespace tessaront {
 
 namespace {
 
-const ModelFrame<SummaryState>::Options toCaller{Lane::brief, FailureShown::toCaller};
+// The chosen week's summary: its loads read it, a stored answer and a week switch outdate them.
+constexpr ReadKey summaryData = "summary";
 
 }
 
@@ -28,51 +29,45 @@ SummaryModel::SummaryModel(ProjectRepository repository, WorkContext context, st
     : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
       m_clock(std::move(clock)) {}
 
-void SummaryModel::load(std::function<void()> done, CancellationToken caller) {
+void SummaryModel::load(Done done, CancellationToken caller) {
     if (scope().calledOff()) {
         if (done)
-            done();
+            done({});
         return;
     }
     auto [start, end] = SummaryText::weekRange(m_clock.now(), m_clock.zone(), state().week.offset);
-    auto id = ++m_lastLoad;
-    m_current.insert(id);
     update([start = start](State& next) {
         next.start = start;
         next.loading = true;
         next.error.reset();
     });
-    Options options = toCaller;
-    options.caller = std::move(caller);
-    auto settle = [this, id](State& next) {
-        bool current = m_current.erase(id) > 0;
-        next.loading = !m_current.empty();
-        return current;
-    };
-    perform(
+    performRead(
+        summaryData,
         [repository = m_repository, start = start, end = end](const CancellationToken& cancel) {
             return SummaryCalls::summary(repository, start, end, cancel);
         },
-        [settle](State& next, WeeklySummary& summary) {
-            if (settle(next))
-                next.summary = std::move(summary);
+        [](State& next, WeeklySummary& summary) {
+            next.loading = false;
+            next.summary = std::move(summary);
         },
-        [this, id, settle, done = std::move(done)](const Ended& ended) {
-            if (!ended.succeeded && m_current.contains(id))
+        [this, done = std::move(done)](const Ended& ended) {
+            // A newer load of the week settles Loading… itself.
+            if (!ended.superseded())
                 update([&](State& next) {
-                    if (settle(next) && ended.message)
+                    next.loading = false;
+                    if (ended.message)
                         next.error = ended.message;
                 });
             if (done)
-                done();
+                done(ended);
         },
-        options);
+        Options::toCaller(std::move(caller)));
 }
 
 void SummaryModel::selectWeek(Week week) {
     if (week == state().week)
         return;
-    m_current.clear();
+    outdate(summaryData);
     update([&](State& next) {
         next.week = week;
         next.summary.reset();
@@ -81,10 +76,10 @@ void SummaryModel::selectWeek(Week week) {
     load();
 }
 
-void SummaryModel::answer(const Hypothesis& hypothesis, HypothesisAnswer answer, std::function<void(bool)> done) {
+void SummaryModel::answer(const Hypothesis& hypothesis, HypothesisAnswer answer, Done done) {
     if (scope().calledOff()) {
         if (done)
-            done(false);
+            done({});
         return;
     }
     auto id = hypothesis.id;
@@ -92,12 +87,13 @@ void SummaryModel::answer(const Hypothesis& hypothesis, HypothesisAnswer answer,
         next.sending.insert(id);
         next.formError.reset();
     });
-    auto started = generation();
     perform(
         [repository = m_repository, id, answer = std::move(answer)](const CancellationToken& cancel) {
             return SummaryCalls::answer(repository, id, answer, cancel);
         },
-        [id](State& next, Hypothesis& answered) {
+        [this, id](State& next, Hypothesis& answered) {
+            // A load under way read the proposal before it was answered.
+            outdate(summaryData);
             next.sending.erase(id);
             if (!next.summary)
                 return;
@@ -105,8 +101,8 @@ void SummaryModel::answer(const Hypothesis& hypothesis, HypothesisAnswer answer,
                 if (proposed.id == answered.id)
                     proposed = answered;
         },
-        [this, id, started, done = std::move(done)](const Ended& ended) {
-            if (!ended.succeeded && started == generation())
+        [this, id, done = std::move(done)](const Ended& ended) {
+            if (!ended.succeeded && !ended.superseded())
                 update([&](State& next) {
                     next.sending.erase(id);
                     if (ended.message) {
@@ -115,9 +111,9 @@ void SummaryModel::answer(const Hypothesis& hypothesis, HypothesisAnswer answer,
                     }
                 });
             if (done)
-                done(ended.succeeded);
+                done(ended);
         },
-        toCaller);
+        Options::toCaller());
 }
 
 void SummaryModel::openForm(const Hypothesis& hypothesis) {
@@ -138,28 +134,27 @@ void SummaryModel::closeForm() {
     update([](State& next) { next.form.reset(); });
 }
 
-void SummaryModel::approveForm(std::function<void(bool)> done) {
+void SummaryModel::approveForm(Done done) {
     auto form = state().form;
     if (!form) {
         if (done)
-            done(false);
+            done({});
         return;
     }
     auto id = form->hypothesis.id;
-    answer(form->hypothesis, form->answer(), [this, id, done = std::move(done)](bool accepted) {
+    answer(form->hypothesis, form->answer(), [this, id, done = std::move(done)](const Ended& ended) {
         // Only the form this approval came from; the user may have opened another meanwhile.
-        if (accepted)
+        if (ended.succeeded)
             update([&](State& next) {
                 if (next.form && next.form->hypothesis.id == id)
                     next.form.reset();
             });
         if (done)
-            done(accepted);
+            done(ended);
     });
 }
 
 void SummaryModel::reset() {
-    m_current.clear();
     State fresh;
     fresh.start = state().start;
     fresh.formError = state().formError;

@@ -1,6 +1,8 @@
 // SummaryModel: the one weekly summary of the process, on the GUI thread: the chosen week and its
-// summary, the hypotheses whose answer is on its way, and the open edit form. A load that ends
-// after the week changed, or after a sign-out, is dropped; a late answer acts on the summary
+// summary, the hypotheses whose answer is on its way, and the open edit form. Loads are the
+// frame's keyed reads: only the latest applies, and one that started before the week changed, or
+// before an answer was stored, is dropped (so an answered proposal never comes back as proposed);
+// a load or answer that ends after a sign-out is dropped too. A late answer acts on the summary
 // shown when it ends and never closes the form of another hypothesis.
 #pragma once
 
@@ -55,18 +57,18 @@ public:
                                                 std::function<void()> onSignedOut,
                                                 SummaryClock clock = SummaryClock::system());
 
-    // Loads the chosen week; done runs once it ended.
-    void load(std::function<void()> done = {}, CancellationToken caller = {});
+    // Loads the chosen week; done hears how it ended.
+    void load(Done done = {}, CancellationToken caller = {});
     // Another week empties the summary and loads it; the chosen one does nothing.
     void selectWeek(Week week);
     // Sends the answer; done hears whether the service took it.
-    void answer(const Hypothesis& hypothesis, HypothesisAnswer answer, std::function<void(bool)> done = {});
+    void answer(const Hypothesis& hypothesis, HypothesisAnswer answer, Done done = {});
     void openForm(const Hypothesis& hypothesis);
     // The sheet's edits; ignored unless that hypothesis's form is the open one.
     void editForm(HypothesisForm form);
     void closeForm();
     // Approves the open form with its fields; closes it on success, when it is still the open one.
-    void approveForm(std::function<void(bool)> done = {});
+    void approveForm(Done done = {});
     // Sign-out: empties the summary, closes the form; answers and loads started before are dropped.
     void reset();
 
@@ -75,9 +77,6 @@ private:
 
     ProjectRepository m_repository;
     SummaryClock m_clock;
-    // Loads of the chosen week under way.
-    std::set<std::uint64_t> m_current;
-    std::uint64_t m_lastLoad = 0;
 };
 
 }

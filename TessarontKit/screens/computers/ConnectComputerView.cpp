@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ private:
 
 ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, WorkContext work,
                                          std::function<void()> onConnected, std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)), m_showing(work.queue, work.pool) {
+    : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new ScrollingPage(480, ScrollingPage::Padding{24, 24}, this);
@@ -95,6 +96,19 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     stateLayout->addWidget(m_state, 1);
     column->addWidget(state);
     column->addStretch(1);
+    // The watch of one showing, and the pause after connected, end with it. The view owns it.
+    new ViewShowing(*this, work, [this](WorkScope& showing) {
+        auto* scope = &showing;
+        m_watcher->watch(showing.token(), [this, scope] {
+            scope->after(settleBeforeConnected, [this] {
+                if (m_told)
+                    return;
+                m_told = true;
+                if (m_onConnected)
+                    m_onConnected();
+            });
+        });
+    });
     m_subscription = m_watcher->observe([this] { render(); });
     render();
 }
@@ -119,27 +133,6 @@ void ConnectComputerView::render() {
     if (m_state->text() != text)
         Styling::setLabelText(*m_state, text);
     static_cast<Dot*>(m_dot)->setColour(colour);
-}
-
-void ConnectComputerView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_showing.renew();
-    auto* showing = &m_showing;
-    m_watcher->watch(m_showing.token(), [this, showing] {
-        // Leaving within the pause calls it off with this showing.
-        showing->after(settleBeforeConnected, [this] {
-            if (m_told)
-                return;
-            m_told = true;
-            if (m_onConnected)
-                m_onConnected();
-        });
-    });
-}
-
-void ConnectComputerView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_showing.callOff();
 }
 
 }

@@ -30,16 +30,11 @@ public:
     QString stateText() const;
     QColor stateColour() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
 
     std::shared_ptr<ComputerWatcher> m_watcher;
     std::function<void()> m_onConnected;
-    WorkScope m_showing;
     Subscription m_subscription;
     QWidget* m_dot = nullptr;
     QLabel* m_state = nullptr;

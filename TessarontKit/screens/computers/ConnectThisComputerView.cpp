@@ -11,6 +11,7 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -158,21 +159,13 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     layout->addWidget(box);
     layout->addStretch(1);
 
+    // This computer's status is worked out afresh within each showing. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) { m_model->appeared(showing); });
     m_subscription = m_model->observe([this] { render(); });
     render();
 }
 
 ConnectThisComputerView::~ConnectThisComputerView() = default;
-
-void ConnectThisComputerView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_model->appeared();
-}
-
-void ConnectThisComputerView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_model->disappeared();
-}
 
 void ConnectThisComputerView::render() {
     renderTools();

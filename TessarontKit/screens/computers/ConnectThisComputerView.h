@@ -36,10 +36,6 @@ public:
                             std::function<void()> onConnected = {});
     ~ConnectThisComputerView() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
     void renderTools();

@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -91,16 +92,13 @@ QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*&
     return box;
 }
 
-QHBoxLayout* buttonRow(TessarontButton*& cancel, TessarontButton*& primary, const QString& primaryTitle,
-                       QWidget* parent) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
-    cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, parent);
-    row->addWidget(cancel);
+// The footer both sheets end with: the error line over Cancel and the sheet's own button.
+SheetFooter* footerWith(TessarontButton*& primary, const QString& primaryTitle, std::function<void()> onClose,
+                        QWidget* parent) {
+    auto* footer = new SheetFooter(std::move(onClose), 18, parent);
     primary = new TessarontButton(primaryTitle, ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, parent);
-    row->addWidget(primary);
-    return row;
+    footer->addTrailing(primary);
+    return footer;
 }
 
 // The name and source fields that both sheets show, each edit handed to onName or onSource.
@@ -214,6 +212,8 @@ private:
     IconSquare* m_icon;
 };
 
+TessarontButton* AddConnectionSheet::cancelButton() const { return m_footer->cancelButton(); }
+
 AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* icons, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_icons(icons) {
     setAccessibleName(QStringLiteral("Add connection"));
@@ -260,14 +260,14 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, m_boxText, note));
     m_boxNote = note;
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_content);
-    column->addWidget(m_error);
-    column->addLayout(buttonRow(m_cancel, m_connect, QStringLiteral("Connect"), m_content));
+    m_footer = footerWith(m_connect, QStringLiteral("Connect"),
+                          [this] {
+                              if (m_actions.onClose)
+                                  m_actions.onClose();
+                          },
+                          m_content);
+    column->addWidget(m_footer);
     column->addStretch(1);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onClose)
-            m_actions.onClose();
-    });
     connect(m_connect, &QAbstractButton::clicked, this, [this] {
         if (m_form.canConnect() && m_actions.onConnect)
             m_actions.onConnect();
@@ -359,13 +359,13 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
         Styling::setLabelText(*m_boxNote, Styling::text("If the API needs a key, you enter it next, in Tessaront on " +
                                                         machine + ". The cloud never sees it."));
     }
-    m_error->setVisible(error.has_value());
-    if (error)
-        Styling::setLabelText(*m_error, Styling::text(*error));
+    m_footer->setError(error);
     m_connect->setLabel(busy ? QStringLiteral("Connecting\u2026") : QStringLiteral("Connect"));
     m_connect->setEnabled(form.canConnect());
     m_content->setEnabled(!busy);
 }
+
+TessarontButton* EditConnectionSheet::cancelButton() const { return m_footer->cancelButton(); }
 
 EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
     setAccessibleName(QStringLiteral("Edit connection"));
@@ -386,14 +386,14 @@ EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWi
     Styling::setLabelText(*text, QStringLiteral("After you save a new address, the runner reads the tools from it, and the "
                                                 "server may ask you to sign in again. Every tool waits for you to confirm it again."));
     Styling::setLabelText(*note, QStringLiteral("Modes you set stay with tools of the same name."));
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_content);
-    column->addWidget(m_error);
-    column->addLayout(buttonRow(m_cancel, m_save, QStringLiteral("Save"), m_content));
+    m_footer = footerWith(m_save, QStringLiteral("Save"),
+                          [this] {
+                              if (m_actions.onClose)
+                                  m_actions.onClose();
+                          },
+                          m_content);
+    column->addWidget(m_footer);
     column->addStretch(1);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onClose)
-            m_actions.onClose();
-    });
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (m_form.canSave() && m_actions.onSave)
             m_actions.onSave();
@@ -417,9 +417,7 @@ void EditConnectionSheet::set(const Project& project, const EditConnectionForm& 
         line->setPlaceholderText(Styling::text(ConnectionText::sourcePlaceholder(form.kind)));
     m_source->setHint(Styling::text(ConnectionText::sourceHint(form.kind, machine)));
     Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the tools again"));
-    m_error->setVisible(error.has_value());
-    if (error)
-        Styling::setLabelText(*m_error, Styling::text(*error));
+    m_footer->setError(error);
     m_save->setLabel(busy ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
     m_save->setEnabled(form.canSave());
     m_content->setEnabled(!busy);

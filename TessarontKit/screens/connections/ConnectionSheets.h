@@ -23,6 +23,7 @@ namespace tessaront {
 class FormField;
 class ChoicePanel;
 class SuggestionCard;
+class SheetFooter;
 class SuggestionIconLoader;
 class TessarontButton;
 
@@ -42,7 +43,7 @@ public:
              const std::optional<std::string>& computer, bool busy, const std::optional<std::string>& error);
 
     TessarontButton* defaultButton() const { return m_connect; }
-    TessarontButton* cancelButton() const { return m_cancel; }
+    TessarontButton* cancelButton() const;
     FormField* nameField() const { return m_name; }
     FormField* sourceField() const { return m_source; }
     SuggestionCard* suggestionCard(const std::string& id) const;
@@ -65,8 +66,7 @@ private:
     QLabel* m_boxTitle;
     QLabel* m_boxText;
     QLabel* m_boxNote;
-    QLabel* m_error;
-    TessarontButton* m_cancel;
+    SheetFooter* m_footer = nullptr;
     TessarontButton* m_connect;
     QWidget* m_content;
 };
@@ -84,7 +84,7 @@ public:
              bool busy, const std::optional<std::string>& error);
 
     TessarontButton* defaultButton() const { return m_save; }
-    TessarontButton* cancelButton() const { return m_cancel; }
+    TessarontButton* cancelButton() const;
     FormField* nameField() const { return m_name; }
     FormField* sourceField() const { return m_source; }
 
@@ -95,8 +95,7 @@ private:
     FormField* m_name;
     FormField* m_source;
     QLabel* m_boxTitle;
-    QLabel* m_error;
-    TessarontButton* m_cancel;
+    SheetFooter* m_footer = nullptr;
     TessarontButton* m_save;
     QWidget* m_content;
 };

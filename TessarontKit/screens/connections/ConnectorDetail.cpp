@@ -103,8 +103,8 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     }
     auto computerName = Styling::text(ConnectionText::computerName(computer));
     if (!ready && !m_card) {
-        auto model = RunnerCardModel::make(m_thisComputer.work.queue, m_thisComputer.work.pool, connector,
-                                           m_thisComputer.keys, m_thisComputer.signer, m_actions.refresh);
+        auto model = RunnerCardModel::make(m_thisComputer.work, connector, m_thisComputer.keys, m_thisComputer.signer,
+                                           m_actions.refresh);
         m_card = new RunnerCardView(model, computerName, m_body);
         m_cardIdentity = identity;
         static_cast<QVBoxLayout*>(m_body->layout())->insertWidget(0, m_card);

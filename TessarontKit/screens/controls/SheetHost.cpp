@@ -8,21 +8,40 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessaront {
 
 namespace {
 
 // A window-modal dialog whose Return is the sheet's default button. QDialog's own Return looks
-// only for push buttons, which the screens' buttons are not.
+// only for push buttons, which the screens' buttons are not. It keeps the sheet's closed action,
+// which a quiet end drops.
 class SheetDialog : public QDialog {
 public:
-    SheetDialog(QWidget& window, QAbstractButton* defaultButton, std::function<bool()> mayCancel)
-        : QDialog(&window), m_default(defaultButton), m_mayCancel(std::move(mayCancel)) {}
+    SheetDialog(QWidget& window, QAbstractButton* defaultButton, std::function<bool()> mayCancel,
+                std::function<void()> closed)
+        : QDialog(&window), m_default(defaultButton), m_mayCancel(std::move(mayCancel)), m_closed(std::move(closed)) {}
 
     // Cancels whatever the sheet says (a sign-out, the window hidden).
     void dismiss() {
         m_forced = true;
         reject();
+    }
+    // Ends the sheet without its closed action.
+    void endQuietly() {
+        m_closed = nullptr;
+        if (!m_ended)
+            dismiss();
+    }
+    bool ended() const { return m_ended; }
+    QWidget* content() const { return m_content; }
+    void setContent(QWidget* content) { m_content = content; }
+    // The presentation finished: once, however it did.
+    void finishedNow() {
+        m_ended = true;
+        if (auto closed = std::exchange(m_closed, nullptr))
+            closed();
     }
 
     void reject() override {
@@ -55,10 +74,50 @@ protected:
 private:
     QPointer<QAbstractButton> m_default;
     std::function<bool()> m_mayCancel;
+    std::function<void()> m_closed;
+    QPointer<QWidget> m_content;
     bool m_forced = false;
+    bool m_ended = false;
 };
 
+SheetDialog* sheetDialog(QDialog* dialog) { return static_cast<SheetDialog*>(dialog); }
+
 }
+
+SheetHost::Handle::Handle(Handle&& other) noexcept : m_dialog(std::exchange(other.m_dialog, nullptr)) {}
+
+SheetHost::Handle& SheetHost::Handle::operator=(Handle&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_dialog = std::exchange(other.m_dialog, nullptr);
+    }
+    return *this;
+}
+
+SheetHost::Handle::~Handle() { reset(); }
+
+bool SheetHost::Handle::shown() const { return m_dialog && !sheetDialog(m_dialog)->ended(); }
+
+QWidget* SheetHost::Handle::content() const { return shown() ? sheetDialog(m_dialog)->content() : nullptr; }
+
+void SheetHost::Handle::close() const {
+    if (shown())
+        m_dialog->accept();
+}
+
+std::function<void()> SheetHost::Handle::closer() const {
+    return [dialog = m_dialog] {
+        if (dialog && !sheetDialog(dialog)->ended())
+            dialog->accept();
+    };
+}
+
+void SheetHost::Handle::reset() {
+    if (auto dialog = std::exchange(m_dialog, nullptr))
+        endQuietly(dialog);
+}
+
+void SheetHost::endQuietly(QDialog* dialog) { sheetDialog(dialog)->endQuietly(); }
 
 SheetHost::SheetHost(QWidget& window) : m_window(window) {}
 
@@ -69,12 +128,12 @@ SheetHost::~SheetHost() {
     }
 }
 
-std::optional<SheetHost::Presentation> SheetHost::present(Sheet sheet) {
+SheetHost::Handle SheetHost::present(Sheet sheet) {
     if (m_dialog) {
         delete sheet.content;
-        return std::nullopt;
+        return {};
     }
-    auto* dialog = new SheetDialog(m_window, sheet.defaultButton, std::move(sheet.mayCancel));
+    auto* dialog = new SheetDialog(m_window, sheet.defaultButton, std::move(sheet.mayCancel), std::move(sheet.closed));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(sheet.title);
     dialog->setAccessibleName(sheet.title);
@@ -85,39 +144,24 @@ std::optional<SheetHost::Presentation> SheetHost::present(Sheet sheet) {
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
     if (sheet.content)
         layout->addWidget(sheet.content);
+    dialog->setContent(sheet.content);
 
-    auto presentation = ++m_last;
     m_dialog = dialog;
-    m_shown = presentation;
-    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, closed = std::move(sheet.closed)](int) {
-        if (m_dialog == dialog) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog](int) {
+        if (dialog->ended())
+            return;
+        if (m_dialog == dialog)
             m_dialog = nullptr;
-            m_shown = 0;
-        }
         dialog->deleteLater();
-        if (closed)
-            closed();
+        dialog->finishedNow();
     });
     dialog->open();
-    return presentation;
-}
-
-std::optional<SheetHost::Presentation> SheetHost::current() const {
-    if (!m_dialog)
-        return std::nullopt;
-    return m_shown;
-}
-
-bool SheetHost::close(Presentation presentation) {
-    if (!m_dialog || presentation != m_shown)
-        return false;
-    m_dialog->accept();
-    return true;
+    return Handle(dialog);
 }
 
 void SheetHost::dismiss() {
-    if (auto* dialog = static_cast<SheetDialog*>(m_dialog.data()))
-        dialog->dismiss();
+    if (m_dialog)
+        sheetDialog(m_dialog)->dismiss();
 }
 
 }

@@ -5,6 +5,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -39,21 +40,19 @@ AnswerSheet::AnswerSheet(const EscalationAnswerKind& kind, std::function<void(co
     m_text->setAccessibleName(Styling::text(InboxText::sheetTextName));
     layout->addWidget(m_text);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_cancel = new TessarontButton(Styling::text(InboxText::cancel), ButtonKind::secondary, ButtonSize::regular,
-                                   ButtonWidth::fill, this);
+    // Cancel and Send share the row's width; the sheet has no error line of its own.
+    auto* footer = new SheetFooter(
+        [this] {
+            if (m_onCancel)
+                m_onCancel();
+        },
+        0, this, SheetFooter::Row::filled);
+    m_cancel = footer->cancelButton();
     m_send = new TessarontButton(Styling::text(InboxText::send), ButtonKind::primary, ButtonSize::regular,
                                  ButtonWidth::fill, this);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_send);
-    layout->addLayout(buttons);
+    footer->addTrailing(m_send);
+    layout->addWidget(footer);
     layout->addStretch(0);
-
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_onCancel)
-            m_onCancel();
-    });
     connect(m_send, &QAbstractButton::clicked, this, [this] {
         auto text = m_text->toPlainText().toStdString();
         if (EscalationDetail::sendable(text) && m_onSend)

@@ -540,30 +540,21 @@ void EscalationDetailView::openSheet(const EscalationAnswerKind& kind) {
     // The sheet answers the escalation it was opened for, with the pick of that moment.
     auto id = m_escalation->id;
     auto picked = m_picked;
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    QPointer<EscalationDetailView> self(this);
     auto* sheet = new AnswerSheet(
         kind,
-        [self, presentation, id, kind, picked](const std::string& text) {
-            if (!self)
-                return;
-            if (*presentation)
-                self->m_sheets.close(**presentation);
-            self->send(id, EscalationDetail::sheetAnswer(kind, text, picked));
+        [this, id, kind, picked](const std::string& text) {
+            m_sheet.close();
+            send(id, EscalationDetail::sheetAnswer(kind, text, picked));
         },
-        [self, presentation] {
-            if (self && *presentation)
-                self->m_sheets.dismiss();
-        });
-    *presentation = m_sheets.present(
-        SheetHost::Sheet{sheet, Styling::text(InboxText::sheetTitle(kind)), sheet->sendButton(), 480, {}});
-    if (*presentation)
+        [this] { m_sheet.reset(); });
+    m_sheet = m_sheets.present(SheetHost::Sheet{sheet, Styling::text(InboxText::sheetTitle(kind)), sheet->sendButton(), 480, {}});
+    if (m_sheet)
         sheet->focusText();
 }
 
 void EscalationDetailView::send(const std::string& id, EscalationAnswer answer) {
     QPointer<EscalationDetailView> self(this);
-    m_model->answer(id, std::move(answer), [self, id](AnswerEnd end) {
+    m_model->answer(id, std::move(answer), [self, id](const Ended& end) {
         // A send that ends after another escalation was opened leaves that one's note alone.
         if (!self || !self->m_escalation || self->m_escalation->id != id)
             return;

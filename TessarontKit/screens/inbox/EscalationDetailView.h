@@ -7,6 +7,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/EscalationRecords.h"
 
@@ -27,7 +28,6 @@ namespace tessaront {
 
 class FlowLayout;
 class InboxModel;
-class SheetHost;
 class StatusChip;
 class TessarontButton;
 
@@ -66,6 +66,8 @@ private:
 
     std::shared_ptr<InboxModel> m_model;
     SheetHost& m_sheets;
+    // The answer sheet of this detail; it closes with the detail.
+    SheetHost::Handle m_sheet;
     InboxClock m_clock;
     std::function<void(const std::string&)> m_onLink;
 

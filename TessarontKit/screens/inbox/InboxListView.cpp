@@ -224,7 +224,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
     for (auto* tab : m_tabs)
         tab->set(tab->filter() == state.filter);
 
-    const auto& message = m_problem ? m_problem : state.error();
+    const auto& message = m_problem ? m_problem : state.error() ? state.error() : state.notice;
     if (message) {
         auto text = QString::fromStdString(*message);
         if (m_message->text() != text)
@@ -279,7 +279,7 @@ void InboxListView::answer(int row, int action) {
     }
     auto kind = action == int(CardButton::approve) ? EscalationAnswerKind::approve : EscalationAnswerKind::reject;
     QPointer<InboxListView> self(this);
-    m_model->answer(card.id, EscalationAnswer{kind, std::nullopt, std::nullopt}, [self](AnswerEnd end) {
+    m_model->answer(card.id, EscalationAnswer{kind, std::nullopt, std::nullopt}, [self](const Ended& end) {
         if (!self)
             return;
         self->m_problem = EscalationDetail::listProblem(end);

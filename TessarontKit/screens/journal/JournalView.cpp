@@ -12,6 +12,7 @@
 #include "TessarontKit/screens/controls/Segmented.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/journal/JournalDetailView.h"
 #include "TessarontKit/screens/journal/JournalRows.h"
 
@@ -215,16 +216,19 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     });
     armMidnight();
 
+    // Each showing loads the first page afresh; hiding calls that load off. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) {
+        if (m_whenShown == WhenShown::load)
+            m_model->load(JournalPageWanted::first, {}, showing.token());
+        render();
+    });
     m_subscriptions.push_back(m_model->observe([this] { render(); }));
     if (m_inbox)
         m_subscriptions.push_back(m_inbox->observe([this] { renderMenus(); }));
     render();
 }
 
-JournalView::~JournalView() {
-    if (m_showing)
-        m_showing->cancel();
-}
+JournalView::~JournalView() = default;
 
 QListView* JournalView::list() const { return m_list; }
 
@@ -235,22 +239,6 @@ void JournalView::openLink(const std::string& text) {
         m_openURL(url);
 }
 
-void JournalView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.emplace();
-    if (m_whenShown == WhenShown::load)
-        m_model->load(JournalPageWanted::first, {}, m_showing->token());
-    render();
-}
-
-void JournalView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.reset();
-}
 
 void JournalView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/Cancellation.h"
 #include "TessarontKit/journal/JournalEntries.h"
 #include "TessarontKit/service/Timestamps.h"
 
@@ -74,8 +73,6 @@ public:
     void setWhenShown(WhenShown whenShown) { m_whenShown = whenShown; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -104,7 +101,6 @@ private:
     QScrollArea* m_detailPane = nullptr;
     JournalDetailView* m_detail = nullptr;
     QTimer* m_midnight = nullptr;
-    std::optional<CancellationSource> m_showing;
     WhenShown m_whenShown = WhenShown::load;
     bool m_moreVisible = false;
     bool m_rendering = false;

@@ -41,11 +41,8 @@ void showText(FormField& field, const std::string& text) {
 
 GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actions, RepositoryField::Chooser chooser,
                        QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)) {
-    Styling::fillBackground(*this, Palette::surface());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
+    : SheetFrame(18, parent), m_actions(std::move(actions)) {
+    auto* layout = body();
     layout->addWidget(sheetHeader(QStringLiteral("Edit goals"),
                                   QStringLiteral("Agents plan every week against the goal and its metric."), this));
     auto field = [this](const QString& title, const QString& placeholder, std::string GoalsForm::*member,
@@ -108,25 +105,18 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     m_repository = new RepositoryField(label, std::nullopt, std::move(repositoryActions), std::move(chooser), this);
     layout->addWidget(m_repository);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    layout->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch();
-    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+    auto* footer = addFooter([this] {
         if (m_actions.onClose)
             m_actions.onClose();
     });
+    m_error = footer->errorLine();
+    m_cancel = footer->cancelButton();
     m_primary = new TessarontButton(QStringLiteral("Save"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onSave)
             m_actions.onSave();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_primary);
-    layout->addLayout(buttons);
+    footer->addTrailing(m_primary);
 }
 
 void GoalsSheet::change(const std::function<void(GoalsForm&)>& edit) {
@@ -176,9 +166,7 @@ void GoalsSheet::render(const GoalsForm& form, bool busy, const std::optional<st
     auto path = QString::fromStdString(form.repositoryPath);
     if (m_repository->path() != path)
         m_repository->setPath(path);
-    m_error->setVisible(error.has_value());
-    if (error)
-        Styling::setLabelText(*m_error, QString::fromStdString(*error));
+    footer()->setError(error);
     m_primary->setLabel(busy ? QStringLiteral("Saving…") : QStringLiteral("Save"));
 }
 

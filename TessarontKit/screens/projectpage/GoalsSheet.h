@@ -6,9 +6,8 @@
 #pragma once
 
 #include "TessarontKit/projects/GoalsForm.h"
+#include "TessarontKit/screens/controls/SheetFrame.h"
 #include "TessarontKit/screens/projects/RepositoryField.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -22,7 +21,7 @@ class FormField;
 class TextChips;
 class TessarontButton;
 
-class GoalsSheet : public QWidget {
+class GoalsSheet : public SheetFrame {
 public:
     struct Actions {
         std::function<void(GoalsForm)> onChange;

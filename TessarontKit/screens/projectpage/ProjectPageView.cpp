@@ -12,6 +12,7 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
 #include "TessarontKit/screens/connections/SuggestionIconLoader.h"
@@ -39,7 +40,9 @@ constexpr int anyWidth = 1 << 20;
 
 ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
                                  QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_context(std::move(context)) {
+    : QWidget(parent), m_model(std::move(model)), m_context(std::move(context)),
+      m_sheet(sheets, [this](const SheetKey& key) { return makeSheet(key.kind); },
+              [this](const SheetKey& key) { sheetDismissed(key); }) {
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -121,20 +124,15 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     column->addStretch();
     m_phases->addWidget(page);
 
+    // While the page shows, an action that outlived an earlier showing tells its end here alone.
+    // The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) { m_model->appeared(showing.token()); });
     m_subscription = m_model->observe([this] { render(); });
     m_instructionsSubscription = m_model->instructions().observe([this] { render(); });
     render();
 }
 
-ProjectPageView::~ProjectPageView() {
-    m_subscription.reset();
-    m_instructionsSubscription.reset();
-    if (m_shown.kind != SheetKind::none) {
-        auto presentation = m_shown.presentation;
-        m_shown = {};
-        m_sheets.close(presentation);
-    }
-}
+ProjectPageView::~ProjectPageView() = default;
 
 void ProjectPageView::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
     m_connectionsTab->setServices(keys, signer);
@@ -228,44 +226,49 @@ void ProjectPageView::render() {
     }
 }
 
-RoleSheet* ProjectPageView::roleSheet() const {
-    return m_shown.kind == SheetKind::role ? static_cast<RoleSheet*>(m_shown.content) : nullptr;
+template <typename Content>
+Content* ProjectPageView::shownSheet(SheetKind kind) const {
+    const auto& shown = m_sheet.shown();
+    return shown && shown->kind == kind ? m_sheet.content<Content>(*shown) : nullptr;
 }
 
-GoalsSheet* ProjectPageView::goalsSheet() const {
-    return m_shown.kind == SheetKind::goals ? static_cast<GoalsSheet*>(m_shown.content) : nullptr;
-}
+RoleSheet* ProjectPageView::roleSheet() const { return shownSheet<RoleSheet>(SheetKind::role); }
+
+GoalsSheet* ProjectPageView::goalsSheet() const { return shownSheet<GoalsSheet>(SheetKind::goals); }
 
 AddConnectionSheet* ProjectPageView::addConnectionSheet() const {
-    return m_shown.kind == SheetKind::addConnection ? static_cast<AddConnectionSheet*>(m_shown.content) : nullptr;
+    return shownSheet<AddConnectionSheet>(SheetKind::addConnection);
 }
 
 EditConnectionSheet* ProjectPageView::editConnectionSheet() const {
-    return m_shown.kind == SheetKind::editConnection ? static_cast<EditConnectionSheet*>(m_shown.content) : nullptr;
+    return shownSheet<EditConnectionSheet>(SheetKind::editConnection);
 }
 
-InstructionSheet* ProjectPageView::instructionSheet() const {
-    return m_shown.kind == SheetKind::instruction ? static_cast<InstructionSheet*>(m_shown.content) : nullptr;
+InstructionSheet* ProjectPageView::instructionSheet() const { return shownSheet<InstructionSheet>(SheetKind::instruction); }
+
+std::optional<ProjectPageView::SheetKey> ProjectPageView::wantedSheet() const {
+    const auto& state = m_model->state();
+    auto number = state.sheetShowing;
+    if (!state.project)
+        return std::nullopt;
+    if (state.roleForm)
+        return SheetKey{SheetKind::role, number};
+    if (state.goalsForm)
+        return SheetKey{SheetKind::goals, number};
+    if (state.editForm)
+        return SheetKey{SheetKind::editConnection, number};
+    if (state.connectionSheet)
+        return SheetKey{SheetKind::addConnection, number};
+    if (m_model->instructions().state().editing)
+        return SheetKey{SheetKind::instruction, number};
+    return std::nullopt;
 }
 
 // The sheet follows the model: shown while its form is set, one presentation per opening.
 void ProjectPageView::renderSheet() {
+    m_sheet.follow(wantedSheet());
     const auto& state = m_model->state();
     const auto& instructions = m_model->instructions().state();
-    auto wanted = !state.project              ? SheetKind::none
-                  : state.roleForm            ? SheetKind::role
-                  : state.goalsForm           ? SheetKind::goals
-                  : state.editForm            ? SheetKind::editConnection
-                  : state.connectionSheet     ? SheetKind::addConnection
-                  : instructions.editing      ? SheetKind::instruction
-                                              : SheetKind::none;
-    if (m_shown.kind != SheetKind::none && (m_shown.kind != wanted || m_shown.number != state.sheetShowing)) {
-        auto presentation = m_shown.presentation;
-        m_shown = {};
-        m_sheets.close(presentation);
-    }
-    if (wanted != SheetKind::none && m_shown.kind == SheetKind::none)
-        presentSheet(wanted, state.sheetShowing);
     if (auto* role = roleSheet())
         role->render(*state.project, *state.roleForm, state.busy(), state.sheetError);
     if (auto* goals = goalsSheet())
@@ -279,7 +282,23 @@ void ProjectPageView::renderSheet() {
         instruction->set(*instructions.editing, instructions.saving, instructions.saveError);
 }
 
-void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
+void ProjectPageView::sheetDismissed(const SheetKey& key) {
+    if (key.kind == SheetKind::instruction) {
+        m_model->instructions().closeSheet();
+        return;
+    }
+    if (m_model->state().sheetShowing != key.number)
+        return;
+    switch (key.kind) {
+    case SheetKind::role: m_model->closeRoleSheet(); break;
+    case SheetKind::goals: m_model->closeGoalsSheet(); break;
+    case SheetKind::editConnection: m_model->closeEditSheet(); break;
+    case SheetKind::addConnection: m_model->closeAddSheet(); break;
+    case SheetKind::instruction: break;
+    }
+}
+
+SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
     const auto& state = m_model->state();
     SheetHost::Sheet sheet;
     if (kind == SheetKind::role) {
@@ -332,33 +351,10 @@ void ProjectPageView::presentSheet(SheetKind kind, std::uint64_t number) {
         sheet.title = QStringLiteral("Edit goals");
         sheet.defaultButton = content->primaryButton();
     }
-    auto* content = sheet.content;
-    // Dismissed by Escape or the window: the form goes, unless a newer sheet took its place.
-    sheet.closed = [this, kind, number] {
-        if (m_shown.kind == kind && m_shown.number == number)
-            m_shown = {};
-        if (kind == SheetKind::instruction) {
-            m_model->instructions().closeSheet();
-            return;
-        }
-        if (m_model->state().sheetShowing != number)
-            return;
-        switch (kind) {
-        case SheetKind::role: m_model->closeRoleSheet(); break;
-        case SheetKind::goals: m_model->closeGoalsSheet(); break;
-        case SheetKind::editConnection: m_model->closeEditSheet(); break;
-        case SheetKind::addConnection: m_model->closeAddSheet(); break;
-        case SheetKind::instruction:
-        case SheetKind::none: break;
-        }
-    };
     sheet.mayCancel = [this, kind] {
         return kind == SheetKind::instruction ? !m_model->instructions().state().saving : !m_model->state().busy();
     };
-    auto presentation = m_sheets.present(std::move(sheet));
-    if (!presentation)
-        return;
-    m_shown = {kind, number, *presentation, content};
+    return sheet;
 }
 
 }

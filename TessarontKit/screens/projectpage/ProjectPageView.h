@@ -7,6 +7,7 @@
 
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/app/WorkScope.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/ActivityRecords.h"
 
@@ -39,7 +40,6 @@ class RoleSheet;
 class ProjectHeader;
 class ProjectPageModel;
 class ProjectTabs;
-class SheetHost;
 class TeamTab;
 class TessarontButton;
 class TextLink;
@@ -95,14 +95,24 @@ public:
     ConnectionsTab* connectionsTab() const { return m_connectionsTab; }
 
 private:
-    enum class SheetKind { none, role, goals, editConnection, addConnection, instruction };
+    enum class SheetKind { role, goals, editConnection, addConnection, instruction };
+    // The sheet the state asks for: which one, for which opening.
+    struct SheetKey {
+        SheetKind kind;
+        std::uint64_t number;
+        friend bool operator==(const SheetKey&, const SheetKey&) = default;
+    };
     void render();
     void renderSheet();
     void showTab(QWidget* tab);
-    void presentSheet(SheetKind kind, std::uint64_t number);
+    std::optional<SheetKey> wantedSheet() const;
+    SheetHost::Sheet makeSheet(SheetKind kind);
+    // The sheet went by Escape or the window: its form goes, unless a newer sheet took its place.
+    void sheetDismissed(const SheetKey& key);
+    template <typename Content>
+    Content* shownSheet(SheetKind kind) const;
 
     std::shared_ptr<ProjectPageModel> m_model;
-    SheetHost& m_sheets;
     Context m_context;
     std::vector<RoleActivity> m_activity;
     QStackedWidget* m_phases = nullptr;
@@ -118,13 +128,7 @@ private:
     InstructionsTab* m_instructionsTab = nullptr;
     ConnectionsTab* m_connectionsTab = nullptr;
     std::unique_ptr<SuggestionIconLoader> m_icons;
-    struct Shown {
-        SheetKind kind = SheetKind::none;
-        std::uint64_t number = 0;
-        std::uint64_t presentation = 0;
-        QWidget* content = nullptr;
-    };
-    Shown m_shown;
+    SheetBinding<SheetKey> m_sheet;
     // The project (by its version) and activity each tab was last drawn with; none drawn yet.
     struct Drawn {
         std::optional<std::uint64_t> team, goals, connections;

@@ -85,11 +85,8 @@ QVBoxLayout* labelled(const QString& label, QVBoxLayout* into, QWidget* parent) 
 }
 
 RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_adding(!form.editing), m_form(form) {
-    Styling::fillBackground(*this, Palette::surface());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
+    : SheetFrame(18, parent), m_actions(std::move(actions)), m_adding(!form.editing), m_form(form) {
+    auto* layout = body();
     layout->addWidget(m_adding ? sheetHeader(QStringLiteral("Add role"), QStringLiteral("A role from the library joins this project."), this)
                                : sheetHeader(QString::fromStdString(roleTitle(form.role)),
                                              QStringLiteral("Changes apply from the next run."), this));
@@ -134,34 +131,27 @@ RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
     m_executor->setOptions({QStringLiteral("Claude Code"), QStringLiteral("Codex")});
     executor->addWidget(m_executor);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    layout->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    auto* footer = addFooter([this] {
+        if (m_actions.onClose)
+            m_actions.onClose();
+    });
+    m_error = footer->errorLine();
+    m_cancel = footer->cancelButton();
     if (!m_adding) {
         m_remove = new TessarontButton(QStringLiteral("Remove role"), ButtonKind::danger, ButtonSize::regular, ButtonWidth::hug, this);
         connect(m_remove, &QAbstractButton::clicked, this, [this] {
             if (m_actions.onRemove)
                 m_actions.onRemove();
         });
-        buttons->addWidget(m_remove);
+        footer->addLeading(m_remove);
     }
-    buttons->addStretch();
-    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onClose)
-            m_actions.onClose();
-    });
     m_primary = new TessarontButton(m_adding ? QStringLiteral("Add role") : QStringLiteral("Save"), ButtonKind::primary,
                                     ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onSave)
             m_actions.onSave();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_primary);
-    layout->addLayout(buttons);
+    footer->addTrailing(m_primary);
 }
 
 void RoleSheet::change(const std::function<void(RoleForm&)>& edit) {
@@ -203,9 +193,7 @@ void RoleSheet::render(const Project& project, const RoleForm& form, bool busy, 
             level = int(i);
     m_autonomy->setSelected(level);
     m_executor->setSelected(form.executor == Executor::codex ? 1 : 0);
-    m_error->setVisible(error.has_value());
-    if (error)
-        Styling::setLabelText(*m_error, QString::fromStdString(*error));
+    footer()->setError(error);
     m_primary->setEnabled(!form.role.empty());
     m_primary->setLabel(busy ? QStringLiteral("Saving…") : (m_adding ? QStringLiteral("Add role") : QStringLiteral("Save")));
 }

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "TessarontKit/projects/RoleForm.h"
-
-#include <QWidget>
+#include "TessarontKit/screens/controls/SheetFrame.h"
 
 #include <functional>
 #include <optional>
@@ -22,7 +21,7 @@ class FormField;
 class Segmented;
 class TessarontButton;
 
-class RoleSheet : public QWidget {
+class RoleSheet : public SheetFrame {
 public:
     struct Actions {
         std::function<void(RoleForm)> onChange;

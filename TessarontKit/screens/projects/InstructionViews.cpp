@@ -11,6 +11,7 @@
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -34,7 +35,6 @@ constexpr std::string_view messageTheTeam = "Message the team";
 constexpr std::string_view loading = "Loading…";
 constexpr std::string_view edit = "Edit";
 constexpr std::string_view add = "Add";
-constexpr std::string_view cancel = "Cancel";
 constexpr std::string_view save = "Save";
 constexpr std::string_view saving = "Saving…";
 constexpr std::string_view restore = "Restore";
@@ -408,26 +408,21 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     m_versionsBlock->hide();
     column->addWidget(m_versionsBlock);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_body);
-    m_error->hide();
-    column->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_cancel = new TessarontButton(Styling::text(cancel), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, m_body);
+    m_footer = new SheetFooter(
+        [this] {
+            if (m_actions.onClose)
+                m_actions.onClose();
+        },
+        16, m_body);
+    m_error = m_footer->errorLine();
+    m_cancel = m_footer->cancelButton();
     m_save = new TessarontButton(Styling::text(save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
-        if (m_actions.onClose)
-            m_actions.onClose();
-    });
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (m_form.hasChanges() && m_actions.onSave)
             m_actions.onSave();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    m_footer->addTrailing(m_save);
+    column->addWidget(m_footer);
     column->addStretch(1);
 }
 
@@ -483,12 +478,7 @@ void InstructionSheet::set(const InstructionForm& form, bool busy, const std::op
         m_versions[i]->set(form.versions[i], form.current && form.current->version == form.versions[i].version);
     m_versionsBlock->setVisible(!form.versions.empty());
 
-    if (error) {
-        setIfChanged(*m_error, Styling::text(*error));
-        m_error->show();
-    } else {
-        m_error->hide();
-    }
+    m_footer->setError(error);
     m_save->setLabel(Styling::text(busy ? saving : save));
     m_save->setEnabled(!busy && form.hasChanges());
     m_body->setEnabled(!busy);

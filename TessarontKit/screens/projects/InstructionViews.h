@@ -26,6 +26,7 @@ namespace tessaront {
 
 class MessageFields;
 class RecentMessages;
+class SheetFooter;
 class TessarontButton;
 
 namespace instruction_detail {
@@ -116,6 +117,7 @@ private:
     QWidget* m_versionsBlock = nullptr;
     QVBoxLayout* m_versionLayout = nullptr;
     std::vector<instruction_detail::VersionRow*> m_versions;
+    SheetFooter* m_footer = nullptr;
     QLabel* m_error = nullptr;
     TessarontButton* m_cancel = nullptr;
     TessarontButton* m_save = nullptr;

@@ -4,6 +4,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -121,24 +122,23 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
     first->addStretch(1);
     m_steps->addWidget(m_first);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_quiet = new TessarontButton(Styling::text(NewProjectText::cancel), ButtonKind::quiet, ButtonSize::regular,
-                                  ButtonWidth::hug, this);
+    // The footer's Cancel becomes "Copy secret" on the second step; the error line is the first
+    // step's own.
+    auto* footer = new SheetFooter(
+        [this] {
+            if (showsSecondStep()) {
+                if (const auto& created = m_model->state().form.created; created && m_copy)
+                    m_copy(created->webhookSecret);
+            } else if (m_onClose) {
+                m_onClose();
+            }
+        },
+        0, this);
+    m_quiet = footer->cancelButton();
     m_primary = new TessarontButton(Styling::text(NewProjectText::create), ButtonKind::primary, ButtonSize::regular,
                                     ButtonWidth::hug, this);
-    buttons->addWidget(m_quiet);
-    buttons->addWidget(m_primary);
-    layout->addLayout(buttons);
-    connect(m_quiet, &QAbstractButton::clicked, this, [this] {
-        if (showsSecondStep()) {
-            if (const auto& created = m_model->state().form.created; created && m_copy)
-                m_copy(created->webhookSecret);
-        } else if (m_onClose) {
-            m_onClose();
-        }
-    });
+    footer->addTrailing(m_primary);
+    layout->addWidget(footer);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (showsSecondStep()) {
             if (m_onClose)

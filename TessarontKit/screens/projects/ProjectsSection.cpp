@@ -2,7 +2,7 @@
 
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
@@ -29,9 +29,11 @@ constexpr std::string_view backToProjects = "Projects";
 class PlainProjectPage : public QWidget {
 public:
     PlainProjectPage(AppServices& services, SheetHost& sheets, Project project, QWidget* parent)
-        : QWidget(parent), m_sheets(sheets), m_project(std::move(project)),
+        : QWidget(parent), m_project(std::move(project)),
           m_model(std::make_unique<InstructionsModel>(ProjectRepository(services.api()), m_project.id, services.work(),
-                                                      [&services] { services.signedOut(); })) {
+                                                      [&services] { services.signedOut(); })),
+          m_sheet(sheets, [this](const std::string& scope) { return makeSheet(scope); },
+                  [this](const std::string&) { m_model->closeSheet(); }) {
         Styling::fillBackground(*this, Palette::background());
         setAccessibleName(Styling::text(m_project.name));
         auto* outer = new QVBoxLayout(this);
@@ -64,46 +66,27 @@ public:
         render();
         m_model->load();
     }
-    ~PlainProjectPage() override {
-        if (m_presentation)
-            m_sheets.dismiss();
-    }
-
 private:
     void render() {
         const auto& state = m_model->state();
         m_tab->set({m_project, state.instructions, state.loadError, state.messages, state.messageForm, state.sending,
                     state.sendError});
-        if (state.editing && !m_presentation) {
-            auto* sheet = new InstructionSheet({[this](const InstructionForm& form) { m_model->setEditingText(form.text); },
-                                                [this] { m_model->save(); }, [this] { m_model->closeSheet(); }});
-            m_sheet = sheet;
-            m_presentation = m_sheets.present({sheet, Styling::text(InstructionText::scopeTitle(state.editing->scope)),
-                                               sheet->saveButton(), 560,
-                                               [this] {
-                                                   m_presentation.reset();
-                                                   m_sheet = nullptr;
-                                                   m_model->closeSheet();
-                                               },
-                                               [this] { return !m_model->state().saving; }});
-            if (!m_presentation) {
-                m_sheet = nullptr;
-                m_model->closeSheet();
-                return;
-            }
-        }
-        if (m_sheet && state.editing)
-            m_sheet->set(*state.editing, state.saving, state.saveError);
-        if (!state.editing && m_presentation)
-            m_sheets.close(*m_presentation);
+        auto scope = state.editing ? std::optional<std::string>(state.editing->scope) : std::nullopt;
+        m_sheet.follow(scope);
+        if (auto* sheet = scope ? m_sheet.content<InstructionSheet>(*scope) : nullptr)
+            sheet->set(*state.editing, state.saving, state.saveError);
+    }
+    SheetHost::Sheet makeSheet(const std::string& scope) {
+        auto* sheet = new InstructionSheet({[this](const InstructionForm& form) { m_model->setEditingText(form.text); },
+                                            [this] { m_model->save(); }, [this] { m_model->closeSheet(); }});
+        return {sheet, Styling::text(InstructionText::scopeTitle(scope)), sheet->saveButton(), 560, {},
+                [this] { return !m_model->state().saving; }};
     }
 
-    SheetHost& m_sheets;
     Project m_project;
     std::unique_ptr<InstructionsModel> m_model;
     InstructionsTab* m_tab = nullptr;
-    QPointer<InstructionSheet> m_sheet;
-    std::optional<SheetHost::Presentation> m_presentation;
+    SheetBinding<std::string> m_sheet;
     Subscription m_subscription;
 };
 
@@ -111,7 +94,13 @@ private:
 
 ProjectsSection::ProjectsSection(AppServices& services, SheetHost& sheets, InboxClock clock,
                                  RepositoryField::Chooser chooser, QWidget* parent)
-    : QWidget(parent), m_services(services), m_sheets(sheets), m_chooser(std::move(chooser)) {
+    : QWidget(parent), m_services(services), m_sheets(sheets), m_chooser(std::move(chooser)),
+      m_newProject(sheets, [this](SheetRequest) { return makeNewProject(); },
+                   [this](SheetRequest) {
+                       // The list loads again, so a created project shows in it.
+                       m_services.navigation().sheetClosed();
+                       m_services.inbox()->load();
+                   }) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -160,38 +149,23 @@ void ProjectsSection::render() {
         }
     }
     m_stack->setCurrentWidget(m_page ? m_page : static_cast<QWidget*>(m_list));
-    if (state.sheet == SheetRequest::newProject && !m_presenting)
-        presentNewProject();
+    // Another sheet up drops the request rather than queueing it behind that one.
+    m_newProject.follow(state.sheet);
 }
 
-void ProjectsSection::presentNewProject() {
+SheetHost::Sheet ProjectsSection::makeNewProject() {
     // The account's computer names the repository's place when it has exactly one.
     std::optional<std::string> computer;
     if (const auto& runners = m_services.runners()->state().runners; runners && runners->size() == 1)
         computer = runners->front().machineName;
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
     auto* sheet = new NewProjectSheet({ProjectRepository(m_services.api()), m_services.work(), computer,
                                        [this] { m_services.signedOut(); }},
-                                      [this, presentation] {
-                                          if (*presentation)
-                                              m_sheets.close(**presentation);
-                                      },
+                                      [this] { m_newProject.close(); },
                                       [this](const std::string& secret) { m_services.secretClipboard().copy(secret); },
                                       m_chooser);
     QPointer<NewProjectSheet> guarded(sheet);
-    m_presenting = true;
-    *presentation = m_sheets.present({sheet, Styling::text(NewProjectText::title), sheet->primaryButton(), 560,
-                                      [this] {
-                                          m_presenting = false;
-                                          m_services.navigation().sheetClosed();
-                                          m_services.inbox()->load();
-                                      },
-                                      [guarded] { return !guarded || guarded->mayCancel(); }});
-    if (!*presentation) {
-        // Another sheet is up: the request is dropped rather than queued behind it.
-        m_presenting = false;
-        m_services.navigation().sheetClosed();
-    }
+    return {sheet, Styling::text(NewProjectText::title), sheet->primaryButton(), 560, {},
+            [guarded] { return !guarded || guarded->mayCancel(); }};
 }
 
 }

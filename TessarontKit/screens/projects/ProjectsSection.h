@@ -6,8 +6,10 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/screens/inbox/InboxClock.h"
 #include "TessarontKit/screens/projects/RepositoryField.h"
+#include "TessarontKit/shell/Navigation.h"
 
 #include <QWidget>
 
@@ -23,7 +25,6 @@ namespace tessaront {
 class AppServices;
 class NewProjectSheet;
 class ProjectsView;
-class SheetHost;
 
 class ProjectsSection : public QWidget {
 public:
@@ -44,7 +45,7 @@ public:
 
 private:
     void render();
-    void presentNewProject();
+    SheetHost::Sheet makeNewProject();
 
     AppServices& m_services;
     SheetHost& m_sheets;
@@ -53,8 +54,9 @@ private:
     ProjectsView* m_list = nullptr;
     QWidget* m_page = nullptr;
     std::optional<std::string> m_pageProject;
-    bool m_presenting = false;
     PageFactory m_pageFactory;
+    // The new-project sheet, shown while the navigation asks for it.
+    SheetBinding<SheetRequest> m_newProject;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -12,6 +12,7 @@
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,29 +221,20 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     layout->addWidget(m_status);
     layout->addStretch(1);
 
+    // A showing loads the inbox unless it is fresh (loaded a moment ago, or loading now); hiding
+    // calls the load of that showing off. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) {
+        if (m_reloadAtShow || !m_model->fresh())
+            m_model->load({}, showing.token());
+        m_reloadAtShow = false;
+    });
     // Hidden (another section, a project page in its place), it renders when shown again.
     m_render = new DeferredRender(*this, [this] { render(); });
     m_subscription = m_model->observe([this] { m_render->request(); });
     m_render->request();
 }
 
-ProjectsView::~ProjectsView() { m_showing.request_stop(); }
-
-void ProjectsView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // A showing loads the inbox unless it is fresh (loaded a moment ago, or loading now); hiding
-    // calls the load of that showing off.
-    m_showing.request_stop();
-    m_showing = std::stop_source();
-    if (m_reloadAtShow || !m_model->fresh())
-        m_model->load({}, CancellationToken(m_showing.get_token()));
-    m_reloadAtShow = false;
-}
-
-void ProjectsView::hideEvent(QHideEvent* event) {
-    m_showing.request_stop();
-    QWidget::hideEvent(event);
-}
+ProjectsView::~ProjectsView() = default;
 
 void ProjectsView::render() {
     const auto& state = m_model->state();
@@ -288,13 +280,15 @@ void ProjectsView::render() {
     m_rows = std::move(rows);
     m_box->setVisible(!m_rows.empty());
 
-    bool failed = state.error().has_value();
-    QString status = state.loading() && state.projects.empty() ? Styling::text(loading)
-                     : failed                                   ? Styling::text(*state.error())
+    // An action that outlived its project's page failed: its words show over the list as well.
+    bool failed = state.error().has_value() || state.notice.has_value();
+    QString status = state.notice                               ? Styling::text(*state.notice)
+                     : state.loading() && state.projects.empty() ? Styling::text(loading)
+                     : state.error()                            ? Styling::text(*state.error())
                                                                 : Styling::text(none);
     setIfChanged(*m_status, status);
     Styling::setLabelColour(*m_status, failed ? Palette::danger() : Palette::secondaryText());
-    m_status->setVisible(m_rows.empty());
+    m_status->setVisible(m_rows.empty() || state.notice.has_value());
 }
 
 }

@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -52,10 +51,6 @@ public:
     // changes it then shows).
     void reloadAtNextShow() { m_reloadAtShow = true; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
 
@@ -70,7 +65,6 @@ private:
     QWidget* m_box = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
     std::vector<projects_detail::ProjectRow*> m_rows;
-    std::stop_source m_showing;
     bool m_reloadAtShow = false;
     DeferredRender* m_render = nullptr;
     Subscription m_subscription;

@@ -111,33 +111,13 @@ private:
 
 using settings_detail::ZoneRow;
 
-SettingsSheetFrame::SettingsSheetFrame(QWidget* parent) : QWidget(parent) {
-    Styling::fillBackground(*this, Palette::surface());
-    m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(24, 24, 24, 24);
-    m_body->setSpacing(18);
-}
-
-void SettingsSheetFrame::addFooter(const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
-    auto* footer = new QVBoxLayout;
-    footer->setSpacing(12);
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    m_error->setVisible(false);
-    footer->addWidget(m_error);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addStretch(1);
+TessarontButton* SettingsSheetFrame::endWith(std::optional<std::function<void()>> onCancel,
+                                             const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton) {
+    auto* footer = addFooter(std::move(onCancel), 12);
     for (auto* b : buttons)
-        row->addWidget(b);
-    footer->addLayout(row);
-    m_body->addLayout(footer);
+        footer->addTrailing(b);
     m_default = defaultButton;
-}
-
-void SettingsSheetFrame::showError(const std::optional<std::string>& error) {
-    if (error)
-        Styling::setLabelText(*m_error, q(*error));
-    m_error->setVisible(error.has_value());
+    return footer->cancelButton();
 }
 
 // The name sheet.
@@ -153,10 +133,8 @@ NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     }, this);
     m_field->setText(q(m_name));
     body()->addWidget(m_field);
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_save}, m_save);
-    onClick(m_cancel, this, m_onClose);
+    m_cancel = endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
     render();
@@ -174,8 +152,8 @@ void NameSheet::save() {
     // The model trims the name and sends a blank one as none. The answer closes this sheet's
     // own presentation only, even when it comes after the sheet was closed.
     m_model->update([name = m_name](AccountSettings& settings) { settings.name = name; },
-                    [close = m_onClose](bool saved) {
-                        if (saved && close)
+                    [close = m_onClose](const Ended& saved) {
+                        if (saved.succeeded && close)
                             close();
                     });
 }
@@ -223,10 +201,8 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     rows->addStretch(1);
     scroll->setWidget(list);
     body()->addWidget(scroll);
-    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
-    addFooter({cancel, m_save}, m_save);
-    onClick(cancel, this, m_onClose);
+    endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
     renderRows();
@@ -306,8 +282,8 @@ void ZoneSheet::save() {
     if (!m_save->isEnabled() || !m_model->state().settings)
         return;
     m_model->update([zone = m_chosen](AccountSettings& settings) { settings.timeZone = zone; },
-                    [close = m_onClose](bool saved) {
-                        if (saved && close)
+                    [close = m_onClose](const Ended& saved) {
+                        if (saved.succeeded && close)
                             close();
                     });
 }
@@ -324,16 +300,14 @@ DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t proj
     body()->addWidget(m_warning);
     body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::system(13), Palette::secondaryText(),
                                      Styling::Wrap::yes, this));
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
     // Return never deletes: the sheet has no default button.
-    addFooter({m_cancel, m_delete}, nullptr);
-    onClick(m_cancel, this, std::move(onClose));
+    m_cancel = endWith(std::move(onClose), {m_delete}, nullptr);
     onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
         if (m_model->state().work.busy())
             return;
-        m_model->deleteAccount([onDeleted](bool deleted) {
-            if (deleted && onDeleted)
+        m_model->deleteAccount([onDeleted](const Ended& deleted) {
+            if (deleted.succeeded && onDeleted)
                 onDeleted();
         });
     });
@@ -358,10 +332,8 @@ EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onCl
     body()->addWidget(m_field);
     m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
     body()->addWidget(m_note);
-    m_cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_primary = button(q(AccountText::sendLink), ButtonKind::primary, this);
-    addFooter({m_cancel, m_primary}, m_primary);
-    onClick(m_cancel, this, m_onClose);
+    m_cancel = endWith(m_onClose, {m_primary}, m_primary);
     onClick(m_primary, this, [this] {
         if (!m_sent)
             sendLink();
@@ -393,9 +365,9 @@ void EmailSheet::sendLink() {
     }
     auto* auth = &m_services.auth;
     m_step->run([auth, email = m_email](const CancellationToken& cancel) { auth->changeEmail(email, cancel); },
-                [this](bool sent) {
+                [this](const Ended& sent) {
                     // The step belongs to this sheet: when it runs, the sheet is still there.
-                    if (!sent)
+                    if (!sent.succeeded)
                         return;
                     m_sent = true;
                     // Return now means Done.
@@ -431,10 +403,10 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
         box->addRow(row);
         onClick(action, this, [this, i] { act(i); });
     }
-    m_cancel = button(q(AccountText::cancelBrowserSignIn), ButtonKind::quiet, this);
     m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
-    addFooter({m_cancel, m_done}, m_done);
-    onClick(m_cancel, this, [this] { m_step->cancel(); });
+    // The footer's Cancel calls off a Connect waiting for its browser sign-in, and says so.
+    m_cancel = endWith([this] { m_step->cancel(); }, {m_done}, m_done);
+    m_cancel->setLabel(q(AccountText::cancelBrowserSignIn));
     onClick(m_done, this, std::move(onClose));
     m_subscriptions.push_back(m_step->observe([this] { render(); }));
     m_subscriptions.push_back(m_services.user.observe([this] { render(); }));
@@ -488,7 +460,7 @@ void MethodsSheet::act(int index) {
             else
                 auth->connect(provider, cancel);
         },
-        [this](bool) {
+        [this](const Ended&) {
             // The step belongs to this sheet: when it ends, the sheet is still there.
             m_connecting = false;
             render();
@@ -515,10 +487,8 @@ PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()
     };
     addField(QStringLiteral("Password"), m_password);
     addField(QStringLiteral("Repeat password"), m_again);
-    auto* cancel = button(QStringLiteral("Cancel"), ButtonKind::quiet, this);
     m_save = button(QStringLiteral("Save password"), ButtonKind::primary, this);
-    addFooter({cancel, m_save}, m_save);
-    onClick(cancel, this, m_onClose);
+    endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_step->observe([this] { render(); });
     render();
@@ -540,8 +510,8 @@ void PasswordSheet::save() {
     }
     auto* auth = &m_services.auth;
     m_step->run([auth, password](const CancellationToken& cancel) { auth->setPassword(password, cancel); },
-                [close = m_onClose](bool saved) {
-                    if (saved && close)
+                [close = m_onClose](const Ended& saved) {
+                    if (saved.succeeded && close)
                         close();
                 });
 }

@@ -8,6 +8,7 @@
 #include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/controls/SheetFrame.h"
 #include "TessarontKit/service/Timestamps.h"
 
 #include <QWidget>
@@ -36,23 +37,22 @@ namespace settings_detail {
 class ZoneRow;
 }
 
-// The frame every settings sheet shares: padding 24, parts 18 apart, on the surface colour; and
-// the footer: an optional error line over the buttons at the trailing edge.
-class SettingsSheetFrame : public QWidget {
+// The frame every settings sheet shares: the sheet frame with its parts 18 apart, and the footer
+// with its error line 12 above the buttons at the trailing edge.
+class SettingsSheetFrame : public SheetFrame {
 public:
-    explicit SettingsSheetFrame(QWidget* parent);
+    explicit SettingsSheetFrame(QWidget* parent) : SheetFrame(18, parent) {}
     QAbstractButton* defaultButton() const { return m_default; }
-    QLabel* errorLine() const { return m_error; }
+    QLabel* errorLine() const { return footer()->errorLine(); }
 
 protected:
-    QVBoxLayout* body() const { return m_body; }
-    // Adds the footer with these buttons (left to right); the error line above them.
-    void addFooter(const std::vector<TessarontButton*>& buttons, QAbstractButton* defaultButton);
-    void showError(const std::optional<std::string>& error);
+    // Ends the sheet with the footer: Cancel running onCancel (none: no Cancel), then buttons, left
+    // to right; returns Cancel.
+    TessarontButton* endWith(std::optional<std::function<void()>> onCancel, const std::vector<TessarontButton*>& buttons,
+                             QAbstractButton* defaultButton);
+    void showError(const std::optional<std::string>& error) { footer()->setError(error); }
 
 private:
-    QVBoxLayout* m_body = nullptr;
-    QLabel* m_error = nullptr;
     QAbstractButton* m_default = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/settings/SettingsSections.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 
@@ -39,7 +40,7 @@ QVBoxLayout* column(QWidget* parent, QHBoxLayout* into) {
 }
 
 SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_sheets(sheets), m_showing(m_services.work.queue, m_services.work.pool),
+    : QWidget(parent), m_services(std::move(services)), m_sheets(sheets),
       m_own(m_services.work.queue, m_services.work.pool) {
     Styling::fillBackground(*this, Palette::background());
     m_stack = new QStackedLayout(this);
@@ -94,6 +95,11 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     scroll->setWidget(content);
     m_stack->addWidget(scroll);
 
+    // Each showing refreshes the computers, then the settings. The view owns it.
+    m_showing = new ViewShowing(*this, m_services.work, [this](WorkScope&) {
+        if (!connecting())
+            refresh();
+    });
     // A failed save of the export is the page's latest message only until the next settings
     // call: that call's own message (or its success) replaces it.
     m_subscriptions.push_back(m_services.settings->observe([this] {
@@ -129,24 +135,12 @@ void SettingsView::render() {
     m_message->setVisible(message.has_value());
 }
 
-void SettingsView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!connecting())
-        refresh();
-}
-
-void SettingsView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_showing.callOff();
-}
-
 // The computers first, then the settings, within this showing.
 void SettingsView::refresh() {
-    m_showing.renew();
     auto settings = m_services.settings;
-    auto token = m_showing.token();
+    auto token = m_showing->token();
     m_services.runners->refresh(
-        [settings, token] {
+        [settings, token](const Ended&) {
             if (!token.isCancelled())
                 settings->load();
         },
@@ -176,8 +170,8 @@ void SettingsView::hideConnect() {
 void SettingsView::exportData() {
     QPointer<SettingsView> self(this);
     m_exportProblem.reset();
-    m_services.settings->exportData([self](std::optional<std::string> bytes) {
-        if (!self || !bytes)
+    m_services.settings->exportData([self](const EndedWith<std::string>& exported) {
+        if (!self || !exported.value)
             return; // the model's message says why
         if (!self->m_services.chooseExportFile)
             return;
@@ -185,7 +179,7 @@ void SettingsView::exportData() {
         if (!file)
             return;
         // A large export is not written on the GUI thread.
-        self->m_own.run([file = *file, bytes = std::move(*bytes)](const CancellationToken&) {
+        self->m_own.run([file = *file, bytes = *exported.value](const CancellationToken&) {
             return SettingsExport::save(file, bytes);
         },
                         [self](Outcome<std::optional<std::string>> outcome) {
@@ -198,22 +192,22 @@ void SettingsView::exportData() {
     });
 }
 
-std::optional<SheetHost::Presentation> SettingsView::open(SettingsSheet sheet) {
-    if (m_sheets.current())
-        return std::nullopt;
-    // The close of each sheet names its own presentation, so a save that ends later never
-    // closes a newer sheet.
-    auto presentation = std::make_shared<std::optional<SheetHost::Presentation>>();
-    auto* host = &m_sheets;
-    auto close = [host, presentation] {
-        if (*presentation)
-            host->close(**presentation);
+bool SettingsView::open(SettingsSheet sheet) {
+    if (m_sheets.showing())
+        return false;
+    // The close of each sheet is its own presentation's, so a save that ends later never closes
+    // a newer sheet.
+    auto closer = std::make_shared<std::function<void()>>();
+    auto close = [closer] {
+        if (*closer)
+            (*closer)();
     };
     QAbstractButton* defaultButton = nullptr;
     QString title;
     auto* content = build(sheet, close, defaultButton, title);
-    *presentation = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
-    return *presentation;
+    m_sheet = m_sheets.present(SheetHost::Sheet{content, title, defaultButton, 560, {}});
+    *closer = m_sheet.closer();
+    return m_sheet.shown();
 }
 
 QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, QAbstractButton*& defaultButton,

@@ -34,6 +34,7 @@ class ProfileSection;
 class RunnersModel;
 class SettingsModel;
 class TessarontButton;
+class ViewShowing;
 
 class SettingsView : public QWidget {
 public:
@@ -59,8 +60,8 @@ public:
     SettingsView(Services services, SheetHost& sheets, QWidget* parent = nullptr);
     ~SettingsView() override;
 
-    // Opens the sheet unless another is up; its presentation, if it opened.
-    std::optional<SheetHost::Presentation> open(SettingsSheet sheet);
+    // Opens the sheet unless another is up; whether it opened.
+    bool open(SettingsSheet sheet);
     // The export and its save (also from the data section's button).
     void exportData();
 
@@ -73,10 +74,6 @@ public:
     TessarontButton* connectButton() const { return m_connect; }
     bool connecting() const { return m_connectScreen != nullptr; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
     void refresh();
@@ -86,7 +83,8 @@ private:
 
     Services m_services;
     SheetHost& m_sheets;
-    WorkScope m_showing;  // one showing of the page
+    ViewShowing* m_showing = nullptr; // one showing of the page
+    SheetHost::Handle m_sheet;        // the page's sheet; it closes with the page
     WorkScope m_own;      // the page's writes of an export
     std::vector<Subscription> m_subscriptions;
     std::optional<std::string> m_exportProblem;

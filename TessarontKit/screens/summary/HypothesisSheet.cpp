@@ -51,11 +51,8 @@ QString HypothesisSheet::title(const Hypothesis& hypothesis) {
 }
 
 HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zone& zone, Actions actions, QWidget* parent)
-    : QWidget(parent), m_form(form), m_actions(std::move(actions)) {
-    Styling::fillBackground(*this, Palette::surface());
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
+    : SheetFrame(14, parent), m_form(form), m_actions(std::move(actions)) {
+    auto* column = body();
     column->addWidget(sheetHeader(title(form.hypothesis), qt(SummaryText::proposedLine(form.hypothesis, zone)), this));
 
     auto* evidence = new QVBoxLayout;
@@ -86,27 +83,19 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
                     1, Qt::AlignTop);
     column->addLayout(note);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    m_error->hide();
-    column->addWidget(m_error);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_cancel = new TessarontButton(QStringLiteral("Cancel"), ButtonKind::quiet, ButtonSize::regular, ButtonWidth::hug, this);
-    m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
-    m_approve->setIcon(LucideIcons::icon(Lucide::check, 16, Palette::onAccent()));
-    connect(m_cancel, &QAbstractButton::clicked, this, [this] {
+    auto* footer = addFooter([this] {
         if (m_actions.onClose)
             m_actions.onClose();
     });
+    m_error = footer->errorLine();
+    m_cancel = footer->cancelButton();
+    m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_approve->setIcon(LucideIcons::icon(Lucide::check, 16, Palette::onAccent()));
     connect(m_approve, &QAbstractButton::clicked, this, [this] {
         if (m_approve->isEnabled() && m_actions.onApprove)
             m_actions.onApprove();
     });
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_approve);
-    column->addLayout(buttons);
+    footer->addTrailing(m_approve);
     set(form, false, std::nullopt);
 }
 
@@ -123,12 +112,7 @@ void HypothesisSheet::set(const HypothesisForm& form, bool busy, const std::opti
         m_fields[i]->setText(qt(fieldOf(m_form, i)));
     m_approve->setLabel(busy ? QStringLiteral("Sending\u2026") : QStringLiteral("Approve"));
     m_approve->setEnabled(!busy && m_form.canApprove());
-    if (error) {
-        Styling::setLabelText(*m_error, qt(*error));
-        m_error->show();
-    } else {
-        m_error->hide();
-    }
+    footer()->setError(error);
 }
 
 }

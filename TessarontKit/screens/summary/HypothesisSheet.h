@@ -3,10 +3,9 @@
 // caller as the whole form, and set() shows the form, the busy state and the error it is given.
 #pragma once
 
+#include "TessarontKit/screens/controls/SheetFrame.h"
 #include "TessarontKit/service/Timestamps.h"
 #include "TessarontKit/summary/HypothesisForm.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -19,7 +18,7 @@ namespace tessaront {
 class FormField;
 class TessarontButton;
 
-class HypothesisSheet : public QWidget {
+class HypothesisSheet : public SheetFrame {
 public:
     struct Actions {
         std::function<void(HypothesisForm)> onEdit;

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/summary/HypothesisSheet.h"
 #include "TessarontKit/summary/SummaryModel.h"
 #include "TessarontKit/summary/SummaryText.h"
@@ -209,7 +210,14 @@ using summary_detail::HypothesisCard;
 using summary_detail::MetricCard;
 
 SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets, const date::time_zone* zone, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_zone(zone) {
+    : QWidget(parent), m_model(std::move(model)), m_zone(zone),
+      m_sheet(sheets, [this](const std::string&) { return makeSheet(); },
+              [this](const std::string& id) {
+                  // However the sheet went away, the form it showed is closed with it.
+                  const auto& current = m_model->state().form;
+                  if (current && current->hypothesis.id == id)
+                      m_model->closeForm();
+              }) {
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -300,15 +308,20 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets,
     column->addWidget(m_body);
     column->addStretch(1);
 
+    // Each showing loads the chosen week afresh; hiding calls that load off. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) {
+        if (m_whenShown == WhenShown::load)
+            m_model->load({}, showing.token());
+    });
     m_subscriptions.push_back(m_model->observe([this] { render(); }));
     render();
 }
 
-SummaryView::~SummaryView() {
-    if (m_showing)
-        m_showing->cancel();
-    if (m_presentation)
-        m_sheets.close(*m_presentation);
+SummaryView::~SummaryView() = default;
+
+HypothesisSheet* SummaryView::sheet() const {
+    const auto& shown = m_sheet.shown();
+    return shown ? m_sheet.content<HypothesisSheet>(*shown) : nullptr;
 }
 
 HypothesisCard* SummaryView::card(const std::string& hypothesisId) const {
@@ -323,22 +336,6 @@ MetricCard* SummaryView::metric(const std::string& projectId) const {
         if (id == projectId)
             return card;
     return nullptr;
-}
-
-void SummaryView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.emplace();
-    if (m_whenShown == WhenShown::load)
-        m_model->load({}, m_showing->token());
-}
-
-void SummaryView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (m_showing)
-        m_showing->cancel();
-    m_showing.reset();
 }
 
 void SummaryView::render() {
@@ -462,50 +459,21 @@ void SummaryView::renderResults() {
 
 void SummaryView::renderSheet() {
     const auto& state = m_model->state();
-    bool open = m_presentation && m_sheets.current() == m_presentation;
-    if (!state.form) {
-        if (open)
-            m_sheets.close(*m_presentation);
-        m_presentation.reset();
-        m_sheet = nullptr;
-        return;
-    }
-    const auto& form = *state.form;
-    if (open && m_sheetFor == form.hypothesis.id) {
-        m_sheet->set(form, state.busy(form.hypothesis.id), state.formError);
-        return;
-    }
-    if (open)
-        m_sheets.close(*m_presentation);
-    auto id = form.hypothesis.id;
-    auto* sheet = new HypothesisSheet(form, zone(),
-                                      {[this](HypothesisForm edited) { m_model->editForm(std::move(edited)); },
-                                       [this] { m_model->approveForm(); }, [this] { m_model->closeForm(); }});
-    SheetHost::Sheet shown;
-    shown.content = sheet;
-    shown.title = HypothesisSheet::title(form.hypothesis);
-    shown.defaultButton = sheet->approveButton();
-    std::weak_ptr<SummaryModel> weak = m_model;
-    shown.closed = [this, weak, id] {
-        // However the sheet went away, the form it showed is closed with it.
-        if (auto model = weak.lock()) {
-            const auto& current = model->state().form;
-            if (current && current->hypothesis.id == id)
-                model->closeForm();
-        }
-        if (m_sheetFor == id) {
-            m_sheet = nullptr;
-            m_presentation.reset();
-        }
-    };
-    m_sheetFor = id;
-    m_sheet = sheet;
-    m_presentation = m_sheets.present(std::move(shown));
-    if (!m_presentation) {
-        m_sheet = nullptr;
-        return;
-    }
-    m_sheet->set(form, state.busy(id), state.formError);
+    m_sheet.follow(state.form ? std::optional<std::string>(state.form->hypothesis.id) : std::nullopt);
+    if (auto* shown = sheet())
+        shown->set(*state.form, state.busy(state.form->hypothesis.id), state.formError);
+}
+
+SheetHost::Sheet SummaryView::makeSheet() {
+    const auto& form = *m_model->state().form;
+    auto* content = new HypothesisSheet(form, zone(),
+                                        {[this](HypothesisForm edited) { m_model->editForm(std::move(edited)); },
+                                         [this] { m_model->approveForm(); }, [this] { m_model->closeForm(); }});
+    SheetHost::Sheet sheet;
+    sheet.content = content;
+    sheet.title = HypothesisSheet::title(form.hypothesis);
+    sheet.defaultButton = content->approveButton();
+    return sheet;
 }
 
 }

@@ -5,9 +5,8 @@
 // the model.
 #pragma once
 
-#include "TessarontKit/app/Cancellation.h"
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/service/Timestamps.h"
 
 #include <QWidget>
@@ -44,7 +43,7 @@ public:
 
     QLabel* title() const { return m_title; }
     MenuButton* weekMenu() const { return m_weeks; }
-    HypothesisSheet* sheet() const { return m_sheet; }
+    HypothesisSheet* sheet() const;
     summary_detail::HypothesisCard* card(const std::string& hypothesisId) const;
     summary_detail::MetricCard* metric(const std::string& projectId) const;
 
@@ -53,20 +52,16 @@ public:
     enum class WhenShown { load, nothing };
     void setWhenShown(WhenShown whenShown) { m_whenShown = whenShown; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     void render();
     void renderMetrics();
     void renderProposals();
     void renderResults();
     void renderSheet();
+    SheetHost::Sheet makeSheet();
     const date::time_zone& zone() const { return m_zone ? *m_zone : currentTimeZone(); }
 
     std::shared_ptr<SummaryModel> m_model;
-    SheetHost& m_sheets;
     const date::time_zone* m_zone;
     QLabel* m_title = nullptr;
     QLabel* m_headerLine = nullptr;
@@ -85,10 +80,8 @@ private:
     QVBoxLayout* m_resultRows = nullptr;
     QVBoxLayout* m_notes = nullptr;
     std::string m_resultsShown; // what the results and notes were built from
-    HypothesisSheet* m_sheet = nullptr;
-    std::optional<SheetHost::Presentation> m_presentation;
-    std::string m_sheetFor;
-    std::optional<CancellationSource> m_showing;
+    // The hypothesis sheet, shown while the model holds a form, one presentation per hypothesis.
+    SheetBinding<std::string> m_sheet;
     WhenShown m_whenShown = WhenShown::load;
     std::vector<Subscription> m_subscriptions;
 };

@@ -519,7 +519,7 @@ TEST_F(SessionTest, CloudCallsCarryTheCurrentIdToken) {
     int signedOut = 0;
     auto model = SettingsModel::create(AccountRepository(api), WorkContext{queue, worker}, [&] { ++signedOut; });
     bool done = false;
-    model->load([&] { done = true; });
+    model->load([&](const Ended&) { done = true; });
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
     EXPECT_EQ(model->state().settings->name, "Ada");
     EXPECT_NO_THROW(InboxRepository(api).activity());
@@ -528,7 +528,7 @@ TEST_F(SessionTest, CloudCallsCarryTheCurrentIdToken) {
     cloud.failNext(test::FakeCloud::Call::account, 401);
     auto refreshes = transport->count("token");
     done = false;
-    model->update([](AccountSettings& s) { s.timeZone = "UTC"; }, [&](bool) { done = true; });
+    model->update([](AccountSettings& s) { s.timeZone = "UTC"; }, [&](const Ended&) { done = true; });
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
     EXPECT_EQ(model->state().settings->timeZone, "UTC");
     EXPECT_EQ(transport->count("token"), refreshes + 1);

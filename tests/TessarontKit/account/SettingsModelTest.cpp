@@ -42,7 +42,7 @@ protected:
     template <typename Start>
     void finish(Start start) {
         bool done = false;
-        start([&] { done = true; });
+        start([&](const Ended&) { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
     }
 
@@ -58,8 +58,8 @@ protected:
 
     bool update(std::function<void(AccountSettings&)> change) {
         bool stored = false, done = false;
-        model->update(std::move(change), [&](bool result) {
-            stored = result;
+        model->update(std::move(change), [&](const Ended& result) {
+            stored = result.succeeded;
             done = true;
         });
         EXPECT_TRUE(queue.runUntil([&] { return done; }));
@@ -129,7 +129,7 @@ TEST_F(SettingsModelTest, FailuresBecomeTheirMessages) {
                                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); })),
             WorkContext{queue, worker}, [] {});
         bool done = false;
-        offline->load([&] { done = true; });
+        offline->load([&](const Ended&) { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
         EXPECT_EQ(offline->state().work.error, std::string(AccountText::noConnection));
     }
@@ -138,14 +138,14 @@ TEST_F(SettingsModelTest, FailuresBecomeTheirMessages) {
     cloud.setAccountSettings(AccountSettings{});
     cloud.setAccountExport("{not json at all");
     std::optional<std::string> exported;
-    finish([&](auto done) { model->exportData([&, done](std::optional<std::string> bytes) { exported = bytes; done(); }); });
+    finish([&](auto done) { model->exportData([&, done](const EndedWith<std::string>& bytes) { exported = bytes.value; done({}); }); });
     EXPECT_EQ(exported, "{not json at all");
     cloud.failNext(FakeCloud::Call::accountExport, 500);
-    finish([&](auto done) { model->exportData([&, done](std::optional<std::string> bytes) { exported = bytes; done(); }); });
+    finish([&](auto done) { model->exportData([&, done](const EndedWith<std::string>& bytes) { exported = bytes.value; done({}); }); });
     EXPECT_EQ(exported, std::nullopt);
     EXPECT_EQ(model->state().work.error, std::string(AccountText::notAnswering));
     bool deleted = false;
-    finish([&](auto done) { model->deleteAccount([&, done](bool result) { deleted = result; done(); }); });
+    finish([&](auto done) { model->deleteAccount([&, done](const Ended& result) { deleted = result.succeeded; done({}); }); });
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(cloud.snapshot().accountDeleted);
     EXPECT_EQ(model->state().work.error, std::nullopt);
@@ -167,7 +167,7 @@ TEST_F(SettingsModelTest, ALoadThatEndsAfterAResetIsDropped) {
     load();
     cloud.failNext(FakeCloud::Call::account, FakeCloud::Fault{200, true});
     bool done = false;
-    model->load([&] { done = true; });
+    model->load([&](const Ended&) { done = true; });
     EXPECT_TRUE(model->state().work.busy());
     ASSERT_TRUE(waitForStall());
     model->reset(); // signed out: another account may sign in now
@@ -218,7 +218,7 @@ TEST(SettingsModel, AStaleSuccessAfterAResetIsDroppedToo) {
         AccountRepository(ApiClient("http://127.0.0.1:1", transport, [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); })),
         WorkContext{queue, worker}, [] {});
     bool done = false;
-    model->load([&] { done = true; });
+    model->load([&](const Ended&) { done = true; });
     ASSERT_TRUE(transport->waitUntilAsked());
     model->reset();
     transport->open();
@@ -249,7 +249,7 @@ TEST_F(SettingsModelTest, WorkQueuedByAModelWhoseWorkWasCalledOffIsNeverSent) {
     test::InlineWorkPool pool;
     auto quiet = SettingsModel::create(AccountRepository(api()), WorkContext{queue, pool}, [] {});
     bool done = false;
-    quiet->load([&] { done = true; });
+    quiet->load([&](const Ended&) { done = true; });
     quiet->endWork(); // the quit, or the model's owner gone, before the call left
     pool.runAll();
     queue.drain();

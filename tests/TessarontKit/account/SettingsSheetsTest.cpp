@@ -1,8 +1,8 @@
 // Test label: settings
 // What the settings sheets rest on without their widgets: the sheet cases by raw text, the
 // account step's busy state and its words for each kind of failure, the export file (only its
-// owner may read it; a failed write says so), and account operations counted so that the first
-// to end never clears the busy state of another.
+// owner may read it; a failed write says so), account operations counted so that the first to
+// end never clears the busy state of another, and a reload that never undoes a save.
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/account/SettingsExport.h"
@@ -64,7 +64,7 @@ TEST(AuthStep, BusyWhileRunningAndOneLinePerKindOfFailure) {
         auto step = AuthStep::create({queue, pool});
         step->refuse("Enter an email address."); // an earlier problem goes when a run starts
         std::optional<bool> result;
-        step->run(c.operation, [&](bool succeeded) { result = succeeded; });
+        step->run(c.operation, [&](const Ended& ended) { result = ended.succeeded; });
         EXPECT_TRUE(step->state().busy());
         EXPECT_EQ(step->state().error(), std::nullopt);
         EXPECT_EQ(pool.longSubmitted() > 0, true); // a browser sign-in may wait long
@@ -134,7 +134,7 @@ protected:
 TEST_F(CountedOperations, AnExportEndingDuringASaveKeepsTheModelBusy) {
     ASSERT_TRUE(model->state().settings);
     model->update([](AccountSettings& settings) { settings.notifications.urgent = false; });
-    model->exportData([](std::optional<std::string>) {});
+    model->exportData([](const EndedWith<std::string>&) {});
     ASSERT_EQ(pool.pending(), 2u);
     EXPECT_EQ(model->state().work.running, 2);
     ASSERT_TRUE(pool.runAt(1)); // the export ends first
@@ -146,9 +146,26 @@ TEST_F(CountedOperations, AnExportEndingDuringASaveKeepsTheModelBusy) {
     EXPECT_FALSE(model->state().settings->notifications.urgent);
 }
 
+// The page is shown again while a switch's save runs: the reload read the settings before the
+// save was stored, and arrives after it.
+TEST_F(CountedOperations, AReloadThatStartedBeforeASaveNeverUndoesIt) {
+    ASSERT_TRUE(model->state().settings->notifications.urgent);
+    transport->answer("GET /v1/account", 200, R"({"name":"Ada","notifications":{"runnerSilent":true,"urgent":true,"weeklySummary":false},"timeZone":"Europe/Berlin"})");
+    model->load();
+    model->update([](AccountSettings& settings) { settings.notifications.urgent = false; });
+    ASSERT_EQ(pool.pending(), 2u);
+    ASSERT_TRUE(pool.runAt(1)); // the save is stored first
+    queue.drain();
+    EXPECT_FALSE(model->state().settings->notifications.urgent);
+    ASSERT_TRUE(pool.runAt(0)); // then the reload's older copy arrives
+    queue.drain();
+    EXPECT_FALSE(model->state().settings->notifications.urgent) << "the switch stays where the person put it";
+    EXPECT_FALSE(model->state().work.busy());
+}
+
 TEST_F(CountedOperations, ADeletionStaysBusyWhileAnotherCallEnds) {
     std::optional<bool> deleted;
-    model->deleteAccount([&](bool result) { deleted = result; });
+    model->deleteAccount([&](const Ended& result) { deleted = result.succeeded; });
     model->load();
     ASSERT_TRUE(pool.runAt(1));
     queue.drain();

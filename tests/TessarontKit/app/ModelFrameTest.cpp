@@ -1,8 +1,10 @@
 // Test label: screens
 // The model frame and scopes of work on a manual queue and an inline pool: one notification per
 // change with the complete state, running operations counted, results older than a reset
-// dropped, the signed-out route and the family's words, two calls where the first's failure calls
-// off the second, chains, periodic work, and a scope called off before, during and after its work.
+// dropped, the signed-out route and the family's words, keyed reads against newer reads and
+// writes, work that outlives its model in the account's scope, two calls where the first's
+// failure calls off the second, chains, periodic work, and a scope called off before, during and
+// after its work.
 #include "TessarontKit/app/Chain.h"
 #include "TessarontKit/app/ModelFrame.h"
 #include "tests/support/InlineWorkPool.h"
@@ -23,12 +25,17 @@ struct Refused : std::runtime_error {
 struct SignedOut : std::runtime_error {
     SignedOut() : std::runtime_error("signed out") {}
 };
+struct SignedOutWithWords : std::runtime_error {
+    SignedOutWithWords() : std::runtime_error("signed out") {}
+};
 
 Failure words(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const SignedOut&) {
         return Failure::signedOut();
+    } catch (const SignedOutWithWords&) {
+        return Failure::signedOut("Signed out.");
     } catch (const CancelledError&) {
         return Failure::quiet();
     } catch (...) {
@@ -44,11 +51,13 @@ struct ListState {
 };
 
 // A model of the test's own on the frame, with its protected helpers opened up.
-class ListModel : public ModelFrame<ListState> {
+class ListModel : public ModelFrame<ListState>, public std::enable_shared_from_this<ListModel> {
 public:
     ListModel(WorkContext context, std::function<void()> onSignedOut) : ModelFrame(context, &words, std::move(onSignedOut)) {}
+    using ModelFrame::outdate;
     using ModelFrame::perform;
     using ModelFrame::performBoth;
+    using ModelFrame::performRead;
     using ModelFrame::reset;
     using ModelFrame::scope;
     using ModelFrame::update;
@@ -131,6 +140,8 @@ TEST_F(ModelFrameTest, FailuresTakeTheirRoute) {
         {"shown in the state", [] { throw Refused(); }, FailureShown::inState, "Not now.", "Not now.", 0},
         {"shown to the caller", [] { throw Refused(); }, FailureShown::toCaller, std::nullopt, "Not now.", 0},
         {"signed out", [] { throw SignedOut(); }, FailureShown::inState, std::nullopt, std::nullopt, 1},
+        {"signed out, with the family's words for the caller", [] { throw SignedOutWithWords(); },
+         FailureShown::inState, std::nullopt, "Signed out.", 1},
         {"called off", [] { throw CancelledError(); }, FailureShown::inState, std::nullopt, std::nullopt, 0},
     };
     for (const auto& c : cases) {
@@ -140,6 +151,7 @@ TEST_F(ModelFrameTest, FailuresTakeTheirRoute) {
         std::optional<Ended> ended;
         model.perform([fail = c.fail](const CancellationToken&) { fail(); }, [](ListState&) { ADD_FAILURE(); },
                       [&](const Ended& end) { ended = end; }, {Lane::brief, c.shown});
+        ASSERT_FALSE(ended) << "the end comes once the work has run";
         settle();
         ASSERT_TRUE(ended);
         EXPECT_FALSE(ended->succeeded);
@@ -153,6 +165,153 @@ TEST_F(ModelFrameTest, FailuresTakeTheirRoute) {
     model.perform([](const CancellationToken&) {}, [](ListState&) {});
     settle();
     EXPECT_EQ(model.state().work.error, std::nullopt);
+}
+
+TEST_F(ModelFrameTest, ASignOutThatResetsTheModelLeavesItsFreshStateAlone) {
+    // The family's sign-out action empties the model, as the application's does.
+    ListModel resetting({queue, pool}, [&] { resetting.reset(); });
+    std::optional<Ended> ended;
+    resetting.perform([](const CancellationToken&) { throw SignedOutWithWords(); }, [](ListState&) {},
+                      [&](const Ended& end) { ended = end; }, ModelFrame<ListState>::Options::toCaller());
+    settle();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, (Ended{false, std::nullopt, ReadEnd::superseded})) << "nothing of the old account to tell";
+}
+
+TEST_F(ModelFrameTest, TheLatestReadWinsAndAReadStartedBeforeAWriteIsDropped) {
+    // Each read answers with its own name; the test chooses the order in which they end.
+    auto read = [&](std::string name, std::vector<Ended>& ends) {
+        model.performRead("items", [name](const CancellationToken&) { return name; },
+                          [](ListState& next, std::string& answer) { next.items.push_back(answer); },
+                          [&ends](const Ended& end) { ends.push_back(end); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Ended>&)> run;
+        std::vector<std::string> applied;
+        std::vector<ReadEnd> ends;
+    } cases[] = {
+        {"the older read ends last: dropped",
+         [&](std::vector<Ended>& ends) {
+             read("older", ends);
+             read("newer", ends);
+             pool.runAt(1);
+             queue.drain();
+             pool.runAt(0);
+             queue.drain();
+         },
+         {"newer"},
+         {ReadEnd::current, ReadEnd::superseded}},
+        {"the older read ends first: dropped all the same",
+         [&](std::vector<Ended>& ends) {
+             read("older", ends);
+             read("newer", ends);
+             settle();
+         },
+         {"newer"},
+         {ReadEnd::superseded, ReadEnd::current}},
+        {"a write ends while the read is under way",
+         [&](std::vector<Ended>& ends) {
+             read("before the save", ends);
+             model.perform([](const CancellationToken&) {}, [&](ListState& next) {
+                 next.items.push_back("saved");
+                 model.outdate("items");
+             });
+             pool.runAt(1);
+             queue.drain();
+             settle();
+         },
+         {"saved"},
+         {ReadEnd::outdated}},
+        {"a read started after the write applies",
+         [&](std::vector<Ended>& ends) {
+             model.outdate("items");
+             read("after", ends);
+             settle();
+         },
+         {"after"},
+         {ReadEnd::current}},
+        {"a write of other data changes nothing",
+         [&](std::vector<Ended>& ends) {
+             read("items", ends);
+             model.outdate("label");
+             settle();
+         },
+         {"items"},
+         {ReadEnd::current}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        std::vector<Ended> ends;
+        c.run(ends);
+        EXPECT_EQ(model.state().items, c.applied);
+        ASSERT_EQ(ends.size(), c.ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_EQ(ends[i].read, c.ends[i]);
+            EXPECT_TRUE(ends[i].succeeded);
+        }
+        EXPECT_FALSE(model.state().work.busy());
+    }
+    // A dropped read's failure has no words and shows nothing.
+    model.reset();
+    std::vector<Ended> ends;
+    model.performRead("items", [](const CancellationToken&) -> std::string { throw Refused(); }, [](ListState&, std::string&) {},
+                      [&](const Ended& end) { ends.push_back(end); });
+    read("newer", ends);
+    settle();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], (Ended{false, std::nullopt, ReadEnd::superseded}));
+    EXPECT_EQ(model.state().work.error, std::nullopt);
+}
+
+TEST_F(ModelFrameTest, WorkThatOutlivesItsModelRunsInTheAccountsScope) {
+    WorkScope account(queue, pool);
+    int sent = 0;
+    std::vector<std::string> ended;
+    auto start = [&](WorkScope* scope, std::string name) {
+        auto page = std::make_shared<ListModel>(WorkContext{queue, pool, scope}, [] {});
+        auto options = ModelFrame<ListState>::Options::toCaller();
+        options.outlives = page;
+        page->perform([&](const CancellationToken&) { ++sent; }, [](ListState&) {},
+                      [&ended, name](const Ended& end) { ended.push_back(name + (end.succeeded ? " ended" : " failed")); },
+                      options);
+        return page;
+    };
+    {
+        SCOPED_TRACE("the page goes before the work left: it is sent and ends all the same");
+        start(&account, "run now");
+        settle();
+        EXPECT_EQ(sent, 1);
+    }
+    {
+        SCOPED_TRACE("without an account scope the model's own scope keeps it until it ended");
+        start(nullptr, "pause");
+        settle();
+        EXPECT_EQ(sent, 2);
+    }
+    {
+        SCOPED_TRACE("the account signs out first: it is called off");
+        start(&account, "refresh");
+        account.renew();
+        settle();
+        EXPECT_EQ(sent, 2);
+    }
+    {
+        SCOPED_TRACE("the model's end of work does not stop it");
+        auto page = start(&account, "confirm");
+        page->endWork();
+        settle();
+        EXPECT_EQ(sent, 3);
+    }
+    EXPECT_EQ(ended, (std::vector<std::string>{"run now ended", "pause ended", "confirm ended"}));
+}
+
+TEST_F(ModelFrameTest, AnEmptyDoneHearsNothing) {
+    Done none;
+    model.perform([](const CancellationToken&) { throw Refused(); }, [](ListState&) {}, none);
+    settle();
+    EXPECT_EQ(model.state().work.error, "Not now.");
 }
 
 TEST_F(ModelFrameTest, TwoCallsTogetherTheFirstsFailureCallsOffTheSecond) {

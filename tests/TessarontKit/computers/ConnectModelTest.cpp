@@ -112,7 +112,8 @@ TEST_F(ConnectModelTest, ConnectedOnlyWhenTheStoredRunnerIsTheAccounts) {
     EXPECT_TRUE(model->buttonEnabled());
 
     CredentialStore(secrets).save({"http://127.0.0.1:9", "r1", "t1"});
-    model->appeared();
+    WorkScope showing(queue, worker);
+    model->appeared(showing);
     settle();
     EXPECT_FALSE(model->isConnected()); // the list is not loaded
     loadRunners({"r7"});
@@ -126,7 +127,8 @@ TEST_F(ConnectModelTest, ConnectedOnlyWhenTheStoredRunnerIsTheAccounts) {
 TEST_F(ConnectModelTest, ConnectRoadInOrder) {
     // Paired before; the list is not loaded yet, so the button is offered.
     CredentialStore(secrets).save({"http://127.0.0.1:9", "r1", "t1"});
-    model->appeared();
+    WorkScope showing(queue, worker);
+    model->appeared(showing);
     settle();
     transport->answer("POST /v1/runner/pairing-codes", 200, R"({"code":"AB2CD3","expiresAt":"2026-01-01T00:10:00Z","status":"open"})");
     transport->answer("DELETE /v1/runners/r1", 204);
@@ -197,7 +199,8 @@ TEST_F(ConnectModelTest, AKeyringThatCannotBeReadIsShown) {
     // The note promises no control that does not exist: it says what stops the agents here.
     EXPECT_EQ(screen->message(), "The cloud gives this computer a token for your account only. Agents run here only "
                                  "while you are signed in; signing out stops them.");
-    screen->appeared();
+    WorkScope showing(queue, worker);
+    screen->appeared(showing);
     settle();
     EXPECT_TRUE(screen->messageIsError());
     EXPECT_EQ(screen->message(), "The keyring could not be read: The keyring is locked.");
@@ -272,16 +275,18 @@ TEST(ConnectModel, AScreenHiddenDuringItsLookStartsNothingMore) {
         WorkContext{queue, pool}, [] {});
     auto model = ConnectModel::create(WorkContext{queue, pool}, host, runners, item, [] {});
 
-    model->appeared();
+    WorkScope showing(queue, pool);
+    model->appeared(showing);
     pool.runNext(); // the login shell's PATH
     queue.drain();  // the look at this computer is queued now
-    model->disappeared();
+    showing.callOff(); // the screen went away
     while (pool.runAll() + queue.drain() > 0) {
     }
     EXPECT_EQ(probes, 0);
     EXPECT_EQ(model->status(), std::nullopt);
 
-    model->appeared(); // shown again: a new look
+    showing.renew();
+    model->appeared(showing); // shown again: a new look
     while (pool.runAll() + queue.drain() > 0) {
     }
     EXPECT_EQ(probes, 1);

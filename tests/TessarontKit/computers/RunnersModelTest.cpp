@@ -28,7 +28,7 @@ protected:
     }
     void refreshAndWait() {
         bool done = false;
-        model->refresh([&] { done = true; });
+        model->refresh([&](const Ended&) { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
     }
 
@@ -81,7 +81,7 @@ TEST_F(RunnersModelTest, ResetDropsAnswersOfEarlierCalls) {
     transport->answer("GET /v1/runners", 200, twoRunners);
     transport->hold();
     bool done = false;
-    model->refresh([&] { done = true; });
+    model->refresh([&](const Ended&) { done = true; });
     ASSERT_TRUE(transport->waitForRequests(1));
     model->reset(); // the user signed out while the list was on its way
     transport->release();
@@ -92,23 +92,20 @@ TEST_F(RunnersModelTest, ResetDropsAnswersOfEarlierCalls) {
 TEST_F(RunnersModelTest, PairingCodes) {
     transport->answer("POST /v1/runner/pairing-codes", 200,
                       R"({"code":"AB2CD3","expiresAt":"2026-01-01T00:10:00Z","status":"open"})");
-    std::optional<Outcome<PairingCode>> result;
-    model->createPairingCode([&](Outcome<PairingCode> outcome) { result = std::move(outcome); });
+    std::optional<EndedWith<PairingCode>> result;
+    model->createPairingCode([&](const EndedWith<PairingCode>& made) { result = made; });
     ASSERT_TRUE(queue.runUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(result->get().code, "AB2CD3");
+    ASSERT_TRUE(result->value);
+    EXPECT_EQ(result->value->code, "AB2CD3");
 
     signedIn = false;
     result.reset();
-    model->createPairingCode([&](Outcome<PairingCode> outcome) { result = std::move(outcome); });
+    model->createPairingCode([&](const EndedWith<PairingCode>& made) { result = made; });
     ASSERT_TRUE(queue.runUntil([&] { return result.has_value(); }));
-    EXPECT_FALSE(result->succeeded());
+    EXPECT_FALSE(result->succeeded);
+    EXPECT_FALSE(result->value);
     EXPECT_EQ(signedOutCalls, 1);
-    try {
-        result->get();
-        FAIL() << "no failure";
-    } catch (const ApiError& error) {
-        EXPECT_EQ(error.kind(), ApiError::Kind::signedOut);
-    }
+    EXPECT_FALSE(result->message) << "the sign-out says nothing of its own";
 }
 
 TEST_F(RunnersModelTest, RemoveStale) {
@@ -139,7 +136,7 @@ TEST_F(RunnersModelTest, RemoveStale) {
             refreshAndWait();
         auto before = transport->routes().size();
         bool done = false;
-        model->removeStale(c.previous, c.current, [&] { done = true; });
+        model->removeStale(c.previous, c.current, [&](const Ended&) { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
         auto routes = transport->routes();
         EXPECT_EQ(std::vector<std::string>(routes.begin() + long(before), routes.end()), c.calls);

@@ -117,7 +117,7 @@ TEST(RunnerCardTest, TheCommandIsShownWithWhatWouldHideMadeVisible) {
 class RunnerCardModelTest : public ::testing::Test {
 protected:
     std::shared_ptr<RunnerCardModel> card(Connector shown, bool thisComputer = true) {
-        return RunnerCardModel::make(queue, pool, std::move(shown), thisComputer ? &keys : nullptr,
+        return RunnerCardModel::make({queue, pool}, std::move(shown), thisComputer ? &keys : nullptr,
                                      thisComputer ? &keys : nullptr,
                                      [this](const Connector& c) { refreshed.push_back(c.id); });
     }

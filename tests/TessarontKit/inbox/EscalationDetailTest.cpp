@@ -159,18 +159,18 @@ TEST(EscalationDetail, TheSheetSendsTheTextAsTyped) {
 TEST(EscalationDetail, WhatIsKeptOnceASendEnded) {
     struct Case {
         const char* name;
-        AnswerEnd end;
+        Ended end;
         AfterSend detail;
         std::optional<std::string> list;
     };
     const std::string failed(InboxText::alreadyAnswered);
     const std::string refused(InboxText::writeWhatToDo);
     const Case cases[] = {
-        {"stored", {AnswerEnd::Kind::sent, std::nullopt}, {true, std::nullopt}, std::nullopt},
-        {"another send under way keeps the note", {AnswerEnd::Kind::busy, std::nullopt}, {false, std::nullopt}, std::nullopt},
-        {"refused keeps the note and says why", {AnswerEnd::Kind::refused, refused}, {false, refused}, refused},
-        {"failed keeps the note and says why", {AnswerEnd::Kind::failed, failed}, {false, failed}, failed},
-        {"signed out or reset", {AnswerEnd::Kind::dropped, std::nullopt}, {true, std::nullopt}, std::nullopt},
+        {"stored", {true, std::nullopt}, {true, std::nullopt}, std::nullopt},
+        {"not sent (another send under way, signed out, reset) keeps the note", {false, std::nullopt},
+         {false, std::nullopt}, std::nullopt},
+        {"refused keeps the note and says why", {false, refused}, {false, refused}, refused},
+        {"failed keeps the note and says why", {false, failed}, {false, failed}, failed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,12 +35,12 @@ protected:
     }
     void loadAndWait() {
         bool done = false;
-        inbox->load([&] { done = true; });
+        inbox->load([&](const Ended&) { done = true; });
         ASSERT_TRUE(queue.runUntil([&] { return done; }));
     }
-    std::optional<AnswerEnd> answerAndWait(const std::string& id) {
-        std::optional<AnswerEnd> end;
-        inbox->answer(id, test::answerOf("approve"), [&](AnswerEnd result) { end = result; });
+    std::optional<Ended> answerAndWait(const std::string& id) {
+        std::optional<Ended> end;
+        inbox->answer(id, test::answerOf("approve"), [&](const Ended& result) { end = result; });
         EXPECT_TRUE(queue.runUntil([&] { return end.has_value(); }));
         return end;
     }
@@ -60,7 +60,7 @@ TEST_F(InboxCloudTest, LoadAndAnswer) {
     EXPECT_EQ(inbox->state().source(inbox->state().escalations[0]), "Release manager \u00b7 Shop");
     EXPECT_EQ(inbox->state().error(), std::nullopt);
 
-    EXPECT_EQ(answerAndWait("q/1"), (AnswerEnd{AnswerEnd::Kind::sent, std::nullopt}));
+    EXPECT_EQ(answerAndWait("q/1"), (Ended{true, std::nullopt}));
     EXPECT_EQ(inbox->openCount(), 1);
     auto answers = cloud.snapshot().answers;
     ASSERT_EQ(answers.size(), 1u);
@@ -68,8 +68,8 @@ TEST_F(InboxCloudTest, LoadAndAnswer) {
     EXPECT_EQ(answers[0].second.kind, EscalationAnswerKind::approve);
     EXPECT_EQ(answers[0].second.text, std::nullopt);
 
-    EXPECT_EQ(answerAndWait("q2"), (AnswerEnd{AnswerEnd::Kind::failed, "This was already answered differently."}));
-    EXPECT_EQ(answerAndWait("nope"), (AnswerEnd{AnswerEnd::Kind::failed, "This escalation is gone."}));
+    EXPECT_EQ(answerAndWait("q2"), (Ended{false, "This was already answered differently."}));
+    EXPECT_EQ(answerAndWait("nope"), (Ended{false, "This escalation is gone."}));
     EXPECT_EQ(cloud.snapshot().answers.size(), 1u);
     EXPECT_TRUE(cloud.snapshot().refusals.size() >= 2u);
 }
@@ -86,7 +86,7 @@ TEST_F(InboxCloudTest, ANewUrgentQuestionIsShownOnceAndItsApproveAnswersIt) {
         {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
     source.follow("u1");
     bool loaded = false;
-    settings->load([&] { loaded = true; }); // the account's switches: urgent escalations on
+    settings->load([&](const Ended&) { loaded = true; }); // the account's switches: urgent escalations on
     ASSERT_TRUE(queue.runUntil([&] { return loaded; }));
     loadAndWait(); // the first look only records
     EXPECT_TRUE(notifier.shown().empty());

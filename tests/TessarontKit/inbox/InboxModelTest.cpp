@@ -2,8 +2,9 @@
 // The inbox model on a manual queue and an inline pool: escalations and projects started together
 // and stored together (the escalations' failure calls the projects off), the activity refreshed
 // after a load and its failures dropped, the watch's 20 s and 60 s rounds, one send per
-// escalation with what each answer ends in, the signed-out action, a reset dropping late answers;
-// and the repository's paths and bodies.
+// escalation with what each answer ends in, a load that started before an answer never bringing
+// the escalation back as open, the notice of an action that outlived its page, the signed-out
+// action, a reset dropping late answers; and the repository's paths and bodies.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/JobResultRecords.h"
@@ -50,13 +51,13 @@ protected:
     }
     void loadAndSettle() {
         bool done = false;
-        model->load([&] { done = true; });
+        model->load([&](const Ended&) { done = true; });
         settle();
         ASSERT_TRUE(done);
     }
-    std::optional<AnswerEnd> answerAndSettle(const std::string& id, EscalationAnswer answer) {
-        std::optional<AnswerEnd> end;
-        model->answer(id, std::move(answer), [&](AnswerEnd result) { end = std::move(result); });
+    std::optional<Ended> answerAndSettle(const std::string& id, EscalationAnswer answer) {
+        std::optional<Ended> end;
+        model->answer(id, std::move(answer), [&](const Ended& result) { end = result; });
         settle();
         return end;
     }
@@ -73,7 +74,7 @@ TEST_F(InboxModelTest, ALoadStartsBothCallsTogetherThenRefreshesTheActivity) {
     answerLoad({escalation("e1"), escalation("e2", "answered")});
     transport->answer("GET /v1/activity", 200, activityOf({test::roleIn("running")}));
     bool done = false;
-    model->load([&] { done = true; });
+    model->load([&](const Ended&) { done = true; });
     EXPECT_TRUE(model->state().loading());
     ASSERT_EQ(pool.pending(), 2u) << "both calls are under way before either ends";
     pool.runAt(1); // the projects answer first: nothing is stored until both are in
@@ -118,7 +119,7 @@ TEST_F(InboxModelTest, AFailedLoadStoresNeitherListAndShowsItsWords) {
         transport->answer("GET /v1/projects", c.projects, c.projects == 200 ? projectsOf({}) : "");
         auto projectCallsBefore = count("GET /v1/projects");
         bool done = false;
-        model->load([&] { done = true; });
+        model->load([&](const Ended&) { done = true; });
         pool.runNext(); // the escalations first
         queue.drain();
         settle();
@@ -255,20 +256,60 @@ TEST_F(InboxModelTest, OneSendPerEscalation) {
     answered.answer = test::answerOf("approve");
     transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
 
-    std::vector<AnswerEnd> ends;
-    model->answer("e1", test::answerOf("approve"), [&](AnswerEnd end) { ends.push_back(end); });
+    std::vector<Ended> ends;
+    model->answer("e1", test::answerOf("approve"), [&](const Ended& end) { ends.push_back(end); });
     EXPECT_TRUE(model->state().sending.contains("e1")) << "busy at once";
-    model->answer("e1", test::answerOf("reject"), [&](AnswerEnd end) { ends.push_back(end); });
+    model->answer("e1", test::answerOf("reject"), [&](const Ended& end) { ends.push_back(end); });
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0], (AnswerEnd{AnswerEnd::Kind::busy, std::nullopt})) << "refused at once, so a typed note stays";
+    EXPECT_EQ(ends[0], (Ended{false, std::nullopt})) << "refused at once, so a typed note stays";
     settle();
     ASSERT_EQ(ends.size(), 2u);
-    EXPECT_EQ(ends[1], (AnswerEnd{AnswerEnd::Kind::sent, std::nullopt}));
+    EXPECT_EQ(ends[1], (Ended{true, std::nullopt}));
     EXPECT_EQ(count("POST /v1/escalations/e1/answer"), 1);
     EXPECT_EQ(transport->sent().back().body, R"({"kind":"approve"})");
     EXPECT_EQ(model->state().escalations[0], answered);
     EXPECT_TRUE(model->state().sending.empty());
     EXPECT_EQ(model->openCount(), 1);
+}
+
+TEST_F(InboxModelTest, ALoadThatStartedBeforeAnAnswerNeverBringsTheEscalationBack) {
+    answerLoad({escalation("e1"), escalation("e2")});
+    loadAndSettle();
+    // A look of the push source, whose copy still holds the escalation as open.
+    answerLoad({escalation("e1"), escalation("e2")});
+    model->load();
+    auto answered = escalation("e1", "answered");
+    answered.answer = test::answerOf("approve");
+    transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
+    model->answer("e1", test::answerOf("approve"));
+    ASSERT_EQ(pool.pending(), 3u); // escalations, projects, the answer
+    ASSERT_TRUE(pool.runAt(2));
+    queue.drain();
+    EXPECT_EQ(model->openCount(), 1);
+    settle(); // the load started before the answer arrives now
+    EXPECT_EQ(model->state().escalations[0], answered) << "the answered escalation never shows as open again";
+    EXPECT_EQ(model->openCount(), 1);
+    EXPECT_FALSE(model->state().loading());
+
+    // A load started after the answer stores what the service says now.
+    answerLoad({escalation("e2")});
+    loadAndSettle();
+    EXPECT_EQ(model->state().escalations.size(), 1u);
+}
+
+TEST_F(InboxModelTest, ANoticeStaysUntilALoadStartedAfterItSucceeds) {
+    answerLoad({escalation("e1")});
+    model->load(); // under way when the notice comes
+    model->tell("Shop: The project is paused.");
+    settle();
+    EXPECT_EQ(model->state().notice, "Shop: The project is paused.") << "a load started before it keeps it";
+    transport->answer("GET /v1/escalations", 503);
+    model->load();
+    settle();
+    EXPECT_EQ(model->state().notice, "Shop: The project is paused.") << "a failed load keeps it";
+    answerLoad({escalation("e1")});
+    loadAndSettle();
+    EXPECT_EQ(model->state().notice, std::nullopt);
 }
 
 TEST_F(InboxModelTest, WhatEachAnswerEndsIn) {
@@ -277,18 +318,18 @@ TEST_F(InboxModelTest, WhatEachAnswerEndsIn) {
         EscalationAnswer answer;
         int status;
         bool signedIn;
-        AnswerEnd end;
+        Ended end;
         long sends;
         int signedOut;
     } cases[] = {
         {"an edit without text", test::answerOf("edit", "  "), 200, true,
-         {AnswerEnd::Kind::refused, "Write what the agent should do."}, 0, 0},
+         {false, "Write what the agent should do."}, 0, 0},
         {"already answered", test::answerOf("reject"), 409, true,
-         {AnswerEnd::Kind::failed, "This was already answered differently."}, 1, 0},
-        {"gone", test::answerOf("approve"), 404, true, {AnswerEnd::Kind::failed, "This escalation is gone."}, 1, 0},
+         {false, "This was already answered differently."}, 1, 0},
+        {"gone", test::answerOf("approve"), 404, true, {false, "This escalation is gone."}, 1, 0},
         {"not answering", test::answerOf("respond", "use main"), 502, true,
-         {AnswerEnd::Kind::failed, "Tessaront is not answering. Try again."}, 1, 0},
-        {"signed out", test::answerOf("approve"), 200, false, {AnswerEnd::Kind::dropped, std::nullopt}, 0, 1},
+         {false, "Tessaront is not answering. Try again."}, 1, 0},
+        {"signed out", test::answerOf("approve"), 200, false, {false, std::nullopt}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,13 +356,14 @@ TEST_F(InboxModelTest, AnIdIsAlwaysOneEncodedSegment) {
     auto answered = escalation("a/b?c", "answered");
     transport->answer("POST /v1/escalations/a%2Fb%3Fc/answer", 200, encode(answered));
     auto end = answerAndSettle("a/b?c", test::answerOf("approve"));
-    EXPECT_EQ(end->kind, AnswerEnd::Kind::sent);
+    EXPECT_TRUE(end->succeeded);
     EXPECT_EQ(transport->routes(), std::vector<std::string>{"POST /v1/escalations/a%2Fb%3Fc/answer"});
 
     for (const char* id : {"", ".", ".."}) {
         SCOPED_TRACE(id);
         auto refused = answerAndSettle(id, test::answerOf("approve"));
-        EXPECT_EQ(refused->kind, AnswerEnd::Kind::failed);
+        EXPECT_FALSE(refused->succeeded);
+        EXPECT_TRUE(refused->message);
         EXPECT_TRUE(model->state().sending.empty());
     }
     EXPECT_EQ(transport->routes().size(), 1u) << "no id that is no segment reaches a path";
@@ -332,13 +374,13 @@ TEST_F(InboxModelTest, AResetDropsWhatWasUnderWay) {
     loadAndSettle();
     transport->answer("POST /v1/escalations/e1/answer", 200, encode(escalation("e1", "answered")));
     model->setFilter(InboxFilter::all);
-    std::optional<AnswerEnd> end;
-    model->answer("e1", test::answerOf("approve"), [&](AnswerEnd result) { end = result; });
+    std::optional<Ended> end;
+    model->answer("e1", test::answerOf("approve"), [&](const Ended& result) { end = result; });
     model->load();
     model->reset(); // signed out while both were on their way
     EXPECT_EQ(model->state().escalations.size(), 0u);
     settle();
-    EXPECT_EQ(end, (AnswerEnd{AnswerEnd::Kind::dropped, std::nullopt}));
+    EXPECT_EQ(end, (Ended{false, std::nullopt, ReadEnd::superseded}));
     InboxState empty;
     EXPECT_EQ(model->state(), empty) << "nothing of the last account came back";
     EXPECT_EQ(count("GET /v1/activity"), 1) << "the dropped load refreshes no activity";

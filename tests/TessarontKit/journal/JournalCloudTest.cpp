@@ -110,7 +110,7 @@ TEST_F(JournalCloudTest, TheSummaryAndItsAnswersGoThroughTheService) {
     form.change = "Ask for the email only, then the name";
     summary->editForm(form);
     std::optional<bool> accepted;
-    summary->approveForm([&](bool ok) { accepted = ok; });
+    summary->approveForm([&](const Ended& ended) { accepted = ended.succeeded; });
     ASSERT_TRUE(queue.runUntil([&] { return accepted.has_value(); }));
     EXPECT_EQ(accepted, true);
     EXPECT_FALSE(summary->state().form);
@@ -124,7 +124,7 @@ TEST_F(JournalCloudTest, TheSummaryAndItsAnswersGoThroughTheService) {
     EXPECT_EQ(answers[0].second.changes->change, "Ask for the email only, then the name");
 
     accepted.reset();
-    summary->answer(test::hypothesis("h/1", 12), {HypothesisAnswerKind::reject, std::nullopt}, [&](bool ok) { accepted = ok; });
+    summary->answer(test::hypothesis("h/1", 12), {HypothesisAnswerKind::reject, std::nullopt}, [&](const Ended& ended) { accepted = ended.succeeded; });
     ASSERT_TRUE(queue.runUntil([&] { return accepted.has_value(); }));
     EXPECT_EQ(accepted, false);
     EXPECT_EQ(summary->state().error, "Already answered in another app.");

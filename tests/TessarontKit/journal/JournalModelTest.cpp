@@ -63,7 +63,7 @@ TEST_F(JournalModelTest, PagesFollowOneAnotherByTheirCursor) {
     transport->answer("GET /v1/journal?before=c%2F2", 200, pageOf({runEntry("c", "")}));
     EXPECT_FALSE(state().entries);
     bool done = false;
-    model->load(JournalPageWanted::first, [&] { done = true; });
+    model->load(JournalPageWanted::first, [&](const Ended&) { done = true; });
     EXPECT_TRUE(state().loading);
     settle();
     EXPECT_TRUE(done);
@@ -80,7 +80,7 @@ TEST_F(JournalModelTest, PagesFollowOneAnotherByTheirCursor) {
     auto before = transport->routes().size();
     auto snapshot = state();
     done = false;
-    model->load(JournalPageWanted::following, [&] { done = true; });
+    model->load(JournalPageWanted::following, [&](const Ended&) { done = true; });
     EXPECT_TRUE(done);
     EXPECT_EQ(transport->routes().size(), before);
     EXPECT_EQ(state(), snapshot);

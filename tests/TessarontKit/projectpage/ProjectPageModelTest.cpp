@@ -1,11 +1,13 @@
 // Test label: projectpage
 // The project page's model on a manual queue and an inline pool: what a load ends in (and "Try
 // again"), the re-fetch every 5 s only while the shown connection is pending or waiting for a
-// sign-in, the update bodies byte for byte, the run-request texts, and reads that started before
-// a save or before a newer read never replace what the page shows.
+// sign-in, the update bodies byte for byte, the run-request texts, reads that started before a
+// save or before a newer read never replacing what the page shows, and Run now, pause and the
+// connection actions outliving the page, their failures shown where the person is.
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/ThisComputerConnections.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/projectpage/ProjectPages.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -333,6 +335,104 @@ TEST_F(UpdateTest, TheMessageLineStaysWithTheTabItWasShownOn) {
         model->selectTab(ProjectTab::goals);
         EXPECT_EQ(model->state().message, std::nullopt);
     }
+}
+
+TEST_F(UpdateTest, RunNowPauseAndAConnectionActionOutliveThePage) {
+    struct Case {
+        const char* name;
+        std::string route;
+        std::function<void(ProjectPageModel&)> press;
+    } cases[] = {
+        {"run now", "POST /v1/projects/p1/runs", [](ProjectPageModel& page) { page.runNow(); }},
+        {"pause", "PUT /v1/projects/p1", [](ProjectPageModel& page) { page.setPaused(true); }},
+        {"refresh a connection", "POST /v1/projects/p1/connectors/c1/refresh",
+         [](ProjectPageModel& page) { page.connectionActions().refresh(page.state().project->connectors[0]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto project = test::teamProject();
+        project.connectors = {test::connectorIn("c1", "ready")};
+        model = ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [this] { ++signedOutCalls; });
+        loaded(project);
+        transport->answer(c.route, 503);
+        c.press(*model);
+        model.reset(); // Back, right after pressing: the page and its model go
+        settle();
+        EXPECT_EQ(count(c.route), 1) << "the request is sent all the same";
+    }
+}
+
+class OutlivingTest : public ProjectPageModelTest {
+protected:
+    std::shared_ptr<ProjectPageModel> open() {
+        auto page = pages.open("p1");
+        showing = CancellationSource();
+        page->appeared(showing.token());
+        return page;
+    }
+    // Back: the page's view goes, and with it its hold on the model.
+    void back(std::shared_ptr<ProjectPageModel>& page) {
+        showing.cancel();
+        page.reset();
+    }
+
+    WorkScope account{queue, pool};
+    std::vector<std::string> elsewhere;
+    ProjectPages pages{[this](const std::string& id) {
+        return ProjectPageModel::create(id, ProjectRepository(api()), {queue, pool, &account}, [] {}, nullptr,
+                                        [this](std::string message) { elsewhere.push_back(std::move(message)); });
+    }};
+    CancellationSource showing;
+};
+
+TEST_F(OutlivingTest, AFailureShowsOnThePageOpenAgainElseOnTheLineGivenForIt) {
+    answerProject(test::teamProject());
+    auto page = open();
+    page->start();
+    settle();
+    transport->answer("POST /v1/projects/p1/runs", 409, R"({"error":"no_roles"})");
+    page->runNow();
+    back(page);
+    settle();
+    EXPECT_EQ(elsewhere, std::vector<std::string>{"Acme App: Add a role first."});
+
+    // Opened again while the request still runs: the same page, which shows its end itself.
+    answerProject(test::teamProject());
+    page = open();
+    page->start();
+    settle();
+    transport->answer("PUT /v1/projects/p1", 500);
+    page->setPaused(true);
+    back(page);
+    queue.drain();
+    page = open();
+    EXPECT_TRUE(page->state().busy()) << "the page opened again is the one whose pause runs";
+    settle();
+    EXPECT_EQ(page->state().message, std::optional<std::string>("Tessaront is not answering. Try again."));
+    EXPECT_EQ(elsewhere.size(), 1u) << "shown on the page, so nowhere else";
+    EXPECT_FALSE(page->state().busy());
+
+    // Once its action ended, the next opening starts anew.
+    back(page);
+    answerProject(test::teamProject());
+    page = open();
+    EXPECT_FALSE(page->state().project);
+    EXPECT_FALSE(page->state().message);
+}
+
+TEST_F(OutlivingTest, TheSignOutCallsThemOff) {
+    answerProject(test::teamProject());
+    auto page = open();
+    page->start();
+    settle();
+    transport->answer("POST /v1/projects/p1/runs", 200, encode(RunQueued{{"j1"}}));
+    page->runNow();
+    back(page);
+    account.renew(); // signed out before the request left
+    pages.forget();
+    settle();
+    EXPECT_EQ(count("POST /v1/projects/p1/runs"), 0);
+    EXPECT_TRUE(elsewhere.empty());
 }
 
 class SheetTest : public ProjectPageModelTest {

@@ -2,8 +2,8 @@
 // The Instructions tab's state on a manual queue: loads that fail on their own, the sheet opened
 // with the tab's current instruction and its versions landing only while it edits that scope, a
 // save that trims, replaces the scope's instruction and closes the sheet or keeps the text with
-// the message, one save and one send at a time, and a send that heads the list and keeps the
-// recipient and the day.
+// the message, one save and one send at a time, a send that heads the list and keeps the
+// recipient and the day, and a load that never undoes a save or a send that ended before it.
 #include "TessarontKit/projects/InstructionsModel.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 #include "contracts/RecordCoding.h"
@@ -167,6 +167,35 @@ TEST_F(InstructionsModelTest, ASendHeadsTheListAndKeepsTheRecipientAndTheDay) {
     EXPECT_EQ(model.state().sendError, std::optional<std::string>(ProjectCalls::notAnswering));
     EXPECT_EQ(model.state().messageForm.text, "again");
     EXPECT_FALSE(model.state().sending);
+}
+
+TEST_F(InstructionsModelTest, ALoadThatStartedBeforeASaveOrASendNeverUndoesIt) {
+    loadWith({instruction("project", "Old.", 1)});
+    // A reload under way, whose copies predate both writes.
+    transport->answer("GET /v1/projects/p1/instructions", 200, encode(InstructionList{{instruction("project", "Old.", 1)}}));
+    transport->answer("GET /v1/projects/p1/messages", 200, encode(TeamMessageList{}));
+    model.load();
+    model.edit("project");
+    model.setEditingText("Saved.");
+    transport->answer("GET /v1/projects/p1/instructions/project/versions", 200, encode(InstructionList{}));
+    transport->answer("PUT /v1/projects/p1/instructions/project", 200, encode(instruction("project", "Saved.", 2)));
+    model.save();
+    auto form = model.state().messageForm;
+    form.text = "Ship it";
+    model.setMessageForm(form);
+    TeamMessage sent{"m1", std::nullopt, "Ship it", "2026-12-27", true, "2026-12-23T12:00:00Z", {}};
+    transport->answer("POST /v1/projects/p1/messages", 200, encode(sent));
+    model.send();
+    ASSERT_EQ(pool.pending(), 5u); // instructions, messages, versions, the save, the send
+    ASSERT_TRUE(pool.runAt(3));
+    ASSERT_TRUE(pool.runAt(3));
+    queue.drain(); // both writes end first
+    settle();      // then the reload's answers
+    ASSERT_TRUE(model.state().instructions);
+    EXPECT_EQ(model.state().instructions->front().text, "Saved.");
+    ASSERT_TRUE(model.state().messages);
+    ASSERT_EQ(model.state().messages->size(), 1u);
+    EXPECT_EQ(model.state().messages->front().id, "m1");
 }
 
 }

@@ -93,7 +93,7 @@ TEST_F(AppServicesTest, TheCountAndTheSidebarFollowTheInbox) {
 TEST_F(AppServicesTest, ASignedOutAnswerEmptiesEveryModel) {
     fill();
     bool done = false;
-    services.runners()->refresh([&] { done = true; }); // no token: signed out
+    services.runners()->refresh([&](const Ended&) { done = true; }); // no token: signed out
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
     EXPECT_TRUE(transport->routes().empty()); // nothing was sent without a token
     expectEmpty();

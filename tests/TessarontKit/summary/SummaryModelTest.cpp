@@ -1,8 +1,9 @@
 // Test label: journal
 // The summary model on a manual queue and an inline pool: the chosen week's bounds in the
 // computer's zone, a week switch dropping the old week's load, failures keeping a shown summary,
-// answers replacing their hypothesis (also when they end after a week switch), the edit form
-// closing only itself, and a reset dropping what started before it.
+// answers replacing their hypothesis (also when they end after a week switch), a reload that
+// started before an answer never bringing the proposal back, the edit form closing only itself,
+// and a reset dropping what started before it.
 #include "TessarontKit/summary/SummaryModel.h"
 #include "contracts/RecordCoding.h"
 #include "foundation/time/ISO8601.h"
@@ -122,7 +123,7 @@ TEST_F(SummaryModelTest, AnAnswerReplacesItsHypothesisAndFreesItsButtons) {
     transport->answer("POST /v1/hypotheses/h1/answer", 200, answered("h1", "approved"));
     std::optional<bool> accepted;
     model->answer(state().summary->proposed[0], {HypothesisAnswerKind::approve, std::nullopt},
-                  [&](bool ok) { accepted = ok; });
+                  [&](const Ended& ended) { accepted = ended.succeeded; });
     EXPECT_TRUE(state().busy("h1"));
     EXPECT_FALSE(state().busy("h2"));
     settle();
@@ -134,7 +135,7 @@ TEST_F(SummaryModelTest, AnAnswerReplacesItsHypothesisAndFreesItsButtons) {
 
     transport->answer("POST /v1/hypotheses/h2/answer", 409, R"({"error":"already_answered"})");
     model->answer(state().summary->proposed[1], {HypothesisAnswerKind::reject, std::nullopt},
-                  [&](bool ok) { accepted = ok; });
+                  [&](const Ended& ended) { accepted = ended.succeeded; });
     settle();
     EXPECT_EQ(accepted, false);
     EXPECT_EQ(state().error, "Already answered in another app.");
@@ -143,18 +144,45 @@ TEST_F(SummaryModelTest, AnAnswerReplacesItsHypothesisAndFreesItsButtons) {
     EXPECT_EQ(state().summary->proposed[1].status, HypothesisStatus::proposed);
 }
 
+TEST_F(SummaryModelTest, AReloadThatStartedBeforeAnAnswerNeverBringsTheProposalBack) {
+    loadThisWeek(test::weeklySummary({hypothesis("h1", 12), hypothesis("h2", 13)}));
+    // The window became active again: a reload of the week, whose copy still holds the proposal.
+    transport->answer(thisWeek, 200, encode(test::weeklySummary({hypothesis("h1", 12), hypothesis("h2", 13)})));
+    model->load();
+    // Approve, answered before the reload arrives.
+    transport->answer("POST /v1/hypotheses/h1/answer", 200, answered("h1", "approved"));
+    model->answer(state().summary->proposed[0], {HypothesisAnswerKind::approve, std::nullopt});
+    ASSERT_EQ(pool.pending(), 2u);
+    ASSERT_TRUE(pool.runAt(1));
+    queue.drain();
+    EXPECT_EQ(state().summary->proposed[0].status, HypothesisStatus::approved);
+    runOldest(); // the reload
+    ASSERT_TRUE(state().summary);
+    EXPECT_EQ(state().summary->proposed[0].status, HypothesisStatus::approved)
+        << "the answered proposal never comes back with its buttons";
+    EXPECT_FALSE(state().busy("h1"));
+    EXPECT_FALSE(state().loading);
+
+    // A load started after the answer shows what the service says now.
+    auto now = test::weeklySummary({hypothesis("h2", 13)});
+    transport->answer(thisWeek, 200, encode(now));
+    model->load();
+    settle();
+    EXPECT_EQ(state().summary, now);
+}
+
 TEST_F(SummaryModelTest, AnIdIsOneEncodedPathSegment) {
     loadThisWeek();
     transport->answer("POST /v1/hypotheses/a%2F..%2Fb/answer", 200, answered("a/../b", "rejected"));
     auto h = hypothesis("a/../b", 1);
     std::optional<bool> accepted;
-    model->answer(h, {HypothesisAnswerKind::reject, std::nullopt}, [&](bool ok) { accepted = ok; });
+    model->answer(h, {HypothesisAnswerKind::reject, std::nullopt}, [&](const Ended& ended) { accepted = ended.succeeded; });
     settle();
     EXPECT_EQ(accepted, true);
     for (const char* id : {"..", ".", ""}) {
         SCOPED_TRACE(id);
         auto requests = transport->routes().size();
-        model->answer(hypothesis(id, 1), {HypothesisAnswerKind::reject, std::nullopt}, [&](bool ok) { accepted = ok; });
+        model->answer(hypothesis(id, 1), {HypothesisAnswerKind::reject, std::nullopt}, [&](const Ended& ended) { accepted = ended.succeeded; });
         settle();
         EXPECT_EQ(accepted, false);
         EXPECT_EQ(transport->routes().size(), requests) << "refused before anything is sent";
@@ -192,7 +220,7 @@ TEST_F(SummaryModelTest, TheEditFormClosesOnlyItselfWhenItsApprovalEnds) {
 
     transport->answer("POST /v1/hypotheses/h1/answer", 200, answered("h1", "approved", true));
     std::optional<bool> accepted;
-    model->approveForm([&](bool ok) { accepted = ok; });
+    model->approveForm([&](const Ended& ended) { accepted = ended.succeeded; });
     // The user closes the sheet and opens the other hypothesis before the answer is back.
     model->closeForm();
     model->openForm(state().summary->proposed[1]);
@@ -205,7 +233,7 @@ TEST_F(SummaryModelTest, TheEditFormClosesOnlyItselfWhenItsApprovalEnds) {
               R"({"kind":"approve","changes":{"change":"Ask for the email and nothing else","expect":"+10%","window":"14 days"}})");
 
     transport->answer("POST /v1/hypotheses/h2/answer", 500, "");
-    model->approveForm([&](bool ok) { accepted = ok; });
+    model->approveForm([&](const Ended& ended) { accepted = ended.succeeded; });
     settle();
     EXPECT_EQ(accepted, false);
     EXPECT_TRUE(state().form) << "a failed approval leaves the form open";

@@ -421,7 +421,7 @@ TEST_F(ConnectionScreensTest, TheAddSheetsReturnAndEscape) {
 
     QTest::keyClick(sheets.dialog(), Qt::Key_Escape);
     QApplication::processEvents();
-    EXPECT_FALSE(sheets.current());
+    EXPECT_FALSE(sheets.showing());
     EXPECT_EQ(closes, 1);
 }
 
@@ -431,7 +431,8 @@ TEST_F(ConnectionScreensTest, TheEditSheetSavesOnlyAChange) {
     auto* sheet = new EditConnectionSheet({[&](const EditConnectionForm& f) { form = f; }, [&] { ++saves; }, [&] { ++closes; }});
     auto render = [&] { sheet->set(test::projectWith("p", {}), form, "Mira", false, std::nullopt); };
     render();
-    ASSERT_TRUE(sheets.present({sheet, "Edit connection", sheet->defaultButton(), 560, {}}));
+    auto shown = sheets.present({sheet, "Edit connection", sheet->defaultButton(), 560, {}});
+    ASSERT_TRUE(shown);
     QApplication::processEvents();
     EXPECT_FALSE(sheet->defaultButton()->isEnabled());
     QTest::keyClick(sheets.dialog(), Qt::Key_Return);

@@ -1,14 +1,18 @@
 // Test label: screens
 // The sheet host, with a small sheet of the test's own (an input, "Save" as the default button
 // and "Cancel"): a window-modal dialog of the window, Return pressing the default button only
-// while it is enabled, Escape cancelling, one sheet at a time, and a late save that cannot close
-// a newer sheet.
+// while it is enabled, Escape cancelling, one sheet at a time, a late save that cannot close a
+// newer sheet, a handle whose end closes its sheet; the binding that shows a sheet while a state
+// asks for it; and the footer every sheet ends with.
+#include "TessarontKit/screens/controls/SheetBinding.h"
+#include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "tests/support/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -71,7 +75,8 @@ TEST_F(SheetHostTest, AWindowModalDialogWhoseReturnIsTheDefaultButton) {
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), "Rename");
-    EXPECT_EQ(host.current(), shown);
+    EXPECT_TRUE(host.showing());
+    EXPECT_EQ(shown.content(), sheet.content);
 
     // Return in the input, and with the focus on the other button, is Save.
     sheet.input->setFocus();
@@ -87,17 +92,19 @@ TEST_F(SheetHostTest, AWindowModalDialogWhoseReturnIsTheDefaultButton) {
     EXPECT_TRUE(dialog->isVisible());
 
     // The save that ends closes its own presentation, as done.
-    EXPECT_TRUE(host.close(*shown));
+    shown.close();
     settle();
     EXPECT_EQ(dialog, nullptr);
     EXPECT_EQ(sheet.content, nullptr);
     EXPECT_EQ(sheet.closings, 1);
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(SheetHostTest, EscapeCancels) {
     TestSheet sheet;
-    ASSERT_TRUE(host.present(sheet.sheet("Rename")));
+    auto shown = host.present(sheet.sheet("Rename"));
+    ASSERT_TRUE(shown);
     settle();
     QPointer<QDialog> dialog = host.dialog();
     sheet.input->setFocus();
@@ -106,7 +113,8 @@ TEST_F(SheetHostTest, EscapeCancels) {
     EXPECT_EQ(dialog, nullptr);
     EXPECT_EQ(sheet.saves, 0);
     EXPECT_EQ(sheet.closings, 1);
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(SheetHostTest, OneSheetAtATime) {
@@ -117,7 +125,7 @@ TEST_F(SheetHostTest, OneSheetAtATime) {
     settle();
     EXPECT_EQ(second.content, nullptr) << "the refused sheet's content was kept";
     EXPECT_EQ(second.closings, 0);
-    EXPECT_EQ(host.current(), shown);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(host.dialog()->windowTitle(), "First");
 }
 
@@ -125,6 +133,7 @@ TEST_F(SheetHostTest, ALateSaveNeverClosesANewerSheet) {
     TestSheet first, second;
     auto older = host.present(first.sheet("First"));
     ASSERT_TRUE(older);
+    auto lateSave = older.closer();
     settle();
     // The person cancels while the first sheet's save is still under way, and opens another.
     host.dismiss();
@@ -132,19 +141,169 @@ TEST_F(SheetHostTest, ALateSaveNeverClosesANewerSheet) {
     EXPECT_EQ(first.closings, 1);
     auto newer = host.present(second.sheet("Second"));
     ASSERT_TRUE(newer);
-    EXPECT_NE(*older, *newer);
     settle();
 
     // The first save ends now: it belongs to a presentation that is gone.
-    EXPECT_FALSE(host.close(*older));
+    lateSave();
+    older.close();
     settle();
     ASSERT_NE(host.dialog(), nullptr);
     EXPECT_TRUE(host.dialog()->isVisible());
-    EXPECT_EQ(host.current(), newer);
+    EXPECT_TRUE(newer);
     EXPECT_EQ(second.closings, 0);
-    EXPECT_TRUE(host.close(*newer));
+    newer.close();
     settle();
     EXPECT_EQ(second.closings, 1);
+}
+
+TEST_F(SheetHostTest, TheSheetGoesWithItsHandleWithoutItsClosedAction) {
+    TestSheet sheet;
+    {
+        auto shown = host.present(sheet.sheet("Rename"));
+        ASSERT_TRUE(shown);
+        settle();
+    } // the owner went: a view destroyed, a sheet no longer wanted
+    settle();
+    EXPECT_FALSE(host.showing());
+    EXPECT_EQ(sheet.content, nullptr);
+    EXPECT_EQ(sheet.closings, 0) << "the closed action talks to an owner that is gone";
+
+    // A handle moved keeps the sheet; the one it replaced closes its own.
+    TestSheet first, second;
+    auto kept = host.present(first.sheet("First"));
+    auto moved = std::move(kept);
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(moved);
+    settle();
+    moved = {};
+    settle();
+    EXPECT_FALSE(host.showing());
+    moved = host.present(second.sheet("Second"));
+    EXPECT_TRUE(moved);
+    moved.reset();
+    settle();
+    EXPECT_FALSE(host.showing());
+    EXPECT_EQ(first.closings + second.closings, 0);
+}
+
+TEST_F(SheetHostTest, ABoundSheetShowsWhileTheStateAsksForIt) {
+    // The state: which form is open (its number), as a model would hold it.
+    std::optional<int> asked;
+    std::vector<int> made;
+    std::vector<int> dismissed;
+    auto binding = std::make_unique<SheetBinding<int>>(
+        host,
+        [&](const int& key) {
+            made.push_back(key);
+            auto* content = new QLabel(QString::number(key));
+            return SheetHost::Sheet{content, QString::number(key), nullptr, 320, {}};
+        },
+        [&](const int& key) {
+            dismissed.push_back(key);
+            if (asked == key)
+                asked.reset();
+        });
+    auto follow = [&] {
+        binding->follow(asked);
+        settle();
+    };
+    follow();
+    EXPECT_FALSE(host.showing());
+
+    asked = 1;
+    follow();
+    follow(); // the same key keeps its sheet
+    EXPECT_EQ(made, std::vector<int>{1});
+    ASSERT_TRUE(host.showing());
+    EXPECT_EQ(binding->content<QLabel>(1)->text(), "1");
+    EXPECT_EQ(binding->content<QLabel>(2), nullptr);
+
+    asked = 2; // another opening: a sheet of its own
+    follow();
+    EXPECT_EQ(made, (std::vector<int>{1, 2}));
+    EXPECT_EQ(host.dialog()->windowTitle(), "2");
+    EXPECT_TRUE(dismissed.empty()) << "the state moved on itself";
+
+    asked.reset(); // saved: the state no longer asks
+    follow();
+    EXPECT_FALSE(host.showing());
+    EXPECT_TRUE(dismissed.empty());
+
+    asked = 3;
+    follow();
+    QTest::keyClick(host.dialog(), Qt::Key_Escape); // the person dismisses it
+    settle();
+    EXPECT_EQ(dismissed, std::vector<int>{3});
+    EXPECT_FALSE(asked) << "what asked for the sheet is cleared with it";
+    follow();
+    EXPECT_FALSE(host.showing());
+
+    // Another sheet is up: the request is dismissed at once instead of waiting unseen.
+    TestSheet other;
+    auto up = host.present(other.sheet("Other"));
+    asked = 4;
+    follow();
+    EXPECT_EQ(dismissed, (std::vector<int>{3, 4}));
+    EXPECT_FALSE(asked);
+    up.reset();
+    settle();
+
+    // The sheet's own close is a dismissal too; the binding's end closes its sheet quietly.
+    asked = 5;
+    follow();
+    binding->close();
+    settle();
+    EXPECT_EQ(dismissed, (std::vector<int>{3, 4, 5}));
+    asked = 6;
+    follow();
+    binding.reset();
+    settle();
+    EXPECT_FALSE(host.showing());
+    EXPECT_EQ(dismissed.size(), 3u);
+}
+
+TEST_F(SheetHostTest, TheFooterMakesCancelAndKeepsTheSheetsButtonsInOrder) {
+    int cancels = 0;
+    QWidget sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* field = new QLineEdit(&sheet); // the sheet's fields come first
+    layout->addWidget(field);
+    auto* footer = new SheetFooter([&] { ++cancels; }, 12, &sheet);
+    layout->addWidget(footer);
+    auto* save = new TessarontButton("Save", ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, &sheet);
+    auto* remove = new TessarontButton("Remove", ButtonKind::danger, ButtonSize::regular, ButtonWidth::hug, &sheet);
+    footer->addTrailing(save);
+    footer->addLeading(remove);
+    sheet.resize(560, 200);
+    sheet.show();
+    settle();
+    ASSERT_NE(footer->cancelButton(), nullptr);
+    EXPECT_EQ(footer->cancelButton()->text(), "Cancel");
+    EXPECT_LT(remove->x(), footer->cancelButton()->x()) << "leading buttons before the flexible space";
+    EXPECT_LT(footer->cancelButton()->x(), save->x()) << "Cancel, then the sheet's own buttons";
+    // The next stop of Tab after a widget: the next one in the chain that takes the focus by Tab.
+    auto nextStop = [](QWidget* from) {
+        auto* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    EXPECT_EQ(nextStop(field), remove) << "Tab follows the row, not the order the buttons were made";
+    EXPECT_EQ(nextStop(remove), footer->cancelButton());
+    EXPECT_EQ(nextStop(footer->cancelButton()), save);
+    EXPECT_EQ(nextStop(save), field);
+    QTest::mouseClick(footer->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancels, 1);
+
+    EXPECT_FALSE(footer->errorLine()->isVisible());
+    footer->setError("Not saved.");
+    EXPECT_TRUE(footer->errorLine()->isVisible());
+    EXPECT_EQ(footer->errorLine()->text(), "Not saved.");
+    footer->setError(std::nullopt);
+    EXPECT_FALSE(footer->errorLine()->isVisible());
+
+    SheetFooter none(std::nullopt, 12, &sheet);
+    EXPECT_EQ(none.cancelButton(), nullptr) << "a sheet without Cancel";
 }
 
 }

@@ -439,13 +439,13 @@ TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
     section->detail()->note()->setText("only on weekdays");
     // The bar is off meanwhile; the model refuses a second send as busy all the same.
     bool ended = false;
-    AnswerEnd end;
-    model->answer("e1", test::answerOf("reject", "only on weekdays"), [&](AnswerEnd result) {
+    Ended end;
+    model->answer("e1", test::answerOf("reject", "only on weekdays"), [&](const Ended& result) {
         ended = true;
         end = result;
     });
     ASSERT_TRUE(ended);
-    EXPECT_EQ(end.kind, AnswerEnd::Kind::busy);
+    EXPECT_EQ(end, (Ended{false, std::nullopt})) << "nothing sent, nothing to say";
     EXPECT_EQ(section->detail()->note()->text(), "only on weekdays");
     settle();
     EXPECT_EQ(posts("e1"), 1);

@@ -294,6 +294,36 @@ TEST_F(ProjectPageViewTest, TheRoleSheetAddsByReturnIsInertWhileSavingAndClosesB
     EXPECT_FALSE(model->state().roleForm);
 }
 
+// The page's view goes while its model lives on (an action of the page still runs): the sheet
+// goes with the view, and the page shown again shows the sheet its model still asks for.
+TEST_F(ProjectPageViewTest, TheSheetGoesWithItsViewAndComesBackWithTheModelsForm) {
+    load();
+    EXPECT_TRUE(model->onScreen());
+    header().addRoleButton()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(sheets.dialog());
+    delete view;
+    view = nullptr;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sheets.dialog()) << "no sheet outlives the page it was opened over";
+    EXPECT_TRUE(model->state().roleForm) << "the view's end is no dismissal of the form";
+    EXPECT_FALSE(model->onScreen());
+
+    ProjectPageView::Context context;
+    context.clock.now = [] { return parseTimestamp("2026-03-02T09:00:00Z").value(); };
+    context.clock.zone = date::locate_zone("UTC");
+    view = new ProjectPageView(model, sheets, std::move(context));
+    window.layout()->addWidget(view);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(model->onScreen());
+    ASSERT_TRUE(view->roleSheet());
+    EXPECT_TRUE(view->roleSheet()->adding());
+    window.hide();
+    EXPECT_FALSE(model->onScreen()) << "hidden with the window";
+}
+
 TEST_F(ProjectPageViewTest, TheGoalsSheetKeepsItsWordsOnARefusalAndSavesByReturn) {
     load();
     model->selectTab(ProjectTab::goals);

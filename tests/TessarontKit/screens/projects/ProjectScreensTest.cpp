@@ -169,6 +169,16 @@ TEST_F(ProjectListTest, TheLineInPlaceOfAnEmptyListAndALoadUnlessTheInboxIsFresh
     EXPECT_FALSE(view->statusLine()->isVisibleTo(view));
     EXPECT_EQ(view->countLine()->text(), "1 project");
 
+    // An action that outlived its project's page failed after Back: its words show over the rows.
+    failed.notice = "Shop: Add a role first.";
+    model->seed(failed);
+    QApplication::processEvents();
+    EXPECT_TRUE(view->statusLine()->isVisibleTo(view));
+    EXPECT_EQ(view->statusLine()->text(), "Shop: Add a role first.");
+    EXPECT_EQ(view->statusLine()->palette().color(QPalette::WindowText), Palette::danger());
+    failed.notice.reset();
+    model->seed(failed);
+
     transport->answer("GET /v1/escalations", 200, encode(ListEscalationsResponse{}));
     transport->answer("GET /v1/projects", 200, encode(ListProjectsResponse{}));
     transport->answer("GET /v1/activity", 200, encode(Activity{}));
@@ -211,7 +221,7 @@ protected:
     }
     NewProjectSheet* present(std::optional<std::string> computer = std::nullopt) {
         auto* sheet = new NewProjectSheet({ProjectRepository(api()), {queue, pool}, computer, [this] { ++signedOut; }},
-                                          [this] { sheets.close(*presentation); },
+                                          [this] { presentation.close(); },
                                           [this](const std::string& secret) { copied.push_back(secret); },
                                           [this](const std::optional<QString>& start) {
                                               starts.push_back(start);
@@ -231,7 +241,7 @@ protected:
 
     QWidget window;
     SheetHost sheets{window};
-    std::optional<SheetHost::Presentation> presentation;
+    SheetHost::Handle presentation;
     int closed = 0;
     int signedOut = 0;
     std::optional<QString> chosen;

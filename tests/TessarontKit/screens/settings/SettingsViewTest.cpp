@@ -175,7 +175,7 @@ TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
     EXPECT_EQ(name->field()->text(), "Ada");
     QTest::keyClick(host.dialog(), Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
 
     ASSERT_TRUE(view->open(SettingsSheet::name));
     settle();
@@ -189,7 +189,7 @@ TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
     EXPECT_TRUE(settings->state().work.busy());
     EXPECT_FALSE(name->saveButton()->isEnabled());
     finishCalls();
-    EXPECT_FALSE(host.current()); // saved: the sheet closed
+    EXPECT_FALSE(host.showing()); // saved: the sheet closed
     auto routes = transport->sent();
     ASSERT_FALSE(routes.empty());
     EXPECT_EQ(routes.back().route, "PUT /v1/account");
@@ -208,7 +208,7 @@ TEST_F(SettingsViewTest, ASaveEndingAfterItsSheetClosedLeavesANewerSheetOpen) {
     auto* zone = shown<ZoneSheet>();
     ASSERT_TRUE(zone);
     finishCalls(); // the name's save ends now
-    EXPECT_TRUE(host.current());
+    EXPECT_TRUE(host.showing());
     EXPECT_EQ(shown<ZoneSheet>(), zone);
 }
 
@@ -222,14 +222,14 @@ TEST_F(SettingsViewTest, DeleteIsNeverTheDefaultAndWaitsForEveryRunningCall) {
               "every device. It cannot be undone.");
     QTest::keyClick(host.dialog(), Qt::Key_Return);
     EXPECT_EQ(pool.pending(), 0u); // Return deleted nothing
-    settings->exportData([](std::optional<std::string>) {}); // a call started elsewhere
+    settings->exportData([](const EndedWith<std::string>&) {}); // a call started elsewhere
     EXPECT_FALSE(sheet->deleteButton()->isEnabled());
     finishCalls();
     EXPECT_TRUE(sheet->deleteButton()->isEnabled());
     QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet->deleteButton()->isEnabled());
     finishCalls();
-    EXPECT_FALSE(host.current()); // deleted: closed
+    EXPECT_FALSE(host.showing()); // deleted: closed
 }
 
 TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
@@ -446,7 +446,7 @@ TEST_F(SettingsViewTest, TheZoneSheetChoosesByFilterDownAndReturn) {
     ASSERT_TRUE(zone->row(1)->hasFocus());
     QTest::keyClick(zone->row(1), Qt::Key_Return);
     finishCalls();
-    EXPECT_FALSE(host.current()) << "saved: the sheet closed";
+    EXPECT_FALSE(host.showing()) << "saved: the sheet closed";
     auto routes = transport->sent();
     ASSERT_FALSE(routes.empty());
     EXPECT_EQ(routes.back().route, "PUT /v1/account");
@@ -463,10 +463,10 @@ TEST_F(SettingsViewTest, ReturnInTheEmailSheetSendsTheLinkAndThenClosesIt) {
     QTest::keyClick(sheet->field()->editor(), Qt::Key_Return);
     finishCalls();
     ASSERT_TRUE(sheet->sentNote()->isVisibleTo(sheet));
-    ASSERT_TRUE(host.current());
+    ASSERT_TRUE(host.showing());
     QTest::keyClick(host.dialog(), Qt::Key_Return);
     settle();
-    EXPECT_FALSE(host.current());
+    EXPECT_FALSE(host.showing());
 }
 
 // A failed write of the export is the page's message until the next settings call, whose own

@@ -154,7 +154,7 @@ void drawConnections(Gallery& gallery) {
         {"runner-card-failed", failed, true},
     };
     for (const auto& c : cards) {
-        auto model = RunnerCardModel::make(queue, pool, c.connector, c.thisComputer ? &keys : nullptr,
+        auto model = RunnerCardModel::make({queue, pool}, c.connector, c.thisComputer ? &keys : nullptr,
                                            c.thisComputer ? &keys : nullptr, {});
         model->load();
         settle();
@@ -163,7 +163,7 @@ void drawConnections(Gallery& gallery) {
         gallery.write(c.name, page, {760, 820});
     }
     {
-        auto model = RunnerCardModel::make(queue, pool, failed, &keys, &keys, {});
+        auto model = RunnerCardModel::make({queue, pool}, failed, &keys, &keys, {});
         model->load();
         settle();
         model->editForm({"sk", "X Api Key", ""});
