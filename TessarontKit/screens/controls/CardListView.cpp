@@ -219,7 +219,7 @@ RowControls CardListView::controlsOf(int row) const {
 
 void CardListView::pressControl(int row, int action) {
     for (const auto& [rect, control] : controlsOf(row))
-        if (control.action == action && control.enabled && m_onAction)
+        if (control.action == action && control.enabled && isEnabled() && m_onAction)
             return m_onAction(row, action);
 }
 

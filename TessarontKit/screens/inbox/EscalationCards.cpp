@@ -3,6 +3,7 @@
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/PaintedText.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -11,7 +12,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tessaront {
 
@@ -28,51 +28,8 @@ QFont summaryFont() { return Fonts::system(15); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// Lines of text wrapped at width, at most maxLines (0: all), the last one cut with an ellipsis
-// when more text follows.
-struct Wrapped {
-    std::vector<QString> lines;
-    int lineHeight = 0;
-    int height() const { return int(lines.size()) * lineHeight; }
-};
-
-Wrapped wrap(const QString& text, const QFont& font, int width, int maxLines) {
-    Wrapped wrapped;
-    QFontMetrics metrics(font);
-    wrapped.lineHeight = metrics.lineSpacing();
-    QString flat = text;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (maxLines > 0 && int(wrapped.lines.size()) == maxLines - 1) {
-            QString rest = flat.mid(line.textStart());
-            wrapped.lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        wrapped.lines.push_back(flat.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    if (wrapped.lines.empty())
-        wrapped.lines.push_back({});
-    return wrapped;
-}
-
-void paintLines(QPainter& painter, const Wrapped& wrapped, const QFont& font, const QColor& colour, int x, int y, int width) {
-    painter.setFont(font);
-    painter.setPen(colour);
-    for (const auto& line : wrapped.lines) {
-        painter.drawText(QRect(x, y, width, wrapped.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += wrapped.lineHeight;
-    }
-}
+using PaintedText::Lines;
+using PaintedText::wrap;
 
 bool hasActionRow(const EscalationCard& card) {
     return card.escalation.status == EscalationStatus::open || InboxText::evidenceLink(card.escalation).has_value();
@@ -82,11 +39,11 @@ bool hasActionRow(const EscalationCard& card) {
 struct CardLayout {
     QSize chip;
     int topHeight = 0;
-    Wrapped headline;
+    Lines headline;
     int headlineTop = 0;
-    Wrapped summary;
+    Lines summary;
     int summaryTop = 0;
-    Wrapped toolCall;
+    Lines toolCall;
     int toolCallTop = 0;
     std::vector<std::pair<QRect, CardAction>> buttons;
     int height = 0;
@@ -198,10 +155,10 @@ void EscalationCardDelegate::paintContent(QPainter& painter, const QRect& bounds
     painter.drawText(QRect(sourceX, top, sourceWidth, layout.topHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      topMetrics.elidedText(qt(card->source), Qt::ElideRight, sourceWidth));
     painter.drawText(QRect(left + inner - ageWidth, top, ageWidth, layout.topHeight), Qt::AlignRight | Qt::AlignVCenter, age);
-    paintLines(painter, layout.headline, headlineFont(), Palette::text(), left, bounds.y() + layout.headlineTop, inner);
-    paintLines(painter, layout.summary, summaryFont(), Palette::secondaryText(), left, bounds.y() + layout.summaryTop, inner);
+    PaintedText::paint(painter, layout.headline, headlineFont(), Palette::text(), left, bounds.y() + layout.headlineTop, inner);
+    PaintedText::paint(painter, layout.summary, summaryFont(), Palette::secondaryText(), left, bounds.y() + layout.summaryTop, inner);
     if (layout.toolCallTop > 0)
-        paintLines(painter, layout.toolCall, topFont(), Palette::warning(), left, bounds.y() + layout.toolCallTop, inner);
+        PaintedText::paint(painter, layout.toolCall, topFont(), Palette::warning(), left, bounds.y() + layout.toolCallTop, inner);
     auto specs = buttonsOf(*card);
     for (std::size_t i = 0; i < specs.size() && i < layout.buttons.size(); ++i) {
         QRect rect = layout.buttons[i].first.translated(bounds.topLeft());
