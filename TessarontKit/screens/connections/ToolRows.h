@@ -46,6 +46,7 @@ public:
 
 protected:
     int measureRow(const QModelIndex& index, int width) const override;
+    int firstEstimate() const override { return 60; }
 
 private:
     const ToolRowCard* rowAt(const QModelIndex& index) const;

@@ -22,8 +22,6 @@ namespace {
 
 constexpr double cardRadius = 10;
 constexpr double controlRadius = 8;
-// A row's height before any row of the list was measured.
-constexpr int firstEstimate = 120;
 // How long one turn of the idle measuring may keep the event loop.
 constexpr qint64 measuringBudgetMs = 8;
 // The rows after the top one of the sight that hold the person's place should that one go.
@@ -68,7 +66,7 @@ int RowDelegate::rowHeight(const QModelIndex& index) const {
     auto found = m_heights.constFind(idOf(index));
     if (found != m_heights.constEnd() && found->width == m_listWidth && found->shape == shapeOf(index))
         return found->height;
-    return m_measuredRows > 0 ? int(m_measuredTotal / m_measuredRows) : firstEstimate;
+    return m_measuredRows > 0 ? int(m_measuredTotal / m_measuredRows) : firstEstimate();
 }
 
 bool RowDelegate::isMeasured(const QModelIndex& index) const {
@@ -311,10 +309,11 @@ void CardListView::measureInSight(const std::optional<Place>& place) {
     if (place) {
         first = std::max(0, rowOfId(place->rows.front().first));
     } else if (m_scrolling == Scrolling::byPage) {
+        // The page shows a part of the list, at most a window of it; hidden, its first window.
         auto shown = viewport()->visibleRegion().boundingRect();
         auto top = indexAt(QPoint(viewport()->width() / 2, shown.top()));
         first = top.isValid() ? top.row() : 0;
-        sight = shown.height();
+        sight = window()->height();
     }
     // A row above too, and a screen past the sight, for the first turn of the wheel.
     int reach = 0;

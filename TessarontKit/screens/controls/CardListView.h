@@ -72,6 +72,8 @@ public:
 protected:
     // The row's exact height for a list as wide as width: its text laid out.
     virtual int measureRow(const QModelIndex& index, int width) const = 0;
+    // A row's height before any row of the list was measured.
+    virtual int firstEstimate() const { return 120; }
     // Draws the focus ring of the row's focused control, if it shows one.
     void paintControlFocus(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                            double radius) const;
