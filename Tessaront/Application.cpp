@@ -122,8 +122,11 @@ void Application::quit() {
     m_quitting = true;
     m_trayModel->hidden();
     m_trayModel->endWork();
-    // The runner's loop ends on a thread of the host's; the GUI keeps answering meanwhile.
-    m_services->quit(quitLimit, [] { QCoreApplication::quit(); });
+    // The runner's loop ends on a thread of the host's; the GUI keeps answering meanwhile. Then the
+    // event loop ends outright: Qt's own quit first closes every window and gives up when one
+    // stays, and the main window only hides on a close, a sheet may refuse one, and an XEmbed
+    // tray's icon is a window of ours that stays shown while the main window does.
+    m_services->quit(quitLimit, [] { QCoreApplication::exit(0); });
 }
 
 }

@@ -85,16 +85,23 @@ sign_up() {
   ' "http://$2" "$3" "$4" "$5" "${6:-}"
 }
 
+# link_or_copy FROM TO
+link_or_copy() {
+  ln "$1" "$2" 2>/dev/null || cp "$1" "$2"
+}
+
 # copy_app SOURCE BINARY APP CLOUD API_KEY PROJECT EMULATOR_HOST
 # Makes a private copy of the application in APP whose resources (found beside its bin/) name the
 # peers: the roles and the icon from the SOURCE tree, Info.json naming the CLOUD URL (none when CLOUD is empty),
-# account-service.json naming the emulator. The binary is copied, not linked: the application finds
-# its folder through /proc/self/exe, which resolves links.
+# account-service.json naming the emulator, and the helper every child runs under in libexec/.
+# The binaries are hard links where the build lies on the same file system, else copies, never
+# symbolic links: the application finds its folder through /proc/self/exe, which resolves symbolic
+# links (a hard link has no way back to the build).
 copy_app() {
   local source=$1 binary=$2 app=$3 cloud=$4 api_key=$5 project=$6 emulator_host=$7
   mkdir -p "$app/bin" "$app/share/tessaront" "$app/libexec/tessaront"
-  cp "$binary" "$app/bin/tessaront"
-  cp "$(dirname "$binary")/../libexec/tessaront/tessaront-contain" "$app/libexec/tessaront/"
+  link_or_copy "$binary" "$app/bin/tessaront"
+  link_or_copy "$(dirname "$binary")/../libexec/tessaront/tessaront-contain" "$app/libexec/tessaront/tessaront-contain"
   cp -R "$source/resources/roles" "$app/share/tessaront/roles"
   cp -R "$source/resources/icons" "$app/share/icons"
   if [ -n "$cloud" ]; then

@@ -5,7 +5,8 @@
 # service emulator and the loopback fake cloud with a sample account, creates a sample user and a
 # sample git repository, and starts the application against them with resources copied to a
 # private folder and a home, folders and keyring of its own, so the user's own settings and
-# keyring are never touched. The agent tools stay the user's own: the application gets the PATH of
+# keyring are never touched; it stays on the desktop's session bus, where its tray, notifications
+# and screen reader are. The agent tools stay the user's own: the application gets the PATH of
 # the user's login shell, and their sign-in folders are linked into the private home. Everything it
 # started stops when the application ends or on Ctrl-C; the private folder is removed then, and
 # kept (its path printed) when something failed.
@@ -232,9 +233,12 @@ tail -n +2 -f --pid="$cloud_group" "$folder/fake-cloud.log" 7>&- | sed -u -n 's/
 app="$folder/app"
 copy_app "$here" "$build/bin/tessaront" "$app" "$cloud" "$api_key" "$project" "$account_service"
 
-# A home and folders of its own; the keyring is a private one in a D-Bus session of its own, whose
-# runtime folder is another: a Wayland display is named by its full path. The agent tools are
-# found on the user's login PATH and keep their sign-in.
+# A home and folders of its own, and a keyring of its own: a throw-away one that serves on the
+# desktop's session bus under a name of its own, so the desktop's tray, notifications and screen
+# reader reach the application while its secrets never enter the user's keyring (where the session
+# bus cannot take it, a private D-Bus session of its own, whose runtime folder is another: a Wayland
+# display is named by its full path). The agent tools are found on the user's login PATH and keep
+# their sign-in.
 home="$folder/home"
 mkdir -p "$home"
 link_agent_sign_in "$HOME" "$home"
@@ -248,9 +252,9 @@ install_desktop_entry "$app/bin/tessaront"
 touch "$folder/desktop-entry.ours"
 
 # The keyring's own files go into the private folder; the application keeps the runtime and the
-# temporary folder of this script, where a start from the menu finds its single-instance socket.
-# (env takes its -u options before any assignment.)
-unset_here=() set_here=()
+# temporary folder of this script, where a start from the menu finds its single-instance socket,
+# and has a data folder in its own home. (env takes its -u options before any assignment.)
+unset_here=() set_here=(XDG_DATA_HOME="$home/.local/share")
 if [ -n "${TMPDIR:-}" ]; then set_here+=(TMPDIR="$TMPDIR"); else unset_here+=(-u TMPDIR); fi
 if [ -n "${XDG_RUNTIME_DIR:-}" ]; then set_here+=(XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"); else unset_here+=(-u XDG_RUNTIME_DIR); fi
 app_tmpdir=(env "${unset_here[@]}" "${set_here[@]}")
@@ -258,7 +262,7 @@ mkdir -p "$folder/tmp"
 say "sign in with $email and the password $password"
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state" \
   XDG_CACHE_HOME="$home/.cache" PATH="$tools_path" TMPDIR="$folder/tmp" \
-  setsid bash "$here/scripts/with-keyring.sh" "${app_tmpdir[@]}" "$app/bin/tessaront" "$@" </dev/null 7>&- &
+  setsid bash "$here/scripts/with-keyring.sh" --beside-session "${app_tmpdir[@]}" "$app/bin/tessaront" "$@" </dev/null 7>&- &
 app_group=$!
 say "application started from $app; quit it or press Ctrl-C to stop everything"
 say "once this computer is connected, the fake cloud queues a sample job for $repository; its steps" \

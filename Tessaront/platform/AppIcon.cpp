@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <QUrl>
 
 #include <string>
 
@@ -43,13 +44,34 @@ std::filesystem::path themeFolderBeside(const std::filesystem::path& executable)
     return (executable.parent_path().parent_path() / "share" / "icons" / "hicolor").lexically_normal();
 }
 
+namespace {
+
+// The PNG file of size in the theme folder beside executable.
+std::filesystem::path pictureBeside(const std::filesystem::path& executable, int size) {
+    return themeFolderBeside(executable) / (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+           (std::string(name) + ".png");
+}
+
+}
+
+QString notificationIcon() {
+    // Large enough for a server that shows it big, small enough to be read at once.
+    constexpr int notificationSize = 64;
+    if (auto executable = Resources::runningExecutable()) {
+        auto file = pictureBeside(*executable, notificationSize);
+        std::error_code error;
+        if (std::filesystem::exists(file, error))
+            return QUrl::fromLocalFile(QString::fromStdString(file.string())).toString();
+    }
+    return QString::fromUtf8(name);
+}
+
 QIcon icon() {
     QIcon icon;
     if (auto executable = Resources::runningExecutable()) {
-        auto folder = themeFolderBeside(*executable);
         // addFile reads nothing yet: each file is read when its size is first painted.
         for (int size : sizes) {
-            auto file = folder / (std::to_string(size) + "x" + std::to_string(size)) / "apps" / (std::string(name) + ".png");
+            auto file = pictureBeside(*executable, size);
             std::error_code error;
             if (std::filesystem::exists(file, error))
                 icon.addFile(QString::fromStdString(file.string()), QSize(size, size));

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QString>
 
 #include <array>
 #include <filesystem>
@@ -25,5 +26,10 @@ std::filesystem::path themeFolderBeside(const std::filesystem::path& executable)
 // The icon of the application's windows: the files of the theme folder beside the running
 // executable, else the desktop's icon theme by name.
 QIcon icon();
+
+// The icon a notification names: the file URI of a picture in the theme folder beside the running
+// executable, which every notification server can read (few look into a theme folder of a user's
+// own), else the icon's name in the desktop's theme.
+QString notificationIcon();
 
 }

@@ -55,7 +55,7 @@ void CloseNotice::tell() {
         return showDialog();
     auto message = QDBusMessage::createMethodCall(notificationsService, notificationsPath, notificationsService, "Notify");
     QVariantMap hints{{"desktop-entry", QString::fromUtf8(AppIcon::name)}};
-    message << QString("Tessaront") << uint(0) << QString::fromUtf8(AppIcon::name) << QString(title) << QString(body)
+    message << QString("Tessaront") << uint(0) << AppIcon::notificationIcon() << QString(title) << QString(body)
             << QStringList() << hints << expireAsTheServerChooses;
     // Asked without waiting: a server that is D-Bus-activated starts meanwhile, and where none
     // answers the dialog says it instead.

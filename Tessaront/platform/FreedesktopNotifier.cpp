@@ -1,5 +1,7 @@
 #include "Tessaront/platform/FreedesktopNotifier.h"
 
+#include "Tessaront/platform/AppIcon.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -109,7 +111,8 @@ void FreedesktopNotifier::show(const DesktopNotification& notification) {
     for (const auto& action : notification.actions)
         actions << text(action.key) << text(action.label);
     QVariantMap hints;
-    hints.insert("desktop-entry", QStringLiteral("tessaront"));
+    // Who sent it: the desktop groups notifications by the entry and shows its name and icon.
+    hints.insert("desktop-entry", QString::fromUtf8(AppIcon::name));
     if (!notification.soundName.empty())
         hints.insert("sound-name", text(notification.soundName));
     // The summary is plain text to every server; the body is markup to those that say so.
@@ -118,7 +121,7 @@ void FreedesktopNotifier::show(const DesktopNotification& notification) {
         body = escapeMarkup(body);
     // Sent to the owner itself, so that a server replacing it meanwhile never gets it.
     auto call = QDBusMessage::createMethodCall(m_owner, path, interface, "Notify");
-    call << QStringLiteral("Tessaront") << quint32(0) << QStringLiteral("tessaront") << text(notification.title) << body
+    call << QStringLiteral("Tessaront") << quint32(0) << AppIcon::notificationIcon() << text(notification.title) << body
          << actions << hints << qint32(-1);
     auto id = notification.id;
     auto generation = m_generation;

@@ -78,8 +78,7 @@ QIcon TrayIcon::icon(std::int64_t count) {
 
 void TrayIcon::openPopup() {
     auto place = m_tray->geometry();
-    m_popup->popUpAt(place.isValid() && !place.isEmpty() ? QPoint(place.center().x(), place.bottom())
-                                                          : QCursor::pos());
+    m_popup->popUpAt(place.isValid() && !place.isEmpty() ? place : QRect(QCursor::pos(), QSize(1, 1)));
 }
 
 void TrayIcon::render() {

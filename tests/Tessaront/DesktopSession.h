@@ -1,12 +1,16 @@
 // A desktop session of the test's own for the real application: an X server (Xvfb), a private
-// D-Bus session bus that D-Bus-activates the accessibility bus, a throw-away unlocked keyring on
-// it, and the AT-SPI agent (tests/support/atspi/driver.py) that drives the application the way
-// assistive technology does. Nothing of it touches the user's own session or keyring.
+// D-Bus session bus that activates nothing but the accessibility bus, a throw-away unlocked
+// keyring on it, and the AT-SPI agent (tests/support/atspi/driver.py) that drives the application
+// the way assistive technology does; on request also a window manager (openbox) and a panel with
+// a task bar and a system tray (tint2), as a person's desktop has them. Nothing of it touches the
+// user's own session or keyring, and nothing installed on the machine (a notification daemon
+// that the bus would otherwise start) joins it.
 #pragma once
 
 #include "TessarontRunner/process/ChildProcess.h"
 #include "foundation/system/Environment.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,15 +28,26 @@
 
 namespace tessaront::test {
 
+// What runs on the X server besides the application: nothing, or openbox with tint2's panel
+// (its task bar and its XEmbed system tray).
+enum class Desktop { bare, openbox };
+
+inline std::string desktopName(Desktop desktop) { return desktop == Desktop::bare ? "Bare" : "Openbox"; }
+
 // What a session needs of the machine, when something is missing: the X server, the bus, the
-// keyring, the accessibility bus and the AT-SPI bindings of the system's python3.
-inline std::optional<std::string> missingSessionTool()
+// keyring, the accessibility bus and the AT-SPI bindings of the system's python3, and for openbox
+// the window manager, the panel and xprop.
+inline std::optional<std::string> missingSessionTool(Desktop desktop = Desktop::bare)
 {
     for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/gnome-keyring-daemon", "/usr/bin/gdbus",
                              "/usr/bin/python3", "/usr/libexec/at-spi-bus-launcher", "/bin/bash",
                              "/usr/bin/setpriv"})
         if (::access(tool, X_OK) != 0)
             return std::string(tool) + " is missing";
+    if (desktop == Desktop::openbox)
+        for (const char* tool : {"/usr/bin/openbox", "/usr/bin/tint2", "/usr/bin/xprop"})
+            if (::access(tool, X_OK) != 0)
+                return std::string(tool) + " is missing (scripts/setup.sh installs it)";
     ChildSpec spec;
     spec.executable = "/usr/bin/python3";
     spec.arguments = {"-c", "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"};
@@ -46,19 +61,28 @@ inline std::optional<std::string> missingSessionTool()
 
 // Copies the built application into root/app: bin/tessaront with share/tessaront/ beside it (the
 // roles, and resources naming the loopback fake cloud and the account service emulator, so the
-// copy signs in there and reaches no other service) and libexec/tessaront/ (the runner's helper).
-// The copy's executable.
+// copy signs in there and reaches no other service), the icon theme's pictures in share/icons and
+// libexec/tessaront/ (the runner's helper). The executable is a hard link where the build lies on
+// the same file system (a copy otherwise): the resources are found beside the path it was started
+// as, and a link saves a large copy per run. The copy's executable.
 inline std::filesystem::path installPrivateCopy(const std::filesystem::path& root, const std::string& cloudURL,
                                                 const std::string& projectId, const std::string& emulatorHost) {
     auto bin = root / "app/bin";
     auto share = root / "app/share/tessaront";
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(share);
-    // The resources are found beside the running file itself (a link would lead back).
-    std::filesystem::copy_file(std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront", bin / "tessaront");
+    // A symbolic link would lead back to the build's resources; a hard link has no way back.
+    auto built = std::filesystem::path(TESSARONT_BINARY_DIR) / "bin" / "tessaront";
+    std::error_code linked;
+    std::filesystem::create_hard_link(built, bin / "tessaront", linked);
+    if (linked)
+        std::filesystem::copy_file(built, bin / "tessaront");
     std::filesystem::copy(std::filesystem::path(TESSARONT_BINARY_DIR) / "libexec", root / "app/libexec",
                           std::filesystem::copy_options::recursive);
     std::filesystem::copy(std::filesystem::path(TESSARONT_SHARE_DIR) / "roles", share / "roles",
+                          std::filesystem::copy_options::recursive);
+    // The icon theme's pictures, as an installation has them beside its resources.
+    std::filesystem::copy(std::filesystem::path(TESSARONT_BINARY_DIR) / "share/icons", root / "app/share/icons",
                           std::filesystem::copy_options::recursive);
     std::ofstream(share / "Info.json", std::ios::binary) << nlohmann::json{{"TessarontAPIURL", cloudURL}}.dump();
     std::ofstream(share / "account-service.json", std::ios::binary)
@@ -96,11 +120,13 @@ private:
     }
 };
 
-// The X server, the session bus with its keyring, and what a program of the session needs in
-// its environment to reach them. folder holds the bus socket and the runtime folder (0700).
+// The X server, the session bus with its keyring, the window manager and panel when asked for,
+// and what a program of the session needs in its environment to reach them. folder holds the bus
+// socket and the runtime folder (0700).
 class DesktopSession {
 public:
-    explicit DesktopSession(const std::filesystem::path& folder) : m_runtime(folder / "runtime")
+    explicit DesktopSession(const std::filesystem::path& folder, Desktop desktop = Desktop::bare)
+        : m_runtime(folder / "runtime")
     {
         std::filesystem::create_directories(m_runtime);
         std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
@@ -125,18 +151,11 @@ public:
         m_display = ":" + *number;
         base["DISPLAY"] = m_display;
 
-        // The bus activates the accessibility bus (at-spi-bus-launcher) when first asked for it;
-        // its socket lies in the runtime folder, so sessions running at once never meet.
-        m_bus = std::make_unique<SessionProgram>(
-            "/usr/bin/dbus-daemon",
-            std::vector<std::string>{"--session", "--nofork", "--print-address=1",
-                                     "--address=unix:path=" + (m_runtime / "bus").string()},
-            base, folder);
-        auto address = m_bus->nextLine(std::chrono::seconds(30));
-        if (!address || address->empty())
-            throw std::runtime_error("dbus-daemon named no address: " + m_bus->errorText());
-        m_address = *address;
-        base["DBUS_SESSION_BUS_ADDRESS"] = m_address;
+        // The bus activates the accessibility bus (at-spi-bus-launcher) when first asked for it,
+        // and nothing else; its socket lies in the runtime folder, so sessions running at once
+        // never meet.
+        m_bus = std::make_unique<PrivateSessionBus>(std::vector{PrivateSessionBus::accessibilityBus()}, base, m_runtime);
+        base["DBUS_SESSION_BUS_ADDRESS"] = m_bus->address();
 
         // The keyring reads its password from standard input, then serves the Secret Service on
         // the bus until it is stopped.
@@ -147,27 +166,67 @@ public:
         m_keyring->closeInput();
         m_environment = base;
         waitForBusName("org.freedesktop.secrets");
+        if (desktop == Desktop::openbox)
+            startDesktop(folder);
     }
 
     ~DesktopSession()
     {
-        // The keyring before the bus it serves on; the X server last.
+        // The panel and the window manager, the keyring before the bus it serves on; the X
+        // server last.
+        m_panel.reset();
+        m_windowManager.reset();
         m_keyring.reset();
         m_bus.reset();
         m_xserver.reset();
     }
 
     const std::string& display() const { return m_display; }
-    const std::string& busAddress() const { return m_address; }
+    const std::string& busAddress() const { return m_bus->address(); }
     // PATH, HOME and the XDG folders of the session, DISPLAY and DBUS_SESSION_BUS_ADDRESS.
     const Environment& environment() const { return m_environment; }
     std::string report() const
     {
-        return "Xvfb: " + m_xserver->errorText() + "\ndbus-daemon: " + m_bus->errorText() +
-               "\ngnome-keyring-daemon: " + m_keyring->errorText();
+        std::string text = "Xvfb: " + m_xserver->errorText() + "\ndbus-daemon: " + m_bus->errorText() +
+                           "\ngnome-keyring-daemon: " + m_keyring->errorText();
+        if (m_windowManager)
+            text += "\nopenbox: " + m_windowManager->errorText();
+        if (m_panel)
+            text += "\ntint2: " + m_panel->errorText();
+        return text;
     }
 
 private:
+    // openbox, once it manages the screen, then tint2 with a panel of the session's own, once its
+    // tray takes icons.
+    void startDesktop(const std::filesystem::path& folder)
+    {
+        // Every property of the root window as it changes: the window manager's check window names
+        // itself there once it manages the screen.
+        SessionProgram managed("/usr/bin/xprop", {"-root", "-spy"}, m_environment, folder);
+        m_windowManager = std::make_unique<SessionProgram>("/usr/bin/openbox", std::vector<std::string>{"--sm-disable"},
+                                                           m_environment, folder);
+        try {
+            managed.waitForLine("_NET_SUPPORTING_WM_CHECK(WINDOW)", std::chrono::seconds(30));
+        } catch (const std::exception& error) {
+            throw std::runtime_error(std::string("openbox never managed the screen: ") + error.what() + "\n" + report());
+        }
+        auto panel = folder / "tint2rc";
+        // The task bar and the tray at the bottom; no launchers or clock of the machine's own.
+        std::ofstream(panel, std::ios::binary) << "panel_items = TS\n"
+                                                  "panel_size = 100% 30\n"
+                                                  "panel_position = bottom center horizontal\n"
+                                                  "taskbar_mode = single_desktop\n"
+                                                  "systray_icon_size = 22\n";
+        m_panel = std::make_unique<SessionProgram>("/usr/bin/tint2", std::vector<std::string>{"-c", panel.string()},
+                                                   m_environment, folder);
+        try {
+            m_panel->waitForLine("systray started", std::chrono::seconds(30));
+        } catch (const std::exception& error) {
+            throw std::runtime_error(std::string("tint2's tray never started: ") + error.what() + "\n" + report());
+        }
+    }
+
     // Waits until a name is owned on the bus (gdbus waits for the bus to announce it).
     void waitForBusName(const std::string& name)
     {
@@ -179,10 +238,11 @@ private:
 
     std::filesystem::path m_runtime;
     std::unique_ptr<SessionProgram> m_xserver;
-    std::unique_ptr<SessionProgram> m_bus;
+    std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<SessionProgram> m_keyring;
+    std::unique_ptr<SessionProgram> m_windowManager;
+    std::unique_ptr<SessionProgram> m_panel;
     std::string m_display;
-    std::string m_address;
     Environment m_environment;
 };
 
@@ -256,13 +316,21 @@ public:
         return call({{"op", "find"}, {"role", role}, {"nameStarts", prefix}, {"timeout", timeout}}).value("name", "");
     }
     // The role of the showing element of that name that is not a label (a control beside its own
-    // visible caption).
-    std::string controlRole(const std::string& name)
+    // visible caption), once one shows (at most timeout seconds: a page may still be loading).
+    std::string controlRole(const std::string& name, double timeout = 20)
     {
-        auto showing = call({{"op", "names"}});
-        for (const auto& entry : showing["names"])
-            if (entry.value("name", "") == name && entry.value("role", "") != "label")
-                return entry.value("role", "");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(timeout * 1000));
+        do {
+            auto showing = call({{"op", "names"}});
+            for (const auto& entry : showing["names"])
+                if (entry.value("name", "") == name && entry.value("role", "") != "label")
+                    return entry.value("role", "");
+            // The next look waits until something of that name shows, or a second.
+            try {
+                call({{"op", "waitName"}, {"name", name}, {"timeout", 1}});
+            } catch (const std::runtime_error&) {
+            }
+        } while (std::chrono::steady_clock::now() < deadline);
         throw std::runtime_error("no control named " + name);
     }
     // Everything showing, one "role: name" per line, for a failure's report.

@@ -1,19 +1,22 @@
 // Test label: app-e2e
-// scripts/run.sh as a newcomer runs it, on an X server of the test's own and driven through
-// AT-SPI, in a network that holds nothing but loopback, as an unprivileged user whose login shell
-// puts the stand-in agent tools on its PATH. With no configuration of the service it takes the
-// local road: an enabled sign-in form for the printed user, the connect screen, pairing that lists
-// this computer beside the sample's other one, and the sample job run by the stand-in Claude Code
-// in the sample repository with its result at the fake cloud and its steps told in words in the
-// terminal; the application shows the whole sample account: the inbox's two questions with the
-// sidebar's count (an answer reaches the fake cloud once), the project with its connections, the
-// journal with the sample job's run and the answer, this week's summary, the sample job as the
-// developer's last run in the Team tab, and "Run now" running a job of each role here. The
-// desktop entry and the icon lie in ~/.local/share and validate, the window carries the icon,
-// closing it says once that Tessaront keeps running, a start from the entry brings the window
-// back, and Ctrl-C leaves nothing behind. Without any agent tool the journal shows the sample job
-// as a failed run with the runner's reason. With a folder of the service's configuration (here the
-// fake cloud and the emulator) it uses that.
+// scripts/run.sh as a newcomer runs it, on an X server of the test's own with a notification
+// server on the desktop's session bus, driven through AT-SPI, in a network that holds nothing but
+// loopback, as an unprivileged user whose login shell puts the stand-in agent tools on its PATH.
+// With no configuration of the service it takes the local road: an enabled sign-in form for the
+// printed user, the connect screen, pairing that lists this computer beside the sample's other
+// one, and the sample job run by the stand-in Claude Code in the sample repository with its result
+// at the fake cloud and its steps told in words in the terminal; the application shows the whole
+// sample account: the inbox's two questions with the sidebar's count (an answer reaches the fake
+// cloud once), the project with its connections, the journal with the sample job's run and the
+// answer, this week's summary, the sample job as the developer's last run in the Team tab, and
+// "Run now" running a job of each role here. The application stays on the desktop's session bus
+// (the agent reads it there, the close notice reaches the desktop's notification server), while
+// the account's and the runner's secrets go to the local road's own keyring and never into the
+// desktop's. The desktop entry and the icon lie in ~/.local/share and validate, the window carries
+// the icon, closing it says once that Tessaront keeps running, a start from the entry brings the
+// window back, and Ctrl-C leaves nothing behind. Without any agent tool the journal shows the
+// sample job as a failed run with the runner's reason. With a folder of the service's
+// configuration (here the fake cloud and the emulator) it uses that.
 #include "DesktopAccount.h"
 #include "DesktopSession.h"
 
@@ -24,6 +27,7 @@
 #include "foundation/files/ProcFile.h"
 #include "tests/support/FakeCloud.h"
 #include "tests/support/IsolatedRun.h"
+#include "tests/support/NotificationServer.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/TemporaryFolder.h"
@@ -83,19 +87,6 @@ std::string validationComplaints(const std::filesystem::path& file, const Enviro
     return {};
 }
 
-// Starts the accessibility bus of the session at address and waits (at most 30 s) until it is
-// up, so the agent does not meet it half started.
-void startAccessibilityBus(const std::string& address, const Environment& environment)
-{
-    ChildSpec spec;
-    spec.executable = "/usr/bin/gdbus";
-    spec.arguments = {"wait", "--address", address, "--activate", "org.a11y.Bus", "--timeout", "30", "org.a11y.Bus"};
-    spec.workingDirectory = "/";
-    spec.environment = environment;
-    test::PeerProcess waiter(spec, 5s);
-    waiter.child().waitUntil(MonotonicClock::steady().now() + 40s);
-}
-
 // The running process whose executable is that file.
 std::optional<pid_t> processOf(const std::filesystem::path& executable)
 {
@@ -132,6 +123,22 @@ std::string environmentValue(pid_t pid, const std::string& name)
     return {};
 }
 
+// What secret-tool finds of Tessaront's in the session's keyring: the desktop's own (an empty
+// name), or the one serving under that bus name. Its printout; empty when it finds nothing.
+std::string secretItems(const test::DesktopSession& session, const std::filesystem::path& folder, const std::string& name)
+{
+    auto environment = session.environment();
+    if (!name.empty())
+        environment["SECRET_SERVICE_BUS_NAME"] = name;
+    std::string found;
+    for (const char* service : {"org.valdimor.tessaront.account", "org.valdimor.tessaront.runner"}) {
+        test::SessionProgram search("/usr/bin/secret-tool", {"search", "--all", "service", service}, environment, folder);
+        search.child().waitUntil(MonotonicClock::steady().now() + 30s);
+        found += search.printed();
+    }
+    return found;
+}
+
 // The agent tools the newcomer's login shell finds.
 enum class AgentTools { standIns, none };
 
@@ -148,6 +155,10 @@ protected:
             return test::missingRequirement(*missing);
         if (::access("/usr/bin/desktop-file-validate", X_OK) != 0)
             return test::missingRequirement("desktop-file-validate (desktop-file-utils)");
+        if (::access("/usr/bin/secret-tool", X_OK) != 0)
+            return test::missingRequirement("/usr/bin/secret-tool is missing");
+        if (auto missing = test::NotificationServer::missing())
+            return test::missingRequirement(*missing);
         if (!std::filesystem::exists(test::pinnedNode) || !std::filesystem::exists(test::firebaseCLI))
             return test::missingRequirement("the test peers in tests/node_modules (scripts/setup.sh)");
         if (!test::inIsolatedNetwork()) {
@@ -196,11 +207,14 @@ protected:
     }
 
     // Starts scripts/run.sh --built as the newcomer with those tools, in a session of the test's
-    // own, and attaches the AT-SPI agent to the application it started, on the application's own
-    // session bus. Throws when any of it does not come.
+    // own with its notification server, and attaches the AT-SPI agent to the application it
+    // started, on the desktop's session bus. Throws when any of it does not come.
     void startRoad(AgentTools tools)
     {
         m_session = std::make_unique<test::DesktopSession>(m_root.path() / "session");
+        // The desktop's notification server, there before the application.
+        m_notifications = std::make_unique<test::NotificationServer>(m_session->environment(),
+                                                                     "actions body body-markup sound", m_root.path());
         m_environment = userEnvironment(*m_session, m_root.path(), tools);
         m_environment["TESSARONT_BUILD"] = TESSARONT_BINARY_DIR;
         m_script = std::make_unique<test::SessionProgram>("/bin/bash", std::vector<std::string>{runScript.string(), "--built"},
@@ -222,17 +236,16 @@ protected:
             pid = processOf(application());
         if (!pid)
             throw std::runtime_error("the application never ran");
-        // The application's session bus is its own (run.sh gives it one, for its private keyring):
-        // the agent reads the application there, on the same display.
+        // The application stays on the desktop's session bus, where the desktop's notification
+        // server and screen reader are; only its keyring is private: a keyring of its own on that
+        // bus, under a name of its own that its libsecret is told.
         std::string bus;
         for (auto deadline = MonotonicClock::steady().now() + 30s; bus.empty() && MonotonicClock::steady().now() < deadline;)
             bus = environmentValue(*pid, "DBUS_SESSION_BUS_ADDRESS");
-        if (bus.empty() || bus == m_session->busAddress())
-            throw std::runtime_error("the application has no session bus of its own");
-        auto agentEnvironment = m_session->environment();
-        agentEnvironment["DBUS_SESSION_BUS_ADDRESS"] = bus;
-        startAccessibilityBus(bus, agentEnvironment);
-        m_agent = std::make_unique<test::AccessibilityDriver>(agentEnvironment, m_root.path());
+        if (bus != m_session->busAddress())
+            throw std::runtime_error("the application is not on the desktop's session bus: " + bus);
+        m_keyringName = environmentValue(*pid, "SECRET_SERVICE_BUS_NAME");
+        m_agent = std::make_unique<test::AccessibilityDriver>(*m_session, m_root.path());
         m_agent->attach(*pid);
     }
 
@@ -340,11 +353,14 @@ protected:
     bool m_outer = false;
     test::TemporaryFolder m_root;
     std::unique_ptr<test::DesktopSession> m_session;
+    std::unique_ptr<test::NotificationServer> m_notifications;
     Environment m_environment;
     std::unique_ptr<test::SessionProgram> m_script;
     std::filesystem::path m_folder;
     std::string m_email;
     std::string m_password;
+    // The bus name of the local road's keyring, as the application was told it.
+    std::string m_keyringName;
     std::unique_ptr<test::AccessibilityDriver> m_agent;
 };
 
@@ -396,6 +412,13 @@ TEST_F(LocalRoad, RunShWithoutAServiceShowsTheSampleAccountAndRunsTheSampleJobOn
     git.environment = {{"PATH", "/usr/bin:/bin"}, {"HOME", m_root.path().string()}};
     test::PeerProcess branches(git, 5s);
     EXPECT_NO_THROW(branches.waitForLine("tessaront/", 30s));
+
+    // Signed in, with this computer connected: the account's session and the runner's credentials
+    // are in the local road's keyring, none of them in the desktop's own.
+    EXPECT_TRUE(m_keyringName.starts_with("org.valdimor.tessaront.LocalKeyring.")) << m_keyringName;
+    EXPECT_EQ(secretItems(*m_session, m_root.path(), ""), "") << "the local road wrote into the desktop's keyring";
+    EXPECT_NE(secretItems(*m_session, m_root.path(), m_keyringName).find("org.valdimor.tessaront"), std::string::npos)
+        << "the local road's keyring holds nothing of Tessaront's";
 
     try {
         // The inbox: the question from a report and the held tool call, counted in the sidebar.
@@ -454,13 +477,18 @@ TEST_F(LocalRoad, RunShWithoutAServiceShowsTheSampleAccountAndRunsTheSampleJobOn
     EXPECT_EQ(printedLines(machine + " claimed the "), 4u) << report();
     EXPECT_EQ(printedLines("fake cloud: your answer to "), 1u) << "an answer was posted twice" << report();
 
-    // Closing the window says once that it keeps running; a start from the menu's entry reaches
-    // this instance, which shows its window again.
+    // Closing the window says once that it keeps running, as a notification of the desktop's
+    // notification server; a start from the menu's entry reaches this instance, which shows its
+    // window again.
     try {
         driver.call({{"op", "close"}});
-        driver.waitName(CloseNotice::title, 20);
-        driver.press("push button", "OK");
         driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
+        std::vector<test::NotifyCall> calls;
+        for (auto deadline = MonotonicClock::steady().now() + 30s;
+             calls.empty() && MonotonicClock::steady().now() < deadline;)
+            calls = m_notifications->calls();
+        ASSERT_EQ(calls.size(), 1u) << report();
+        EXPECT_EQ(calls[0].summary, CloseNotice::title);
         test::SessionProgram fromMenu(entryValue(entry, "TryExec"), {}, m_environment, m_root.path());
         auto status = fromMenu.child().waitUntil(MonotonicClock::steady().now() + 30s);
         ASSERT_TRUE(status) << fromMenu.errorText();

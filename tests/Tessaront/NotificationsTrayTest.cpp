@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QUrl>
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -170,6 +173,11 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     EXPECT_EQ(calls[0].actions, (std::vector<std::string>{"default", "Open", "APPROVE", "Approve", "REJECT", "Reject", "OPEN",
                                                           "Open in Tessaront"}));
     EXPECT_EQ(calls[0].hints["sound-name"], "message-new-instant");
+    // Who sent it, for the desktop to group and show it: the desktop entry and the icon's picture.
+    EXPECT_EQ(calls[0].hints["desktop-entry"], "tessaront");
+    EXPECT_TRUE(calls[0].icon.starts_with("file://") &&
+                std::filesystem::exists(QUrl(QString::fromStdString(calls[0].icon)).toLocalFile().toStdString()))
+        << calls[0].icon;
     // The server's first id: it showed nothing before.
     const std::string id = "1";
 

@@ -62,8 +62,9 @@ void runIsolated(const std::string& homePrefix)
     auto unshare = systemTool("unshare");
     auto setpriv = systemTool("setpriv");
     auto ip = systemTool("ip");
-    if (!unshare || !setpriv || !ip)
-        return missingRequirement("unshare, setpriv or ip is missing");
+    auto mount = systemTool("mount");
+    if (!unshare || !setpriv || !ip || !mount)
+        return missingRequirement("unshare, setpriv, ip or mount is missing");
 
     // The home lies outside the system's temporary folder, where Codex refuses its own home.
     std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
@@ -77,12 +78,21 @@ void runIsolated(const std::string& homePrefix)
     Environment environment = processEnvironment();
     environment[isolatedFlag] = "1";
     environment[homeVariable] = home.string();
+    // Its temporary files go to its own /tmp (below), whatever this run was given.
+    environment.erase("TMPDIR");
     ProcessRequest request;
     request.executable = unshare->string();
-    request.arguments = {"-n", "sh", "-c",
-                         "\"$0\" link set lo up && exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
+    // A PID namespace of its own too, the re-run its first process: whatever the test started, also
+    // what left its own process group or session (a script's setsid), ends with it, even when the
+    // test fails half way. And a /tmp of its own in a mount namespace of its own: an X server's
+    // display locks there name process ids, which another PID namespace cannot see, so two runs
+    // sharing /tmp would each take the other's display for a stale one.
+    request.arguments = {"-n", "-p", "-f", "--mount-proc", "sh", "-c",
+                         "\"$4\" -t tmpfs -o mode=1777 tmpfs /tmp && \"$0\" link set lo up && "
+                         "exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
                          ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(),
-                         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+                         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name(),
+                         mount->string()};
     request.directory = home;
     request.timeLimit = 240s;
     request.environment = std::move(environment);

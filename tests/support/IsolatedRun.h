@@ -1,6 +1,7 @@
 // Running a test again inside a fresh network namespace holding nothing but loopback, as the
 // unprivileged user nobody with a throw-away home: how the tests run real programs that might
-// otherwise reach the internet (the agent tools).
+// otherwise reach the internet (the agent tools). The re-run is the first process of a PID
+// namespace of its own, so nothing it started outlives it.
 #pragma once
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/app/SectionFactory.h"
 #include "TessarontKit/screens/app/SidebarView.h"
+#include "TessarontKit/screens/controls/PageStack.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/shell/AppServices.h"
@@ -22,7 +23,7 @@ MainView::MainView(AppServices& services, SheetHost& sheets, QWidget* parent)
     divider->setFixedWidth(1);
     Styling::fillBackground(*divider, Palette::line());
     layout->addWidget(divider);
-    m_pages = new QStackedWidget(this);
+    m_pages = new PageStack(this);
     layout->addWidget(m_pages, 1);
 
     auto& navigation = m_services.navigation();

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace tessaront {
 
 QColor connectionColour(ConnectionText::Tone tone) {
@@ -26,6 +28,21 @@ QColor connectionColour(ConnectionText::Tone tone) {
         break;
     }
     return Palette::warning();
+}
+
+QSize ElidedLine::minimumSizeHint() const {
+    // Room for a letter and the ellipsis.
+    auto hint = QLabel::minimumSizeHint();
+    hint.setWidth(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("W\u2026"))));
+    return hint;
+}
+
+void ElidedLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    auto area = contentsRect();
+    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
 }
 
 ConnectionDot::ConnectionDot(const QColor& colour, QWidget* parent) : QWidget(parent), m_colour(colour) { setFixedSize(6, 6); }
@@ -104,6 +121,10 @@ ChoicePanel::ChoicePanel(const QString& accessibleName, Look look, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
+    // Panels in a row share its width down to their content's least, their words wrapping (a
+    // button's own policy keeps it at its natural width, which makes a row of three wider than a
+    // sheet), and grow as high as the wrapped words need.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 QSize ChoicePanel::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(40, 20); }

@@ -1,11 +1,13 @@
 // ConnectionWidgets: the small pieces the connection views share: the status dot, the kind
-// chip, the mode menu, a rounded panel and the pressable row of a list or a choice.
+// chip, the mode menu, a rounded panel, the pressable row of a list or a choice, and a line of
+// text that gives way to its row.
 #pragma once
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/controls/ChoiceButton.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +33,18 @@ protected:
 
 private:
     QColor m_colour;
+};
+
+// One line of text that never widens what holds it (a name the service or a server chose): as
+// wide as its words where there is room, cut with an ellipsis where there is not. Its text and
+// accessible name stay whole.
+class ElidedLine : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class KindChip : public QWidget {

@@ -31,7 +31,8 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
     words->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    m_name = Styling::label({}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
+    m_name = new ElidedLine(this);
+    Styling::styleLabel(*m_name, {}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no);
     nameRow->addWidget(m_name);
     m_chip = new KindChip(ConnectorKind::rest, this);
     nameRow->addWidget(m_chip);

@@ -34,7 +34,10 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     headRow->setSpacing(8);
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, m_head));
+    // The title may wrap too: with "Confirm all" and the mode menu beside it, the head is the
+    // detail's widest row, and the project page at the window's least width has no room for it
+    // on one line.
+    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, m_head));
     m_toolsLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_head);
     words->addWidget(m_toolsLine);
     headRow->addLayout(words, 1);

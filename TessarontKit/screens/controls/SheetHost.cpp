@@ -6,9 +6,14 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWidgetItem>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tessaront {
 
@@ -80,6 +85,102 @@ private:
     bool m_ended = false;
 };
 
+// A scroll area that shows a page of the sheet rather than a list of its own: it fills with its
+// widget and sets no height of its own. The sheet counts it at the height of the whole page.
+bool scrollsAPage(const QScrollArea& area) {
+    return area.widgetResizable() && area.widget() && area.maximumHeight() == QWIDGETSIZE_MAX;
+}
+
+// The height widget takes at width, its words wrapped.
+int heightAt(QWidget& widget, int width) {
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+}
+
+// Places the children of widget at its present size now, and theirs, down to the page scroll
+// areas, so that those know their width before the sheet is first shown. Laying out does not ask
+// for another layout, so measuring never sets off a refit of its own.
+void layOutNow(QWidget& widget, std::vector<QScrollArea*>& pages) {
+    if (auto* area = qobject_cast<QScrollArea*>(&widget); area && scrollsAPage(*area)) {
+        pages.push_back(area);
+        return;
+    }
+    if (auto* layout = widget.layout())
+        layout->setGeometry(widget.rect());
+    for (auto* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow() && !child->isHidden())
+            layOutNow(*child, pages);
+}
+
+// The height content needs at width with nothing scrolled: its own layout's height, where each
+// page scroll area counts with the whole page it scrolls instead of the few lines a scroll area
+// asks for.
+int fittingHeight(QWidget& content, int width) {
+    content.resize(width, std::max(content.height(), 1));
+    std::vector<QScrollArea*> pages;
+    layOutNow(content, pages);
+    int height = heightAt(content, width);
+    for (auto* area : pages) {
+        int page = heightAt(*area->widget(), area->maximumViewportSize().width()) + 2 * area->frameWidth();
+        height += std::max(0, page - QWidgetItem(area).sizeHint().height());
+    }
+    return std::max(height, content.minimumSizeHint().height());
+}
+
+// Keeps a sheet at its width and at the height of its content, never taller than the window it
+// lies over: measured before it is shown, and again whenever its content asks for a new layout
+// (a second step, a message that appears) or the window changes its size.
+class SheetFit : public QObject {
+public:
+    SheetFit(QDialog& dialog, QWidget& content, QWidget& window, int width)
+        : QObject(&dialog), m_dialog(dialog), m_content(&content), m_window(&window), m_width(width) {
+        dialog.installEventFilter(this);
+        window.installEventFilter(this);
+        // A page's own layout asks its scroll area, not the sheet, when it changes.
+        for (auto* area : content.findChildren<QScrollArea*>())
+            if (scrollsAPage(*area))
+                area->widget()->installEventFilter(this);
+        fit();
+    }
+    ~SheetFit() override {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        bool changed = event->type() == QEvent::LayoutRequest || (watched == m_window && event->type() == QEvent::Resize);
+        if (changed && !m_pending) {
+            // After the layout that was asked for: the sizes it measures are the new ones.
+            m_pending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_pending = false;
+                fit();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void fit() {
+        if (!m_content)
+            return;
+        int room = m_window ? m_window->height() : QWIDGETSIZE_MAX;
+        // Never narrower than the content can be: a sheet that clipped its buttons would be worse
+        // than one wider than its width.
+        auto least = m_content->minimumSizeHint();
+        int width = std::max(m_width, least.width());
+        QSize size(width, std::min(fittingHeight(*m_content, width), std::max(room, least.height())));
+        if (m_dialog.minimumSize() != size || m_dialog.maximumSize() != size)
+            m_dialog.setFixedSize(size);
+    }
+
+    QDialog& m_dialog;
+    QPointer<QWidget> m_content;
+    QPointer<QWidget> m_window;
+    int m_width;
+    bool m_pending = false;
+};
+
 SheetDialog* sheetDialog(QDialog* dialog) { return static_cast<SheetDialog*>(dialog); }
 
 }
@@ -137,13 +238,17 @@ SheetHost::Handle SheetHost::present(Sheet sheet) {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(sheet.title);
     dialog->setAccessibleName(sheet.title);
-    dialog->setFixedWidth(sheet.width);
     Styling::fillBackground(*dialog, Palette::background());
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
-    if (sheet.content)
+    // The sheet's size is the fit's, not the layout's.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (sheet.content) {
         layout->addWidget(sheet.content);
+        new SheetFit(*dialog, *sheet.content, m_window, sheet.width);
+    } else {
+        dialog->setFixedWidth(sheet.width);
+    }
     dialog->setContent(sheet.content);
 
     m_dialog = dialog;

@@ -1,8 +1,9 @@
 // SheetHost: shows the main window's sheets, one at a time, as window-modal dialogs over the
-// window. Return presses the sheet's default button (while it is enabled), Escape cancels. Each
-// presentation is a handle its owner keeps: destroying the handle closes its sheet, and work a
-// sheet started (a save) closes it through its own handle, so a save that ends after its sheet
-// was closed never closes a newer one.
+// window, each at its width and at the height of its whole content (up to the window's height,
+// scrolling only beyond it), following the content as it changes. Return presses the sheet's
+// default button (while it is enabled), Escape cancels. Each presentation is a handle its owner
+// keeps: destroying the handle closes its sheet, and work a sheet started (a save) closes it
+// through its own handle, so a save that ends after its sheet was closed never closes a newer one.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +26,7 @@ public:
         QString title;
         // What Return presses; none: Return does nothing.
         QAbstractButton* defaultButton = nullptr;
+        // The sheet's width; its height is its content's.
         int width = 560;
         // Runs once when the sheet goes away by itself or by the person (its close, Escape, the
         // window, a dismiss()); not when its owner lets go of the handle.

@@ -7,6 +7,7 @@
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/PageStack.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -95,7 +96,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_message = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, page->column());
     column->addWidget(m_message);
-    m_tabStack = new QStackedWidget(page->column());
+    m_tabStack = new PageStack(page->column());
     m_tabStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_team = new TeamTab([this](const RoleAssignment& role) { m_model->editRole(role); }, m_context.clock, m_tabStack);
     m_goals = new GoalsTab(m_tabStack);

@@ -139,10 +139,12 @@ using tray_detail::TrayCard;
 
 TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_form(form) {
-    // A tool window rather than a grabbing popup: a desktop that never hands the popup the focus
-    // (a bare X server) would close a grabbing one at once. It closes when the focus leaves it.
+    // A window the window manager leaves alone: it neither frames nor lists it, so a task bar
+    // shows no entry of its own for it (a plain tool window got one). It takes the focus when it
+    // opens and closes when the focus leaves it. Not a grabbing popup: assistive technology finds
+    // no popup among the application's windows, and could not read it.
     if (form == Form::window)
-        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setObjectName("tray");
     setWindowTitle("Tessaront");
     setAccessibleName(Styling::text(ShellText::trayPopupName));
@@ -161,8 +163,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     m_settings->setIconSize({16, 16});
     m_settings->setToolTip(Styling::text(ShellText::settingsMenuName));
     m_settings->setAccessibleName(Styling::text(ShellText::settingsMenuName));
-    m_settings->setPopupMode(QToolButton::InstantPopup);
-    m_settings->setStyleSheet("QToolButton { border: none; padding: 2px; } QToolButton::menu-indicator { image: none; }");
+    m_settings->setStyleSheet("QToolButton { border: none; padding: 2px; }");
     auto* menu = new QMenu(m_settings);
     m_settingsItem = menu->addAction(Styling::text(ShellText::settingsItem));
     menu->addSeparator();
@@ -175,7 +176,10 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
         close();
         m_model->quit();
     });
-    m_settings->setMenu(menu);
+    // Opened on a click rather than as the button's own menu: a button that only pops up its menu
+    // offers assistive technology nothing to press (its one action does nothing for such a button).
+    connect(m_settings, &QAbstractButton::clicked, this,
+            [this, menu] { menu->popup(m_settings->mapToGlobal(QPoint(0, m_settings->height()))); });
     header->addWidget(m_settings);
     layout->addLayout(header);
 
@@ -265,18 +269,20 @@ void TrayPopup::fitHeight() {
     setFixedHeight(std::max(height, box->totalMinimumSize().height()));
 }
 
-void TrayPopup::popUpAt(const QPoint& anchor) {
+void TrayPopup::popUpAt(const QRect& anchor) {
     fitHeight();
-    auto* screen = QGuiApplication::screenAt(anchor);
+    auto* screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(anchor, size());
+    QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), size());
     QSize shape = size();
-    // Below the icon in a panel at the top, above it in one at the bottom.
-    int x = std::clamp(anchor.x() - shape.width() / 2, area.left(), std::max(area.left(), area.right() - shape.width()));
-    int y = anchor.y() + 4;
+    // Below the icon in a panel at the top, above it (clear of the icon and its panel's row) in
+    // one at the bottom.
+    int x = std::clamp(anchor.center().x() - shape.width() / 2, area.left(),
+                       std::max(area.left(), area.right() - shape.width()));
+    int y = anchor.bottom() + 4;
     if (y + shape.height() > area.bottom())
-        y = std::max(area.top(), anchor.y() - 4 - shape.height());
+        y = std::max(area.top(), anchor.top() - 4 - shape.height());
     move(x, y);
     show();
     raise();

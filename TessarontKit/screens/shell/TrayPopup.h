@@ -38,8 +38,8 @@ public:
     TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* parent = nullptr);
     ~TrayPopup() override;
 
-    // Shows the popup near anchor (the tray icon's place or the pointer), inside its screen.
-    void popUpAt(const QPoint& anchor);
+    // Shows the popup beside anchor (the tray icon's place, or the pointer's), inside its screen.
+    void popUpAt(const QRect& anchor);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -7,10 +7,12 @@
 #include "TessarontKit/app/UserDefaults.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/Requirements.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <QCloseEvent>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QMessageBox>
@@ -132,17 +134,12 @@ public:
 
 TEST(CloseNotice, ANotificationWhereAServerTakesItElseTheDialog) {
     test::offscreenApplication();
-    if (::access("/usr/bin/dbus-daemon", X_OK) != 0)
-        return test::missingRequirement("dbus-daemon");
+    if (auto missing = test::PrivateSessionBus::missing())
+        return test::missingRequirement(*missing);
     test::TemporaryFolder folder;
-    ChildSpec spec;
-    spec.executable = "/usr/bin/dbus-daemon";
-    spec.arguments = {"--session", "--nofork", "--print-address=1", "--address=unix:path=" + (folder.path() / "bus").string()};
-    spec.workingDirectory = folder.path();
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    test::PeerProcess daemon(spec, 5s);
-    auto address = daemon.nextLine(30s);
-    ASSERT_TRUE(address) << daemon.errorText();
+    // A bus that starts nothing: a notification daemon installed on the machine never answers.
+    test::PrivateSessionBus bus;
+    auto address = std::optional<std::string>(bus.address());
 
     auto client = QDBusConnection::connectToBus(QString::fromStdString(*address), "tessaront-close-notice-client");
     ASSERT_TRUE(client.isConnected());
@@ -176,6 +173,7 @@ TEST(CloseNotice, ANotificationWhereAServerTakesItElseTheDialog) {
         EXPECT_EQ(arguments[2].toString(), "tessaront");
         EXPECT_EQ(arguments[3].toString(), CloseNotice::title);
         EXPECT_EQ(arguments[4].toString(), CloseNotice::body);
+        EXPECT_EQ(qdbus_cast<QVariantMap>(arguments[6]).value("desktop-entry").toString(), "tessaront");
 
         showAndClose(window);
         roundTrip(client);

@@ -15,13 +15,24 @@
 #   {"op": "waitName", "name": "The email or password is wrong."}  any showing element's name or text
 #   {"op": "names"}                                          names and texts of everything showing
 #   {"op": "states", "role": "push button", "name": "Inbox"} the states of a showing element
-#   {"op": "extents", "role": "list", "name": "Entries"}     where a showing element is on the screen
 #   {"op": "select", "role": "list item", "name": "..."}      select an item of a list or table
 #   {"op": "scroll", "role": "list", "name": "Entries", "clicks": 3}  the mouse wheel over it (down)
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
 #   {"op": "windowIcon"}                                     the sizes of a mapped window's icon (_NET_WM_ICON)
+#   {"op": "extents", "role": "dialog", "name": "..."}       a showing element's place on the screen (x, y, width, height)
+#   {"op": "keys", "keys": ["Control_L", "q"]}               presses the keys in order and lets them go in reverse
+#   {"op": "clickAt", "x": 10, "y": 10}                      a click of the first mouse button there
+#   {"op": "clickTrayIcon"}                                  a click on the application's icon in an XEmbed tray
+#   {"op": "managedWindows"}                                 the application's windows the window manager lists
+#                                                            (_NET_CLIENT_LIST, what task bars show): title, states
+#   {"op": "resizeWindow", "width": 960, "height": 600}      asks for the size of the application's main window
+#   {"op": "windowExtents"}                                  the main window's place on the screen
+#   {"op": "waitGone", "role": "window", "name": "..."}      no showing element with that role and name
+#
+# The application's windows are its top-level windows, also inside a window manager's frames; the
+# icon it lends to an XEmbed tray is none of them.
 #
 # "name" matches an element's accessible name exactly, or "nameStarts" its beginning.
 # Run with the system's python3 (/usr/bin/python3), which has the GObject bindings.
@@ -40,13 +51,22 @@ context = GLib.MainContext.default()
 application = None
 application_pid = None
 
-# Events that may change what a lookup finds; the handler only wakes the waiting loop.
+# Events that may change what a lookup finds; the handler only wakes the waiting loop, and keeps
+# the pop-up menus it hears of: Qt lists no pop-up window among the application's children, so a
+# menu opened from a tool button is found only through the events it sends when it shows.
 changes = 0
+popups = []
 
 
 def on_event(event):
     global changes
     changes += 1
+    try:
+        source = event.source
+        if source is not None and source.get_role_name() == "popup menu" and source not in popups:
+            popups.append(source)
+    except GLib.Error:
+        pass
 
 
 listener = Atspi.EventListener.new(on_event)
@@ -91,7 +111,8 @@ def showing(element):
 
 
 def walk(element, depth=0):
-    """Every showing element below element (element included), depth first."""
+    """Every showing element below element (element included), depth first; below the
+    application, also in the pop-up menus it showed."""
     if depth > 60 or element is None:
         return
     if depth > 0 and not showing(element):
@@ -99,6 +120,13 @@ def walk(element, depth=0):
     yield element
     for index in range(element.get_child_count()):
         yield from walk(element.get_child_at_index(index), depth + 1)
+    if depth == 0 and element == application:
+        for popup in list(popups):
+            try:
+                if showing(popup):
+                    yield from walk(popup, 1)
+            except GLib.Error:
+                popups.remove(popup)  # it went away
 
 
 def text_of(element):
@@ -287,6 +315,16 @@ def x11():
                                     ctypes.POINTER(XEvent)]
         xlib.XFlush.argtypes = [ctypes.c_void_p]
         xlib.XFree.argtypes = [ctypes.c_void_p]
+        xlib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                               ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                               ctypes.POINTER(ctypes.c_ulong)]
+        xlib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+        xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        xlib.XStringToKeysym.restype = ctypes.c_ulong
+        xlib.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XGetAtomName.restype = ctypes.c_void_p
         xlib.XSetErrorHandler.argtypes = [XErrorHandler]
         xlib.XSetErrorHandler.restype = ctypes.c_void_p
         xlib.XSetErrorHandler(ignore_errors)
@@ -296,37 +334,95 @@ def x11():
     return xlib, display
 
 
-def application_windows():
-    """The top-level windows of the attached process that are mapped (viewable)."""
+def window_property(window, name, kind=0):
+    """The 32-bit items of a window's property (AnyPropertyType by default); none when it has none."""
     lib, dpy = x11()
-    root = lib.XDefaultRootWindow(dpy)
-    pid_atom = lib.XInternAtom(dpy, b"_NET_WM_PID", 0)
+    atom = lib.XInternAtom(dpy, name, 0)
+    actual, form = ctypes.c_ulong(), ctypes.c_int()
+    items, rest = ctypes.c_ulong(), ctypes.c_ulong()
+    data = ctypes.POINTER(ctypes.c_ubyte)()
+    if lib.XGetWindowProperty(dpy, window, atom, 0, 1 << 16, 0, kind, ctypes.byref(actual), ctypes.byref(form),
+                              ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data)) != 0:
+        return None
+    values = None
+    if data and actual.value != 0:
+        if form.value == 32:
+            longs = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+            values = [longs[i] for i in range(items.value)]
+        elif form.value == 8:
+            values = bytes(data[i] for i in range(items.value))
+    if data:
+        lib.XFree(data)
+    return values
+
+
+def children_of(window):
+    lib, dpy = x11()
     parent, root_return = ctypes.c_ulong(), ctypes.c_ulong()
     children = ctypes.POINTER(ctypes.c_ulong)()
     count = ctypes.c_uint()
-    if not lib.XQueryTree(dpy, root, ctypes.byref(root_return), ctypes.byref(parent), ctypes.byref(children),
+    if not lib.XQueryTree(dpy, window, ctypes.byref(root_return), ctypes.byref(parent), ctypes.byref(children),
                           ctypes.byref(count)):
         return []
-    found = []
-    for index in range(count.value):
-        window = children[index]
-        kind, form = ctypes.c_ulong(), ctypes.c_int()
-        items, rest = ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.POINTER(ctypes.c_ubyte)()
-        if lib.XGetWindowProperty(dpy, window, pid_atom, 0, 1, 0, 6, ctypes.byref(kind), ctypes.byref(form),
-                                  ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data)) != 0:
-            continue
-        owner = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value == 1 and form.value == 32 else None
-        if data:
-            lib.XFree(data)
-        if owner != application_pid:
-            continue
-        attributes = XWindowAttributes()
-        if lib.XGetWindowAttributes(dpy, window, ctypes.byref(attributes)) and attributes.map_state == 2:
-            found.append(window)
+    found = [children[index] for index in range(count.value)]
     if children:
         lib.XFree(children)
     return found
+
+
+def is_viewable(window):
+    lib, dpy = x11()
+    attributes = XWindowAttributes()
+    return bool(lib.XGetWindowAttributes(dpy, window, ctypes.byref(attributes))) and attributes.map_state == 2
+
+
+def application_windows(embedded=False):
+    """The top-level windows of the attached process that are mapped (viewable): the root's children
+    (all of them without a window manager, the override-redirect ones with one) and the clients the
+    window manager lists. With embedded, instead the ones it lends to an XEmbed tray: found deeper
+    in the tree, and neither of those."""
+    lib, dpy = x11()
+    root = lib.XDefaultRootWindow(dpy)
+
+    def ours(window):
+        owner = window_property(window, b"_NET_WM_PID", 6)
+        return bool(owner) and owner[0] == application_pid
+
+    top = set(window for window in children_of(root) if ours(window))
+    if window_property(root, b"_NET_SUPPORTING_WM_CHECK"):
+        top |= set(window for window in (window_property(root, b"_NET_CLIENT_LIST") or []) if ours(window))
+    if not embedded:
+        return [window for window in top if is_viewable(window)]
+    found = []
+
+    def visit(window, depth):
+        if window not in top and ours(window) and is_viewable(window):
+            found.append(window)
+            return
+        if depth < 5:
+            for child in children_of(window):
+                visit(child, depth + 1)
+
+    visit(root, 0)
+    return found
+
+
+def root_place(window):
+    """Where a window lies on the screen: x, y, width, height."""
+    lib, dpy = x11()
+    attributes = XWindowAttributes()
+    if not lib.XGetWindowAttributes(dpy, window, ctypes.byref(attributes)):
+        raise LookupError("the window went away")
+    x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+    lib.XTranslateCoordinates(dpy, window, lib.XDefaultRootWindow(dpy), 0, 0, ctypes.byref(x), ctypes.byref(y),
+                              ctypes.byref(child))
+    return x.value, y.value, attributes.width, attributes.height
+
+
+def main_window(request):
+    """The largest mapped window of the application: its main window."""
+    windows = wait_for(lambda: application_windows() or None, request.get("timeout", 20), "a mapped window")
+    return max(windows, key=lambda window: root_place(window)[2] * root_place(window)[3])
 
 
 def close(request):
@@ -387,6 +483,82 @@ def extents(request):
     return {"x": box.x, "y": box.y, "width": box.width, "height": box.height}
 
 
+def keys(request):
+    """Presses the named keys (X keysym names) in order, then lets them go in reverse: a shortcut."""
+    lib, dpy = x11()
+    codes = []
+    for name in request["keys"]:
+        code = lib.XKeysymToKeycode(dpy, lib.XStringToKeysym(name.encode()))
+        if not code:
+            raise LookupError("no key for %s" % name)
+        codes.append(code)
+    for code in codes:
+        Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.PRESS)
+    for code in reversed(codes):
+        Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.RELEASE)
+    return {}
+
+
+def click_at(request):
+    Atspi.generate_mouse_event(int(request["x"]), int(request["y"]), "b1c")
+    return {}
+
+
+def click_tray_icon(request):
+    icons = wait_for(lambda: application_windows(embedded=True) or None, request.get("timeout", 20),
+                     "the application's icon in a tray")
+    x, y, width, height = root_place(icons[0])
+    Atspi.generate_mouse_event(x + width // 2, y + height // 2, "b1c")
+    return {"x": x, "y": y, "width": width, "height": height}
+
+
+def atom_name(atom):
+    lib, dpy = x11()
+    name = lib.XGetAtomName(dpy, atom)
+    if not name:
+        return ""
+    text = ctypes.cast(name, ctypes.c_char_p).value.decode()
+    lib.XFree(name)
+    return text
+
+
+def managed_windows(request):
+    lib, dpy = x11()
+    listed = window_property(lib.XDefaultRootWindow(dpy), b"_NET_CLIENT_LIST") or []
+    found = []
+    for window in listed:
+        owner = window_property(window, b"_NET_WM_PID", 6)
+        if not owner or owner[0] != application_pid:
+            continue
+        title = window_property(window, b"_NET_WM_NAME") or window_property(window, b"WM_NAME") or b""
+        states = [atom_name(atom) for atom in (window_property(window, b"_NET_WM_STATE") or [])]
+        found.append({"title": title.decode("utf-8", "replace"), "states": states})
+    return {"windows": found}
+
+
+def resize_window(request):
+    lib, dpy = x11()
+    lib.XResizeWindow(dpy, main_window(request), int(request["width"]), int(request["height"]))
+    lib.XFlush(dpy)
+    return {}
+
+
+def window_extents(request):
+    x, y, width, height = root_place(main_window(request))
+    return {"x": x, "y": y, "width": width, "height": height}
+
+
+def wait_gone(request):
+    def probe():
+        for element in walk(application):
+            if matches(element, request):
+                return None
+        return True
+
+    wait_for(probe, request.get("timeout", 20), "no %s" % json.dumps({k: v for k, v in request.items() if k != "op"}))
+    return {}
+
+
 def found(request):
     element = find(request)
     return {"name": element.get_name(), "description": element.get_description() or "",
@@ -395,7 +567,9 @@ def found(request):
 
 operations = {"attach": attach, "find": found, "press": press, "setText": set_text,
               "waitName": wait_name, "names": names, "scroll": scroll, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
-              "waitMapped": wait_mapped, "windowIcon": window_icon, "extents": extents}
+              "waitMapped": wait_mapped, "windowIcon": window_icon, "extents": extents, "keys": keys,
+              "clickAt": click_at, "clickTrayIcon": click_tray_icon, "managedWindows": managed_windows,
+              "resizeWindow": resize_window, "windowExtents": window_extents, "waitGone": wait_gone}
 
 
 def main():

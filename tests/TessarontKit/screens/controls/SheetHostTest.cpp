@@ -3,7 +3,9 @@
 // and "Cancel"): a window-modal dialog of the window, Return pressing the default button only
 // while it is enabled, Escape cancelling, one sheet at a time, a late save that cannot close a
 // newer sheet, a handle whose end closes its sheet; the binding that shows a sheet while a state
-// asks for it; and the footer every sheet ends with.
+// asks for it; and the footer every sheet ends with. Each sheet is its width and the height of its
+// whole content, words wrapped and a page that scrolls counted whole, up to the window's height,
+// and follows its content and the window when they change.
 #include "TessarontKit/screens/controls/SheetBinding.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -53,9 +57,11 @@ protected:
         QApplication::setActiveWindow(&window);
         QApplication::processEvents();
     }
-    // Shows what was posted: the dialog opening, or its deletion after it closed.
+    // Shows what was posted: the dialog opening, or its deletion after it closed, and a new
+    // size's layout (the size comes back from the platform, then the layout is posted).
     static void settle() {
-        QApplication::processEvents();
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -304,6 +310,138 @@ TEST_F(SheetHostTest, TheFooterMakesCancelAndKeepsTheSheetsButtonsInOrder) {
 
     SheetFooter none(std::nullopt, 12, &sheet);
     EXPECT_EQ(none.cancelButton(), nullptr) << "a sheet without Cancel";
+}
+
+// Whether the whole of widget shows: nothing of it cut off by the dialog or scrolled away.
+bool showsWhole(const QWidget& widget) {
+    return widget.isVisible() && widget.visibleRegion() == QRegion(widget.rect());
+}
+
+// A long sentence that wraps onto several lines at any sheet width.
+QString manyWords(int sentences) {
+    QString text;
+    for (int i = 0; i < sentences; ++i)
+        text += QStringLiteral("Sign each request with HMAC-SHA256 and send it to the address shown above. ");
+    return text;
+}
+
+// A sheet of wrapped words over a Done button, as the new project's second step is.
+struct WordsSheet {
+    QPointer<QWidget> content = new QWidget;
+    QLabel* words = new QLabel(manyWords(4), content);
+    QLabel* more = new QLabel(manyWords(6), content);
+    TessarontButton* done = new TessarontButton("Done", ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, content);
+
+    WordsSheet() {
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(24, 24, 24, 24);
+        words->setWordWrap(true);
+        more->setWordWrap(true);
+        more->hide();
+        layout->addWidget(words);
+        layout->addWidget(more);
+        layout->addWidget(done);
+    }
+};
+
+TEST_F(SheetHostTest, ASheetIsItsWidthAndAsHighAsItsWrappedWordsFollowingThem) {
+    WordsSheet sheet;
+    auto shown = host.present({sheet.content, "Ready", sheet.done, 560, {}});
+    ASSERT_TRUE(shown);
+    settle();
+    auto* dialog = host.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->width(), 560);
+    int first = dialog->height();
+    EXPECT_EQ(first, sheet.content->heightForWidth(560));
+    EXPECT_GE(sheet.words->height(), sheet.words->heightForWidth(sheet.words->width())) << "the words are squeezed";
+    EXPECT_TRUE(showsWhole(*sheet.words));
+    EXPECT_TRUE(showsWhole(*sheet.done));
+
+    // A second step shows more: the sheet grows with it, and shrinks back when it goes.
+    sheet.more->show();
+    settle();
+    EXPECT_EQ(dialog->width(), 560);
+    EXPECT_GT(dialog->height(), first);
+    EXPECT_TRUE(showsWhole(*sheet.more));
+    EXPECT_TRUE(showsWhole(*sheet.done));
+    sheet.more->hide();
+    settle();
+    EXPECT_EQ(dialog->height(), first);
+}
+
+// A sheet whose page scrolls, as the connection sheets do: rows of a given height in a scroll
+// area, Save at the page's end.
+struct PageSheet {
+    QPointer<QWidget> content = new QWidget;
+    QScrollArea* scroll = new QScrollArea(content);
+    QWidget* page = new QWidget(scroll);
+    TessarontButton* save = new TessarontButton("Save", ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, page);
+
+    explicit PageSheet(int rows) {
+        auto* outer = new QVBoxLayout(content);
+        outer->setContentsMargins(0, 0, 0, 0);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(page);
+        outer->addWidget(scroll);
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        for (int i = 0; i < rows; ++i) {
+            auto* row = new QLineEdit(page);
+            row->setFixedHeight(40);
+            column->addWidget(row);
+        }
+        column->addWidget(save);
+    }
+};
+
+TEST_F(SheetHostTest, APageThatScrollsShowsWholeUpToTheWindowsHeight) {
+    struct Case {
+        const char* name;
+        int rows;
+        bool scrolls;
+    } cases[] = {
+        {"a page shorter than the window", 8, false},
+        {"a page taller than the window", 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageSheet sheet(c.rows);
+        auto shown = host.present({sheet.content, "Add connection", sheet.save, 560, {}});
+        ASSERT_TRUE(shown);
+        settle();
+        auto* dialog = host.dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->width(), 560);
+        EXPECT_LE(dialog->height(), window.height());
+        EXPECT_EQ(sheet.scroll->verticalScrollBar()->isVisible(), c.scrolls);
+        if (c.scrolls)
+            EXPECT_EQ(dialog->height(), window.height());
+        else
+            EXPECT_TRUE(showsWhole(*sheet.save)) << "Save lies below the fold";
+        host.dismiss();
+        settle();
+    }
+}
+
+TEST_F(SheetHostTest, ASheetTallerThanASmallerWindowShrinksWithIt) {
+    PageSheet sheet(8);
+    auto shown = host.present({sheet.content, "Edit connection", sheet.save, 560, {}});
+    ASSERT_TRUE(shown);
+    settle();
+    auto* dialog = host.dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_LT(dialog->height(), window.height());
+    int whole = dialog->height();
+    window.resize(800, whole - 100);
+    settle();
+    EXPECT_EQ(dialog->height(), whole - 100);
+    EXPECT_TRUE(sheet.scroll->verticalScrollBar()->isVisible());
+    window.resize(800, 600);
+    settle();
+    EXPECT_EQ(dialog->height(), whole);
 }
 
 }

@@ -20,6 +20,7 @@
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -82,7 +83,7 @@ protected:
         return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->isVisible() && label->text() == text; });
     }
     QAction* menuItem(const QString& text) {
-        for (auto* action : popup.findChild<QToolButton*>()->menu()->actions())
+        for (auto* action : popup.findChild<QMenu*>()->actions())
             if (action->text() == text)
                 return action;
         return nullptr;
@@ -108,10 +109,11 @@ TEST_F(TrayPopupTest, StaysInsideTheScreenAt360WideAndEachShowingReloads) {
     auto area = QApplication::primaryScreen()->availableGeometry();
     struct Case {
         const char* name;
-        QPoint anchor;
+        QRect anchor;
     } cases[] = {
-        {"an icon at the top right", QPoint(area.right() - 5, area.top())},
-        {"an icon at the bottom left", QPoint(area.left() + 2, area.bottom())},
+        {"an icon at the top right", QRect(area.right() - 27, area.top(), 22, 22)},
+        {"an icon at the bottom left", QRect(area.left() + 2, area.bottom() - 21, 22, 22)},
+        {"the pointer where the tray tells no place", QRect(area.center(), QSize(1, 1))},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -121,6 +123,8 @@ TEST_F(TrayPopupTest, StaysInsideTheScreenAt360WideAndEachShowingReloads) {
         EXPECT_TRUE(popup.isVisible());
         EXPECT_EQ(popup.width(), TrayPopup::popupWidth);
         EXPECT_TRUE(area.contains(popup.frameGeometry())) << popup.frameGeometry().x() << "," << popup.frameGeometry().y();
+        // Beside the icon, never over it.
+        EXPECT_FALSE(popup.frameGeometry().intersects(each.anchor));
         EXPECT_EQ(count("GET /v1/escalations"), before + 1);
         EXPECT_EQ(cards().size(), 1u);
         popup.close();
@@ -133,7 +137,7 @@ TEST_F(TrayPopupTest, ClosesWhenTheFocusLeavesItAndOnEscape) {
     answerLoads({escalation("e1")});
     QWidget elsewhere;
     elsewhere.show();
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
     settle();
     EXPECT_TRUE(popup.isVisible());
     QApplication::setActiveWindow(&popup);
@@ -143,7 +147,7 @@ TEST_F(TrayPopupTest, ClosesWhenTheFocusLeavesItAndOnEscape) {
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(model->showing());
 
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
     QApplication::setActiveWindow(&popup);
     settle();
     QTest::keyClick(&popup, Qt::Key_Escape);
@@ -152,7 +156,7 @@ TEST_F(TrayPopupTest, ClosesWhenTheFocusLeavesItAndOnEscape) {
 
 TEST_F(TrayPopupTest, OnePressSendsOneAnswerAndTheNextCardMovesUpAsTheSameWidget) {
     answerLoads({escalation("e1"), escalation("e2"), escalation("e3"), escalation("e4")});
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
     settle();
     auto shown = cards();
     ASSERT_EQ(shown.size(), 3u);
@@ -180,7 +184,7 @@ TEST_F(TrayPopupTest, OnePressSendsOneAnswerAndTheNextCardMovesUpAsTheSameWidget
 
 TEST_F(TrayPopupTest, AFailedAnswerShowsItsWordsUntilTheClose) {
     answerLoads({escalation("e1")});
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
     settle();
     transport->answer("POST /v1/escalations/e1/answer", 503, "{}");
     QTest::mouseClick(buttons(cards().front(), "Reject").front(), Qt::LeftButton);
@@ -189,14 +193,24 @@ TEST_F(TrayPopupTest, AFailedAnswerShowsItsWordsUntilTheClose) {
     EXPECT_TRUE(buttons(cards().front(), "Reject").front()->isEnabled());
     popup.close();
     settle();
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
     settle();
     EXPECT_FALSE(showsText("Tessaront is not answering. Try again."));
 }
 
 TEST_F(TrayPopupTest, TheSettingsMenuOffersSettingsWhenSignedInAndQuitAlways) {
     answerLoads({});
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
+    settle();
+    // Its button does what assistive technology asks of it: the menu opens.
+    auto* access = QAccessible::queryAccessibleInterface(popup.findChild<QToolButton*>());
+    ASSERT_TRUE(access && access->actionInterface());
+    auto actions = access->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    access->actionInterface()->doAction(actions.front());
+    settle();
+    EXPECT_TRUE(popup.findChild<QMenu*>()->isVisible());
+    popup.findChild<QMenu*>()->close();
     settle();
     ASSERT_TRUE(menuItem("Settings…"));
     EXPECT_TRUE(menuItem("Settings…")->isEnabled());
@@ -207,7 +221,7 @@ TEST_F(TrayPopupTest, TheSettingsMenuOffersSettingsWhenSignedInAndQuitAlways) {
     EXPECT_FALSE(popup.isVisible());
 
     user.set(std::nullopt);
-    popup.popUpAt({200, 10});
+    popup.popUpAt({200, 10, 22, 22});
     settle();
     EXPECT_TRUE(showsText("Sign in to see what needs you"));
     EXPECT_FALSE(menuItem("Settings…")->isEnabled());

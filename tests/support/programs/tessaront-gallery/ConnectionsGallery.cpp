@@ -202,19 +202,22 @@ void drawConnections(Gallery& gallery) {
          "A project has at most 20 connections."},
         {"add-sheet-busy", ConnectionForm::fromSuggestion(suggestions[0]), suggestions, true, {}},
     };
+    SheetStage stage;
     for (const auto& c : sheets) {
-        AddConnectionSheet sheet({}, nullptr);
-        sheet.set(projectOf({}), c.form, c.suggestions, std::string("Mira's desktop"), c.busy, c.error);
-        gallery.write(c.name, sheet, {720, 860});
+        auto* sheet = new AddConnectionSheet({}, nullptr);
+        sheet->set(projectOf({}), c.form, c.suggestions, std::string("Mira's desktop"), c.busy, c.error);
+        stage.present(sheet);
+        stage.write(gallery, c.name);
     }
     {
         auto form = EditConnectionForm::fromConnector(stripe());
-        EditConnectionSheet sheet({});
-        sheet.set(projectOf({}), form, std::nullopt, false, std::nullopt);
-        gallery.write("edit-sheet", sheet, {600, 640});
+        auto* sheet = new EditConnectionSheet({});
+        sheet->set(projectOf({}), form, std::nullopt, false, std::nullopt);
+        stage.present(sheet);
+        stage.write(gallery, "edit-sheet");
         form.source = "https://api.stripe.test/v2/openapi.json";
-        sheet.set(projectOf({}), form, std::nullopt, false, "Check the fields.");
-        gallery.write("edit-sheet-changed-error", sheet, {600, 640});
+        sheet->set(projectOf({}), form, std::nullopt, false, "Check the fields.");
+        stage.write(gallery, "edit-sheet-changed-error");
     }
 }
 

@@ -3,7 +3,10 @@
 // <family>.pictures file beside it, which the test build checks were all written.
 #pragma once
 
+#include "TessarontKit/screens/controls/SheetHost.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -32,11 +35,58 @@ public:
         m_failed = m_failed || !saved;
         return saved;
     }
+    // Writes the sheet host's sheet at the size the host gave it, as it shows in the application.
+    bool writeSheet(const QString& name, const SheetHost& host) {
+        auto* dialog = host.dialog();
+        if (!dialog) {
+            std::printf("FAILED %s: no sheet\n", qPrintable(name));
+            m_failed = true;
+            return false;
+        }
+        // Shown, the sheet hears of its content's change, and the host fits it: each round lets
+        // one step through (the content's layout, the sheet's, the fit, the size the platform
+        // gives back).
+        dialog->show();
+        for (int round = 0; round < 6; ++round)
+            QApplication::processEvents();
+        return write(name, *dialog, dialog->size());
+    }
     bool failed() const { return m_failed; }
 
 private:
     QString m_folder;
     bool m_failed = false;
+};
+
+// A window of the main window's size with the sheet host over it, where a sheet is presented as
+// the application presents it: its picture then shows it at the size the host gives it, clipped
+// where the application would clip it.
+class SheetStage {
+public:
+    SheetStage() : m_host(m_window) {
+        m_window.resize(1280, 800);
+        m_window.show();
+        QApplication::processEvents();
+    }
+    ~SheetStage() { close(); }
+
+    // Presents content at width in place of the sheet shown before; the host owns it from here.
+    void present(QWidget* content, int width = 560) {
+        close();
+        m_shown = m_host.present({content, {}, nullptr, width, {}});
+    }
+    bool write(Gallery& gallery, const QString& name) { return gallery.writeSheet(name, m_host); }
+
+private:
+    // The sheet shown goes, and with it its content.
+    void close() {
+        m_shown.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget m_window;
+    SheetHost m_host;
+    SheetHost::Handle m_shown;
 };
 
 // The draw functions of the screen families, run after the built-in ones in the order of their

@@ -166,13 +166,13 @@ void drawSummary(Gallery& gallery) {
     window.show();
     QApplication::processEvents();
     if (auto* dialog = sheets.dialog()) {
-        gallery.write("hypothesis-sheet", *dialog, dialog->sizeHint().expandedTo({560, 400}));
+        gallery.writeSheet("hypothesis-sheet", sheets);
         editing.form->change = "  ";
         editing.formError = "Tessaront is not answering. Try again.";
         model->seed(editing);
         dialog->show();
         QApplication::processEvents();
-        gallery.write("hypothesis-sheet-error", *dialog, dialog->sizeHint().expandedTo({560, 400}));
+        gallery.writeSheet("hypothesis-sheet-error", sheets);
         auto busy = editing;
         busy.form->change = "Ask for the email only";
         busy.formError.reset();
@@ -180,7 +180,7 @@ void drawSummary(Gallery& gallery) {
         model->seed(busy);
         dialog->show();
         QApplication::processEvents();
-        gallery.write("hypothesis-sheet-sending", *dialog, dialog->sizeHint().expandedTo({560, 400}));
+        gallery.writeSheet("hypothesis-sheet-sending", sheets);
         sheets.dismiss();
         QApplication::processEvents();
     } else {

@@ -3,6 +3,7 @@
 #include "Gallery.h"
 
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
@@ -107,25 +108,34 @@ void drawProjectPage(Gallery& gallery) {
                                        test::connectorIn("c3", "failed", "Search console")};
     connections.project->connectors[2].message = "The document at that address is not OpenAPI.";
     draw("projectpage-connections", connections);
+    // Beside the sidebar of a window at its least size, with a tool described at length and named
+    // long: the words wrap and the name is cut, and nothing of the tab leaves the window.
+    auto narrow = connections;
+    auto& described = narrow.project->connectors[0].tools;
+    described[0].description = std::string("Lists the customers of the account, newest first, with their email, name, ") +
+                               "address, default payment method and balance; filters by creation date, email or " +
+                               "metadata, and pages through results a hundred at a time.";
+    described[1].name = "retrieve_customer_payment_method_with_its_billing_details";
+    draw("projectpage-connections-narrow", narrow, {}, std::nullopt, {960 - SidebarView::width - 1, 600});
 
-    // The sheets, as their content shows on the sheet host.
-    auto drawSheet = [&](const QString& name, QWidget& sheet) {
-        sheet.setFixedWidth(560);
-        gallery.write(name, sheet, QSize(560, sheet.sizeHint().height()));
-    };
+    // The sheets, as the sheet host shows them.
+    SheetStage stage;
     auto project = test::teamProject();
     auto adding = RoleForm::newRole();
     adding.role = "researcher";
-    RoleSheet addSheet(adding, {});
-    addSheet.render(project, adding, false, std::nullopt);
-    drawSheet("projectpage-role-add", addSheet);
+    auto* addSheet = new RoleSheet(adding, {});
+    addSheet->render(project, adding, false, std::nullopt);
+    stage.present(addSheet);
+    stage.write(gallery, "projectpage-role-add");
     auto editing = RoleForm::of(project.roles->at(1));
-    RoleSheet editSheet(editing, {});
-    editSheet.render(project, editing, false, std::string("Set the repository first: Edit goals."));
-    drawSheet("projectpage-role-edit", editSheet);
-    GoalsSheet goalsSheet(std::string("studio-desk"), {});
-    goalsSheet.render(GoalsForm::of(project), false, std::string("The deadline is a date: 2027-03-01."));
-    drawSheet("projectpage-goals-sheet", goalsSheet);
+    auto* editSheet = new RoleSheet(editing, {});
+    editSheet->render(project, editing, false, std::string("Set the repository first: Edit goals."));
+    stage.present(editSheet);
+    stage.write(gallery, "projectpage-role-edit");
+    auto* goalsSheet = new GoalsSheet(std::string("studio-desk"), {});
+    goalsSheet->render(GoalsForm::of(project), false, std::string("The deadline is a date: 2027-03-01."));
+    stage.present(goalsSheet);
+    stage.write(gallery, "projectpage-goals-sheet");
 }
 
 const GalleryPages::Entry entry{"projectpage", drawProjectPage};

@@ -74,13 +74,16 @@ void drawList(Gallery& gallery) {
 void drawNewProject(Gallery& gallery) {
     test::InlineWorkPool pool;
     test::ManualMainQueue queue;
+    SheetStage stage;
     auto draw = [&](const QString& name, const std::function<void(NewProjectState&)>& change) {
-        NewProjectSheet sheet({ProjectRepository(galleryClient()), {queue, pool}, std::string("studio-desk"), [] {}}, [] {},
-                              [](const std::string&) {}, [](const std::optional<QString>&) { return std::nullopt; });
+        auto* sheet = new NewProjectSheet({ProjectRepository(galleryClient()), {queue, pool}, std::string("studio-desk"), [] {}},
+                                          [] {}, [](const std::string&) {},
+                                          [](const std::optional<QString>&) { return std::nullopt; });
         NewProjectState state;
         change(state);
-        sheet.model().seed(state);
-        gallery.write(name, sheet, sheet.sizeHint().expandedTo({560, 400}).boundedTo({560, 900}));
+        sheet->model().seed(state);
+        stage.present(sheet);
+        stage.write(gallery, name);
     };
     draw("new-project-empty", [](NewProjectState&) {});
     draw("new-project-typed", [](NewProjectState& state) {
@@ -154,10 +157,12 @@ void drawInstructions(Gallery& gallery) {
     empty.messageForm.text = "Look at the refund emails.";
     page("instructions-tab-empty", false, empty, {1039, 520});
 
+    SheetStage stage;
     auto sheetPicture = [&](const QString& name, const InstructionForm& edited, bool busy, std::optional<std::string> error) {
-        InstructionSheet sheet({});
-        sheet.set(edited, busy, error);
-        gallery.write(name, sheet, {560, 640});
+        auto* sheet = new InstructionSheet({});
+        sheet->set(edited, busy, error);
+        stage.present(sheet);
+        stage.write(gallery, name);
     };
     auto edited = InstructionForm::forScope("developer", sampleInstructions());
     edited.versions = {{"developer", edited.text, 2, "2026-11-28T08:00:00Z"},
@@ -168,9 +173,10 @@ void drawInstructions(Gallery& gallery) {
     sheetPicture("instruction-sheet-error", edited, false, std::string("The project is paused."));
     sheetPicture("instruction-sheet-saving", edited, true, std::nullopt);
 
-    MessageSheet messages({}, [] { return galleryNow(); });
-    messages.set(project, form, sampleMessages(), false, std::nullopt);
-    gallery.write("message-sheet", messages, {560, 720});
+    auto* messages = new MessageSheet({}, [] { return galleryNow(); });
+    messages->set(project, form, sampleMessages(), false, std::nullopt);
+    stage.present(messages);
+    stage.write(gallery, "message-sheet");
 }
 
 void drawProjects(Gallery& gallery) {

@@ -1,7 +1,7 @@
 // The settings family's pictures: the page signed in with one computer and with three (one
-// offline, agents ready and missing), and the name, time-zone, delete, sign-in methods (also
-// while a Connect waits), password and email (also once the link is sent) sheets, each drawn
-// from models seeded with fixture data.
+// offline, agents ready and missing), and the account's sheets (name, time zone, delete, sign-in
+// methods also while a Connect waits, password, email before and after its link went out), each
+// drawn from models seeded with fixture data and shown as the sheet host shows it.
 #include "Gallery.h"
 
 #include "TessarontKit/account/AuthService.h"
@@ -33,6 +33,14 @@ public:
     void setPassword(const std::string&, const CancellationToken&) override {}
     void changeEmail(const std::string&, const CancellationToken&) override {}
 };
+
+// Types text into editor, key by key, as a person would.
+void type(QWidget& editor, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&editor, &press);
+    }
+}
 
 Runner computer(std::string id, std::string name, std::string seen, std::optional<std::vector<ExecutorStatus>> tools) {
     Runner runner;
@@ -83,35 +91,36 @@ void drawSettings(Gallery& gallery) {
     gallery.write("settings-three-computers", three, {1280, 800});
 
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{}}, {}});
-    NameSheet name(settings, [] {});
-    gallery.write("settings-sheet-name", name, {560, 260});
-    ZoneSheet zone(settings, [] {}, [now] { return now; });
-    for (QChar c : QStringLiteral("america/")) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(zone.searchField()->editor(), &press);
-    }
-    gallery.write("settings-sheet-zone", zone, {560, 520});
-    DeleteSheet deletion(settings, 3, 2, [] {}, [] {});
-    gallery.write("settings-sheet-delete", deletion, {560, 300});
+    SheetStage stage;
+    stage.present(new NameSheet(settings, [] {}));
+    stage.write(gallery, "settings-sheet-name");
+    auto* zone = new ZoneSheet(settings, [] {}, [now] { return now; });
+    stage.present(zone);
+    type(*zone->searchField()->editor(), QStringLiteral("america/"));
+    stage.write(gallery, "settings-sheet-zone");
+    stage.present(new DeleteSheet(settings, 3, 2, [] {}, [] {}));
+    stage.write(gallery, "settings-sheet-delete");
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{}},
                                  WorkState{0, "No connection. Try again."}});
-    gallery.write("settings-sheet-delete-error", deletion, {560, 330});
+    stage.write(gallery, "settings-sheet-delete-error");
     AccountSheetServices account{user, auth, {queue, pool}};
-    MethodsSheet methods(account, [] {}, [] {});
-    gallery.write("settings-sheet-methods", methods, {560, 360});
+    auto* methods = new MethodsSheet(account, [] {}, [] {});
+    stage.present(methods);
+    stage.write(gallery, "settings-sheet-methods");
     // Apple's Connect waits for its browser sign-in (the pool never runs it here): Cancel shows.
-    methods.rowButton(0)->click();
-    gallery.write("settings-sheet-methods-connecting", methods, {560, 360});
-    PasswordSheet password(account, [] {});
-    gallery.write("settings-sheet-password", password, {560, 330});
-    EmailSheet email(account, [] {});
-    gallery.write("settings-sheet-email", email, {560, 280});
-    EmailSheet sent(account, [] {});
-    static_cast<QLineEdit*>(sent.field()->editor())->setText(QStringLiteral("ada@new.example.org"));
-    sent.primaryButton()->click();
+    methods->rowButton(0)->click();
+    stage.write(gallery, "settings-sheet-methods-connecting");
+    stage.present(new PasswordSheet(account, [] {}));
+    stage.write(gallery, "settings-sheet-password");
+    auto* email = new EmailSheet(account, [] {});
+    stage.present(email);
+    stage.write(gallery, "settings-sheet-email");
+    // After Send link: the note that the link went out, under the address it went to.
+    type(*email->field()->editor(), QStringLiteral("ada.lovelace@analytical-engines.example.org"));
+    email->primaryButton()->click();
     while (pool.runAll() + queue.drain() > 0) {
     }
-    gallery.write("settings-sheet-email-sent", sent, {560, 300});
+    stage.write(gallery, "settings-sheet-email-sent");
 
     auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
     watcher->seed(WatcherState{false, std::set<std::string>{"r1"}, {}});

@@ -545,7 +545,7 @@ void drawInbox(Gallery& gallery) {
             if (std::string_view(name) == "inbox-sheet-respond")
                 if (auto* field = dialog->findChild<QPlainTextEdit*>())
                     field->setPlainText("Why ten minutes and not five?");
-            gallery.write(name, *dialog, dialog->sizeHint().expandedTo({480, 240}));
+            gallery.writeSheet(name, sheets);
             sheets.dismiss();
             QApplication::processEvents();
         } else {
