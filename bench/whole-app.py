@@ -105,15 +105,28 @@ class Application:
             time.sleep(0.1)
         return now()
 
-    def cpu_ns(self):
-        total = 0
+    def threads(self):
+        """CPU nanoseconds of each thread alive now, by thread id, with the thread's name."""
+        found = {}
         for task in os.listdir("/proc/%d/task" % self.process.pid):
             try:
                 with open("/proc/%d/task/%s/schedstat" % (self.process.pid, task)) as f:
-                    total += int(f.read().split()[0])
+                    spent = int(f.read().split()[0])
+                with open("/proc/%d/task/%s/comm" % (self.process.pid, task)) as f:
+                    name = f.read().strip()
             except (FileNotFoundError, ProcessLookupError):
-                pass
-        return total
+                continue
+            found[task] = (name + ("(GUI)" if task == str(self.process.pid) else ""), spent)
+        return found
+
+    @staticmethod
+    def spent(before, after):
+        """CPU nanoseconds by thread name between two readings: a thread new in after counts all of its
+        time; one that ended between them is left out, so nothing counts negative."""
+        names = {}
+        for task, (name, spent) in after.items():
+            names[name] = names.get(name, 0) + spent - (before[task][1] if task in before else 0)
+        return names
 
     def resident_mib(self):
         with open("/proc/%d/status" % self.process.pid) as f:
@@ -224,13 +237,15 @@ def measure(options, places, run):
                    "longest block": probe.longest_block(app.started, settled) / MS}
 
         def idle(row):
-            before = app.cpu_ns()
+            before = app.threads()
             start = now()
             time.sleep(options.idle)
             end = now()
-            spent = app.cpu_ns() - before
+            spent = Application.spent(before, app.threads())
             app.probe.read()
-            row["idle CPU s/min"] = spent / 1e9 * 60 / options.idle
+            row["idle CPU s/min"] = sum(spent.values()) / 1e9 * 60 / options.idle
+            busiest = sorted(spent.items(), key=lambda item: -item[1])[:3]
+            row["idle threads"] = ", ".join("%s %.3f" % (name, ns / 1e9 * 60 / options.idle) for name, ns in busiest if ns > 0)
             row["idle block"] = app.probe.longest_block(start, end) / MS
             row["resident MiB"] = app.resident_mib()
 
@@ -292,6 +307,13 @@ def number(value, digits=1):
     return "-" if value is None else ("%.*f" % (digits, value))
 
 
+def threads_table(rows):
+    print("  idle CPU per minute of the busiest threads (s):")
+    for row in rows:
+        if row.get("idle threads"):
+            print("    %-26s %s" % (row["screen"], row["idle threads"]))
+
+
 def table(rows):
     print("  %-26s %9s %9s %11s %9s %9s  %s" % ("screen", "1st frame", "block", "idle CPU/min", "idle blk", "RSS MiB",
                                                  "scroll frames (GUI time each)"))
@@ -326,6 +348,7 @@ def main():
         rows = measure(options, places, run)
         print("run %d of %d (load before: %s), times in ms:" % (run, options.runs, load))
         table(rows)
+        threads_table(rows)
         sys.stdout.flush()
 
 

@@ -52,9 +52,13 @@ void TrayPopupModel::rebuild() {
         next.title = inbox.needsYouTitle();
         next.count = inbox.openCount();
         auto now = m_parts.now();
-        auto open = inbox.openEscalations();
-        for (std::size_t index = 0; index < open.size() && index < maxCards; ++index) {
-            const auto& escalation = open[index];
+        // The first open ones only: a copy of every open escalation at each change of the inbox
+        // would cost more than the popup.
+        for (const auto& escalation : inbox.escalations) {
+            if (next.cards.size() == maxCards)
+                break;
+            if (escalation.status != EscalationStatus::open)
+                continue;
             State::Card card;
             card.id = escalation.id;
             card.source = inbox.source(escalation);

@@ -87,6 +87,16 @@ public:
         return m_repaint;
     }
 
+    // Changes what rows paint, never their shape (an age moving on), without telling the view;
+    // change(card) says whether it changed the card. Whether any changed: the rows want painting.
+    template <typename Change>
+    bool repaintOnly(Change&& change) {
+        bool changed = false;
+        for (auto& card : m_cards)
+            changed = change(card) || changed;
+        return changed;
+    }
+
 private:
     static constexpr bool shaped = requires(const Card& card) { card.shape(); };
     static bool sameShape(const Card& a, const Card& b) {

@@ -7,6 +7,7 @@
 
 #include "TessarontKit/screens/inbox/EscalationCards.h"
 #include "TessarontKit/screens/inbox/InboxClock.h"
+#include "contracts/ProjectRecords.h"
 
 #include <QWidget>
 
@@ -23,6 +24,7 @@ namespace tessaront {
 
 class CardListView;
 class InboxModel;
+struct InboxState;
 class TessarontButton;
 
 namespace inbox_detail {
@@ -47,6 +49,9 @@ public:
 
 private:
     void answer(int row, int action);
+    // Whether the cards are the state's as it is now, but for their ages: the same escalations
+    // under the filter, each as it was, busy and chosen as before, from the same projects.
+    bool cardsAreCurrent(const InboxState& state, const std::optional<std::string>& shown) const;
 
     std::shared_ptr<InboxModel> m_model;
     InboxClock m_clock;
@@ -54,6 +59,7 @@ private:
     std::function<void(const std::string&)> m_onLink;
     std::optional<std::string> m_problem;
     std::optional<std::string> m_shown;
+    std::vector<Project> m_projects; // whose names the cards' sources show
 
     QLabel* m_title = nullptr;
     std::array<inbox_detail::FilterTab*, 3> m_tabs{};
