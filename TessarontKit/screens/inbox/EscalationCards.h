@@ -5,6 +5,7 @@
 
 #include "TessarontKit/screens/controls/CardListModel.h"
 #include "TessarontKit/screens/controls/CardListView.h"
+#include "TessarontKit/service/Timestamps.h"
 #include "contracts/EscalationRecords.h"
 
 #include <optional>
@@ -17,6 +18,7 @@ struct EscalationCard {
     Escalation escalation;
     std::string source;
     std::string age;
+    std::optional<Instant> created; // the escalation's createdAt, read once
     bool chosen = false;  // the escalation the detail shows
     bool sending = false; // an answer is on its way: the buttons are off
     std::size_t heightKey = 0; // the escalation's hash: what sets the card's height (shaped())
