@@ -56,40 +56,41 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
     platform.notifier = &m_notifier;
     platform.clipboard = &m_clipboard;
+    platform.quit = [this] { quit(); };
+    platform.updater = [this, transport](AppServices& services) -> std::unique_ptr<SoftwareUpdates> {
+        auto executable = Resources::runningExecutable();
+        auto resources = Resources::folder();
+        auto config = executable && resources ? Updater::configure(*resources / "Info.json", *executable, TESSARONT_VERSION)
+                                              : std::nullopt;
+        auto updater = std::make_unique<Updater>(Updater::Setup{
+            services.work(), m_log, transport, std::move(config), UserDefaults::standardFile(),
+            [](const std::filesystem::path& program) {
+                return QProcess::startDetached(QString::fromStdString(program.string()), {});
+            },
+            [this] { quit(); }, [this]() -> QWidget* { return m_window.get(); }});
+        // Idle: no window on screen (shown or minimised) and no agent working.
+        auto host = services.host();
+        updater->setTests(
+            [this, host] {
+                return m_window && !m_window->isVisible() && !m_window->isMinimized() && !host->agentsWorking();
+            },
+            [host] { return host->agentsWorking(); });
+        return updater;
+    };
     m_services = std::make_unique<AppServices>(std::move(platform));
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });
     m_closeNotice = std::make_unique<CloseNotice>(*m_window, CloseNotice::Platform{[] { return QSystemTrayIcon::isSystemTrayAvailable(); },
                                                                           QDBusConnection::sessionBus(), UserDefaults::standardFile()});
-    m_trayModel = TrayPopupModel::create({m_services->work(), m_services->session().user(), m_services->inbox(),
-                                          m_services->runners(), m_services->navigation(),
-                                          [] { return std::chrono::system_clock::now(); },
-                                          []() -> const date::time_zone& { return currentTimeZone(); },
-                                          [this] { quit(); }});
-    m_tray = std::make_unique<TrayIcon>(m_trayModel);
+    m_tray = std::make_unique<TrayIcon>(m_services->tray());
     m_instance = std::move(instance);
     m_instance->onReceived([this](const QStringList& arguments) { handleArguments(arguments); });
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &m_context, [this] { quit(); });
 
-    auto executable = Resources::runningExecutable();
-    auto resources = Resources::folder();
-    auto updates = executable && resources ? Updater::configure(*resources / "Info.json", *executable, TESSARONT_VERSION)
-                                           : std::nullopt;
-    m_updater = std::make_unique<Updater>(Updater::Setup{
-        m_services->work(), m_log, transport, std::move(updates), UserDefaults::standardFile(),
-        [](const std::filesystem::path& program) {
-            return QProcess::startDetached(QString::fromStdString(program.string()), {});
-        },
-        [this] { quit(); }, [this]() -> QWidget* { return m_window.get(); }});
-    // Idle: no window on screen (shown or minimised) and no agent working.
-    m_updater->setTests(
-        [this] {
-            return !m_window->isVisible() && !m_window->isMinimized() && !m_services->host()->agentsWorking();
-        },
-        [this] { return m_services->host()->agentsWorking(); });
-    m_window->addCommand(QString::fromStdString(std::string(UpdateText::command)), [this] { m_updater->check(); });
-    m_updater->start();
+    auto* updates = m_services->updates();
+    m_window->addCommand(QString::fromStdString(std::string(UpdateText::command)), [updates] { updates->check(); });
+    updates->start();
 
     // After an automatic update the application comes back without its window; a second start
     // (or a URL handed over) shows it.
@@ -101,7 +102,6 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
 }
 
 Application::~Application() {
-    m_updater.reset();
     m_tray.reset();
     m_window.reset();
 }
@@ -120,8 +120,6 @@ void Application::quit() {
     if (m_quitting)
         return;
     m_quitting = true;
-    m_trayModel->hidden();
-    m_trayModel->endWork();
     // The runner's loop ends on a thread of the host's; the GUI keeps answering meanwhile. Then the
     // event loop ends outright: Qt's own quit first closes every window and gives up when one
     // stays, and the main window only hides on a close, a sheet may refuse one, and an XEmbed

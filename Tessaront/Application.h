@@ -29,8 +29,6 @@ class MainWindow;
 class QuitSignals;
 class SingleInstance;
 class TrayIcon;
-class TrayPopupModel;
-class Updater;
 
 class Application {
 public:
@@ -59,11 +57,9 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CloseNotice> m_closeNotice;
-    std::shared_ptr<TrayPopupModel> m_trayModel;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QuitSignals> m_signals;
-    std::unique_ptr<Updater> m_updater;
     bool m_quitting = false;
 };
 

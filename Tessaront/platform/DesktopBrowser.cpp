@@ -1,5 +1,7 @@
 #include "Tessaront/platform/DesktopBrowser.h"
 
+#include "TessarontKit/service/Links.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMetaObject>
@@ -14,9 +16,11 @@
 namespace tessaront {
 
 void DesktopBrowser::open(const std::string& url) {
-    QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-    auto scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != "http" && scheme != "https"))
+    auto allowed = Links::openable(url);
+    if (!allowed)
+        return;
+    QUrl address(QString::fromStdString(*allowed), QUrl::StrictMode);
+    if (!address.isValid())
         return;
     if (QThread::currentThread() == m_context->thread()) {
         if (!QDesktopServices::openUrl(address))

@@ -1,4 +1,5 @@
-// DesktopBrowser: opens http and https addresses with the desktop's URL handler, from any thread.
+// DesktopBrowser: the one opener of addresses in the person's browser (the desktop's URL handler),
+// from any thread, under the kit's link rule: the screens' links and the sign-ins alike.
 #pragma once
 
 #include "TessarontKit/account/GoogleSignIn.h"
@@ -23,8 +24,8 @@ public:
     static constexpr std::chrono::seconds answerLimit{10};
 
     explicit DesktopBrowser(QObject* context) : m_context(context) {}
-    // Anything but http and https is refused quietly. Throws BrowserError when the desktop's URL
-    // handler cannot be started (or does not answer within the limit).
+    // What the link rule refuses (Links::openable) is refused quietly. Throws BrowserError when the
+    // desktop's URL handler cannot be started (or does not answer within the limit).
     void open(const std::string& url) override;
 
 private:

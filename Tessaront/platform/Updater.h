@@ -10,6 +10,7 @@
 #include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/service/Transport.h"
 #include "TessarontKit/updates/UpdatePolicy.h"
+#include "TessarontKit/updates/SoftwareUpdates.h"
 #include "TessarontKit/updates/UpdateSource.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace tessaront {
 
 class RunnerLog;
 
-class Updater {
+class Updater final : public SoftwareUpdates {
 public:
     static constexpr std::chrono::hours lookEvery{6};
 
@@ -50,14 +51,14 @@ public:
                                                  const std::filesystem::path& executable, std::string runningVersion);
 
     explicit Updater(Setup setup);
-    ~Updater();
+    ~Updater() override;
 
     // The idle test (no window shown and no agent working) and the agents-working test.
-    void setTests(std::function<bool()> idle, std::function<bool()> agentsWorking);
+    void setTests(std::function<bool()> idle, std::function<bool()> agentsWorking) override;
     // Looks at start and then every six hours.
-    void start();
+    void start() override;
     // "Check for Updates…".
-    void check();
+    void check() override;
     UpdatePolicy& policy() { return m_policy; }
 
 private:

@@ -46,6 +46,8 @@ struct MethodRow {
 };
 
 
+// The Settings section's title.
+inline constexpr std::string_view settingsTitle = "Settings";
 inline constexpr std::string_view passwordProvider = "password";
 inline constexpr std::string_view appleProvider = "apple.com";
 inline constexpr std::string_view googleProvider = "google.com";

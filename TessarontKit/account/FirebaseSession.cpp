@@ -131,7 +131,7 @@ void FirebaseSession::requireConfigured() const {
 void FirebaseSession::adopt(const AccountTokens& tokens, const CancellationToken& cancel) {
     auto profile = mapped([&] { return client().lookup(tokens.idToken, cancel); });
     Account account{profile.uid, profile.email, signInMethods(profile.providerIds), tokens.refreshToken, tokens.idToken,
-                    m_services.now() + tokens.expiresIn - expiryMargin};
+                    m_services.wallClock.now() + tokens.expiresIn - expiryMargin};
     {
         std::lock_guard lock(m_mutex);
         m_account = account;
@@ -148,7 +148,7 @@ void FirebaseSession::renew(const AccountTokens& tokens) {
         if (!m_account || m_account->uid != tokens.uid)
             return;
         m_account->idToken = tokens.idToken;
-        m_account->expiry = m_services.now() + tokens.expiresIn - expiryMargin;
+        m_account->expiry = m_services.wallClock.now() + tokens.expiresIn - expiryMargin;
         if (m_account->refreshToken != tokens.refreshToken) {
             m_account->refreshToken = tokens.refreshToken;
             changed = m_account;
@@ -261,7 +261,7 @@ std::optional<std::string> FirebaseSession::idToken(TokenRefresh refresh, const 
     for (;;) {
         if (!m_account)
             return std::nullopt;
-        if (refresh == TokenRefresh::cached && m_account->idToken && m_services.now() < m_account->expiry)
+        if (refresh == TokenRefresh::cached && m_account->idToken && m_services.wallClock.now() < m_account->expiry)
             return m_account->idToken;
         if (!m_refreshing)
             break;
@@ -306,7 +306,7 @@ std::optional<std::string> FirebaseSession::idToken(TokenRefresh refresh, const 
         ++m_refreshSerial;
         if (m_account && m_generation == generation) {
             m_account->idToken = tokens.idToken;
-            m_account->expiry = m_services.now() + tokens.expiresIn - expiryMargin;
+            m_account->expiry = m_services.wallClock.now() + tokens.expiresIn - expiryMargin;
             if (m_account->refreshToken != tokens.refreshToken) {
                 m_account->refreshToken = tokens.refreshToken;
                 changed = m_account;

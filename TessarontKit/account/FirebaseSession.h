@@ -14,6 +14,7 @@
 #include "TessarontKit/app/MainQueue.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 #include "foundation/secrets/SecretStore.h"
 #include "foundation/time/MonotonicClock.h"
 
@@ -41,7 +42,8 @@ public:
         BrowserOpener* browser = nullptr; // Google sign-in; none: it cannot be opened
         AppleBrowser* apple = nullptr;    // Sign in with Apple; none: it cannot be opened
         MonotonicClock* clock = &MonotonicClock::steady();
-        std::function<Instant()> now = [] { return std::chrono::system_clock::now(); };
+        // The wall-clock time an ID token's expiry is counted from.
+        WallClock wallClock = {};
         std::chrono::seconds googleWait = GoogleSignIn::defaultWait;
     };
 

@@ -1,6 +1,7 @@
 #include "TessarontKit/account/SettingsModel.h"
 
 #include "TessarontKit/account/AccountText.h"
+#include "TessarontKit/account/SettingsExport.h"
 #include "foundation/text/TextUnits.h"
 
 namespace tessaront {
@@ -48,6 +49,20 @@ void SettingsModel::update(std::function<void(AccountSettings&)> change, Done do
 void SettingsModel::exportData(DoneWith<std::string> done) {
     performFor([repository = m_repository](const CancellationToken& cancel) { return repository.exportData(cancel); },
                std::move(done));
+}
+
+void SettingsModel::saveExport(std::filesystem::path file, std::string bytes, Done done) {
+    // A large export is not written on the GUI thread. The write is no call of the service: it
+    // neither counts as the model's work nor shows in its state.
+    scope().run([file = std::move(file), bytes = std::move(bytes)](const CancellationToken&) {
+        return SettingsExport::save(file, bytes);
+    },
+                [done = std::move(done)](Outcome<std::optional<std::string>> outcome) {
+                    if (!done)
+                        return;
+                    auto problem = outcome.succeeded() ? outcome.get() : std::optional<std::string>("The export was not saved.");
+                    done(Ended{!problem, problem});
+                });
 }
 
 void SettingsModel::deleteAccount(Done done) {

@@ -7,6 +7,7 @@
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/app/ModelFrame.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +37,12 @@ public:
     void update(std::function<void(AccountSettings&)> change, Done done = {});
     // The account's data, as the service exports it.
     void exportData(DoneWith<std::string> done);
+    // Writes the export's bytes to the file the person chose, off the GUI thread; done hears the
+    // sentence to show when the file was not written as the end's message.
+    void saveExport(std::filesystem::path file, std::string bytes, Done done);
     void deleteAccount(Done done = {});
     // Forgets the settings and the message; a call still under way ends without touching them.
-    void reset();
+    void reset() override;
 
 private:
     SettingsModel(AccountRepository repository, WorkContext context, std::function<void()> onSignedOut);

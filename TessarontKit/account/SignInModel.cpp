@@ -105,6 +105,16 @@ void SignInModel::cancel() {
     });
 }
 
+void SignInModel::reset() {
+    m_operation.callOff();
+    ModelFrame::reset();
+}
+
+void SignInModel::endWork() {
+    m_operation.callOff();
+    ModelFrame::endWork();
+}
+
 void SignInModel::start(Operation operation) {
     if (!m_auth.isConfigured() || state().busy)
         return;

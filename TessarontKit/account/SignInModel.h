@@ -48,6 +48,10 @@ public:
     // dropped and the form takes input again.
     void cancel();
 
+    // An empty form; an operation under way ends unheard.
+    void reset() override;
+    void endWork() override;
+
     // Immediate page changes.
     void switchMode();
     void openReset();

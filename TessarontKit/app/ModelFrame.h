@@ -9,6 +9,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/app/ScreenModel.h"
 #include "TessarontKit/app/WorkScope.h"
 
 #include <cstdint>
@@ -104,7 +105,7 @@ struct NoDone {
 }
 
 template <typename State>
-class ModelFrame {
+class ModelFrame : public ScreenModel {
 public:
     struct Options {
         Lane lane = Lane::brief;
@@ -131,7 +132,7 @@ public:
     ModelFrame(WorkContext context, FailureWords words, std::function<void()> onSignedOut, State initial = {})
         : m_words(words), m_onSignedOut(std::move(onSignedOut)), m_scope(context.queue, context.pool),
           m_account(context.account), m_state(std::move(initial)) {}
-    virtual ~ModelFrame() = default;
+    ~ModelFrame() override = default;
     ModelFrame(const ModelFrame&) = delete;
     ModelFrame& operator=(const ModelFrame&) = delete;
 
@@ -139,7 +140,9 @@ public:
     // The callback runs once after each real change of the state.
     [[nodiscard]] Subscription observe(std::function<void()> callback) const { return m_state.observe(std::move(callback)); }
     // Calls off every operation of the model for good: nothing more starts or applies (the quit).
-    void endWork() { m_scope.callOff(); }
+    void endWork() override { m_scope.callOff(); }
+    // A fresh state, State{}; a model whose fresh state is more than that says so itself.
+    void reset() override { reset(State{}); }
     // Where the model's work runs: also where the work of one showing of its view runs.
     WorkContext work() const { return context(); }
     // Sets the whole state at once, with no work behind it: for previews of a screen in a named
@@ -157,9 +160,10 @@ protected:
     }
     // The state becomes fresh; operations started before still count as running until they
     // end, and then end without touching anything else.
-    void reset(State fresh = {}) {
+    void reset(State fresh) {
         ++m_generation;
-        fresh.work.running = m_state.get().work.running;
+        if constexpr (requires { fresh.work.running; })
+            fresh.work.running = m_state.get().work.running;
         m_state.set(std::move(fresh));
     }
     WorkScope& scope() { return m_scope; }

@@ -48,8 +48,10 @@ void ComputerWatcher::watch(CancellationToken showing, std::function<void()> onC
         if (showing.isCancelled())
             return;
         if (state().connected) {
-            if (onConnected)
-                onConnected();
+            scope().after(settleBeforeConnected, [showing, onConnected = std::move(onConnected)] {
+                if (!showing.isCancelled() && onConnected)
+                    onConnected();
+            });
             return;
         }
         scope().after(std::chrono::duration_cast<std::chrono::milliseconds>(period),

@@ -30,6 +30,8 @@ class ComputerWatcher : public ModelFrame<WatcherState> {
 public:
     using State = WatcherState;
     static constexpr std::chrono::seconds period{3};
+    // How long "connected" shows before the screen moves on.
+    static constexpr std::chrono::milliseconds settleBeforeConnected{1500};
     static constexpr std::string_view notAnswering = "Tessaront is not answering. Trying again…";
     static constexpr std::string_view noConnection = "No connection. Trying again…";
 
@@ -38,8 +40,8 @@ public:
 
     // One look; done hears how it ended (state().connected says what it found).
     void check(Done done = {});
-    // Looks until a new computer is listed, the watcher goes or showing is called off; then
-    // onConnected once.
+    // Looks until a new computer is listed, the watcher goes or showing is called off; then, once
+    // connected has shown for settleBeforeConnected (and showing still runs), onConnected once.
     void watch(CancellationToken showing, std::function<void()> onConnected);
 
 private:

@@ -71,6 +71,15 @@ std::string ConnectModel::message() const {
 
 bool ConnectModel::messageIsError() const { return state().error || state().keyringProblem; }
 
+void ConnectModel::reset() {
+    // The attempt's steps run in the model's scope: a new scope leaves them unfinished.
+    scope().renew();
+    State fresh;
+    fresh.openAtLogin = m_item.enabled();
+    ModelFrame::reset(std::move(fresh));
+    follow();
+}
+
 void ConnectModel::appeared(WorkScope& showing) { m_host->refreshStatus(showing.token()); }
 
 void ConnectModel::fail(const std::exception_ptr& error) {

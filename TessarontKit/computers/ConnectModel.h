@@ -62,6 +62,10 @@ public:
     // The open-at-login switch; shows the real state afterwards, also after a failure.
     void setOpenAtLogin(bool on);
 
+    // The connection under way and its words belong to the account that leaves: the attempt ends
+    // where it is, unheard, and the screen shows this computer as it is now.
+    void reset() override;
+
 private:
     ConnectModel(WorkContext context, std::shared_ptr<RunnerHost> host, std::shared_ptr<RunnersModel> runners,
                  LoginItem& item, std::function<void()> onConnected);

@@ -41,7 +41,7 @@ public:
     void reload(std::function<void()> done) override;
     std::optional<std::vector<std::string>> computerIds() const override;
     // Forgets the list; answers of calls made before are dropped.
-    void reset();
+    void reset() override;
     // A new code for this account, or the failure's words (none for a sign-out, whose action
     // runs first).
     void createPairingCode(DoneWith<PairingCode> done);

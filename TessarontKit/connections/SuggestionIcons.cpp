@@ -17,8 +17,6 @@ std::string lowered(std::string text) {
 
 }
 
-bool mayOpen(std::string_view address) { return connectionWebURL(address).has_value(); }
-
 bool mayFetch(std::string_view address, Sources sources) {
     auto url = connectionWebURL(address);
     if (!url)

@@ -38,8 +38,6 @@ inline constexpr std::int64_t maxWholePixels = 2048LL * 2048;
 // Whether address may be fetched as an icon: https with a host that is not this computer; with
 // loopbackForTests also http or https to this computer.
 bool mayFetch(std::string_view address, Sources sources = Sources::httpsOnly);
-// Whether address may be opened in the browser as a supplier's page: http or https with a host.
-bool mayOpen(std::string_view address);
 // Whether an image of width x height pixels, read as decoding says, may be decoded.
 bool mayDecode(std::int64_t width, std::int64_t height, Decoding decoding);
 // The icon's bytes; none when the address may not be fetched, the answer is no 2xx, too large,

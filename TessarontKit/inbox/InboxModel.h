@@ -55,7 +55,7 @@ public:
     void tell(std::string message);
     void setFilter(InboxFilter filter);
     // Empties the inbox; answers of calls made before are dropped.
-    void reset();
+    void reset() override;
 
     // The callback runs after each load whose escalations were stored (the push source's looks).
     [[nodiscard]] Subscription observeLoads(std::function<void()> callback) const { return m_loads.subscribe(std::move(callback)); }

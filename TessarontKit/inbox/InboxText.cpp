@@ -1,6 +1,7 @@
 #include "TessarontKit/inbox/InboxText.h"
 
 #include "TessarontKit/projects/RoleLibrary.h"
+#include "TessarontKit/service/Links.h"
 #include "TessarontKit/service/ServiceFailure.h"
 #include "foundation/json/JSON.h"
 #include "foundation/net/URLQuery.h"
@@ -126,21 +127,11 @@ std::string InboxText::summaryLine(const Escalation& escalation) {
     return escalation.question;
 }
 
-std::optional<std::string> InboxText::openableURL(std::string_view text) {
-    auto reading = readURL(text, URLReadOptions{.anyScheme = true});
-    if (!reading || !reading->host || reading->host->empty())
-        return std::nullopt;
-    auto scheme = asciiLowered(reading->scheme);
-    if (scheme != "http" && scheme != "https")
-        return std::nullopt;
-    return std::string(text);
-}
-
 std::optional<EvidenceLink> InboxText::evidenceLink(const Escalation& escalation) {
     if (!escalation.evidence || escalation.evidence->empty())
         return std::nullopt;
     const auto& first = escalation.evidence->front();
-    auto url = openableURL(first);
+    auto url = Links::openable(first);
     if (!url)
         return std::nullopt;
     bool pullRequest = first.find("/pull/") != std::string::npos || first.find("/merge_requests/") != std::string::npos;
@@ -161,7 +152,7 @@ std::string InboxText::evidenceLabel(std::string_view text) {
     }
     if (!reading->host || reading->host->empty())
         return std::string(text);
-    return *reading->host;
+    return Links::hostLabel(*reading->host);
 }
 
 std::string InboxText::roleLabel(std::string_view role) {

@@ -99,13 +99,12 @@ std::optional<EscalationOption> recommendedOption(const Escalation& escalation);
 std::string answeredLine(const Escalation& escalation);
 // The card's one line: what was done when it holds more than blanks, else the question.
 std::string summaryLine(const Escalation& escalation);
-// The card's link: the first evidence text when it is an http or https URL ("Open PR" for a pull
-// or merge request, else "Open link"); none for any other scheme, which the desktop's opener
-// would hand to a local program.
+// The card's link: the first evidence text when the link rule lets it open (Links::openable:
+// "Open PR" for a pull or merge request, else "Open link"); none for any other text, such as
+// another scheme, which the desktop's opener would hand to a local program.
 std::optional<EvidenceLink> evidenceLink(const Escalation& escalation);
-// The text as an address that may be opened: an http or https URL with a host; none otherwise.
-std::optional<std::string> openableURL(std::string_view text);
-// "PR #<n>" for a pull or merge request URL, else the URL's host, else the text itself.
+// "PR #<n>" for a pull or merge request URL, else the URL's host as a link's label shows it (a
+// look-alike in its ASCII form: Links::hostLabel), else the text itself.
 std::string evidenceLabel(std::string_view text);
 // The role library's name of the role ("PM"); for a key the library does not have, "-" and "_"
 // as blanks and the first character in upper case.

@@ -99,7 +99,7 @@ void LocalPushSource::lookAtComputers(std::function<void()> done) {
 }
 
 void LocalPushSource::noteComputers(const std::vector<Runner>& computers) {
-    auto now = m_parts.now();
+    auto now = m_parts.clock.now();
     std::set<std::string> silent;
     for (const auto& computer : computers)
         if (silentAt(computer, now))

@@ -15,7 +15,7 @@
 #include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/computers/RunnerRepository.h"
 #include "TessarontKit/inbox/PushMessaging.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <chrono>
 #include <functional>
@@ -44,7 +44,8 @@ public:
         // Where the switches and the computers are read at each look.
         AccountRepository account;
         RunnerRepository computers;
-        std::function<Instant()> now;
+        // The time a heartbeat's age is counted to.
+        WallClock clock = {};
     };
 
     explicit LocalPushSource(Parts parts);

@@ -33,6 +33,10 @@ std::shared_ptr<JournalModel> JournalModel::create(ProjectRepository repository,
     return std::shared_ptr<JournalModel>(new JournalModel(std::move(repository), context, std::move(onSignedOut)));
 }
 
+std::shared_ptr<JournalModel> JournalModel::create(const ModelServices& services) {
+    return create(ProjectRepository(services.api), services.work, services.signedOut);
+}
+
 JournalModel::JournalModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut)
     : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)) {}
 

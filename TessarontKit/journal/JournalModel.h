@@ -9,6 +9,7 @@
 #include "TessarontKit/journal/JournalEntries.h"
 #include "TessarontKit/journal/JournalQuery.h"
 #include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/service/ModelServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,8 @@ public:
 
     static std::shared_ptr<JournalModel> create(ProjectRepository repository, WorkContext context,
                                                 std::function<void()> onSignedOut);
+    // The journal of the main window, from the service graph's pieces.
+    static std::shared_ptr<JournalModel> create(const ModelServices& services);
 
     // The first page (always starts, also while another load runs) or the following one (only
     // when there is a cursor and no load runs). done hears once the load ended or was skipped;
@@ -57,7 +60,7 @@ public:
     void setFilter(JournalFilter filter);
     void select(std::optional<std::string> id);
     // Empties the journal (sign-out): every load started before is dropped.
-    void reset();
+    void reset() override;
 
 private:
     JournalModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut);

@@ -40,6 +40,8 @@ enum class DatePattern {
 
 namespace JournalText {
 
+// The Journal section's title.
+inline constexpr std::string_view journalTitle = "Journal";
 inline constexpr std::string_view today = "TODAY";
 inline constexpr std::string_view yesterday = "YESTERDAY";
 inline constexpr std::string_view separator = " \u00B7 ";

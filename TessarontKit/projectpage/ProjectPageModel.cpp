@@ -1,6 +1,7 @@
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 
 #include "TessarontKit/connections/ConnectorCalls.h"
+#include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/ProjectCalls.h"
 
@@ -336,6 +337,11 @@ void ProjectPageModel::connectorAction(std::string connectorId, Call call) {
             show(next, replacingConnector(*next.project, connectorId, change.connector));
         },
         [this](const Ended& ended) { actionFailed(ended); }, outliving());
+}
+
+std::shared_ptr<RunnerCardModel> ProjectPageModel::runnerCard(Connector connector, ConnectorKeys* keys,
+                                                              ConnectorSignIn* signer) {
+    return RunnerCardModel::make(context(), std::move(connector), keys, signer, connectionActions().refresh);
 }
 
 ConnectionActions ProjectPageModel::connectionActions() {

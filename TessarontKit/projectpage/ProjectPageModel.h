@@ -23,6 +23,8 @@
 namespace tessaront {
 
 class ConnectorKeys;
+class ConnectorSignIn;
+class RunnerCardModel;
 
 class ProjectPageModel : public ModelFrame<ProjectPageState>, public std::enable_shared_from_this<ProjectPageModel> {
 public:
@@ -84,6 +86,9 @@ public:
     // connection it answers into the project (a removal takes it out); failures go to the message
     // line. "Edit" opens the edit sheet.
     ConnectionActions connectionActions();
+    // The card of a connection that is not ready yet, over this computer's keys and sign-in (none
+    // on any other computer); each of its successes refreshes the connection through the page.
+    std::shared_ptr<RunnerCardModel> runnerCard(Connector connector, ConnectorKeys* keys, ConnectorSignIn* signer);
     void editConnection(const Connector& connector);
     void setEditForm(EditConnectionForm form);
     void saveConnection();

@@ -28,10 +28,10 @@ void replaceScope(std::vector<Instruction>& instructions, const Instruction& sav
 }
 
 InstructionsModel::InstructionsModel(ProjectRepository repository, std::string projectId, WorkContext context,
-                                     std::function<void()> onSignedOut, std::function<Instant()> now)
+                                     std::function<void()> onSignedOut, WallClock clock)
     : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
       m_projectId(std::move(projectId)) {
-    auto moment = now ? now() : std::chrono::system_clock::now();
+    auto moment = clock.now();
     update([&](State& next) { next.messageForm = MessageForm::fresh(moment); });
 }
 

@@ -9,6 +9,7 @@
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <functional>
 #include <memory>
@@ -43,9 +44,9 @@ class InstructionsModel : public ModelFrame<InstructionsState> {
 public:
     using State = InstructionsState;
 
-    // now: the clock that picks the first expiry day of a fresh message.
+    // clock: the one that picks the first expiry day of a fresh message.
     InstructionsModel(ProjectRepository repository, std::string projectId, WorkContext context,
-                      std::function<void()> onSignedOut, std::function<Instant()> now = {});
+                      std::function<void()> onSignedOut, WallClock clock = {});
 
     const std::string& projectId() const { return m_projectId; }
 

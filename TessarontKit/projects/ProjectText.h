@@ -24,6 +24,11 @@ std::string withFirstUpper(std::string_view text);
 // True exactly when the escalation's status is "open".
 bool isOpen(const Escalation& escalation);
 
+namespace ProjectText {
+// The Projects section's title.
+inline constexpr std::string_view projectsTitle = "Projects";
+}
+
 namespace RunLimits {
 
 // A closed range of whole numbers.

@@ -54,8 +54,10 @@ AppServices::AppServices(Platform platform)
       m_pool(platform.pool ? platform.pool : m_ownPool.get()), m_account(m_queue, *m_pool),
       m_session(std::make_unique<FirebaseSession>(
           std::move(platform.accountConfig),
-          FirebaseSession::Services{platform.transport, platform.secrets, platform.queue, platform.browser, platform.apple})),
-      m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()),
+          FirebaseSession::Services{platform.transport, platform.secrets, platform.queue, platform.browser, platform.apple,
+                                    &MonotonicClock::steady(), platform.clock})),
+      m_api(platform.apiBaseURL, platform.transport, m_session->tokenSource()), m_clock(std::move(platform.clock)),
+      m_links(platform.browser),
       m_pages([this](const std::string& projectId) {
           // A failure of an action that outlived its page shows on the inbox's notice line.
           std::weak_ptr<InboxModel> inbox = m_inbox;
@@ -75,15 +77,13 @@ AppServices::AppServices(Platform platform)
         m_connectorSignIn = std::make_unique<ThisComputerSignIn>(platform.secrets, *platform.browser);
     auto signedOutAction = [this] { signedOut(); };
     auto context = work();
-    m_runners = RunnersModel::create(RunnerRepository(m_api), context, signedOutAction);
-    m_inbox = InboxModel::create(InboxRepository(m_api), context, signedOutAction);
-    m_settings = SettingsModel::create(AccountRepository(m_api), context, signedOutAction);
-    m_journal = JournalModel::create(ProjectRepository(m_api), context, signedOutAction);
-    m_summary = SummaryModel::create(ProjectRepository(m_api), context, signedOutAction);
-    m_sidebar = SidebarModel::create(
-        context, m_navigation, [] { return std::chrono::system_clock::now(); },
-        []() -> const date::time_zone& { return currentTimeZone(); });
-    m_signIn = SignInModel::create(*m_session, context);
+    // The inbox first: a sign-out empties it before anything else, so its count and activity
+    // leave the badge and the sidebar first.
+    m_inbox = keep(InboxModel::create(InboxRepository(m_api), context, signedOutAction));
+    m_runners = keep(RunnersModel::create(RunnerRepository(m_api), context, signedOutAction));
+    m_settings = keep(SettingsModel::create(AccountRepository(m_api), context, signedOutAction));
+    m_sidebar = keep(SidebarModel::create(context, m_navigation, m_clock));
+    m_signIn = keep(SignInModel::create(*m_session, context));
 
     RunnerHost::Services host{context, platform.secrets, platform.runnerLog ? *platform.runnerLog : noRunnerLog};
     host.apiURL = platform.apiBaseURL;
@@ -94,15 +94,16 @@ AppServices::AppServices(Platform platform)
         auto alive = host.lock();
         return alive ? alive->heartbeat() : std::nullopt;
     });
-    m_connect = ConnectModel::create(context, m_host, m_runners, platform.loginItem ? *platform.loginItem : noLoginItem,
-                                     [] {});
+    m_connect = keep(ConnectModel::create(context, m_host, m_runners,
+                                          platform.loginItem ? *platform.loginItem : noLoginItem, [] {}));
     auto showBadge = platform.showBadge ? std::move(platform.showBadge) : [](std::int64_t) {};
-    m_mainWindow = MainWindowModel::create(
-        context, {m_session->user(), m_restoring, m_runners, m_inbox, m_openCount, std::move(showBadge)});
+    m_mainWindow = keep(MainWindowModel::create(
+        context, {m_session->user(), m_restoring, m_runners, m_inbox, m_openCount, std::move(showBadge)}));
+    m_tray = keep(TrayPopupModel::create(
+        {context, m_session->user(), m_inbox, m_runners, m_navigation, m_clock, std::move(platform.quit)}));
 
-    m_pushSource = std::make_unique<LocalPushSource>(LocalPushSource::Parts{
-        context, m_inbox, m_settings, AccountRepository(m_api), RunnerRepository(m_api),
-        [] { return std::chrono::system_clock::now(); }});
+    m_pushSource = std::make_unique<LocalPushSource>(
+        LocalPushSource::Parts{context, m_inbox, m_settings, AccountRepository(m_api), RunnerRepository(m_api), m_clock});
     auto* navigation = &m_navigation;
     std::weak_ptr<InboxModel> inbox = m_inbox;
     m_push = PushController::create({
@@ -129,9 +130,12 @@ AppServices::AppServices(Platform platform)
     m_subscriptions.push_back(m_session->observeUser([this] { follow(); }));
     m_sidebar->start();
     follow();
+    if (platform.updater)
+        m_updates = platform.updater(*this);
 }
 
 AppServices::~AppServices() {
+    m_updates.reset();
     m_subscriptions.clear();
     m_scope.callOff();
 }
@@ -169,19 +173,11 @@ void AppServices::restoreSession() {
 }
 
 void AppServices::resetModels() {
-    // The inbox first: its count and activity leave the badge and the sidebar before anything
-    // else changes, and no look of the push source sees the next account's questions as new.
-    m_inbox->reset();
+    for (const auto& model : m_models)
+        model->reset();
+    // No look of the push source sees the next account's questions as new.
     m_pushSource->follow(std::nullopt);
     m_push->forget();
-    m_runners->reset();
-    m_settings->reset();
-    m_journal->reset();
-    m_summary->reset();
-    m_openCount.set(0);
-    m_sidebar->setCount(0);
-    m_sidebar->setRunners({});
-    m_sidebar->setActivity({});
     m_navigation.reset();
     // What the account started and expected to outlive its page ends with it.
     m_account.renew();
@@ -189,6 +185,10 @@ void AppServices::resetModels() {
 }
 
 std::shared_ptr<ProjectPageModel> AppServices::projectPage(const std::string& projectId) { return m_pages.open(projectId); }
+
+std::unique_ptr<NewProjectModel> AppServices::newProject() {
+    return std::make_unique<NewProjectModel>(ProjectRepository(m_api), work(), [this] { signedOut(); });
+}
 
 void AppServices::signedOut() {
     // The signed-out answer of one model: the account is gone for every screen.
@@ -214,23 +214,13 @@ void AppServices::accountDeleted() {
     m_host->forgetAccount([this] { signOutLocally(); });
 }
 
-void AppServices::renewSignIn() { m_signIn = SignInModel::create(*m_session, work()); }
-
 void AppServices::quit(std::chrono::milliseconds limit, std::function<void()> done) {
     // Calls still under way (a token refresh, a reload) see the stop and end at once instead of
     // holding the pool's threads while the application winds down.
     m_scope.callOff();
     m_account.callOff();
-    m_runners->endWork();
-    m_inbox->endWork();
-    m_settings->endWork();
-    m_journal->endWork();
-    m_summary->endWork();
-    m_sidebar->endWork();
-    m_signIn->cancel();
-    m_signIn->endWork();
-    m_connect->endWork();
-    m_mainWindow->endWork();
+    for (const auto& model : m_models)
+        model->endWork();
     m_host->stopAndWait(limit, std::move(done));
 }
 

@@ -1,10 +1,14 @@
 // AppServices: the application's composition root. It builds the work pool, the account session,
-// the one ApiClient, the navigation, every model the screens read, the runner host and the push
-// handling, keeps the host and the push source in step with the signed-in user, and carries the
-// signed-out action every model calls and the two sign-outs. Created once on the GUI thread and
-// kept for the life of the process.
+// the one ApiClient, the navigation, the clock and the link opener, every model the screens and
+// the tray read (a section's own model when its page first asks), the runner host, the push
+// handling and the updater; keeps the host and the push source in step with the signed-in user,
+// and carries the signed-out action every model calls and the two sign-outs. Every model it makes
+// is in one list, which a sign-out empties and the quit ends; the signed-in account's scope of
+// work (what outlives its page) is renewed at a sign-out, which forgets the project pages too, and
+// called off at the quit. Created once on the GUI thread and kept for the life of the process.
 #pragma once
 
+#include "TessarontKit/account/AuthStep.h"
 #include "TessarontKit/account/FirebaseSession.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/account/SignInModel.h"
@@ -17,19 +21,26 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/LocalPushSource.h"
 #include "TessarontKit/inbox/PushController.h"
-#include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/projectpage/ProjectPages.h"
+#include "TessarontKit/projects/NewProjectModel.h"
 #include "TessarontKit/service/ApiClient.h"
+#include "TessarontKit/service/Links.h"
+#include "TessarontKit/service/ModelServices.h"
+#include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/shell/MainWindowModel.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "TessarontKit/shell/SecretClipboard.h"
 #include "TessarontKit/shell/SidebarModel.h"
-#include "TessarontKit/summary/SummaryModel.h"
+#include "TessarontKit/shell/TrayPopupModel.h"
+#include "TessarontKit/updates/SoftwareUpdates.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <vector>
 
 namespace tessaront {
 
@@ -59,6 +70,12 @@ public:
         std::function<void(std::int64_t)> showBadge;
         // Desktop notifications; none: a desktop without a notification server.
         Notifier* notifier = nullptr;
+        // The time and zone the screens write times in: the computer's own unless given.
+        WallClock clock = {};
+        // The application's one quit path (the tray's Quit).
+        std::function<void()> quit;
+        // Builds this installation's updater once the rest of the graph stands; none: no updates.
+        std::function<std::unique_ptr<SoftwareUpdates>(AppServices& services)> updater;
         // The desktop's clipboard; none: a copied secret goes nowhere.
         Clipboard* clipboard = nullptr;
     };
@@ -73,6 +90,11 @@ public:
     FirebaseSession& session() { return *m_session; }
     const ApiClient& api() const { return m_api; }
     Navigation& navigation() { return m_navigation; }
+    const WallClock& clock() const { return m_clock; }
+    // Opens the screens' links in the browser, under the one rule.
+    const LinkOpener& links() const { return m_links; }
+    // What the graph hands each model it makes.
+    ModelServices modelServices() { return {m_api, work(), [this] { signedOut(); }, m_clock}; }
     const std::shared_ptr<RunnerHost>& host() const { return m_host; }
     const std::shared_ptr<RunnersModel>& runners() const { return m_runners; }
     const std::shared_ptr<SettingsModel>& settings() const { return m_settings; }
@@ -81,10 +103,21 @@ public:
     const std::shared_ptr<ConnectModel>& connect() const { return m_connect; }
     const std::shared_ptr<MainWindowModel>& mainWindow() const { return m_mainWindow; }
     const std::shared_ptr<InboxModel>& inbox() const { return m_inbox; }
+    const std::shared_ptr<TrayPopupModel>& tray() const { return m_tray; }
     const std::shared_ptr<PushController>& push() const { return m_push; }
+    // The updater; none where updates are not built (the tests).
+    SoftwareUpdates* updates() const { return m_updates.get(); }
+    // The model of a section that has one of its own (the journal, the summary), made from
+    // modelServices() at the first ask and kept, with every other model, for the process.
+    template <typename Model>
+    std::shared_ptr<Model> sectionModel();
     // The page of one project: each opening starts anew, unless an action of an earlier opening
     // still runs (the page then shows its end).
     std::shared_ptr<ProjectPageModel> projectPage(const std::string& projectId);
+    // A fresh new-project form (each showing of the sheet starts anew).
+    std::unique_ptr<NewProjectModel> newProject();
+    // A fresh step of the session for one account sheet (email, sign-in methods, password).
+    std::shared_ptr<AuthStep> authStep() { return AuthStep::create(work()); }
     // This computer's connection keys and browser sign-in (none without a browser). The connection
     // views are handed them only while host()->running(); removing a connection forgets its keys
     // here whether or not the runner runs.
@@ -92,8 +125,6 @@ public:
     ConnectorSignIn* connectorSignIn() { return m_connectorSignIn.get(); }
     // The transport of every service call, also for the icons of suggested connections.
     const std::shared_ptr<Transport>& transport() const { return m_transport; }
-    const std::shared_ptr<JournalModel>& journal() const { return m_journal; }
-    const std::shared_ptr<SummaryModel>& summary() const { return m_summary; }
     // Where a secret is copied for the person to paste; the sign-outs take it off again.
     SecretClipboard& secretClipboard() { return *m_secretClipboard; }
     // The open escalations of the inbox (the badge, the sidebar and the tray).
@@ -112,12 +143,18 @@ public:
     // deletion nothing can use them), then the local sign-out.
     void accountDeleted();
     // A fresh sign-in form for the next time the sign-in screen is shown.
-    void renewSignIn();
+    void renewSignIn() { m_signIn->reset(); }
     // The quit: calls off the work of every model and stops the runner; done runs on the GUI
     // thread once the runner has ended or limit has passed.
     void quit(std::chrono::milliseconds limit, std::function<void()> done);
 
 private:
+    // Puts model in the list that a sign-out resets and the quit ends.
+    template <typename Model>
+    std::shared_ptr<Model> keep(std::shared_ptr<Model> model) {
+        m_models.push_back(model);
+        return model;
+    }
     void resetModels();
     void follow();
     void followInbox();
@@ -129,6 +166,8 @@ private:
     std::unique_ptr<FirebaseSession> m_session;
     ApiClient m_api;
     Navigation m_navigation;
+    WallClock m_clock;
+    LinkOpener m_links;
     Observable<std::int64_t> m_openCount{0};
     Observable<bool> m_restoring{false};
     std::shared_ptr<RunnersModel> m_runners;
@@ -139,10 +178,12 @@ private:
     std::shared_ptr<RunnerHost> m_host;
     std::shared_ptr<ConnectModel> m_connect;
     std::shared_ptr<MainWindowModel> m_mainWindow;
+    std::shared_ptr<TrayPopupModel> m_tray;
     std::unique_ptr<LocalPushSource> m_pushSource;
     std::shared_ptr<PushController> m_push;
-    std::shared_ptr<JournalModel> m_journal;
-    std::shared_ptr<SummaryModel> m_summary;
+    // Every model above and each section's own, the inbox first.
+    std::vector<std::shared_ptr<ScreenModel>> m_models;
+    std::map<std::type_index, std::shared_ptr<ScreenModel>> m_sectionModels;
     ProjectPages m_pages;
     std::vector<RoleActivity> m_shownActivity; // what the sidebar was last given
     std::shared_ptr<Transport> m_transport;
@@ -153,6 +194,15 @@ private:
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;
     std::optional<std::string> m_followed;
+    std::unique_ptr<SoftwareUpdates> m_updates; // last: it is built on all of the above
 };
+
+template <typename Model>
+std::shared_ptr<Model> AppServices::sectionModel() {
+    auto& made = m_sectionModels[std::type_index(typeid(Model))];
+    if (!made)
+        made = keep(Model::create(modelServices()));
+    return std::static_pointer_cast<Model>(made);
+}
 
 }

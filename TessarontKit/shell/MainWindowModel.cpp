@@ -63,6 +63,16 @@ void MainWindowModel::mainViewAppeared() {
     m_parts.showBadge(m_parts.openCount.get());
 }
 
+void MainWindowModel::reset() {
+    m_mainView.callOff();
+    follow();
+}
+
+void MainWindowModel::endWork() {
+    m_mainView.callOff();
+    ModelFrame::endWork();
+}
+
 void MainWindowModel::windowActive(bool active) {
     bool again = active && !m_active;
     m_active = active;

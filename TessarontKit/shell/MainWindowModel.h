@@ -51,6 +51,12 @@ public:
     // The window is the active one, as last told.
     bool active() const { return m_active; }
 
+    // What the window shows is worked out from the user and the computers, so nothing of an
+    // account stays in the state; the main view's loads and watch of the account that leaves end.
+    void reset() override;
+    // The main view's work ends with the model's own.
+    void endWork() override;
+
 private:
     MainWindowModel(WorkContext context, Parts parts);
 

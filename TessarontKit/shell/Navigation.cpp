@@ -2,35 +2,6 @@
 
 namespace tessaront {
 
-namespace SidebarSections {
-
-const std::array<SidebarSection, 5>& all() {
-    static const std::array<SidebarSection, 5> sections{SidebarSection::inbox, SidebarSection::projects,
-                                                        SidebarSection::journal, SidebarSection::summary,
-                                                        SidebarSection::settings};
-    return sections;
-}
-
-std::string_view title(SidebarSection section) {
-    switch (section) {
-    case SidebarSection::inbox: return "Inbox";
-    case SidebarSection::projects: return "Projects";
-    case SidebarSection::journal: return "Journal";
-    case SidebarSection::summary: return "Summary";
-    case SidebarSection::settings: return "Settings";
-    }
-    return {};
-}
-
-std::optional<SidebarSection> fromTitle(std::string_view text) {
-    for (auto section : all())
-        if (title(section) == text)
-            return section;
-    return std::nullopt;
-}
-
-}
-
 void Navigation::select(SidebarSection section) {
     change([&](NavigationState& next) { next.section = section; });
 }

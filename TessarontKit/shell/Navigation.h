@@ -5,24 +5,15 @@
 
 #include "TessarontKit/app/Observable.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace tessaront {
 
+// The sections of the main window; their titles, icons and pages are their rows in the screens'
+// section table.
 enum class SidebarSection { inbox, projects, journal, summary, settings };
-
-namespace SidebarSections {
-// Every section in the order of the rows.
-const std::array<SidebarSection, 5>& all();
-// "Inbox", "Projects", …: the raw value, also the row's title.
-std::string_view title(SidebarSection section);
-// The section of exactly one of the five titles (case-sensitive); none otherwise.
-std::optional<SidebarSection> fromTitle(std::string_view title);
-}
 
 // The sheets of the main window that a screen, the tray or a notification may ask for.
 enum class SheetRequest { newProject };

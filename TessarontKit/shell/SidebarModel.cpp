@@ -18,19 +18,12 @@ std::optional<std::string> SidebarState::badge() const {
     return std::to_string(count);
 }
 
-std::shared_ptr<SidebarModel> SidebarModel::create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                                                   const date::time_zone& zone) {
-    return create(context, navigation, std::move(now), [&zone]() -> const date::time_zone& { return zone; });
+std::shared_ptr<SidebarModel> SidebarModel::create(WorkContext context, Navigation& navigation, WallClock clock) {
+    return std::shared_ptr<SidebarModel>(new SidebarModel(context, navigation, std::move(clock)));
 }
 
-std::shared_ptr<SidebarModel> SidebarModel::create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                                                   std::function<const date::time_zone&()> zone) {
-    return std::shared_ptr<SidebarModel>(new SidebarModel(context, navigation, std::move(now), std::move(zone)));
-}
-
-SidebarModel::SidebarModel(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                           std::function<const date::time_zone&()> zone)
-    : ModelFrame(context, &none, {}), m_navigation(navigation), m_now(std::move(now)), m_findZone(std::move(zone)) {
+SidebarModel::SidebarModel(WorkContext context, Navigation& navigation, WallClock clock)
+    : ModelFrame(context, &none, {}), m_navigation(navigation), m_clock(std::move(clock)) {
     auto follow = [this] { update([this](State& next) { next.section = m_navigation.state().section; }); };
     m_section = m_navigation.observe(follow);
     follow();
@@ -56,20 +49,22 @@ void SidebarModel::setHeartbeat(std::function<std::optional<RunnerHeartbeat>()> 
 }
 
 void SidebarModel::redraw() {
-    auto now = m_now();
+    auto now = m_clock.now();
     auto heartbeat = m_heartbeat ? m_heartbeat() : std::nullopt;
     std::vector<Card> cards;
     for (const auto& listed : m_runners) {
         auto runner = seenByItsOwnRunner(listed, heartbeat);
-        cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, zone())});
+        cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, m_clock.zone())});
     }
     update([&](State& next) { next.cards = std::move(cards); });
 }
 
-const date::time_zone& SidebarModel::zone() {
-    if (!m_zone)
-        m_zone = &m_findZone();
-    return *m_zone;
+void SidebarModel::reset() {
+    m_runners.clear();
+    m_roles.clear();
+    State fresh;
+    fresh.section = m_navigation.state().section;
+    ModelFrame::reset(std::move(fresh));
 }
 
 void SidebarModel::start() {

@@ -6,7 +6,7 @@
 
 #include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/hosting/RunnerHeartbeat.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/RunnerRecords.h"
@@ -45,14 +45,10 @@ public:
 
     static constexpr std::chrono::seconds redrawPeriod{30};
 
-    // now gives the wall-clock time of each redraw; zone the time zone of its times, looked up at
-    // the first card's line (finding the current zone reads the time zone database, which nothing
-    // needs before a computer is listed). navigation outlives the model.
-    static std::shared_ptr<SidebarModel> create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                                                std::function<const date::time_zone&()> zone);
-    // The same with a zone known now.
-    static std::shared_ptr<SidebarModel> create(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                                                const date::time_zone& zone);
+    // clock gives the time of each redraw and the zone of its times, read at the first card's line
+    // (finding the current zone reads the time zone database, which nothing needs before a
+    // computer is listed). navigation outlives the model.
+    static std::shared_ptr<SidebarModel> create(WorkContext context, Navigation& navigation, WallClock clock);
 
     // How many periodic redraws there have been.
     std::int64_t redraws() const { return m_redraws; }
@@ -70,18 +66,16 @@ public:
 
     // Starts the periodic redraw (once).
     void start();
+    // No count and no cards; the section stays the navigation's.
+    void reset() override;
 
 private:
-    SidebarModel(WorkContext context, Navigation& navigation, std::function<Instant()> now,
-                 std::function<const date::time_zone&()> zone);
+    SidebarModel(WorkContext context, Navigation& navigation, WallClock clock);
 
     void redraw();
-    const date::time_zone& zone();
 
     Navigation& m_navigation;
-    std::function<Instant()> m_now;
-    std::function<const date::time_zone&()> m_findZone;
-    const date::time_zone* m_zone = nullptr; // found once, at the first use
+    WallClock m_clock;
     std::vector<Runner> m_runners;
     std::vector<RoleActivity> m_roles;
     std::function<std::optional<RunnerHeartbeat>()> m_heartbeat;

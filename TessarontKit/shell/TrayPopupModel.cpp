@@ -51,7 +51,8 @@ void TrayPopupModel::rebuild() {
         const auto& inbox = m_parts.inbox->state();
         next.title = inbox.needsYouTitle();
         next.count = inbox.openCount();
-        auto now = m_parts.now();
+        auto now = m_parts.clock.now();
+        const auto& zone = m_parts.clock.zone();
         // The first open ones only: a copy of every open escalation at each change of the inbox
         // would cost more than the popup.
         for (const auto& escalation : inbox.escalations) {
@@ -62,7 +63,7 @@ void TrayPopupModel::rebuild() {
             State::Card card;
             card.id = escalation.id;
             card.source = inbox.source(escalation);
-            card.age = relativeTime(escalation.createdAt, now, m_parts.zone(), AgeForm::compact);
+            card.age = relativeTime(escalation.createdAt, now, zone, AgeForm::compact);
             card.verdict = escalation.verdict;
             if (escalation.toolCall)
                 card.heldCall = ShellText::heldCallLine(*escalation.toolCall);
@@ -99,6 +100,19 @@ void TrayPopupModel::hidden() {
     m_showing = false;
     m_showingScope.callOff();
     update([](State& next) { next.answerError.reset(); });
+}
+
+void TrayPopupModel::reset() {
+    // A showing number of its own: an answer sent before ends without words here.
+    ++m_showings;
+    m_showingScope.callOff();
+    ModelFrame::reset();
+    rebuild();
+}
+
+void TrayPopupModel::endWork() {
+    m_showingScope.callOff();
+    ModelFrame::endWork();
 }
 
 void TrayPopupModel::approve(const std::string& escalationId) { answer(escalationId, "approve"); }

@@ -8,7 +8,7 @@
 
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/ModelFrame.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -67,8 +67,8 @@ public:
         std::shared_ptr<RunnersModel> runners;
         // Outlives the model.
         Navigation& navigation;
-        std::function<Instant()> now;
-        std::function<const date::time_zone&()> zone;
+        // The time and zone the cards' ages are written in.
+        WallClock clock;
         // The application's one quit path.
         std::function<void()> quit;
     };
@@ -93,6 +93,12 @@ public:
     // The main window on the settings; nothing while nobody is signed in.
     void openSettings();
     void quit();
+
+    // A failure's words and an answer still under way belong to the account that leaves; the
+    // cards are worked out anew.
+    void reset() override;
+    // The reload of a showing ends with the model's own work.
+    void endWork() override;
 
 private:
     explicit TrayPopupModel(Parts parts);

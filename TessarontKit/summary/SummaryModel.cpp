@@ -14,18 +14,18 @@ constexpr ReadKey summaryData = "summary";
 
 }
 
-SummaryClock SummaryClock::system() {
-    return {[] { return std::chrono::system_clock::now(); }, []() -> const date::time_zone& { return currentTimeZone(); }};
-}
-
 std::shared_ptr<SummaryModel> SummaryModel::create(ProjectRepository repository, WorkContext context,
-                                                   std::function<void()> onSignedOut, SummaryClock clock) {
+                                                   std::function<void()> onSignedOut, WallClock clock) {
     return std::shared_ptr<SummaryModel>(
         new SummaryModel(std::move(repository), context, std::move(onSignedOut), std::move(clock)));
 }
 
+std::shared_ptr<SummaryModel> SummaryModel::create(const ModelServices& services) {
+    return create(ProjectRepository(services.api), services.work, services.signedOut, services.clock);
+}
+
 SummaryModel::SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut,
-                           SummaryClock clock)
+                           WallClock clock)
     : ModelFrame(context, &ProjectCalls::failure, std::move(onSignedOut)), m_repository(std::move(repository)),
       m_clock(std::move(clock)) {}
 

@@ -8,6 +8,8 @@
 
 #include "TessarontKit/app/ModelFrame.h"
 #include "TessarontKit/projects/ProjectRepository.h"
+#include "TessarontKit/service/ModelServices.h"
+#include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/summary/HypothesisForm.h"
 #include "TessarontKit/summary/SummaryWeek.h"
 
@@ -19,14 +21,6 @@
 #include <string>
 
 namespace tessaront {
-
-// Where the model reads the current time and this computer's zone.
-struct SummaryClock {
-    std::function<Instant()> now;
-    std::function<const date::time_zone&()> zone;
-
-    static SummaryClock system();
-};
 
 struct SummaryState {
     // The chosen week's summary; none while nothing is loaded for it.
@@ -53,9 +47,11 @@ class SummaryModel : public ModelFrame<SummaryState>, public std::enable_shared_
 public:
     using State = SummaryState;
 
+    // clock: where the current week is read, in its zone.
     static std::shared_ptr<SummaryModel> create(ProjectRepository repository, WorkContext context,
-                                                std::function<void()> onSignedOut,
-                                                SummaryClock clock = SummaryClock::system());
+                                                std::function<void()> onSignedOut, WallClock clock = {});
+    // The summary of the main window, from the service graph's pieces.
+    static std::shared_ptr<SummaryModel> create(const ModelServices& services);
 
     // Loads the chosen week; done hears how it ended.
     void load(Done done = {}, CancellationToken caller = {});
@@ -70,13 +66,13 @@ public:
     // Approves the open form with its fields; closes it on success, when it is still the open one.
     void approveForm(Done done = {});
     // Sign-out: empties the summary, closes the form; answers and loads started before are dropped.
-    void reset();
+    void reset() override;
 
 private:
-    SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut, SummaryClock clock);
+    SummaryModel(ProjectRepository repository, WorkContext context, std::function<void()> onSignedOut, WallClock clock);
 
     ProjectRepository m_repository;
-    SummaryClock m_clock;
+    WallClock m_clock;
 };
 
 }

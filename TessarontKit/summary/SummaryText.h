@@ -21,6 +21,8 @@ enum class SummaryLayout { wide, compact };
 
 namespace SummaryText {
 
+// The Summary section's title, also the page's while no week is loaded.
+inline constexpr std::string_view summaryTitle = "Summary";
 inline constexpr std::string_view approvalNote = "After you approve, the team cannot change these fields. Only you can.";
 inline constexpr std::string_view lastWeek = "Last week";
 

@@ -186,8 +186,8 @@ protected:
         auto projectsRow = m_driver->findStarting("radio button", "Projects", 60);
         m_driver->press("radio button", projectsRow);
         m_driver->press("push button", "Acme App", 30);
-        m_driver->press(controlRole("Connections"), "Connections");
-        m_driver->press(controlRole(name, 30), name);
+        m_driver->press(m_driver->controlRole("Connections"), "Connections");
+        m_driver->press(m_driver->controlRole(name, 30), name);
     }
 
     std::string report()
@@ -195,13 +195,6 @@ protected:
         if (!m_driver)
             return {};
         return "\nshowing:\n" + m_driver->shown() + "\napplication:\n" + m_app->errorText() + "\n" + m_session->report();
-    }
-
-    // The role of the showing element of that name that is not a label, once one shows.
-    std::string controlRole(const std::string& name, double timeout = 20)
-    {
-        m_driver->waitName(name, timeout);
-        return m_driver->controlRole(name);
     }
 
     // The runner's last report on a connection of "Acme App", waiting until one satisfies done.
@@ -282,7 +275,7 @@ TEST_F(ConnectionsDesktopTest, AllowsTheCommandOfALocalServerAndTheRunnerListsIt
         EXPECT_EQ(box.value("description", ""), visibleCommand(command));
         EXPECT_NE(box.value("description", "").find("\\t"), std::string::npos) << box.dump();
 
-        m_driver->press(controlRole("Allow command"), "Allow command");
+        m_driver->press(m_driver->controlRole("Allow command"), "Allow command");
         m_driver->waitName("Command allowed", 30);
         auto stored = keyringRecord("c-local");
         ASSERT_TRUE(stored) << "no record in the keyring" << report();
@@ -326,7 +319,7 @@ TEST_F(ConnectionsDesktopTest, AKeyForAnAddressIsBoundToItsOriginAndSentThere)
         m_driver->waitName("The runner could not read the tools", 30);
 
         m_driver->setText("password text", "Key", key);
-        m_driver->press(controlRole("Save key"), "Save key");
+        m_driver->press(m_driver->controlRole("Save key"), "Save key");
         ASSERT_TRUE(m_cloud.waitUntil([&](const auto&) { return !calls("POST", "/c-keyed/refresh").empty(); }, 30s))
             << report();
         auto saved = keyringRecord("c-keyed");
@@ -380,7 +373,7 @@ TEST_F(ConnectionsDesktopTest, SignsInToAnOAuthServerThroughTheBrowser)
         ASSERT_TRUE(asked) << report();
         EXPECT_EQ(asked->signIn, std::optional<bool>(true)) << asked->error.value_or("");
         m_connections.absorbDiscoveries();
-        m_driver->press(controlRole("Sign in to Docs", 30), "Sign in to Docs");
+        m_driver->press(m_driver->controlRole("Sign in to Docs", 30), "Sign in to Docs");
 
         // The stand-in browser follows the page; the tokens land in the keyring and the card says so.
         m_driver->waitName("Signed in to Docs. The sign-in stays in the keyring on this computer.", 60);

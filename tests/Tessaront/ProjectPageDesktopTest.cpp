@@ -206,7 +206,7 @@ TEST_F(ProjectPageDesktopTest, AddsAConnectionSeesItsToolsAndConfirmsThem) {
         auto created = nlohmann::json::parse(calls("POST")[0].body);
         EXPECT_EQ(created, nlohmann::json({{"name", "Billing API"}, {"kind", "rest"},
                                            {"source", "https://billing.example.com/openapi.json"}}));
-        driver.call({{"op", "find"}, {"name", "Billing API"}, {"role", driver.controlRole("Billing API")}, {"timeout", 30}});
+        driver.controlRole("Billing API", 30); // its row in the list
 
         // The service reads the tools; the page's next read (5 s on) shows them.
         auto stored = cloud.projects();

@@ -1,6 +1,6 @@
 #include "TessarontKit/screens/app/MainView.h"
 
-#include "TessarontKit/screens/app/SectionFactory.h"
+#include "TessarontKit/screens/app/Sections.h"
 #include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/screens/controls/PageStack.h"
 #include "TessarontKit/screens/controls/Palette.h"
@@ -13,7 +13,8 @@
 namespace tessaront {
 
 MainView::MainView(AppServices& services, SheetHost& sheets, QWidget* parent)
-    : QWidget(parent), m_services(services), m_sheets(sheets) {
+    : QWidget(parent), m_services(services),
+      m_context{services.work(), services.clock(), services.links(), sheets, services.navigation()} {
     Styling::fillBackground(*this, Palette::background());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +39,7 @@ QWidget* MainView::currentPage() const { return m_pages->currentWidget(); }
 void MainView::show(SidebarSection section) {
     auto made = m_made.find(section);
     if (made == m_made.end()) {
-        auto* page = SectionFactory::page(section, m_services, m_sheets, m_pages);
+        auto* page = Sections::of(section).page(m_services, m_context, m_pages);
         m_pages->addWidget(page);
         made = m_made.emplace(section, page).first;
     }

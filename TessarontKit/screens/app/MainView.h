@@ -1,9 +1,11 @@
 // MainView: the signed-in main view: the sidebar, a divider, and the page of the section the
-// navigation shows. Pages come from the section factory, each made when its section is first
-// shown and kept while the view lives (a section keeps its place when the user comes back).
+// navigation shows. Each page is made from its row of the section table when its section is first
+// shown, with the one page context the view owns, and kept while the view lives (a section keeps
+// its place when the user comes back).
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/shell/Navigation.h"
 
 #include <QWidget>
@@ -15,7 +17,6 @@ class QStackedWidget;
 namespace tessaront {
 
 class AppServices;
-class SheetHost;
 
 class MainView : public QWidget {
 public:
@@ -30,7 +31,7 @@ private:
     void show(SidebarSection section);
 
     AppServices& m_services;
-    SheetHost& m_sheets;
+    PageContext m_context;
     Subscription m_subscription;
     QStackedWidget* m_pages = nullptr;
     std::map<SidebarSection, QWidget*> m_made;

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/app/SidebarView.h"
 
+#include "TessarontKit/screens/app/Sections.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -24,17 +25,6 @@
 namespace tessaront {
 
 namespace sidebar_detail {
-
-Lucide iconOf(SidebarSection section) {
-    switch (section) {
-    case SidebarSection::inbox: return Lucide::inbox;
-    case SidebarSection::projects: return Lucide::folder;
-    case SidebarSection::journal: return Lucide::scrollText;
-    case SidebarSection::summary: return Lucide::chartLine;
-    case SidebarSection::settings: return Lucide::settings;
-    }
-    return Lucide::inbox;
-}
 
 // A row or a card: a plain button whose whole rectangle clicks, reached by Tab (a click leaves
 // the focus where it was), pressed by Space or Return, with the focus ring along its shape.
@@ -78,8 +68,8 @@ private:
 // buttons, the current one checked.
 class SectionRow : public SidebarButton {
 public:
-    SectionRow(SidebarSection section, QWidget* parent) : SidebarButton(8, parent), m_section(section) {
-        setText(Styling::text(SidebarSections::title(section)));
+    SectionRow(const Section& section, QWidget* parent) : SidebarButton(8, parent), m_section(section) {
+        setText(Styling::text(section.title));
         setAccessibleName(text());
         setCheckable(true);
         setAutoExclusive(true);
@@ -95,7 +85,7 @@ public:
             setChecked(true);
         if (badge != m_badge) {
             m_badge = std::move(badge);
-            setAccessibleName(Styling::text(ShellText::sectionRowName(SidebarSections::title(m_section), m_badge)));
+            setAccessibleName(Styling::text(ShellText::sectionRowName(m_section.title, m_badge)));
         }
         update();
     }
@@ -117,7 +107,7 @@ protected:
         painter.save();
         painter.translate(12, (height() - 18) / 2.0);
         painter.setPen(colour);
-        LucideIcons::drawIcon(iconOf(m_section), painter, 18);
+        LucideIcons::drawIcon(m_section.icon, painter, 18);
         painter.restore();
         painter.setPen(colour);
         painter.setFont(Fonts::system(15));
@@ -140,7 +130,7 @@ protected:
     }
 
 private:
-    SidebarSection m_section;
+    const Section& m_section;
     std::optional<std::string> m_badge;
 };
 
@@ -219,17 +209,17 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
 
     auto* rows = new QVBoxLayout;
     rows->setSpacing(4);
-    const auto& sections = SidebarSections::all();
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        auto section = sections[i];
-        m_rows[i] = new SectionRow(section, this);
-        connect(m_rows[i], &QAbstractButton::clicked, this, [this, section] { m_model->select(section); });
+    for (const auto& row : Sections::all()) {
+        auto section = row.id;
+        auto* shown = new SectionRow(row, this);
+        connect(shown, &QAbstractButton::clicked, this, [this, section] { m_model->select(section); });
         // Assistive technology toggles a radio button instead of clicking it.
-        connect(m_rows[i], &QAbstractButton::toggled, this, [this, section](bool on) {
+        connect(shown, &QAbstractButton::toggled, this, [this, section](bool on) {
             if (on && m_model->state().section != section)
                 m_model->select(section);
         });
-        rows->addWidget(m_rows[i]);
+        rows->addWidget(shown);
+        m_rows.push_back(shown);
     }
     layout->addLayout(rows);
     // The cards sit at the bottom of what the rows leave, and scroll there when they are more.
@@ -258,10 +248,10 @@ SidebarView::~SidebarView() = default;
 
 void SidebarView::render() {
     const auto& state = m_model->state();
-    const auto& sections = SidebarSections::all();
+    const auto sections = Sections::all();
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        auto current = sections[i] == state.section;
-        m_rows[i]->set(current, sections[i] == SidebarSection::inbox ? state.badge() : std::nullopt);
+        auto current = sections[i].id == state.section;
+        m_rows[i]->set(current, sections[i].id == SidebarSection::inbox ? state.badge() : std::nullopt);
     }
     renderCards();
 }

@@ -9,7 +9,6 @@
 
 #include <QWidget>
 
-#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +48,7 @@ private:
 
     std::shared_ptr<SidebarModel> m_model;
     Subscription m_subscription;
-    std::array<sidebar_detail::SectionRow*, 5> m_rows{};
+    std::vector<sidebar_detail::SectionRow*> m_rows; // in the order of the section table
     QScrollArea* m_cardArea = nullptr;
     QVBoxLayout* m_cardLayout = nullptr; // a stretch, then the cards
     std::vector<sidebar_detail::ComputerCard*> m_cards;

@@ -40,7 +40,7 @@ struct ComputersSection::Row : QWidget {
     Chip* chip = nullptr;
 };
 
-ComputersSection::ComputersSection(Layout layout, Clock clock, QWidget* parent)
+ComputersSection::ComputersSection(Layout layout, WallClock clock, QWidget* parent)
     : SettingsSection(QStringLiteral("COMPUTERS"), parent), m_layout(layout), m_clock(std::move(clock)) {
     m_placeholder = Styling::label(QStringLiteral("Loading…"), Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_placeholder);

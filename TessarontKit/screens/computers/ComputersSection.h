@@ -5,7 +5,7 @@
 // instruction step of the connect-a-computer screen.
 #pragma once
 
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 #include "TessarontKit/screens/controls/SettingsRows.h"
 #include "contracts/RunnerRecords.h"
 
@@ -22,19 +22,13 @@ namespace tessaront {
 
 class Chip;
 
-// The time and zone the computers' lines are worked out at.
-struct ComputersClock {
-    std::function<Instant()> now = [] { return std::chrono::system_clock::now(); };
-    std::function<const date::time_zone&()> zone = []() -> const date::time_zone& { return currentTimeZone(); };
-};
-
 class ComputersSection : public SettingsSection {
 public:
-    using Clock = ComputersClock;
     enum class Layout { full, compact };
     static constexpr std::chrono::seconds rerender{30};
 
-    explicit ComputersSection(Layout layout = Layout::full, Clock clock = Clock(), QWidget* parent = nullptr);
+    // clock: the time and zone the lines are worked out at.
+    ComputersSection(Layout layout, WallClock clock, QWidget* parent = nullptr);
 
     // The account's computers; none while not loaded.
     void setRunners(const std::optional<std::vector<Runner>>& runners);
@@ -50,7 +44,7 @@ private:
     struct Row;
 
     Layout m_layout;
-    Clock m_clock;
+    WallClock m_clock;
     QLabel* m_placeholder = nullptr;
     SettingsCard* m_card = nullptr;
     std::vector<Runner> m_runners;

@@ -45,8 +45,8 @@ private:
 
 }
 
-ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, WorkContext work,
-                                         std::function<void()> onConnected, std::function<void()> onBack, QWidget* parent)
+ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, std::function<void()> onConnected,
+                                         std::function<void()> onBack, QWidget* parent)
     : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -96,17 +96,15 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     stateLayout->addWidget(m_state, 1);
     column->addWidget(state);
     column->addStretch(1);
-    // The watch of one showing, and the pause after connected, end with it. The view owns it.
-    new ViewShowing(*this, work, [this](WorkScope& showing) {
-        auto* scope = &showing;
-        m_watcher->watch(showing.token(), [this, scope] {
-            scope->after(settleBeforeConnected, [this] {
-                if (m_told)
-                    return;
-                m_told = true;
-                if (m_onConnected)
-                    m_onConnected();
-            });
+    // The watch of one showing ends with it, the watcher's settle after connected included: the
+    // showing runs in the watcher's own work, so the screen starts none of its own. The view owns it.
+    new ViewShowing(*this, m_watcher->work(), [this](WorkScope& showing) {
+        m_watcher->watch(showing.token(), [this] {
+            if (m_told)
+                return;
+            m_told = true;
+            if (m_onConnected)
+                m_onConnected();
         });
     });
     m_subscription = m_watcher->observe([this] { render(); });

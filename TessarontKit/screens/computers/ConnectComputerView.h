@@ -1,17 +1,17 @@
 // ConnectComputerView: the connect-a-computer screen for a device other than the computer itself:
 // how to connect a computer (install, sign in with the same account, press connect) and a state
-// row that follows its ComputerWatcher: waiting, the last failed look, or connected. 1.5 seconds
-// after connected it runs onConnected once, unless the screen went away first. The desktop
-// application does not open it (it connects the computer it runs on itself).
+// row that follows its ComputerWatcher: waiting, the last failed look, or connected. A moment after
+// connected (the watcher's settle) it runs onConnected once, unless the screen went away first.
+// The desktop application does not open it (it connects the computer it runs on itself).
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QLabel;
 
@@ -22,10 +22,9 @@ class ComputerWatcher;
 class ConnectComputerView : public QWidget {
 public:
     static constexpr std::string_view downloadPage = "https://tessaront.app/download";
-    static constexpr std::chrono::milliseconds settleBeforeConnected{1500};
 
     // onBack (when given) puts a back button where the step label would be.
-    ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, WorkContext work, std::function<void()> onConnected,
+    ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, std::function<void()> onConnected,
                         std::function<void()> onBack = {}, QWidget* parent = nullptr);
     QString stateText() const;
     QColor stateColour() const;

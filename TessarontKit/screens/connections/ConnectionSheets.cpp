@@ -2,6 +2,7 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/SuggestionIcons.h"
+#include "TessarontKit/service/Links.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
 #include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/controls/FormField.h"
@@ -181,7 +182,7 @@ public:
         description->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(description);
         row->addLayout(words, 1);
-        if (SuggestionIcons::mayOpen(suggestion.url) && openLink) {
+        if (Links::openable(suggestion.url) && openLink) {
             auto* link = new QToolButton(m_button);
             link->setIcon(LucideIcons::icon(Lucide::externalLink, 16, Palette::secondaryText()));
             link->setIconSize(QSize(16, 16));

@@ -72,8 +72,9 @@ private:
 };
 
 ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
-                               ThisComputer thisComputer, InboxClock clock, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)), m_thisComputer(thisComputer) {
+                               ThisComputer thisComputer, WallClock clock, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)),
+      m_thisComputer(std::move(thisComputer)) {
     setAccessibleName(QStringLiteral("Connections"));
     m_stack = new QStackedLayout(this);
     m_empty = Styling::label(QStringLiteral("No connections yet. Agents reach a service only through a connection, "

@@ -5,9 +5,8 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/connections/ConnectionActions.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QWidget>
@@ -27,13 +26,15 @@ class ConnectionRow;
 class ConnectorDetail;
 class ConnectorKeys;
 class ConnectorSignIn;
+class RunnerCardModel;
 
 class ConnectionsTab : public QWidget {
 public:
-    // What the runner card works with: where its keyring work runs, and this computer's services
-    // while its runner runs (both none on any other computer).
+    // What the runner card works with: the card's model, made by the page for a connection and
+    // this computer's services, and those services while its runner runs (both none on any other
+    // computer).
     struct ThisComputer {
-        WorkContext work;
+        std::function<std::shared_ptr<RunnerCardModel>(const Connector&, ConnectorKeys*, ConnectorSignIn*)> card;
         ConnectorKeys* keys = nullptr;
         ConnectorSignIn* signer = nullptr;
     };
@@ -41,7 +42,7 @@ public:
     // onSelect: the setter of the page's selected connection id; clock: the time the detail's
     // ages are written in.
     ConnectionsTab(ConnectionActions actions, std::function<void(const std::string&)> onSelect,
-                   ThisComputer thisComputer, InboxClock clock = {}, QWidget* parent = nullptr);
+                   ThisComputer thisComputer, WallClock clock = {}, QWidget* parent = nullptr);
 
     void setProject(const Project& project);
     void setSelected(const std::optional<std::string>& selected);

@@ -17,7 +17,7 @@
 
 namespace tessaront {
 
-ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, InboxClock clock,
+ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, WallClock clock,
                                  QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer), m_clock(std::move(clock)) {
     setAccessibleName(QStringLiteral("Connection detail"));
@@ -84,7 +84,7 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     Styling::setLabelText(*m_name, Styling::text(connector.name));
     m_chip->setKind(connector.kind);
     Styling::setLabelText(*m_summary, Styling::text(ConnectionText::summary(connector, computer, m_clock.now(),
-                                                                            m_clock.timeZone())));
+                                                                            m_clock.zone())));
 
     bool ready = connector.status == ConnectorStatus::ready;
     m_readOnly->setVisible(ready);
@@ -104,8 +104,7 @@ void ConnectorDetail::set(const Connector& connector, const std::optional<std::s
     }
     auto computerName = Styling::text(ConnectionText::computerName(computer));
     if (!ready && !m_card) {
-        auto model = RunnerCardModel::make(m_thisComputer.work, connector, m_thisComputer.keys, m_thisComputer.signer,
-                                           m_actions.refresh);
+        auto model = m_thisComputer.card(connector, m_thisComputer.keys, m_thisComputer.signer);
         m_card = new RunnerCardView(model, computerName, m_body);
         m_cardIdentity = identity;
         static_cast<QVBoxLayout*>(m_body->layout())->insertWidget(0, m_card);

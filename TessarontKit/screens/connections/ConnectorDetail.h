@@ -23,7 +23,7 @@ class TessarontButton;
 
 class ConnectorDetail : public QWidget {
 public:
-    ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, InboxClock clock = {},
+    ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, WallClock clock = {},
                     QWidget* parent = nullptr);
 
     void set(const Connector& connector, const std::optional<std::string>& computer);
@@ -35,7 +35,7 @@ public:
 private:
     ConnectionActions m_actions;
     ConnectionsTab::ThisComputer m_thisComputer;
-    InboxClock m_clock;
+    WallClock m_clock;
     Connector m_connector;
     QLabel* m_name;
     KindChip* m_chip;

@@ -15,6 +15,7 @@
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/inbox/AnswerSheet.h"
+#include "TessarontKit/service/Links.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -245,7 +246,7 @@ using detail_view::OptionRow;
 using detail_view::Section;
 using detail_view::qt;
 
-EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, InboxClock clock,
+EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, WallClock clock,
                                            std::function<void(const std::string&)> onLink, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_clock(std::move(clock)), m_onLink(std::move(onLink)) {
     Styling::fillBackground(*this, Palette::background());
@@ -494,7 +495,7 @@ void EscalationDetailView::renderEvidence() {
         QWidget* item = nullptr;
         // Only http and https open; any other address (file:, a custom scheme) would start a
         // local program through the desktop's opener, so it shows as plain text.
-        if (auto url = InboxText::openableURL(text)) {
+        if (auto url = Links::openable(text)) {
             auto* button = new TessarontButton(label, ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, box);
             auto icon = text.find("/pull/") != std::string::npos ? Lucide::gitPullRequest : Lucide::link;
             button->setIcon(LucideIcons::icon(icon, 13, Palette::text()));

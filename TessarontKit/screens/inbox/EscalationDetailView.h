@@ -8,7 +8,7 @@
 
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/EscalationRecords.h"
 
 #include <QWidget>
@@ -40,7 +40,7 @@ class ToolCallSection;
 class EscalationDetailView : public QWidget {
 public:
     // onLink: open this address; sheets presents the answer sheet; both outlive the view.
-    EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, InboxClock clock,
+    EscalationDetailView(std::shared_ptr<InboxModel> model, SheetHost& sheets, WallClock clock,
                          std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
     ~EscalationDetailView() override;
 
@@ -68,7 +68,7 @@ private:
     SheetHost& m_sheets;
     // The answer sheet of this detail; it closes with the detail.
     SheetHost::Handle m_sheet;
-    InboxClock m_clock;
+    WallClock m_clock;
     std::function<void(const std::string&)> m_onLink;
 
     std::optional<Escalation> m_escalation;

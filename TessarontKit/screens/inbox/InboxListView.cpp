@@ -138,7 +138,7 @@ private:
 using inbox_detail::EmptyInboxView;
 using inbox_detail::FilterTab;
 
-InboxListView::InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock,
+InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
                              std::function<void(const std::string&)> onOpen, std::function<void(const std::string&)> onLink,
                              QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_clock(std::move(clock)), m_onOpen(std::move(onOpen)),
@@ -235,7 +235,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
     // The clock and the zone are read once for all the cards: the zone is the system's local-time
     // link, resolved afresh at every reading.
     auto now = m_clock.now();
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     // Each card's age, and when the first of them changes next.
     auto nextAgeChange = Instant::max();
     auto ageOf = [&](const std::optional<Instant>& created) -> std::string {

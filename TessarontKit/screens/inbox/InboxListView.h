@@ -6,7 +6,7 @@
 #pragma once
 
 #include "TessarontKit/screens/inbox/EscalationCards.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QWidget>
@@ -37,7 +37,7 @@ public:
     static constexpr int width = 440;
 
     // onOpen: show this escalation in the detail; onLink: open this address.
-    InboxListView(std::shared_ptr<InboxModel> model, InboxClock clock, std::function<void(const std::string& id)> onOpen,
+    InboxListView(std::shared_ptr<InboxModel> model, WallClock clock, std::function<void(const std::string& id)> onOpen,
                   std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
     ~InboxListView() override;
 
@@ -56,7 +56,7 @@ private:
     void showBody(const InboxState& state, bool empty);
 
     std::shared_ptr<InboxModel> m_model;
-    InboxClock m_clock;
+    WallClock m_clock;
     std::function<void(const std::string&)> m_onOpen;
     std::function<void(const std::string&)> m_onLink;
     std::optional<std::string> m_problem;

@@ -2,40 +2,36 @@
 
 #include "TessarontKit/inbox/EscalationDetail.h"
 #include "TessarontKit/inbox/InboxModel.h"
-#include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/DeferredRender.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/inbox/EscalationDetailView.h"
 #include "TessarontKit/screens/inbox/InboxListView.h"
+#include "TessarontKit/service/Links.h"
 #include "TessarontKit/shell/Navigation.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QStackedWidget>
-#include <QUrl>
 
 namespace tessaront {
 
-InboxSection::InboxSection(std::shared_ptr<InboxModel> model, Navigation& navigation, SheetHost& sheets, InboxClock clock,
-                           OpenURL openURL, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_navigation(navigation), m_openURL(std::move(openURL)) {
-    if (!m_openURL)
-        m_openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+InboxSection::InboxSection(std::shared_ptr<InboxModel> model, PageContext& context, QWidget* parent)
+    : QWidget(parent), m_model(std::move(model)), m_navigation(context.navigation) {
     Styling::fillBackground(*this, Palette::background());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto link = [this](const std::string& text) { openLink(text); };
+    auto link = [&links = context.links](const std::string& text) { links.open(text); };
     m_list = new InboxListView(
-        m_model, clock, [this](const std::string& id) { m_navigation.choose(id); }, link, this);
+        m_model, context.clock, [this](const std::string& id) { m_navigation.choose(id); }, link, this);
     layout->addWidget(m_list);
     auto* divider = new QWidget(this);
     divider->setFixedWidth(1);
     Styling::fillBackground(*divider, Palette::line());
     layout->addWidget(divider);
     m_right = new QStackedWidget(this);
-    m_detail = new EscalationDetailView(m_model, sheets, clock, link, m_right);
+    m_detail = new EscalationDetailView(m_model, context.sheets, context.clock, link, m_right);
     m_nothing = new QWidget(m_right);
     Styling::fillBackground(*m_nothing, Palette::background());
     m_right->addWidget(m_detail);
@@ -51,16 +47,6 @@ InboxSection::InboxSection(std::shared_ptr<InboxModel> model, Navigation& naviga
 InboxSection::~InboxSection() = default;
 
 bool InboxSection::showsDetail() const { return m_right->currentWidget() == m_detail; }
-
-void InboxSection::openLink(const std::string& text) {
-    auto address = InboxText::openableURL(text);
-    if (!address)
-        return;
-    QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
-    auto scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        m_openURL(url);
-}
 
 void InboxSection::render() {
     auto shown = EscalationDetail::shown(m_model->state(), m_navigation.state().selection);

@@ -1,22 +1,19 @@
 // InboxSection: the main view's inbox: the list 440 wide, a divider, and the detail of the shown
 // escalation: the one chosen in the navigation while the inbox holds it (under any filter),
 // else the first one under the current filter; the plain background when there is none.
-// Choosing a card sets the navigation's choice. Links open through the desktop's URL opener,
-// and only when they are http or https. While another section is shown it renders nothing: the
-// inbox as it is then is rendered when it is shown again.
+// Choosing a card sets the navigation's choice. Links open through the page's link opener.
+// While another section is shown it renders nothing: the inbox as it is then is rendered when it
+// is shown again.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 class QStackedWidget;
-class QUrl;
 
 namespace tessaront {
 
@@ -25,15 +22,12 @@ class EscalationDetailView;
 class InboxListView;
 class InboxModel;
 class Navigation;
-class SheetHost;
+struct PageContext;
 
 class InboxSection : public QWidget {
 public:
-    using OpenURL = std::function<void(const QUrl& url)>;
-
-    // navigation and sheets outlive the section. openURL: none, the desktop's opener.
-    InboxSection(std::shared_ptr<InboxModel> model, Navigation& navigation, SheetHost& sheets, InboxClock clock = {},
-                 OpenURL openURL = {}, QWidget* parent = nullptr);
+    // context outlives the section.
+    InboxSection(std::shared_ptr<InboxModel> model, PageContext& context, QWidget* parent = nullptr);
     ~InboxSection() override;
 
     InboxListView* list() const { return m_list; }
@@ -41,15 +35,11 @@ public:
     // Whether the detail shows (an escalation is shown), not the empty background.
     bool showsDetail() const;
 
-    // Opens text when it is an http or https address; anything else is left alone.
-    void openLink(const std::string& text);
-
 private:
     void render();
 
     std::shared_ptr<InboxModel> m_model;
     Navigation& m_navigation;
-    OpenURL m_openURL;
     InboxListView* m_list = nullptr;
     QStackedWidget* m_right = nullptr;
     EscalationDetailView* m_detail = nullptr;

@@ -140,7 +140,7 @@ std::optional<std::string> validURL(const std::optional<std::string>& text) {
 
 }
 
-JournalDetailView::JournalDetailView(Clock clock, std::function<void(const std::string&)> onLink, QWidget* parent)
+JournalDetailView::JournalDetailView(WallClock clock, std::function<void(const std::string&)> onLink, QWidget* parent)
     : QWidget(parent), m_clock(std::move(clock)), m_onLink(std::move(onLink)) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +169,8 @@ void JournalDetailView::rebuild() {
     if (!m_entry)
         return;
     const auto& entry = *m_entry;
-    auto [now, zone] = m_clock();
+    auto now = m_clock.now();
+    const auto* zone = &m_clock.zone();
 
     QVBoxLayout* header = nullptr;
     auto* head = column(m_content, 8, header);

@@ -4,7 +4,7 @@
 // address hands the address to onLink, which decides whether it opens.
 #pragma once
 
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/JournalRecords.h"
 
 #include <QWidget>
@@ -19,9 +19,8 @@ namespace tessaront {
 
 class JournalDetailView : public QWidget {
 public:
-    using Clock = std::function<std::pair<Instant, const date::time_zone*>()>;
-
-    JournalDetailView(Clock clock, std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
+    // clock: the time and zone the facts are written in, read at each rebuild.
+    JournalDetailView(WallClock clock, std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
 
     // Shows entry (none: nothing); the same entry again changes nothing.
     void show(const std::optional<JournalEntry>& entry);
@@ -30,7 +29,7 @@ public:
 private:
     void rebuild();
 
-    Clock m_clock;
+    WallClock m_clock;
     std::function<void(const std::string&)> m_onLink;
     std::optional<JournalEntry> m_entry;
     QVBoxLayout* m_layout = nullptr;

@@ -8,6 +8,7 @@
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MenuButton.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -15,8 +16,8 @@
 #include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/journal/JournalDetailView.h"
 #include "TessarontKit/screens/journal/JournalRows.h"
+#include "TessarontKit/service/Links.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessaront {
@@ -77,12 +77,9 @@ private:
 
 }
 
-JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<InboxModel> inbox, JournalClock clock,
-                         OpenURL openURL, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_inbox(std::move(inbox)), m_clock(std::move(clock)),
-      m_openURL(std::move(openURL)) {
-    if (!m_openURL)
-        m_openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<InboxModel> inbox, PageContext& context,
+                         QWidget* parent)
+    : QWidget(parent), m_model(std::move(model)), m_inbox(std::move(inbox)), m_clock(context.clock) {
     Styling::fillBackground(*this, Palette::background());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -197,8 +194,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     auto* paneLayout = new QVBoxLayout(paneContent);
     paneLayout->setContentsMargins(29, 28, 29, 28);
     m_detail = new JournalDetailView(
-        [this] { return std::pair<Instant, const date::time_zone*>(m_clock.now(), &m_clock.timeZone()); },
-        [this](const std::string& url) { openLink(url); }, paneContent);
+        m_clock, [&links = context.links](const std::string& url) { links.open(url); }, paneContent);
     paneLayout->addWidget(m_detail);
     m_detailPane->setWidget(paneContent);
     Styling::fillBackground(*m_detailPane->viewport(), Palette::sidebar());
@@ -232,21 +228,13 @@ JournalView::~JournalView() = default;
 
 QListView* JournalView::list() const { return m_list; }
 
-void JournalView::openLink(const std::string& text) {
-    QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-    auto scheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-        m_openURL(url);
-}
-
-
 void JournalView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     checkMore();
 }
 
 void JournalView::armMidnight() {
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     auto now = m_clock.now();
     auto tomorrow = date::floor<date::days>(zone.to_local(now)) + date::days(1);
     Instant next;
@@ -265,7 +253,7 @@ const JournalView::PageTexts& JournalView::textsOf(const std::shared_ptr<const J
         return found->second;
     PageTexts texts{page, {}, {}};
     auto now = m_clock.now();
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     texts.headers.reserve(page->size());
     texts.times.reserve(page->size());
     for (const auto& entry : *page) {
@@ -325,7 +313,7 @@ void JournalView::render() {
         current = (*state.entries)[0];
 
     // Day headers and times hold for one local day in one zone.
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     auto today = date::floor<date::days>(zone.to_local(m_clock.now()));
     if (today != m_textsDay || &zone != m_textsZone) {
         m_texts.clear();

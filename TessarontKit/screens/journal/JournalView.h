@@ -2,13 +2,14 @@
 // the list of entries in day sections (a list model with a delegate, paged as the more line
 // at its end comes into view) and, beside it, the current entry in full. It draws the journal
 // model's state and turns each control into a call of the model. Refresh is a button and F5;
-// the day headers are worked out again at each local midnight. Links open through the
-// desktop's URL opener, and only when they are http or https.
+// the day headers are worked out again at each local midnight. Links open through the page's
+// link opener.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/journal/JournalEntries.h"
 #include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <QWidget>
 
@@ -23,11 +24,11 @@ class QLabel;
 class QListView;
 class QScrollArea;
 class QTimer;
-class QUrl;
 
 namespace tessaront {
 
 class InboxModel;
+struct PageContext;
 class JournalDetailView;
 class JournalModel;
 class JournalRowDelegate;
@@ -36,26 +37,14 @@ class MenuButton;
 class Segmented;
 class TessarontButton;
 
-// The time and zone the journal writes its days and times in; the computer's by default.
-struct JournalClock {
-    std::function<Instant()> now = [] { return std::chrono::system_clock::now(); };
-    const date::time_zone* zone = nullptr; // none: the computer's current zone
-
-    const date::time_zone& timeZone() const { return zone ? *zone : currentTimeZone(); }
-};
-
 class JournalView : public QWidget {
 public:
-    using OpenURL = std::function<void(const QUrl& url)>;
     static constexpr int detailWidth = 380;
 
-    // inbox: whose projects fill the project and role menus. openURL: none, the desktop's opener.
-    JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<InboxModel> inbox, JournalClock clock = {},
-                OpenURL openURL = {}, QWidget* parent = nullptr);
+    // inbox: whose projects fill the project and role menus. context outlives the view.
+    JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<InboxModel> inbox, PageContext& context,
+                QWidget* parent = nullptr);
     ~JournalView() override;
-
-    // Opens text when it is an http or https address; anything else is left alone.
-    void openLink(const std::string& text);
 
     QListView* list() const;
     const JournalRowModel& rows() const { return *m_rows; }
@@ -88,8 +77,7 @@ private:
 
     std::shared_ptr<JournalModel> m_model;
     std::shared_ptr<InboxModel> m_inbox;
-    JournalClock m_clock;
-    OpenURL m_openURL;
+    const WallClock& m_clock;
     Segmented* m_tabs = nullptr;
     MenuButton* m_projects = nullptr;
     MenuButton* m_roles = nullptr;

@@ -1,60 +1,44 @@
 #include "TessarontKit/screens/projectpage/ProjectPageHost.h"
 
+#include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
+#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
-#include "TessarontKit/shell/AppServices.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tessaront {
 
-namespace {
-
-// The computer's name when the account's list is loaded and holds exactly one.
-std::optional<std::string> onlyComputer(const RunnersModel& runners) {
-    const auto& listed = runners.state().runners;
-    if (!listed || listed->size() != 1)
-        return std::nullopt;
-    return listed->front().machineName;
-}
-
-}
-
-ProjectPageHost::ProjectPageHost(AppServices& services, SheetHost& sheets, const std::string& projectId,
-                                 InboxClock clock, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+ProjectPageHost::ProjectPageHost(Services services, PageContext& context, QWidget* parent)
+    : QWidget(parent), m_inbox(std::move(services.inbox)), m_running(services.running), m_keys(services.keys),
+      m_signer(services.signer), m_icons(std::move(services.icons)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto model = m_services.projectPage(projectId);
-    ProjectPageView::Context context;
-    context.computer = onlyComputer(*m_services.runners());
-    context.onBack = [this] { m_services.navigation().closeProject(); };
-    context.clock = std::move(clock);
-    context.work.emplace(m_services.work());
-    bool running = m_services.host() && m_services.host()->running().get();
-    context.keys = running ? &m_services.connectorKeys() : nullptr;
-    context.signer = running ? m_services.connectorSignIn() : nullptr;
-    context.iconTransport = m_services.transport();
-    context.openLink = [](const std::string& address) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
-    };
-    m_page = new ProjectPageView(model, sheets, std::move(context), this);
+    bool running = m_running.get();
+    auto model = services.model;
+    m_page = new ProjectPageView(model,
+                                 {std::move(services.computer), running ? &m_keys : nullptr, running ? m_signer : nullptr,
+                                  m_icons.get()},
+                                 context, this);
     layout->addWidget(m_page);
-    m_subscriptions.push_back(m_services.inbox()->observe([this] { feedActivity(); }));
+    m_subscriptions.push_back(m_inbox->observe([this] { feedActivity(); }));
     // Keys, allowed commands and sign-ins are this computer's only while its runner runs.
-    if (m_services.host())
-        m_subscriptions.push_back(m_services.host()->running().observe([this] {
-            bool on = m_services.host()->running().get();
-            m_page->setServices(on ? &m_services.connectorKeys() : nullptr, on ? m_services.connectorSignIn() : nullptr);
-        }));
+    m_subscriptions.push_back(m_running.observe([this] { followRunner(); }));
     feedActivity();
     model->start();
 }
 
-ProjectPageHost::~ProjectPageHost() = default;
+ProjectPageHost::~ProjectPageHost() {
+    // The page, and the sheet it may show, go before the loader their icons come from.
+    m_subscriptions.clear();
+    delete m_page;
+}
 
-void ProjectPageHost::feedActivity() { m_page->setActivity(m_services.inbox()->state().activity); }
+void ProjectPageHost::feedActivity() { m_page->setActivity(m_inbox->state().activity); }
+
+void ProjectPageHost::followRunner() {
+    bool on = m_running.get();
+    m_page->setServices(on ? &m_keys : nullptr, on ? m_signer : nullptr);
+}
 
 }

@@ -1,11 +1,12 @@
 #include "TessarontKit/screens/projectpage/ProjectPageView.h"
 
-#include "TessarontKit/connections/SuggestionIcons.h"
+#include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/InstructionCalls.h"
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/PageStack.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
@@ -16,7 +17,6 @@
 #include "TessarontKit/screens/controls/ViewShowing.h"
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
-#include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 #include "TessarontKit/screens/projectpage/GoalsTab.h"
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"
@@ -24,6 +24,8 @@
 #include "TessarontKit/screens/projectpage/RoleSheet.h"
 #include "TessarontKit/screens/projectpage/TeamTab.h"
 #include "TessarontKit/screens/projects/InstructionViews.h"
+#include "TessarontKit/service/Links.h"
+#include "TessarontKit/shell/Navigation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,10 +41,10 @@ constexpr int anyWidth = 1 << 20;
 
 }
 
-ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
+ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, Services services, PageContext& context,
                                  QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_context(std::move(context)),
-      m_sheet(sheets, [this](const SheetKey& key) { return makeSheet(key.kind); },
+    : QWidget(parent), m_model(std::move(model)), m_services(std::move(services)), m_context(context),
+      m_sheet(context.sheets, [this](const SheetKey& key) { return makeSheet(key.kind); },
               [this](const SheetKey& key) { sheetDismissed(key); }) {
     Styling::fillBackground(*this, Palette::background());
     auto* outer = new QVBoxLayout(this);
@@ -63,10 +65,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
                                      ButtonSize::regular, ButtonWidth::hug, status);
     connect(m_tryAgain, &QAbstractButton::clicked, this, [this] { m_model->retry(); });
     m_backToList = new TextLink(QStringLiteral("Back to projects"), status);
-    connect(m_backToList, &QAbstractButton::clicked, this, [this] {
-        if (m_context.onBack)
-            m_context.onBack();
-    });
+    connect(m_backToList, &QAbstractButton::clicked, this, [this] { back(); });
     statusActions->addWidget(m_tryAgain);
     statusActions->addWidget(m_backToList);
     statusActions->addStretch();
@@ -80,10 +79,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
     auto* column = page->columnLayout();
     column->setSpacing(24);
     ProjectHeader::Actions actions;
-    actions.back = [this] {
-        if (m_context.onBack)
-            m_context.onBack();
-    };
+    actions.back = [this] { back(); };
     actions.setPaused = [this](bool paused) { m_model->setPaused(paused); };
     actions.runNow = [this] { m_model->runNow(); };
     actions.addRole = [this] { m_model->addRole(); };
@@ -107,17 +103,14 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
          [&instructions](const std::string& scope) { instructions.edit(scope); },
          [&instructions] { instructions.send(); },
          [&instructions](const MessageForm& form) { instructions.setMessageForm(form); }},
-        {}, m_tabStack);
-    auto work = m_context.work ? *m_context.work : m_model->work();
+        m_context.clock, m_tabStack);
+    auto card = [model = m_model](const Connector& connector, ConnectorKeys* keys, ConnectorSignIn* signer) {
+        return model->runnerCard(connector, keys, signer);
+    };
     m_connectionsTab = new ConnectionsTab(
         m_model->connectionActions(), [this](const std::string& id) { m_model->selectConnector(id); },
-        {work, m_context.keys, m_context.signer}, m_context.clock, m_tabStack);
-    m_connectionsTab->setComputer(m_context.computer);
-    if (m_context.iconTransport)
-        m_icons = std::make_unique<SuggestionIconLoader>(
-            work, [transport = m_context.iconTransport](const std::string& address, const CancellationToken& cancel) {
-                return SuggestionIcons::fetch(*transport, address, cancel);
-            });
+        {std::move(card), m_services.keys, m_services.signer}, m_context.clock, m_tabStack);
+    m_connectionsTab->setComputer(m_services.computer);
     for (auto* tab : {static_cast<QWidget*>(m_team), static_cast<QWidget*>(m_goals),
                       static_cast<QWidget*>(m_instructionsTab), static_cast<QWidget*>(m_connectionsTab)})
         m_tabStack->addWidget(tab);
@@ -134,6 +127,8 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetH
 }
 
 ProjectPageView::~ProjectPageView() = default;
+
+void ProjectPageView::back() { m_context.navigation.closeProject(); }
 
 void ProjectPageView::setServices(ConnectorKeys* keys, ConnectorSignIn* signer) {
     m_connectionsTab->setServices(keys, signer);
@@ -275,9 +270,9 @@ void ProjectPageView::renderSheet() {
     if (auto* goals = goalsSheet())
         goals->render(*state.goalsForm, state.busy(), state.sheetError);
     if (auto* edit = editConnectionSheet())
-        edit->set(*state.project, *state.editForm, m_context.computer, state.busy(), state.sheetError);
+        edit->set(*state.project, *state.editForm, m_services.computer, state.busy(), state.sheetError);
     if (auto* add = addConnectionSheet())
-        add->set(*state.project, state.connectionForm, state.suggestions, m_context.computer, state.busy(),
+        add->set(*state.project, state.connectionForm, state.suggestions, m_services.computer, state.busy(),
                  state.sheetError);
     if (auto* instruction = instructionSheet())
         instruction->set(*instructions.editing, instructions.saving, instructions.saveError);
@@ -326,11 +321,8 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onForm = [this](const ConnectionForm& form) { m_model->setConnectionForm(form); };
         actions.onConnect = [this] { m_model->addConnection(); };
         actions.onClose = [this] { m_model->closeAddSheet(); };
-        actions.openLink = [this](const std::string& address) {
-            if (m_context.openLink && SuggestionIcons::mayOpen(address))
-                m_context.openLink(address);
-        };
-        auto* content = new AddConnectionSheet(std::move(actions), m_icons.get());
+        actions.openLink = [&links = m_context.links](const std::string& address) { links.open(address); };
+        auto* content = new AddConnectionSheet(std::move(actions), m_services.icons);
         sheet.content = content;
         sheet.title = QStringLiteral("Add connection");
         sheet.defaultButton = content->defaultButton();
@@ -347,7 +339,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onChange = [this](GoalsForm form) { m_model->setGoalsForm(std::move(form)); };
         actions.onSave = [this] { m_model->saveGoals(); };
         actions.onClose = [this] { m_model->closeGoalsSheet(); };
-        auto* content = new GoalsSheet(m_context.computer, std::move(actions));
+        auto* content = new GoalsSheet(m_services.computer, std::move(actions));
         sheet.content = content;
         sheet.title = QStringLiteral("Edit goals");
         sheet.defaultButton = content->primaryButton();

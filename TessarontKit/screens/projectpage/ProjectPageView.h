@@ -6,9 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/app/WorkScope.h"
 #include "TessarontKit/screens/controls/SheetBinding.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
 #include "contracts/ActivityRecords.h"
 
 #include <QWidget>
@@ -34,7 +32,6 @@ class GoalsSheet;
 class InstructionSheet;
 class InstructionsTab;
 class SuggestionIconLoader;
-class Transport;
 class GoalsTab;
 class RoleSheet;
 class ProjectHeader;
@@ -43,27 +40,24 @@ class ProjectTabs;
 class TeamTab;
 class TessarontButton;
 class TextLink;
+struct PageContext;
 
 class ProjectPageView : public QWidget {
 public:
-    struct Context {
+    struct Services {
         // The name of the computer that runs the agents, when the account has exactly one.
         std::optional<std::string> computer;
-        std::function<void()> onBack;
-        InboxClock clock;
-        // Where the runner card's keyring work runs; this computer's keys and sign-in while its
-        // runner runs (none on another computer, see setServices).
-        std::optional<WorkContext> work;
+        // This computer's keys and sign-in while its runner runs (none on another computer, see
+        // setServices).
         ConnectorKeys* keys = nullptr;
         ConnectorSignIn* signer = nullptr;
-        // What fetches the icons of suggested connections; none: plain squares.
-        std::shared_ptr<Transport> iconTransport;
-        // Opens a supplier's page (only http and https reach it); none: nothing opens.
-        std::function<void(const std::string&)> openLink;
+        // What loads the icons of suggested connections; none: plain squares.
+        SuggestionIconLoader* icons = nullptr;
     };
 
-    // sheets outlives the view.
-    ProjectPageView(std::shared_ptr<ProjectPageModel> model, SheetHost& sheets, Context context,
+    // context outlives the view: its sheet host shows the page's sheets, its navigation's closing
+    // of the project is the way back, its link opener opens a supplier's page.
+    ProjectPageView(std::shared_ptr<ProjectPageModel> model, Services services, PageContext& context,
                     QWidget* parent = nullptr);
     ~ProjectPageView() override;
 
@@ -112,8 +106,11 @@ private:
     template <typename Content>
     Content* shownSheet(SheetKind kind) const;
 
+    void back();
+
     std::shared_ptr<ProjectPageModel> m_model;
-    Context m_context;
+    Services m_services;
+    PageContext& m_context;
     std::vector<RoleActivity> m_activity;
     QStackedWidget* m_phases = nullptr;
     QLabel* m_statusText = nullptr;
@@ -127,7 +124,6 @@ private:
     GoalsTab* m_goals = nullptr;
     InstructionsTab* m_instructionsTab = nullptr;
     ConnectionsTab* m_connectionsTab = nullptr;
-    std::unique_ptr<SuggestionIconLoader> m_icons;
     SheetBinding<SheetKey> m_sheet;
     // The project (by its version) and activity each tab was last drawn with; none drawn yet.
     struct Drawn {

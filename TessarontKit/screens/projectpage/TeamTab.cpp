@@ -87,7 +87,7 @@ public:
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    void render(const RoleAssignment& role, const std::optional<RoleActivity>& entry, const InboxClock& clock) {
+    void render(const RoleAssignment& role, const std::optional<RoleActivity>& entry, const WallClock& clock) {
         assignment = role;
         auto titleText = QString::fromStdString(roleTitle(role.role));
         showText(*title, titleText);
@@ -101,7 +101,7 @@ public:
         if (entry) {
             auto chip = ActivityText::runChip(entry->state);
             pill->set(QString::fromStdString(chip.label), chip.tone);
-            liveText = QString::fromStdString(ActivityText::roleLine(*entry, clock.now(), clock.timeZone()));
+            liveText = QString::fromStdString(ActivityText::roleLine(*entry, clock.now(), clock.zone()));
         }
         showText(*live, liveText);
         setAccessibleName(titleText);
@@ -133,7 +133,7 @@ protected:
     }
 };
 
-TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock clock, QWidget* parent)
+TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock clock, QWidget* parent)
     : QWidget(parent), m_onEdit(std::move(onEdit)), m_clock(std::move(clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,7 +4,7 @@
 // A click on a row (or Space and Return on a focused one) edits that role.
 #pragma once
 
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/ProjectRecords.h"
 
@@ -25,7 +25,8 @@ class TeamRoleRow;
 
 class TeamTab : public QWidget {
 public:
-    TeamTab(std::function<void(const RoleAssignment&)> onEdit, InboxClock clock = {}, QWidget* parent = nullptr);
+    // clock: the time and zone of the roles' live lines.
+    TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock clock, QWidget* parent = nullptr);
 
     void render(const Project& project, const std::vector<RoleActivity>& activity);
 
@@ -38,7 +39,7 @@ public:
 
 private:
     std::function<void(const RoleAssignment&)> m_onEdit;
-    InboxClock m_clock;
+    WallClock m_clock;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_empty = nullptr;

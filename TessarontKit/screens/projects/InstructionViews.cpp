@@ -184,7 +184,7 @@ bool VersionRow::isCurrent() const { return !m_current->isHidden(); }
 using instruction_detail::RoleRow;
 using instruction_detail::VersionRow;
 
-InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<Instant()> now, QWidget* parent)
+InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock, QWidget* parent)
     : QWidget(parent), m_compact(compact), m_actions(std::move(actions)) {
     auto* outer = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +264,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, std::function<In
                  if (m_actions.onSend)
                      m_actions.onSend();
              }},
-            true, std::move(now), composerCard);
+            true, std::move(clock), composerCard);
         composerLayout->addWidget(m_composer);
         sideColumn->addWidget(composerCard);
         m_recentCard = new Card(side);

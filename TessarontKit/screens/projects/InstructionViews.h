@@ -8,6 +8,7 @@
 
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -53,7 +54,8 @@ public:
     };
 
     // compact: the narrow layout, with a button to the message sheet instead of the composer.
-    InstructionsTab(bool compact, Actions actions, std::function<Instant()> now = {}, QWidget* parent = nullptr);
+    // clock: the one the composer's expiry choices count from.
+    InstructionsTab(bool compact, Actions actions, WallClock clock, QWidget* parent = nullptr);
 
     void set(const Shown& shown);
 

@@ -183,10 +183,8 @@ std::vector<QString> MessageEntry::replies() const {
 using message_detail::MenuField;
 using message_detail::MessageEntry;
 
-MessageFields::MessageFields(Actions actions, bool hint, std::function<Instant()> now, QWidget* parent)
-    : QWidget(parent), m_actions(std::move(actions)), m_now(std::move(now)) {
-    if (!m_now)
-        m_now = [] { return std::chrono::system_clock::now(); };
+MessageFields::MessageFields(Actions actions, bool hint, WallClock clock, QWidget* parent)
+    : QWidget(parent), m_actions(std::move(actions)), m_clock(std::move(clock)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -257,7 +255,7 @@ void MessageFields::set(const Project& project, const MessageForm& form, bool bu
         changed(next);
     });
 
-    auto now = m_now();
+    auto now = m_clock.now();
     auto choices = MessageText::untilChoices(now);
     std::vector<QString> labels;
     for (const auto& choice : choices)
@@ -312,7 +310,7 @@ void RecentMessages::set(const std::vector<TeamMessage>& messages) {
     m_entries = std::move(entries);
 }
 
-MessageSheet::MessageSheet(Actions actions, std::function<Instant()> now, QWidget* parent) : QWidget(parent) {
+MessageSheet::MessageSheet(Actions actions, WallClock clock, QWidget* parent) : QWidget(parent) {
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(MessageText::sheetTitle));
     auto* column = new QVBoxLayout(this);
@@ -330,7 +328,7 @@ MessageSheet::MessageSheet(Actions actions, std::function<Instant()> now, QWidge
     });
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
-    m_fields = new MessageFields({std::move(actions.onForm), std::move(actions.onSend)}, false, std::move(now), this);
+    m_fields = new MessageFields({std::move(actions.onForm), std::move(actions.onSend)}, false, std::move(clock), this);
     column->addWidget(m_fields);
     m_recentBlock = new QWidget(this);
     auto* recent = new QVBoxLayout(m_recentBlock);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "TessarontKit/projects/MessageText.h"
+#include "TessarontKit/service/WallClock.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QAbstractButton>
@@ -36,8 +37,8 @@ public:
         std::function<void(const MessageForm& form)> onForm;
         std::function<void()> onSend;
     };
-    // hint: the explanatory line under the composer. now: the clock of the expiry choices.
-    MessageFields(Actions actions, bool hint, std::function<Instant()> now = {}, QWidget* parent = nullptr);
+    // hint: the explanatory line under the composer. clock: the one the expiry choices count from.
+    MessageFields(Actions actions, bool hint, WallClock clock, QWidget* parent = nullptr);
 
     void set(const Project& project, const MessageForm& form, bool busy, const std::optional<std::string>& error);
 
@@ -52,7 +53,7 @@ private:
     void changed(const MessageForm& form);
 
     Actions m_actions;
-    std::function<Instant()> m_now;
+    WallClock m_clock;
     Project m_project;
     MessageForm m_form;
     message_detail::MenuField* m_to = nullptr;
@@ -83,7 +84,7 @@ public:
         std::function<void()> onSend;
         std::function<void()> onClose;
     };
-    explicit MessageSheet(Actions actions, std::function<Instant()> now = {}, QWidget* parent = nullptr);
+    MessageSheet(Actions actions, WallClock clock, QWidget* parent = nullptr);
 
     void set(const Project& project, const MessageForm& form, const std::optional<std::vector<TeamMessage>>& messages,
              bool busy, const std::optional<std::string>& error);

@@ -87,11 +87,8 @@ QVBoxLayout* stepColumn(QWidget* step) {
 
 }
 
-NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, Copy copy,
-                                 RepositoryField::Chooser chooser, QWidget* parent)
-    : QWidget(parent), m_model(std::make_unique<NewProjectModel>(std::move(services.repository), services.work,
-                                                                 std::move(services.onSignedOut))),
-      m_onClose(std::move(onClose)), m_copy(std::move(copy)) {
+NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_model(std::move(services.model)), m_onClose(std::move(onClose)), m_copy(std::move(services.copy)) {
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(NewProjectText::title));
     auto* layout = new QVBoxLayout(this);
@@ -113,7 +110,7 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
         Styling::text(NewProjectText::repositoryLabel(services.computer)), Styling::text(NewProjectText::repositoryHint),
         {[this](const QString& path) { m_model->setRepositoryPath(path.toStdString()); },
          [this](const QString& path, const QString&) { m_model->choseFolder(path.toStdString()); }},
-        std::move(chooser), m_first);
+        std::move(services.chooser), m_first);
     first->addWidget(m_repository);
     first->addWidget(noteBox(NewProjectText::nextTitle, NewProjectText::nextText, m_first));
     m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_first);

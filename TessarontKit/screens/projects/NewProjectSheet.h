@@ -1,10 +1,10 @@
-// NewProjectSheet: the content of the new-project sheet over its own model, made fresh for each
-// showing. Step one takes the name and the repository folder and creates the project; step two
-// shows the webhook address and the secret, which "Copy secret" hands to the caller's copy (the
-// application's secret clipboard). The sheet's button row is shared by
-// both steps: its primary button (Return) creates, then is "Done"; its quiet one cancels, then
-// copies. While a call runs every control is disabled; while it runs or once the project exists
-// the sheet cannot be cancelled (mayCancel), only closed by its own buttons.
+// NewProjectSheet: the content of the new-project sheet over the model it is given, a fresh one
+// for each showing. Step one takes the name and the repository folder and creates the project;
+// step two shows the webhook address and the secret, which "Copy secret" hands to the given copy
+// (the application's secret clipboard). The sheet's button row is shared by both steps: its
+// primary button (Return) creates, then is "Done"; its quiet one cancels, then copies. While a
+// call runs every control is disabled; while it runs or once the project exists the sheet cannot
+// be cancelled (mayCancel), only closed by its own buttons.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -28,19 +28,20 @@ class TessarontButton;
 
 class NewProjectSheet : public QWidget {
 public:
-    struct Services {
-        ProjectRepository repository;
-        WorkContext work;
-        // The computer the repository lives on: the account's only computer, if it has one.
-        std::optional<std::string> computer;
-        std::function<void()> onSignedOut;
-    };
     // Puts the secret on the clipboard (the application's secret clipboard, which takes it off
     // again).
     using Copy = std::function<void(const std::string& secret)>;
+    struct Services {
+        std::unique_ptr<NewProjectModel> model;
+        // The computer the repository lives on: the account's only computer, if it has one.
+        std::optional<std::string> computer;
+        // Chooses the repository's folder; none: the desktop's folder chooser.
+        RepositoryField::Chooser chooser = {};
+        // None: "Copy secret" copies nothing.
+        Copy copy = {};
+    };
 
-    NewProjectSheet(Services services, std::function<void()> onClose, Copy copy, RepositoryField::Chooser chooser = {},
-                    QWidget* parent = nullptr);
+    NewProjectSheet(Services services, std::function<void()> onClose, QWidget* parent = nullptr);
     ~NewProjectSheet() override;
 
     NewProjectModel& model() { return *m_model; }

@@ -162,7 +162,7 @@ void ProjectRow::paintEvent(QPaintEvent*) {
 using projects_detail::ProjectRow;
 
 ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std::function<void()> onNew,
-                           std::function<void(const Project&)> onOpen, InboxClock clock, QWidget* parent)
+                           std::function<void(const Project&)> onOpen, WallClock clock, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_compact(compact), m_onNew(std::move(onNew)),
       m_onOpen(std::move(onOpen)), m_clock(std::move(clock)) {
     Styling::fillBackground(*this, Palette::background());
@@ -245,7 +245,7 @@ void ProjectsView::render() {
         kept.emplace(row->id(), row);
     std::vector<ProjectRow*> rows;
     auto now = m_clock.now();
-    const auto& zone = m_clock.timeZone();
+    const auto& zone = m_clock.zone();
     for (const auto& project : state.projects) {
         if (std::any_of(rows.begin(), rows.end(), [&](ProjectRow* row) { return row->id() == project.id; }))
             continue; // one row per id

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
-#include "TessarontKit/screens/inbox/InboxClock.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include "TessarontKit/journal/JournalTone.h"
 
@@ -38,7 +38,7 @@ class ProjectsView : public QWidget {
 public:
     // compact: the narrow layout (the main window uses the wide one).
     ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std::function<void()> onNew,
-                 std::function<void(const Project&)> onOpen, InboxClock clock = {}, QWidget* parent = nullptr);
+                 std::function<void(const Project&)> onOpen, WallClock clock, QWidget* parent = nullptr);
     ~ProjectsView() override;
 
     TessarontButton* newButton() const { return m_new; }
@@ -58,7 +58,7 @@ private:
     bool m_compact;
     std::function<void()> m_onNew;
     std::function<void(const Project&)> m_onOpen;
-    InboxClock m_clock;
+    WallClock m_clock;
     TessarontButton* m_new = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_status = nullptr;

@@ -160,9 +160,9 @@ void NameSheet::save() {
 
 // The time-zone sheet.
 
-ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, std::function<Instant()> now,
+ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, WallClock clock,
                      QWidget* parent)
-    : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)), m_now(std::move(now)),
+    : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)), m_clock(std::move(clock)),
       m_known(AccountText::knownZones()) {
     const auto& settings = m_model->state().settings;
     m_chosen = settings ? settings->timeZone : AccountText::deviceZone();
@@ -263,7 +263,7 @@ bool ZoneSheet::eventFilter(QObject* watched, QEvent* event) {
 // The rows are kept and refilled in place: at most fifty, so the list never grows.
 void ZoneSheet::renderRows() {
     m_listed = AccountText::zones(m_query, m_chosen, m_known, mostRows);
-    auto moment = m_now();
+    auto moment = m_clock.now();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         bool shown = i < m_listed.size();
         if (shown)
@@ -324,8 +324,7 @@ void DeleteSheet::render() {
 // The email sheet.
 
 EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
-    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)),
-      m_step(AuthStep::create(services.work)) {
+    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(services.step) {
     body()->addWidget(sheetHeader(q(AccountText::changeEmailTitle), q(AccountText::changeEmailNote), this));
     m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
                             [this](const QString& text) { m_email = text.toStdString(); }, this);
@@ -380,7 +379,7 @@ void EmailSheet::sendLink() {
 MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> onPassword, std::function<void()> onClose,
                            QWidget* parent)
     : SettingsSheetFrame(parent), m_services(services), m_onPassword(std::move(onPassword)),
-      m_step(AuthStep::create(services.work)) {
+      m_step(services.step) {
     body()->addWidget(sheetHeader(q(AccountText::methodsTitle), q(AccountText::keepOneMethod), this));
     auto* box = new SettingsCard(this);
     body()->addWidget(box);
@@ -470,7 +469,7 @@ void MethodsSheet::act(int index) {
 // The password sheet.
 
 PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
-    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(AuthStep::create(services.work)) {
+    : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(services.step) {
     const auto& user = m_services.user.get();
     auto address = user && user->email ? *user->email : std::string("your email");
     body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q("Sign in with " + address + " and this password."), this));

@@ -9,7 +9,7 @@
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/screens/controls/SheetFrame.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <QWidget>
 
@@ -80,8 +80,9 @@ private:
 class ZoneSheet : public SettingsSheetFrame {
 public:
     static constexpr std::size_t mostRows = 50;
-    ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose,
-              std::function<Instant()> now = [] { return std::chrono::system_clock::now(); }, QWidget* parent = nullptr);
+    // clock: the moment each zone's offset is worked out for.
+    ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()> onClose, WallClock clock,
+              QWidget* parent = nullptr);
     FormField* searchField() const { return m_search; }
     TessarontButton* saveButton() const { return m_save; }
     // The identifiers listed now, in order, and the chosen one.
@@ -106,7 +107,7 @@ private:
 
     std::shared_ptr<SettingsModel> m_model;
     std::function<void()> m_onClose;
-    std::function<Instant()> m_now;
+    WallClock m_clock;
     Subscription m_subscription;
     std::vector<std::string> m_known;
     std::string m_query;
@@ -136,11 +137,12 @@ private:
     TessarontButton* m_delete = nullptr;
 };
 
-// What the account sheets use of the session: the published user and the operations.
+// What the account sheets use of the session: the published user and the operations, and the
+// sheet's own step (a fresh one for each sheet shown).
 struct AccountSheetServices {
     const Observable<std::optional<SignedInUser>>& user;
     AccountAuth& auth;
-    WorkContext work;
+    std::shared_ptr<AuthStep> step;
 };
 
 class EmailSheet : public SettingsSheetFrame {

@@ -1,13 +1,13 @@
 #include "TessarontKit/screens/settings/SettingsView.h"
 
 #include "TessarontKit/account/AccountText.h"
-#include "TessarontKit/account/SettingsExport.h"
 #include "TessarontKit/account/SettingsModel.h"
 #include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -39,9 +39,8 @@ QVBoxLayout* column(QWidget* parent, QHBoxLayout* into) {
 
 }
 
-SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_sheets(sheets),
-      m_own(m_services.work.queue, m_services.work.pool) {
+SettingsView::SettingsView(Services services, PageContext& context, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_sheets(context.sheets), m_clock(context.clock) {
     Styling::fillBackground(*this, Palette::background());
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +63,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     outer->addStretch(1);
 
     auto* left = column(content, columns);
-    m_computers = new ComputersSection(ComputersSection::Layout::full, m_services.clock, content);
+    m_computers = new ComputersSection(ComputersSection::Layout::full, m_clock, content);
     left->addWidget(m_computers);
     if (m_services.connectScreen) {
         m_connect = new TessarontButton(QStringLiteral("Connect a computer"), ButtonKind::secondary, ButtonSize::regular,
@@ -96,7 +95,7 @@ SettingsView::SettingsView(Services services, SheetHost& sheets, QWidget* parent
     m_stack->addWidget(scroll);
 
     // Each showing refreshes the computers, then the settings. The view owns it.
-    m_showing = new ViewShowing(*this, m_services.work, [this](WorkScope&) {
+    m_showing = new ViewShowing(*this, context.work, [this](WorkScope&) {
         if (!connecting())
             refresh();
     });
@@ -118,7 +117,7 @@ void SettingsView::render() {
     // The agents of the first computer online now, else of the first one.
     std::optional<Runner> chosen;
     if (runners && !runners->empty()) {
-        auto now = m_services.clock.now();
+        auto now = m_clock.now();
         chosen = runners->front();
         for (const auto& runner : *runners)
             if (isRunnerOnline(runner, now)) {
@@ -178,17 +177,12 @@ void SettingsView::exportData() {
         auto file = self->m_services.chooseExportFile(self, Styling::text(AccountText::exportFileName));
         if (!file)
             return;
-        // A large export is not written on the GUI thread.
-        self->m_own.run([file = *file, bytes = *exported.value](const CancellationToken&) {
-            return SettingsExport::save(file, bytes);
-        },
-                        [self](Outcome<std::optional<std::string>> outcome) {
-                            if (!self)
-                                return;
-                            self->m_exportProblem = outcome.succeeded() ? outcome.get() : std::optional<std::string>(
-                                                                                                "The export was not saved.");
-                            self->render();
-                        });
+        self->m_services.settings->saveExport(*file, std::move(*exported.value), [self](const Ended& saved) {
+            if (!self)
+                return;
+            self->m_exportProblem = saved.message;
+            self->render();
+        });
     });
 }
 
@@ -212,7 +206,7 @@ bool SettingsView::open(SettingsSheet sheet) {
 
 QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, QAbstractButton*& defaultButton,
                              QString& title) {
-    AccountSheetServices account{m_services.user, m_services.auth, m_services.work};
+    auto account = [this] { return AccountSheetServices{m_services.user, m_services.auth, m_services.authStep()}; };
     SettingsSheetFrame* frame = nullptr;
     switch (sheet) {
     case SettingsSheet::name:
@@ -221,7 +215,7 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
         break;
     case SettingsSheet::zone:
         title = QStringLiteral("Time zone");
-        frame = new ZoneSheet(m_services.settings, close);
+        frame = new ZoneSheet(m_services.settings, close, m_clock);
         break;
     case SettingsSheet::deleteAccount: {
         title = Styling::text(AccountText::deleteTitle);
@@ -240,13 +234,13 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
     }
     case SettingsSheet::email:
         title = Styling::text(AccountText::changeEmailTitle);
-        frame = new EmailSheet(account, close);
+        frame = new EmailSheet(account(), close);
         break;
     case SettingsSheet::methods: {
         title = Styling::text(AccountText::methodsTitle);
         QPointer<SettingsView> self(this);
         // The password sheet takes the methods sheet's place; closing it leaves no sheet up.
-        frame = new MethodsSheet(account,
+        frame = new MethodsSheet(account(),
                                  [self, close] {
                                      close();
                                      if (self)
@@ -257,7 +251,7 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
     }
     case SettingsSheet::password:
         title = Styling::text(AccountText::setPasswordTitle);
-        frame = new PasswordSheet(account, close);
+        frame = new PasswordSheet(account(), close);
         break;
     }
     defaultButton = frame->defaultButton();

@@ -26,6 +26,7 @@ class QStackedLayout;
 namespace tessaront {
 
 class AccountAuth;
+class AuthStep;
 class DataSection;
 class ExecutorsSection;
 class InboxModel;
@@ -35,6 +36,8 @@ class RunnersModel;
 class SettingsModel;
 class TessarontButton;
 class ViewShowing;
+class WallClock;
+struct PageContext;
 
 class SettingsView : public QWidget {
 public:
@@ -44,7 +47,8 @@ public:
         std::shared_ptr<InboxModel> inbox; // the number of projects for the delete warning
         const Observable<std::optional<SignedInUser>>& user;
         AccountAuth& auth;
-        WorkContext work;
+        // A fresh step of the session for each account sheet shown.
+        std::function<std::shared_ptr<AuthStep>()> authStep;
         std::function<void()> signOut;
         // After a successful deletion (the sheet closed first).
         std::function<void()> accountDeleted;
@@ -54,10 +58,10 @@ public:
             connectScreen;
         // Where the export goes; none: the person cancelled.
         std::function<std::optional<std::filesystem::path>(QWidget* parent, const QString& suggestedName)> chooseExportFile;
-        ComputersSection::Clock clock = {};
     };
 
-    SettingsView(Services services, SheetHost& sheets, QWidget* parent = nullptr);
+    // context outlives the view.
+    SettingsView(Services services, PageContext& context, QWidget* parent = nullptr);
     ~SettingsView() override;
 
     // Opens the sheet unless another is up; whether it opened.
@@ -83,9 +87,9 @@ private:
 
     Services m_services;
     SheetHost& m_sheets;
+    const WallClock& m_clock;
     ViewShowing* m_showing = nullptr; // one showing of the page
     SheetHost::Handle m_sheet;        // the page's sheet; it closes with the page
-    WorkScope m_own;      // the page's writes of an export
     std::vector<Subscription> m_subscriptions;
     std::optional<std::string> m_exportProblem;
     QStackedLayout* m_stack = nullptr;

@@ -5,6 +5,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MenuButton.h"
+#include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -209,9 +210,9 @@ private:
 using summary_detail::HypothesisCard;
 using summary_detail::MetricCard;
 
-SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets, const date::time_zone* zone, QWidget* parent)
-    : QWidget(parent), m_model(std::move(model)), m_zone(zone),
-      m_sheet(sheets, [this](const std::string&) { return makeSheet(); },
+SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, PageContext& context, QWidget* parent)
+    : QWidget(parent), m_model(std::move(model)), m_clock(context.clock),
+      m_sheet(context.sheets, [this](const std::string&) { return makeSheet(); },
               [this](const std::string& id) {
                   // However the sheet went away, the form it showed is closed with it.
                   const auto& current = m_model->state().form;

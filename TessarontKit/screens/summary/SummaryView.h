@@ -7,7 +7,7 @@
 
 #include "TessarontKit/app/Observable.h"
 #include "TessarontKit/screens/controls/SheetBinding.h"
-#include "TessarontKit/service/Timestamps.h"
+#include "TessarontKit/service/WallClock.h"
 
 #include <QWidget>
 
@@ -28,6 +28,7 @@ class HypothesisSheet;
 class MenuButton;
 class SummaryModel;
 class SectionLabel;
+struct PageContext;
 
 namespace summary_detail {
 class MetricCard;
@@ -36,9 +37,8 @@ class HypothesisCard;
 
 class SummaryView : public QWidget {
 public:
-    // zone: the zone titles and dates are written in; none, the computer's.
-    SummaryView(std::shared_ptr<SummaryModel> model, SheetHost& sheets, const date::time_zone* zone = nullptr,
-                QWidget* parent = nullptr);
+    // context outlives the view; its clock's zone is the one titles and dates are written in.
+    SummaryView(std::shared_ptr<SummaryModel> model, PageContext& context, QWidget* parent = nullptr);
     ~SummaryView() override;
 
     QLabel* title() const { return m_title; }
@@ -59,10 +59,10 @@ private:
     void renderResults();
     void renderSheet();
     SheetHost::Sheet makeSheet();
-    const date::time_zone& zone() const { return m_zone ? *m_zone : currentTimeZone(); }
+    const date::time_zone& zone() const { return m_clock.zone(); }
 
     std::shared_ptr<SummaryModel> m_model;
-    const date::time_zone* m_zone;
+    const WallClock& m_clock;
     QLabel* m_title = nullptr;
     QLabel* m_headerLine = nullptr;
     MenuButton* m_weeks = nullptr;

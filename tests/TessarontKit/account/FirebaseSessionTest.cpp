@@ -162,7 +162,8 @@ protected:
         services.browser = &browser;
         services.apple = &apple;
         services.clock = &clock;
-        services.now = [this] { return std::chrono::system_clock::now() + wallOffset; };
+        services.wallClock =
+            WallClock([this] { return std::chrono::system_clock::now() + wallOffset; }, *date::locate_zone("UTC"));
         sessions.push_back(
             std::make_unique<FirebaseSession>(config ? config : emulator->config(google ? google->issuer() : ""), services));
         return *sessions.back();

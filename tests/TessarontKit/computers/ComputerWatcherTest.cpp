@@ -1,8 +1,8 @@
 // Test label: settings
 // The computer watcher on a manual queue: the first successful look only records the computers,
 // a computer listed later means connected (a removal does not), a failed look says so in the
-// family's words until a look succeeds, a signed-out answer signs out, and the looks stop when
-// the showing that started them ends.
+// family's words until a look succeeds, a signed-out answer signs out, the looks stop when the
+// showing that started them ends, and connected is told only after it has shown a moment.
 #include "TessarontKit/computers/ComputerWatcher.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -37,6 +37,12 @@ protected:
     }
     void look() {
         watcher->check();
+        pool.runAll();
+        queue.drain();
+    }
+    // Runs the calls and completions that are due after waiting for so long.
+    void wait(std::chrono::milliseconds delay) {
+        queue.advance(delay);
         pool.runAll();
         queue.drain();
     }
@@ -100,16 +106,14 @@ TEST_F(ComputerWatcherTest, WatchingLooksEveryThreeSecondsUntilConnectedOrCalled
     CancellationSource showing;
     int connected = 0;
     watcher->watch(showing.token(), [&] { ++connected; });
-    pool.runAll();
-    queue.drain();
-    queue.advance(3s);
-    pool.runAll();
-    queue.drain();
+    wait(0s);
+    wait(3s);
     EXPECT_EQ(transport->routes().size(), 2u);
     transport->answer("GET /v1/runners", 200, listOf({"r1", "r2"}));
-    queue.advance(3s);
-    pool.runAll();
-    queue.drain();
+    wait(3s);
+    EXPECT_TRUE(watcher->state().connected);
+    EXPECT_EQ(connected, 0) << "connected shows a moment first";
+    queue.advance(ComputerWatcher::settleBeforeConnected);
     EXPECT_EQ(connected, 1);
     queue.advance(30s);
     pool.runAll();
@@ -128,6 +132,20 @@ TEST_F(ComputerWatcherTest, WatchingLooksEveryThreeSecondsUntilConnectedOrCalled
     queue.advance(30s);
     pool.runAll();
     EXPECT_EQ(transport->routes().size(), 4u);
+}
+
+TEST_F(ComputerWatcherTest, AScreenGoneWhileConnectedShowsHearsNothing) {
+    transport->answer("GET /v1/runners", 200, listOf({"r1"}));
+    CancellationSource showing;
+    int connected = 0;
+    watcher->watch(showing.token(), [&] { ++connected; });
+    wait(0s);
+    transport->answer("GET /v1/runners", 200, listOf({"r1", "r2"}));
+    wait(ComputerWatcher::period);
+    ASSERT_TRUE(watcher->state().connected);
+    showing.cancel(); // left within the pause
+    queue.advance(ComputerWatcher::settleBeforeConnected);
+    EXPECT_EQ(connected, 0);
 }
 
 }

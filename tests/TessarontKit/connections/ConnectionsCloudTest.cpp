@@ -8,6 +8,7 @@
 #include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/service/ApiClient.h"
 #include "TessarontKit/service/ApiError.h"
+#include "TessarontKit/service/Links.h"
 #include "contracts/RecordCoding.h"
 #include "tests/TessarontKit/connections/ConnectionSamples.h"
 #include "tests/TessarontKit/connections/FakeConnectorKeys.h"
@@ -179,7 +180,7 @@ TEST(SuggestionIconsTest, FetchRulesAndTheLoopbackIconServer) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(SuggestionIcons::mayFetch(c.address), c.fetch);
         EXPECT_EQ(SuggestionIcons::mayFetch(c.address, tests), c.fetchInTests);
-        EXPECT_EQ(SuggestionIcons::mayOpen(c.address), c.open);
+        EXPECT_EQ(Links::openable(c.address).has_value(), c.open);
     }
     EXPECT_EQ(SuggestionIcons::fetch(transport, "file:///etc/hostname", {}, tests), std::nullopt);
 }

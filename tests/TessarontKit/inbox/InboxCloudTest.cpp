@@ -80,8 +80,7 @@ TEST_F(InboxCloudTest, ANewUrgentQuestionIsShownOnceAndItsApproveAnswersIt) {
     ApiClient api(cloud.url(), std::make_shared<HTTPClientTransport>(),
                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("user-token"); });
     auto settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] { ADD_FAILURE() << "signed out"; });
-    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api),
-                            [] { return std::chrono::system_clock::now(); }});
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api)});
     auto controller = PushController::create(
         {{queue, pool}, notifier, source, repository, inbox, {}, [] { return false; }, [](const std::string&) {}, [] {}});
     source.follow("u1");

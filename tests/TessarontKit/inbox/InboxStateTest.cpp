@@ -224,6 +224,7 @@ TEST(InboxText, EvidenceLinksOpenOnlyHttpAndHttps) {
         {"javascript", std::vector<std::string>{"javascript:alert(1)"}, std::nullopt},
         {"the application's own scheme", std::vector<std::string>{"tessaront://escalation/1"}, std::nullopt},
         {"another program's scheme", std::vector<std::string>{"vscode://file/home/u/x"}, std::nullopt},
+        {"user information", std::vector<std::string>{"https://github.com:pw@evil.example/o/r/pull/1"}, std::nullopt},
         {"ftp", std::vector<std::string>{"ftp://files.example/pull/1"}, std::nullopt},
         {"smb", std::vector<std::string>{"smb://server/share"}, std::nullopt},
         {"no URL", std::vector<std::string>{"the build is red"}, std::nullopt},
@@ -247,6 +248,8 @@ TEST(InboxText, EvidenceLabels) {
         {"https://github.com/o/r/pull", "github.com"}, // nothing after it
         {"https://github.com/o/r/pulls/3", "github.com"},
         {"https://ci.example:8443/runs/9", "ci.example"},
+        {"https://%D0%B0pple.com/account", "xn--pple-43d.com"}, // a Cyrillic a: not the familiar name
+        {"https://M%C3%BCnchen.example/x", "xn--mnchen-3ya.example"},
         {"file:///home/u/notes.txt", "file:///home/u/notes.txt"}, // no host
         {"Tests fail on main", "Tests fail on main"},
         {"", ""},

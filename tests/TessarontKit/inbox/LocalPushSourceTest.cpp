@@ -95,7 +95,8 @@ protected:
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api), {queue, pool}, [] {});
     std::shared_ptr<SettingsModel> settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] {});
     Instant now = *parseTimestamp("2026-03-02T09:00:00Z");
-    LocalPushSource source{{{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api), [this] { return now; }}};
+    LocalPushSource source{{{queue, pool}, inbox, settings, AccountRepository(api), RunnerRepository(api),
+                            WallClock([this] { return now; }, *date::locate_zone("UTC"))}};
     std::vector<std::string> handed;
     std::vector<std::string> silent;
 };

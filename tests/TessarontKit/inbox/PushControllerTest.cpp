@@ -280,8 +280,7 @@ TEST_F(PushControllerTest, ANewEscalationInTheCloudNotifiesOnceAndItsApprovePost
     auto settings = SettingsModel::create(AccountRepository(api()), {queue, pool}, [] {});
     transport->answer("GET /v1/account", 200,
                       encode(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{true, false, false}}));
-    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api()), RunnerRepository(api()),
-                            [] { return std::chrono::system_clock::now(); }});
+    LocalPushSource source({{queue, pool}, inbox, settings, AccountRepository(api()), RunnerRepository(api())});
     auto local = makeController(source);
     source.follow("u1");
     auto urgent = escalation("new");

@@ -93,8 +93,7 @@ TEST_F(JournalCloudTest, EveryFilterPagesToTheEndWithTheServicesCursors) {
 
 TEST_F(JournalCloudTest, TheSummaryAndItsAnswersGoThroughTheService) {
     // Wednesday 4 March 2026 in Berlin: the week starts on Monday the 2nd at 00:00, 23:00 UTC the day before.
-    SummaryClock clock{[] { return *ISO8601::parse("2026-03-04T12:00:00Z"); },
-                       []() -> const date::time_zone& { return *date::locate_zone("Europe/Berlin"); }};
+    auto clock = WallClock::stopped(*ISO8601::parse("2026-03-04T12:00:00Z"), *date::locate_zone("Europe/Berlin"));
     auto week = test::weeklySummary({test::hypothesis("h/1", 12), test::hypothesis("h2", 13)});
     week.from = "2026-03-01T23:00:00Z";
     journal.addSummary(week);

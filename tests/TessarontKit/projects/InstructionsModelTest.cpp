@@ -50,7 +50,7 @@ protected:
                             "p1",
                             {queue, pool},
                             [this] { ++signedOut; },
-                            [] { return *parseTimestamp("2026-12-23T12:00:00Z"); }};
+                            WallClock::stopped(*parseTimestamp("2026-12-23T12:00:00Z"), *date::locate_zone("UTC"))};
 };
 
 TEST_F(InstructionsModelTest, LoadsFailOnTheirOwn) {

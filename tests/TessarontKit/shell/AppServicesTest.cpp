@@ -1,8 +1,11 @@
 // Test label: screens
 // The service graph: the open count and the sidebar's activity follow the inbox; a model's
-// signed-out answer and both sign-outs empty every model (the inbox first), the sidebar and its
-// count, and forget the notifications shown, so the next account sees nothing of this one.
+// signed-out answer and both sign-outs empty every model of the graph (the inbox first), each
+// section's own included, and forget the notifications shown, so the next account sees nothing of
+// this one; the quit ends what is under way.
 #include "TessarontKit/shell/AppServices.h"
+#include "TessarontKit/journal/JournalModel.h"
+#include "TessarontKit/summary/SummaryModel.h"
 #include "TessarontKit/app/ThreadPool.h"
 #include "foundation/net/HTTPClient.h"
 #include "tests/support/FakeNotifier.h"
@@ -51,11 +54,11 @@ protected:
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     // Without the account service's configuration: nobody is ever signed in.
     test::FakeNotifier notifier;
-    AppServices services{platform()};
+    AppServices services{platform(notifier)};
 
-    AppServices::Platform platform() {
+    AppServices::Platform platform(test::FakeNotifier& notifications) {
         AppServices::Platform made{queue, secrets, transport, nullptr, nullptr, std::nullopt, "http://127.0.0.1:9"};
-        made.notifier = &notifier;
+        made.notifier = &notifications;
         return made;
     }
 };
@@ -97,6 +100,63 @@ TEST_F(AppServicesTest, ASignedOutAnswerEmptiesEveryModel) {
     ASSERT_TRUE(queue.runUntil([&] { return done; }));
     EXPECT_TRUE(transport->routes().empty()); // nothing was sent without a token
     expectEmpty();
+}
+
+// Every model of the graph holds something of the account, each section's own too; after either
+// sign-out each one's state is what a graph just built shows.
+TEST_F(AppServicesTest, ASignOutLeavesEveryModelAsAFreshGraphHasIt) {
+    auto journal = services.sectionModel<JournalModel>();
+    auto summary = services.sectionModel<SummaryModel>();
+    auto fillAll = [&] {
+        fill();
+        Runner runner;
+        runner.id = "r1";
+        runner.machineName = "Desk";
+        services.runners()->seed({std::vector<Runner>{runner}, {}});
+        AccountSettings settings;
+        settings.name = "Ada";
+        services.settings()->seed({settings, {}});
+        JournalState entries;
+        entries.error = "No connection. Check the network and try again.";
+        entries.selected = "j1";
+        journal->seed(entries);
+        SummaryState week;
+        week.error = "No connection. Check the network and try again.";
+        week.sending = {"h1"};
+        summary->seed(week);
+        SignInForm form;
+        form.email = "ada@example.com";
+        form.password = "secret";
+        services.signIn()->seed(form);
+        ConnectState connect;
+        connect.error = "Tessaront is not answering. Try again.";
+        connect.busy = true;
+        services.connect()->seed(connect);
+        TrayPopupState tray = services.tray()->state();
+        tray.answerError = "This escalation is gone.";
+        services.tray()->seed(tray);
+    };
+    test::FakeNotifier otherNotifier;
+    AppServices fresh{platform(otherNotifier)};
+    auto expectFresh = [&] {
+        EXPECT_EQ(services.inbox()->state(), fresh.inbox()->state());
+        EXPECT_EQ(services.runners()->state(), fresh.runners()->state());
+        EXPECT_EQ(services.settings()->state(), fresh.settings()->state());
+        EXPECT_EQ(journal->state(), fresh.sectionModel<JournalModel>()->state());
+        EXPECT_EQ(summary->state(), fresh.sectionModel<SummaryModel>()->state());
+        EXPECT_EQ(services.sidebar()->state(), fresh.sidebar()->state());
+        EXPECT_EQ(services.signIn()->state(), fresh.signIn()->state());
+        EXPECT_EQ(services.connect()->state(), fresh.connect()->state());
+        EXPECT_EQ(services.mainWindow()->state(), fresh.mainWindow()->state());
+        EXPECT_EQ(services.tray()->state(), fresh.tray()->state());
+        EXPECT_EQ(services.navigation().state().section, SidebarSection::inbox);
+    };
+    fillAll();
+    services.signOut();
+    expectFresh();
+    fillAll();
+    services.signOutLocally();
+    expectFresh();
 }
 
 TEST_F(AppServicesTest, SignOutsEmptyEveryModel) {

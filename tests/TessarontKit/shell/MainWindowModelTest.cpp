@@ -2,8 +2,8 @@
 // The main window's model without Qt: what it shows as the user and the computers list change,
 // the badge on the open count (the count already there when the main view appears included),
 // the main view's first loads (the computers, then the inbox), the activity watch while it shows,
-// and the inbox and the computers reloaded when the window becomes active again, never for the
-// state it had.
+// ended by the quit and by a reset, and the inbox and the computers reloaded when the window
+// becomes active again, never for the state it had.
 #include "TessarontKit/account/SignedInUser.h"
 #include "TessarontKit/computers/RunnersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
@@ -138,6 +138,28 @@ TEST_F(MainWindowModelTest, TheActivityIsWatchedWhileTheMainViewShows) {
     queue.advance(10min);
     settle();
     EXPECT_EQ(loads("GET /v1/activity"), first + 2);
+
+    // The quit ends the watch of a main view still shown, and a reset (a sign-out) too.
+    for (const char* ending : {"the quit", "a reset"}) {
+        SCOPED_TRACE(ending);
+        auto shown = MainWindowModel::create(
+            {queue, pool}, {user, restoring, runners, inbox, count, [](std::int64_t) {}});
+        user.set(SignedInUser{"u1", std::nullopt, {}});
+        settle();
+        auto before = loads("GET /v1/activity");
+        if (std::string_view(ending) == "the quit") {
+            shown->endWork();
+            model->endWork();
+        } else {
+            shown->reset();
+            model->reset();
+        }
+        queue.advance(10min);
+        settle();
+        EXPECT_EQ(loads("GET /v1/activity"), before);
+        user.set(std::nullopt);
+        settle();
+    }
 }
 
 TEST_F(MainWindowModelTest, BecomingActiveAgainReloadsOnlyOnTheMainView) {

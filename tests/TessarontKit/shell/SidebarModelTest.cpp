@@ -1,5 +1,5 @@
 // Test label: screens
-// The sidebar's sections, its badge, and the cards' lines worked out again every 30 seconds on
+// The sidebar's section and badge, and the cards' lines worked out again every 30 seconds on
 // the manual clock, so a computer whose heartbeat ages turns offline without new data.
 #include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -13,22 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(SidebarSections, Titles) {
-    EXPECT_EQ(SidebarSections::fromTitle("Inbox"), SidebarSection::inbox);
-    EXPECT_EQ(SidebarSections::fromTitle("Settings"), SidebarSection::settings);
-    EXPECT_EQ(SidebarSections::fromTitle("inbox"), std::nullopt);
-    EXPECT_EQ(SidebarSections::fromTitle("Computers"), std::nullopt);
-    std::vector<std::string_view> titles;
-    for (auto section : SidebarSections::all())
-        titles.push_back(SidebarSections::title(section));
-    EXPECT_EQ(titles, (std::vector<std::string_view>{"Inbox", "Projects", "Journal", "Summary", "Settings"}));
-}
-
 TEST(SidebarModel, Badge) {
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     Navigation navigation;
-    auto model = SidebarModel::create({queue, pool}, navigation, [] { return Instant{}; }, *date::locate_zone("UTC"));
+    auto model = SidebarModel::create({queue, pool}, navigation, WallClock::stopped(Instant{}, *date::locate_zone("UTC")));
     struct Case {
         std::int64_t count;
         std::optional<std::string> badge;
@@ -46,7 +35,7 @@ TEST(SidebarModel, RedrawsEveryThirtySecondsOnTheQueueClock) {
     Navigation navigation;
     auto start = *parseTimestamp("2026-03-01T12:00:00Z");
     auto now = [&] { return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(queue.now()); };
-    auto model = SidebarModel::create({queue, pool}, navigation, now, *date::locate_zone("UTC"));
+    auto model = SidebarModel::create({queue, pool}, navigation, WallClock(now, *date::locate_zone("UTC")));
     Runner seen;
     seen.id = "r1";
     seen.machineName = "Desk";
@@ -83,7 +72,7 @@ TEST(SidebarModel, ThisComputersCardFollowsItsOwnRunnersHeartbeats) {
     Navigation navigation;
     auto start = *parseTimestamp("2026-03-01T14:24:00Z");
     auto now = [&] { return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(queue.now()); };
-    auto model = SidebarModel::create({queue, pool}, navigation, now, *date::locate_zone("UTC"));
+    auto model = SidebarModel::create({queue, pool}, navigation, WallClock(now, *date::locate_zone("UTC")));
     Runner here;
     here.id = "r1";
     here.machineName = "Desk";
@@ -131,7 +120,7 @@ TEST(SidebarModel, TheSectionIsTheNavigationsAndEachChangeIsOneNotification) {
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     Navigation navigation;
-    auto model = SidebarModel::create({queue, pool}, navigation, [] { return Instant{}; }, *date::locate_zone("UTC"));
+    auto model = SidebarModel::create({queue, pool}, navigation, WallClock::stopped(Instant{}, *date::locate_zone("UTC")));
     std::vector<SidebarState> seen;
     auto subscription = model->observe([&] { seen.push_back(model->state()); });
     model->select(SidebarSection::projects);

@@ -87,8 +87,8 @@ protected:
     Instant now = *parseTimestamp("2026-03-04T12:10:00Z");
     int quits = 0;
     std::shared_ptr<TrayPopupModel> model = TrayPopupModel::create(
-        {{queue, pool}, user, inbox, runners, navigation, [this] { return now; },
-         []() -> const date::time_zone& { return *date::locate_zone("UTC"); }, [this] { ++quits; }});
+        {{queue, pool}, user, inbox, runners, navigation, WallClock([this] { return now; }, *date::locate_zone("UTC")),
+         [this] { ++quits; }});
 };
 
 TEST_F(TrayPopupModelTest, SignedOutShowsTheSignInTitleAloneAndOffersOnlyOpenAndQuit) {

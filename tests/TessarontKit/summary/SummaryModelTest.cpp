@@ -40,9 +40,8 @@ protected:
             return "id-token";
         });
     }
-    SummaryClock clock() {
-        return {[] { return *ISO8601::parse("2024-05-15T12:00:00Z"); },
-                []() -> const date::time_zone& { return *date::locate_zone("Europe/Berlin"); }};
+    WallClock clock() {
+        return WallClock::stopped(*ISO8601::parse("2024-05-15T12:00:00Z"), *date::locate_zone("Europe/Berlin"));
     }
     void loadThisWeek(WeeklySummary summary = test::weeklySummary()) {
         transport->answer(thisWeek, 200, encode(summary));

@@ -5,6 +5,7 @@
 // along the rows and cards, and a focus ring on each of them; the cards scroll within the sidebar,
 // whose least height is the same for any number of them.
 #include "TessarontKit/screens/app/SidebarView.h"
+#include "TessarontKit/screens/app/Sections.h"
 #include "TessarontKit/shell/SidebarModel.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -60,7 +61,7 @@ protected:
     Navigation navigation;
     Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
     std::shared_ptr<SidebarModel> model =
-        SidebarModel::create({queue, pool}, navigation, [this] { return now; }, *date::locate_zone("UTC"));
+        SidebarModel::create({queue, pool}, navigation, WallClock([this] { return now; }, *date::locate_zone("UTC")));
     SidebarView view{model};
 };
 
@@ -130,18 +131,18 @@ TEST_F(SidebarViewTest, ChangesKeepTheRowAndCardObjects) {
 }
 
 TEST_F(SidebarViewTest, TheCurrentSectionReadsAsChecked) {
-    for (auto section : SidebarSections::all()) {
-        auto title = QString::fromStdString(std::string(SidebarSections::title(section)));
+    for (const auto& section : Sections::all()) {
+        auto title = QString::fromStdString(std::string(section.title));
         SCOPED_TRACE(title.toStdString());
-        navigation.select(section);
-        for (auto other : SidebarSections::all()) {
-            auto* button = row(QString::fromStdString(std::string(SidebarSections::title(other))));
+        navigation.select(section.id);
+        for (const auto& other : Sections::all()) {
+            auto* button = row(QString::fromStdString(std::string(other.title)));
             ASSERT_NE(button, nullptr);
             auto* accessible = QAccessible::queryAccessibleInterface(button);
             ASSERT_NE(accessible, nullptr);
             EXPECT_EQ(accessible->role(), QAccessible::RadioButton); // one of the sections
             EXPECT_TRUE(accessible->state().checkable);
-            EXPECT_EQ(bool(accessible->state().checked), other == section);
+            EXPECT_EQ(bool(accessible->state().checked), other.id == section.id);
         }
     }
     // A press asks the navigation; it is the navigation that checks the row.
@@ -196,11 +197,11 @@ TEST_F(SidebarViewTest, EveryRowAndCardShowsTheKeyboardFocus) {
 
     auto* inbox = row("Inbox");
     inbox->setFocus(Qt::TabFocusReason);
-    for (auto section : SidebarSections::all()) {
+    for (const auto& section : Sections::all()) {
         auto* shown = QApplication::focusWidget();
-        ASSERT_EQ(shown->accessibleName().toStdString(), SidebarSections::title(section));
+        ASSERT_EQ(shown->accessibleName().toStdString(), section.title);
         auto focused = shown->grab().toImage();
-        QTest::keyClick(shown, section == SidebarSection::settings ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(shown, section.id == SidebarSection::settings ? Qt::Key_Up : Qt::Key_Down);
         SCOPED_TRACE(shown->accessibleName().toStdString());
         EXPECT_GT(test::clearlyDifferent(focused, shown->grab().toImage()), 100);
     }

@@ -126,7 +126,11 @@ protected:
     QWidget window;
     SheetHost sheets{window};
     ConnectionsTab* tab = new ConnectionsTab(
-        calls.actions(), [this](const std::string& id) { selections.push_back(id); }, {{queue, pool}, &keys, &keys});
+        calls.actions(), [this](const std::string& id) { selections.push_back(id); },
+        {[this](const Connector& connector, ConnectorKeys* keys, ConnectorSignIn* signer) {
+             return RunnerCardModel::make({queue, pool}, connector, keys, signer, calls.actions().refresh);
+         },
+         &keys, &keys});
 };
 
 TEST_F(ConnectionScreensTest, TheShownConnectionAndTheList) {

@@ -4,6 +4,7 @@
 // whole for assistive technology, so the tab needs no more width with them than without, and at
 // that width every button and menu of the detail, the tools' painted ones too, lies inside it.
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
+#include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/screens/connections/ConnectorDetail.h"
 #include "TessarontKit/screens/connections/GroupCard.h"
 #include "TessarontKit/screens/controls/CardListView.h"
@@ -51,7 +52,13 @@ struct Shown {
     test::InlineWorkPool pool;
     test::ManualMainQueue queue;
     QWidget page;
-    ConnectionsTab* tab = new ConnectionsTab({}, {}, {{queue, pool}, nullptr, nullptr}, {}, &page);
+    ConnectionsTab* tab = new ConnectionsTab(
+        {}, {},
+        {[this](const Connector& shown, ConnectorKeys* keys, ConnectorSignIn* signer) {
+             return RunnerCardModel::make({queue, pool}, shown, keys, signer, {});
+         },
+         nullptr, nullptr},
+        {}, &page);
 
     explicit Shown(const Connector& connection) {
         auto* layout = new QVBoxLayout(&page);

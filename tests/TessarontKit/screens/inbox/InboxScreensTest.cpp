@@ -15,6 +15,7 @@
 #include "TessarontKit/screens/inbox/EscalationDetailView.h"
 #include "TessarontKit/screens/inbox/InboxListView.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
+#include "tests/support/TestPageContext.h"
 #include "TessarontKit/shell/Navigation.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
@@ -35,7 +36,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -125,18 +125,20 @@ protected:
         InboxRepository(ApiClient("http://127.0.0.1:9", transport,
                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         {queue, pool}, [] {});
-    Navigation navigation;
-    std::vector<QUrl> opened;
     QWidget window;
     SheetHost sheets{window};
     // The queue's own time moves the clock the ages are written by.
     int clockReads = 0;
-    InboxClock clock{[this] {
-                         ++clockReads;
-                         return *parseTimestamp("2026-03-04T12:30:00Z") + queue.now();
-                     },
-                     date::locate_zone("UTC")};
-    InboxSection* section = new InboxSection(model, navigation, sheets, clock, [this](const QUrl& url) { opened.push_back(url); });
+    test::TestPageContext page{{queue, pool},
+                               sheets,
+                               WallClock(
+                                   [this] {
+                                       ++clockReads;
+                                       return *parseTimestamp("2026-03-04T12:30:00Z") + queue.now();
+                                   },
+                                   *date::locate_zone("UTC"))};
+    Navigation& navigation = page.navigation;
+    InboxSection* section = new InboxSection(model, page.context);
 };
 
 TEST_F(InboxScreensTest, TheShownEscalationOfTheTwoPanes) {
@@ -545,27 +547,23 @@ TEST_F(InboxScreensTest, AHeldCallsAnswerFollowsThePickedOption) {
     EXPECT_EQ(InboxText::cardDescription(answered, "Analyst", "").find("Approve lets"), std::string::npos);
 }
 
-TEST_F(InboxScreensTest, OnlyHttpAndHttpsLinksOpen) {
+TEST_F(InboxScreensTest, OnlyLinksTheRuleAllowsOpen) {
     auto shown = escalation("e1");
     shown.evidence = std::vector<std::string>{"https://github.com/o/r/pull/12", "file:///etc/passwd",
-                                              "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed"};
+                                              "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed",
+                                              "https://github.com:pw@evil.example/o/r/pull/13"};
     load({shown});
     auto* pr = named<QAbstractButton>(*section->detail(), "PR #12");
     ASSERT_NE(pr, nullptr);
     pr->click();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QUrl("https://github.com/o/r/pull/12"));
-    for (const char* plain : {"file:///etc/passwd", "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed"}) {
+    EXPECT_EQ(page.opened(), std::vector<std::string>{"https://github.com/o/r/pull/12"});
+    for (const char* plain : {"file:///etc/passwd", "x-tessaront://run?cmd=rm", "notes: 3 of 4 failed",
+                              "https://github.com:pw@evil.example/o/r/pull/13"}) {
         SCOPED_TRACE(plain);
         EXPECT_EQ(named<QAbstractButton>(*section->detail(), plain), nullptr) << "shown as a button";
         EXPECT_NE(named<QLabel>(*section->detail(), plain), nullptr) << "not shown as plain text";
     }
-    // The section's link action itself refuses anything else, whoever hands it over.
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/x", "https://"})
-        section->openLink(refused);
-    section->openLink("http://example.com/a");
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], QUrl("http://example.com/a"));
+    EXPECT_EQ(named<QAbstractButton>(*section->detail(), "PR #13"), nullptr) << "user information opens";
 }
 
 }

@@ -25,6 +25,7 @@
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
@@ -43,11 +44,8 @@ namespace {
 class ProjectPageViewTest : public ::testing::Test {
 protected:
     ProjectPageViewTest() {
-        ProjectPageView::Context context;
-        context.onBack = [this] { ++backs; };
-        context.clock.now = [] { return parseTimestamp("2026-03-02T09:00:00Z").value(); };
-        context.clock.zone = date::locate_zone("UTC");
-        view = new ProjectPageView(model, sheets, std::move(context));
+        page.navigation.openProject("p1");
+        view = new ProjectPageView(model, {}, page.context);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
@@ -84,8 +82,11 @@ protected:
         {queue, pool}, [] {});
     QWidget window;
     SheetHost sheets{window};
+    test::TestPageContext page{
+        {queue, pool}, sheets, WallClock::stopped(*parseTimestamp("2026-03-02T09:00:00Z"), *date::locate_zone("UTC"))};
     ProjectPageView* view = nullptr;
-    int backs = 0;
+    // The way back closes the project in the navigation.
+    bool open() const { return page.navigation.state().openProject.has_value(); }
 };
 
 TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
@@ -100,7 +101,8 @@ TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
     ASSERT_TRUE(view->tryAgainButton()->isVisible());
     ASSERT_TRUE(view->backToListLink()->isVisible());
     view->backToListLink()->click();
-    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(open());
+    page.navigation.openProject("p1");
     transport->answer("GET /v1/projects/p1", 200, encode(test::teamProject()));
     view->tryAgainButton()->click();
     settle();
@@ -108,7 +110,7 @@ TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
     EXPECT_EQ(header().titleLabel()->text(), QStringLiteral("Acme App"));
     EXPECT_EQ(header().statusLabel()->text(), QStringLiteral("Get the first paying customers."));
     header().backLink()->click();
-    EXPECT_EQ(backs, 2);
+    EXPECT_FALSE(open());
 }
 
 TEST_F(ProjectPageViewTest, TheHeaderShowsEachTabsButtonsAndRunNowIsOffWhilePaused) {
@@ -310,10 +312,7 @@ TEST_F(ProjectPageViewTest, TheSheetGoesWithItsViewAndComesBackWithTheModelsForm
     EXPECT_TRUE(model->state().roleForm) << "the view's end is no dismissal of the form";
     EXPECT_FALSE(model->onScreen());
 
-    ProjectPageView::Context context;
-    context.clock.now = [] { return parseTimestamp("2026-03-02T09:00:00Z").value(); };
-    context.clock.zone = date::locate_zone("UTC");
-    view = new ProjectPageView(model, sheets, std::move(context));
+    view = new ProjectPageView(model, {}, page.context);
     window.layout()->addWidget(view);
     view->show();
     QApplication::processEvents();

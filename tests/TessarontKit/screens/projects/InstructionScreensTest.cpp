@@ -41,7 +41,7 @@ Project projectWithRoles(std::vector<std::string> roles) {
 class InstructionScreensTest : public ::testing::Test {
 protected:
     QApplication& app = test::offscreenApplication();
-    std::function<Instant()> now = [] { return *parseTimestamp("2026-12-23T12:00:00Z"); };
+    WallClock now = WallClock::stopped(*parseTimestamp("2026-12-23T12:00:00Z"), *date::locate_zone("UTC"));
     std::vector<std::string> edits;
     int sends = 0;
     std::vector<MessageForm> forms;
@@ -153,7 +153,7 @@ TEST_F(InstructionScreensTest, TheSheetSavesOnlyARealChangeAndRestoresWithoutSav
 
 TEST_F(InstructionScreensTest, TheComposerAndTheRecentMessages) {
     MessageFields fields({[this](const MessageForm& form) { forms.push_back(form); }, [this] { ++sends; }}, true, now);
-    auto form = MessageForm::fresh(now());
+    auto form = MessageForm::fresh(now.now());
     auto project = projectWithRoles({"developer"});
     fields.set(project, form, false, std::nullopt);
     EXPECT_TRUE(fields.hintLabel());
@@ -212,7 +212,7 @@ TEST_F(InstructionScreensTest, EveryTabStopIsNamedAndShowsTheKeyboardFocus) {
     InstructionsTab::Shown shown;
     shown.project = projectWithRoles({"developer"});
     shown.instructions = std::vector<Instruction>{instruction("project", "Be kind.", 2)};
-    shown.messageForm = MessageForm::fresh(now());
+    shown.messageForm = MessageForm::fresh(now.now());
     shown.messageForm.text = "Ship it";
     tab.set(shown);
     tab.resize(1000, 700);

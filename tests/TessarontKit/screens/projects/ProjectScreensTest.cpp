@@ -80,7 +80,7 @@ protected:
     std::vector<std::string> opened;
     int news = 0;
     QWidget window;
-    InboxClock clock{[] { return *parseTimestamp("2026-03-04T12:30:00Z"); }, date::locate_zone("UTC")};
+    WallClock clock = WallClock::stopped(*parseTimestamp("2026-03-04T12:30:00Z"), *date::locate_zone("UTC"));
     ProjectsView* view = new ProjectsView(
         model, false, [this] { ++news; }, [this](const Project& project) { opened.push_back(project.id); }, clock);
 };
@@ -220,13 +220,15 @@ protected:
         QApplication::processEvents();
     }
     NewProjectSheet* present(std::optional<std::string> computer = std::nullopt) {
-        auto* sheet = new NewProjectSheet({ProjectRepository(api()), {queue, pool}, computer, [this] { ++signedOut; }},
-                                          [this] { presentation.close(); },
-                                          [this](const std::string& secret) { copied.push_back(secret); },
-                                          [this](const std::optional<QString>& start) {
-                                              starts.push_back(start);
-                                              return chosen;
-                                          });
+        auto* sheet = new NewProjectSheet(
+            {std::make_unique<NewProjectModel>(ProjectRepository(api()), WorkContext{queue, pool}, [this] { ++signedOut; }),
+             computer,
+             [this](const std::optional<QString>& start) {
+                 starts.push_back(start);
+                 return chosen;
+             },
+             [this](const std::string& secret) { copied.push_back(secret); }},
+            [this] { presentation.close(); });
         QPointer<NewProjectSheet> guarded(sheet);
         presentation = sheets.present({sheet, "New project", sheet->primaryButton(), 560, [this] { ++closed; },
                                        [guarded] { return !guarded || guarded->mayCancel(); }});

@@ -27,6 +27,7 @@
 #include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestPageContext.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QAccessible>
@@ -116,11 +117,7 @@ protected:
         settings->load();
         finishCalls();
         window.resize(1280, 800);
-        view = new SettingsView(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
-                                                       {[this] { return now; }, []() -> const date::time_zone& {
-                                                            return *date::locate_zone("UTC");
-                                                        }}},
-                                host, &window);
+        view = new SettingsView(services(), page.context, &window);
         view->resize(1280, 800);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -163,7 +160,13 @@ protected:
     Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
     QWidget window;
     SheetHost host{window};
+    test::TestPageContext page{{queue, pool}, host, WallClock([this] { return now; }, *date::locate_zone("UTC"))};
     SettingsView* view = nullptr;
+
+    SettingsView::Services services() {
+        return {settings, runners, nullptr, user, auth, [this] { return AuthStep::create({queue, pool}); },
+                {},       {},      {},      {}};
+    }
 };
 
 TEST_F(SettingsViewTest, OneSheetAtATimeWithReturnAndEscape) {
@@ -289,44 +292,41 @@ struct NoLoginItem final : LoginItem {
 TEST_F(SettingsViewTest, AComputerConnectedFromTheConnectScreenBringsThePageBack) {
     MemorySecretStore secrets;
     test::QuietLog log;
-    RunnerHost::Services pieces{{queue, pool}, secrets, log};
-    pieces.probe = [](std::stop_token) { return std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}}; };
-    pieces.machineName = [] { return std::string("desk"); };
-    pieces.pair = [](const std::string&, const std::string&, const CredentialStore& store) {
+    RunnerHost::Services hostPieces{{queue, pool}, secrets, log};
+    hostPieces.probe = [](std::stop_token) { return std::vector<ExecutorStatus>{{Executor::claudeCode, true, true}}; };
+    hostPieces.machineName = [] { return std::string("desk"); };
+    hostPieces.pair = [](const std::string&, const std::string&, const CredentialStore& store) {
         store.save({"http://127.0.0.1:9", "r2", "t2"});
     };
-    pieces.makeStart = [](const Credentials&) { return std::make_unique<IdleStart>(); };
-    auto runnerHost = RunnerHost::create(pieces);
+    hostPieces.makeStart = [](const Credentials&) { return std::make_unique<IdleStart>(); };
+    auto runnerHost = RunnerHost::create(hostPieces);
     NoLoginItem login;
     auto connectModel = ConnectModel::create({queue, pool}, runnerHost, runners, login, [] {});
-    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
-                                    {[this] { return now; }, []() -> const date::time_zone& {
-                                         return *date::locate_zone("UTC");
-                                     }}};
-    services.connectScreen = [connectModel](std::function<void()> onBack, std::function<void()> onConnected,
-                                            QWidget* parent) -> QWidget* {
+    auto pieces = services();
+    pieces.connectScreen = [connectModel](std::function<void()> onBack, std::function<void()> onConnected,
+                                          QWidget* parent) -> QWidget* {
         return new ConnectThisComputerView(connectModel, "desk", "Debian GNU/Linux 12", std::move(onBack), parent,
                                            std::move(onConnected));
     };
-    SettingsView page(std::move(services), host, &window);
-    page.resize(1280, 800);
-    page.show();
+    SettingsView settingsPage(std::move(pieces), page.context, &window);
+    settingsPage.resize(1280, 800);
+    settingsPage.show();
     finishCalls();
 
-    test::named<QAbstractButton>(page, "Connect a computer")->click();
+    test::named<QAbstractButton>(settingsPage, "Connect a computer")->click();
     finishCalls();
-    ASSERT_TRUE(page.connecting());
+    ASSERT_TRUE(settingsPage.connecting());
     transport->answer("POST /v1/runner/pairing-codes", 200,
                       R"({"code":"AB2CD3","expiresAt":"2026-01-01T00:10:00Z","status":"open"})");
     transport->answer("GET /v1/runners", 200,
                       R"({"runners":[{"id":"r2","machineName":"desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})");
-    auto* connect = test::named<QAbstractButton>(page, "Connect this computer");
+    auto* connect = test::named<QAbstractButton>(settingsPage, "Connect this computer");
     ASSERT_NE(connect, nullptr);
     connect->click();
     finishCalls();
     EXPECT_TRUE(connectModel->isConnected());
-    EXPECT_FALSE(page.connecting()) << "the page shows again";
-    EXPECT_EQ(page.computers()->rowCount(), 1);
+    EXPECT_FALSE(settingsPage.connecting()) << "the page shows again";
+    EXPECT_EQ(settingsPage.computers()->rowCount(), 1);
     connectModel.reset();
     runnerHost.reset();
     finishCalls();
@@ -335,18 +335,15 @@ TEST_F(SettingsViewTest, AComputerConnectedFromTheConnectScreenBringsThePageBack
 // A screen reader counts the settings page's children, then the connect screen takes the page's
 // place (its scroll bar goes with it) before the reader asks for the last one it counted.
 TEST_F(SettingsViewTest, ChildrenCountedBeforeTheConnectScreenAreAskedForAfter) {
-    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
-                                    {[this] { return now; }, []() -> const date::time_zone& {
-                                         return *date::locate_zone("UTC");
-                                     }}};
-    services.connectScreen = [](std::function<void()>, std::function<void()>, QWidget* parent) -> QWidget* {
+    auto pieces = services();
+    pieces.connectScreen = [](std::function<void()>, std::function<void()>, QWidget* parent) -> QWidget* {
         auto* screen = new QScrollArea(parent);
         auto* tall = new QWidget;
         tall->setMinimumHeight(3000);
         screen->setWidget(tall);
         return screen;
     };
-    SettingsView connecting(std::move(services), host, &window);
+    SettingsView connecting(std::move(pieces), page.context, &window);
     connecting.resize(1280, 800);
     connecting.show();
     connecting.raise();
@@ -396,7 +393,7 @@ TEST_F(SettingsViewTest, TheNotificationSwitchesSayWhatThisComputerDoes) {
 // says so at once, and one that waits for the browser can be given up.
 TEST_F(SettingsViewTest, TheMethodsSheetsConnectSaysNotSetUpAtOnceAndCanBeCancelled) {
     BrowserAuth session;
-    AccountSheetServices account{user, session, {queue, pool}};
+    AccountSheetServices account{user, session, AuthStep::create({queue, pool})};
     MethodsSheet sheet(account, [] {}, [] {});
     sheet.show();
     settle();
@@ -472,46 +469,44 @@ TEST_F(SettingsViewTest, ReturnInTheEmailSheetSendsTheLinkAndThenClosesIt) {
 // A failed write of the export is the page's message until the next settings call, whose own
 // failure then shows in its place and whose success clears the line.
 TEST_F(SettingsViewTest, AFailedExportSaysSoUntilTheNextSettingsCall) {
-    SettingsView::Services services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {}, {}, {},
-                                    {[this] { return now; }, []() -> const date::time_zone& {
-                                         return *date::locate_zone("UTC");
-                                     }}};
+    auto pieces = services();
     // A file where the export's folder would be: the write cannot succeed.
     test::TemporaryFolder folder;
     std::ofstream(folder.path() / "blocker") << "a file";
-    services.chooseExportFile = [&folder](QWidget*, const QString&) -> std::optional<std::filesystem::path> {
+    pieces.chooseExportFile = [&folder](QWidget*, const QString&) -> std::optional<std::filesystem::path> {
         return folder.path() / "blocker" / "tessaront-export.json";
     };
-    SettingsView page(std::move(services), host, &window);
-    page.resize(1280, 800);
-    page.show();
+    SettingsView settingsPage(std::move(pieces), page.context, &window);
+    settingsPage.resize(1280, 800);
+    settingsPage.show();
     finishCalls();
     transport->answer("GET /v1/account/export", 200, "{}");
     auto exportFails = [&] {
-        page.exportData();
+        settingsPage.exportData();
         finishCalls();
-        ASSERT_TRUE(page.message()->isVisibleTo(&page));
-        EXPECT_TRUE(page.message()->text().startsWith("The export was not saved.")) << page.message()->text().toStdString();
+        ASSERT_TRUE(settingsPage.message()->isVisibleTo(&settingsPage));
+        EXPECT_TRUE(settingsPage.message()->text().startsWith("The export was not saved."))
+            << settingsPage.message()->text().toStdString();
     };
     exportFails();
-    page.notifications()->toggle(1)->click(); // saved
+    settingsPage.notifications()->toggle(1)->click(); // saved
     finishCalls();
-    EXPECT_FALSE(page.message()->isVisibleTo(&page));
+    EXPECT_FALSE(settingsPage.message()->isVisibleTo(&settingsPage));
 
     exportFails();
     transport->answer("PUT /v1/account", 503);
-    page.notifications()->toggle(1)->click();
+    settingsPage.notifications()->toggle(1)->click();
     finishCalls();
-    EXPECT_EQ(page.message()->text(), "Tessaront is not answering. Try again.");
+    EXPECT_EQ(settingsPage.message()->text(), "Tessaront is not answering. Try again.");
 }
 
 TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWorks) {
     RecordingAuth session;
-    AccountSheetServices account{user, session, {queue, pool}};
+    auto account = [&] { return AccountSheetServices{user, session, AuthStep::create({queue, pool})}; };
     {
         SCOPED_TRACE("email");
         int closes = 0;
-        EmailSheet sheet(account, [&] { ++closes; });
+        EmailSheet sheet(account(), [&] { ++closes; });
         auto* field = sheet.field()->editor();
         type(field, QStringLiteral("ADA@example.org"));
         sheet.primaryButton()->click();
@@ -538,7 +533,7 @@ TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWork
         session.calls.clear();
         user.set(SignedInUser{"u1", "ada@example.org", {"google.com", "password"}});
         int passwords = 0;
-        MethodsSheet sheet(account, [&] { ++passwords; }, [] {});
+        MethodsSheet sheet(account(), [&] { ++passwords; }, [] {});
         EXPECT_EQ(sheet.rowDetail(1)->text(), "ada@example.org · Connected");
         EXPECT_TRUE(sheet.rowButton(1)->isEnabled()); // two methods: Google may go
         session.outcome = [] { throw SignInError("Keep at least one way to sign in."); };
@@ -557,7 +552,7 @@ TEST_F(SettingsViewTest, TheAccountSheetsCheckFirstAndAreBusyWhileTheSessionWork
         SCOPED_TRACE("password");
         session.calls.clear();
         int closes = 0;
-        PasswordSheet sheet(account, [&] { ++closes; });
+        PasswordSheet sheet(account(), [&] { ++closes; });
         sheet.passwordField()->setText("1234567");
         sheet.againField()->setText("different");
         sheet.saveButton()->click();

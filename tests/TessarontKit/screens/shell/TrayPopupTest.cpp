@@ -99,8 +99,8 @@ protected:
     Navigation navigation;
     int quits = 0;
     std::shared_ptr<TrayPopupModel> model = TrayPopupModel::create(
-        {{queue, pool}, user, inbox, runners, navigation, [] { return *parseTimestamp("2026-03-04T12:10:00Z"); },
-         []() -> const date::time_zone& { return *date::locate_zone("UTC"); }, [this] { ++quits; }});
+        {{queue, pool}, user, inbox, runners, navigation,
+         WallClock::stopped(*parseTimestamp("2026-03-04T12:10:00Z"), *date::locate_zone("UTC")), [this] { ++quits; }});
     TrayPopup popup{model, TrayPopup::Form::window};
 };
 

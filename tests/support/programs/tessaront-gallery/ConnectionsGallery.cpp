@@ -107,9 +107,12 @@ void drawConnections(Gallery& gallery) {
         while (pool.runAll() + queue.drain() > 0) {
         }
     };
+    auto card = [&](const Connector& connector, ConnectorKeys* shownKeys, ConnectorSignIn* signer) {
+        return RunnerCardModel::make({queue, pool}, connector, shownKeys, signer, {});
+    };
 
     {
-        auto* tab = new ConnectionsTab({}, {}, {{queue, pool}, &keys, &keys});
+        auto* tab = new ConnectionsTab({}, {}, {card, &keys, &keys});
         Page page(tab);
         tab->setProject(projectOf({}));
         gallery.write("connections-empty", page, {1000, 300});
@@ -120,7 +123,7 @@ void drawConnections(Gallery& gallery) {
         auto linear = connection("linear", "Linear", ConnectorKind::graphql, "https://api.linear.test/graphql",
                                  ConnectorStatus::pending);
         auto broken = connection("crm", "CRM", ConnectorKind::rest, "./crm.yaml", ConnectorStatus::failed);
-        auto* tab = new ConnectionsTab({}, {}, {{queue, pool}, &keys, &keys});
+        auto* tab = new ConnectionsTab({}, {}, {card, &keys, &keys});
         Page page(tab);
         tab->setComputer("Mira's desktop");
         tab->setProject(projectOf({stripe(), github, linear, broken}));

@@ -18,6 +18,7 @@
 #include "tests/support/JournalSamples.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -48,9 +49,11 @@ void drawJournal(Gallery& gallery) {
     auto model = JournalModel::create(ProjectRepository(quietClient()), {queue, pool}, [] {});
     auto inbox = InboxModel::create(InboxRepository(quietClient()), {queue, pool}, [] {});
     inbox->seed(InboxState({}, sampleProjects()));
-    auto now = *parseTimestamp("2026-03-04T12:00:00Z");
-    JournalClock clock{[now] { return now; }, date::locate_zone("UTC")};
-    JournalView view(model, inbox, clock, [](const QUrl&) {});
+    QWidget window;
+    SheetHost sheets(window);
+    test::TestPageContext page({queue, pool}, sheets,
+                               WallClock::stopped(*parseTimestamp("2026-03-04T12:00:00Z"), *date::locate_zone("UTC")));
+    JournalView view(model, inbox, page.context);
     view.setWhenShown(JournalView::WhenShown::nothing);
 
     auto draw = [&](const QString& name, JournalState state) {
@@ -121,7 +124,8 @@ void drawSummary(Gallery& gallery) {
     auto model = SummaryModel::create(ProjectRepository(quietClient()), {queue, pool}, [] {});
     QWidget window;
     SheetHost sheets(window);
-    auto* view = new SummaryView(model, sheets, date::locate_zone("UTC"), &window);
+    test::TestPageContext page({queue, pool}, sheets, WallClock({}, *date::locate_zone("UTC")));
+    auto* view = new SummaryView(model, page.context, &window);
     view->setWhenShown(SummaryView::WhenShown::nothing);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 
 #include <QVBoxLayout>
 
@@ -47,11 +48,11 @@ void drawProjectPage(Gallery& gallery) {
             model->instructions().seed(std::move(*instructions));
         QWidget window;
         SheetHost sheets(window);
-        ProjectPageView::Context context;
-        context.computer = "studio-desk";
-        context.clock.now = [] { return *parseTimestamp("2026-03-02T09:30:00Z"); };
-        context.clock.zone = date::locate_zone("UTC");
-        auto* view = new ProjectPageView(model, sheets, std::move(context), &window);
+        test::TestPageContext page({queue, pool}, sheets,
+                                   WallClock::stopped(*parseTimestamp("2026-03-02T09:30:00Z"), *date::locate_zone("UTC")));
+        ProjectPageView::Services services;
+        services.computer = "studio-desk";
+        auto* view = new ProjectPageView(model, std::move(services), page.context, &window);
         view->setActivity(std::move(activity));
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -40,7 +40,7 @@ void drawList(Gallery& gallery) {
     test::InlineWorkPool pool;
     test::ManualMainQueue queue;
     auto model = InboxModel::create(InboxRepository(galleryClient()), WorkContext{queue, pool}, [] {});
-    InboxClock clock{[] { return galleryNow(); }, date::locate_zone("UTC")};
+    auto clock = WallClock::stopped(galleryNow(), *date::locate_zone("UTC"));
     ProjectsView view(model, false, [] {}, [](const Project&) {}, clock);
     const QSize size{1280 - 241, 800};
 
@@ -76,9 +76,11 @@ void drawNewProject(Gallery& gallery) {
     test::ManualMainQueue queue;
     SheetStage stage;
     auto draw = [&](const QString& name, const std::function<void(NewProjectState&)>& change) {
-        auto* sheet = new NewProjectSheet({ProjectRepository(galleryClient()), {queue, pool}, std::string("studio-desk"), [] {}},
-                                          [] {}, [](const std::string&) {},
-                                          [](const std::optional<QString>&) { return std::nullopt; });
+        auto* sheet = new NewProjectSheet(
+            {std::make_unique<NewProjectModel>(ProjectRepository(galleryClient()), WorkContext{queue, pool}, [] {}),
+             std::string("studio-desk"), [](const std::optional<QString>&) { return std::nullopt; },
+             [](const std::string&) {}},
+            [] {});
         NewProjectState state;
         change(state);
         sheet->model().seed(state);
@@ -137,7 +139,7 @@ void drawInstructions(Gallery& gallery) {
         Styling::fillBackground(frame, Palette::background());
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(compact ? 16 : 40, 24, compact ? 16 : 40, 24);
-        auto* tab = new InstructionsTab(compact, {}, [] { return galleryNow(); }, &frame);
+        auto* tab = new InstructionsTab(compact, {}, WallClock::stopped(galleryNow(), *date::locate_zone("UTC")), &frame);
         tab->set(state);
         layout->addWidget(tab);
         layout->addStretch(1);
@@ -173,7 +175,7 @@ void drawInstructions(Gallery& gallery) {
     sheetPicture("instruction-sheet-error", edited, false, std::string("The project is paused."));
     sheetPicture("instruction-sheet-saving", edited, true, std::nullopt);
 
-    auto* messages = new MessageSheet({}, [] { return galleryNow(); });
+    auto* messages = new MessageSheet({}, WallClock::stopped(galleryNow(), *date::locate_zone("UTC")));
     messages->set(project, form, sampleMessages(), false, std::nullopt);
     stage.present(messages);
     stage.write(gallery, "message-sheet");

@@ -17,6 +17,7 @@
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/TestPageContext.h"
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -63,24 +64,31 @@ void drawSettings(Gallery& gallery) {
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{true, true, false}}, {}});
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", "ada@example.org", {"google.com", "password"}}};
     NoAuth auth;
-    auto now = *parseTimestamp("2026-03-02T09:30:00Z");
-    ComputersClock clock{[now] { return now; }, []() -> const date::time_zone& { return *date::locate_zone("UTC"); }};
+    auto clock = WallClock::stopped(*parseTimestamp("2026-03-02T09:30:00Z"), *date::locate_zone("UTC"));
     QWidget window;
     SheetHost host(window);
-    SettingsView view(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                             [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
-                                             {}, clock},
-                      host);
+    test::TestPageContext page({queue, pool}, host, clock);
+    auto services = [&] {
+        return SettingsView::Services{
+            settings,
+            runners,
+            nullptr,
+            user,
+            auth,
+            [&] { return AuthStep::create({queue, pool}); },
+            {},
+            {},
+            [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
+            {}};
+    };
+    SettingsView view(services(), page.context);
     std::vector<ExecutorStatus> ready{{Executor::claudeCode, true, true}, {Executor::codex, false, false}};
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "studio", "2026-03-02T09:29:40Z", ready)}, {}});
     pool.runAll();
     queue.drain();
     gallery.write("settings-one-computer", view, {1280, 800});
     // A page of its own for the next state: a page laid out while hidden keeps its first heights.
-    SettingsView three(SettingsView::Services{settings, runners, nullptr, user, auth, {queue, pool}, {}, {},
-                                              [](std::function<void()>, std::function<void()>, QWidget* parent) { return new QWidget(parent); },
-                                              {}, clock},
-                       host);
+    SettingsView three(services(), page.context);
     runners->seed(RunnersState{std::vector<Runner>{computer("r1", "old laptop", "2026-02-26T18:05:00Z", std::nullopt),
                                                    computer("r2", "studio", "2026-03-02T09:29:40Z", ready),
                                                    computer("r3", "build box", "2026-03-02T09:28:10Z",
@@ -94,7 +102,7 @@ void drawSettings(Gallery& gallery) {
     SheetStage stage;
     stage.present(new NameSheet(settings, [] {}));
     stage.write(gallery, "settings-sheet-name");
-    auto* zone = new ZoneSheet(settings, [] {}, [now] { return now; });
+    auto* zone = new ZoneSheet(settings, [] {}, clock);
     stage.present(zone);
     type(*zone->searchField()->editor(), QStringLiteral("america/"));
     stage.write(gallery, "settings-sheet-zone");
@@ -103,16 +111,17 @@ void drawSettings(Gallery& gallery) {
     settings->seed(SettingsState{AccountSettings{"Ada Lovelace", "Europe/Berlin", NotificationSettings{}},
                                  WorkState{0, "No connection. Try again."}});
     stage.write(gallery, "settings-sheet-delete-error");
-    AccountSheetServices account{user, auth, {queue, pool}};
-    auto* methods = new MethodsSheet(account, [] {}, [] {});
+    // Each account sheet is given a fresh step of the session, as the page gives it.
+    auto account = [&] { return AccountSheetServices{user, auth, AuthStep::create({queue, pool})}; };
+    auto* methods = new MethodsSheet(account(), [] {}, [] {});
     stage.present(methods);
     stage.write(gallery, "settings-sheet-methods");
     // Apple's Connect waits for its browser sign-in (the pool never runs it here): Cancel shows.
     methods->rowButton(0)->click();
     stage.write(gallery, "settings-sheet-methods-connecting");
-    stage.present(new PasswordSheet(account, [] {}));
+    stage.present(new PasswordSheet(account(), [] {}));
     stage.write(gallery, "settings-sheet-password");
-    auto* email = new EmailSheet(account, [] {});
+    auto* email = new EmailSheet(account(), [] {});
     stage.present(email);
     stage.write(gallery, "settings-sheet-email");
     // After Send link: the note that the link went out, under the address it went to.
@@ -124,10 +133,10 @@ void drawSettings(Gallery& gallery) {
 
     auto watcher = ComputerWatcher::create(RunnerRepository(api), {queue, pool}, [] {});
     watcher->seed(WatcherState{false, std::set<std::string>{"r1"}, {}});
-    ConnectComputerView waiting(watcher, {queue, pool}, [] {});
+    ConnectComputerView waiting(watcher, [] {});
     gallery.write("connect-computer-waiting", waiting, {800, 640});
     watcher->seed(WatcherState{true, std::set<std::string>{"r1"}, {}});
-    ConnectComputerView connected(watcher, {queue, pool}, [] {}, [] {});
+    ConnectComputerView connected(watcher, [] {}, [] {});
     gallery.write("connect-computer-connected", connected, {800, 640});
 }
 

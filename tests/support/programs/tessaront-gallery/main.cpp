@@ -41,6 +41,7 @@
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
 #include "tests/support/programs/tessaront-gallery/Gallery.h"
+#include "tests/support/TestPageContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -193,8 +194,8 @@ void drawFocus(Gallery& gallery) {
     test::ManualMainQueue queue;
     test::InlineWorkPool pool;
     Navigation navigation;
-    auto sidebar = SidebarModel::create({queue, pool}, navigation, [] { return *parseTimestamp("2026-03-02T09:30:00Z"); },
-                                        *date::locate_zone("UTC"));
+    auto sidebar = SidebarModel::create({queue, pool}, navigation,
+                                        WallClock::stopped(*parseTimestamp("2026-03-02T09:30:00Z"), *date::locate_zone("UTC")));
     Runner desk;
     desk.id = "r1";
     desk.machineName = "studio-desk";
@@ -446,10 +447,9 @@ void drawTrayPopup(Gallery& gallery) {
     AppServices::Platform platform{queue, secrets, std::make_shared<test::RouteTransport>(), nullptr, nullptr,
                                    std::nullopt, "http://127.0.0.1:9"};
     platform.pool = &pool;
+    platform.clock = WallClock::stopped(*parseTimestamp("2026-03-02T09:30:00Z"), *date::locate_zone("UTC"));
     AppServices services(std::move(platform));
-    auto model = TrayPopupModel::create({services.work(), services.session().user(), services.inbox(), services.runners(),
-                                         services.navigation(), [] { return *parseTimestamp("2026-03-02T09:30:00Z"); },
-                                         []() -> const date::time_zone& { return *date::locate_zone("UTC"); }, [] {}});
+    auto model = services.tray();
     auto draw = [&](const QString& name, TrayPopupState state) {
         model->seed(std::move(state));
         TrayPopup popup(model, TrayPopup::Form::embedded);
@@ -489,16 +489,16 @@ void drawInbox(Gallery& gallery) {
         InboxRepository(ApiClient("http://127.0.0.1:9", transport,
                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         WorkContext{queue, pool}, [] {});
-    Navigation navigation;
-    auto now = *parseTimestamp("2026-03-02T09:30:00Z");
-    InboxClock clock{[now] { return now; }, date::locate_zone("UTC")};
     // The main window's content area beside the sidebar.
     const QSize size{1280 - 241, 800};
     auto sample = test::sampleInbox();
 
     QWidget window;
     SheetHost sheets(window);
-    auto* section = new InboxSection(model, navigation, sheets, clock, [](const QUrl&) {}, &window);
+    test::TestPageContext page({queue, pool}, sheets,
+                               WallClock::stopped(*parseTimestamp("2026-03-02T09:30:00Z"), *date::locate_zone("UTC")));
+    auto& navigation = page.navigation;
+    auto* section = new InboxSection(model, page.context, &window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(section);
