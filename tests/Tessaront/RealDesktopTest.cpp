@@ -337,8 +337,11 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
         ASSERT_EQ(window.width, 960) << window.text() << run.report();
         driver.press("push button", "Acme App", 30);
         driver.press("check box", "Connections", 30);
-        driver.findStarting("label", "Lists the orders of the shop", 30);
+        auto described = driver.call({{"op", "find"}, {"role", "list item"}, {"name", "list_items_0"}, {"timeout", 30}});
+        EXPECT_NE(described.value("description", "").find("Lists the orders of the shop"), std::string::npos)
+            << described.dump();
         for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+                 {"list item", "list_items_0"},
                  {"push button", "Add connection"}, {"push button", "Edit"}, {"push button", "Refresh tools"},
                  {"push button", "Remove"}, {"push button", "Read-only mode"}, {"push button", "list_items_0 mode"}}) {
             auto control = run.extents(role, name);
