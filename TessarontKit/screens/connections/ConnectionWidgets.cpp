@@ -1,9 +1,11 @@
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
 
+#include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QChildEvent>
@@ -63,7 +65,7 @@ void ConnectionDot::paintEvent(QPaintEvent*) {
 }
 
 KindChip::KindChip(const ConnectorKind& kind, QWidget* parent) : QWidget(parent) {
-    setFont(Fonts::system(12, QFont::Medium));
+    setFont(Fonts::footnoteMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setKind(kind);
 }
@@ -87,7 +89,7 @@ void KindChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(Palette::secondaryText());
     painter.drawText(rect(), Qt::AlignCenter, m_text);
@@ -160,6 +162,7 @@ ModeMenu::ModeMenu(const QString& accessibleName, std::function<void(const std::
     : QAbstractButton(parent), m_onSelect(std::move(onSelect)) {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
+    setFont(Fonts::captionMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] { menu()->popup(mapToGlobal(QPoint(0, height()))); });
@@ -204,14 +207,14 @@ void ModeMenu::fill(QMenu& menu, bool followGroup, const std::function<void(cons
     }
     if (followGroup) {
         menu.addSeparator();
-        auto* follow = menu.addAction(QStringLiteral("Follow the group"));
+        auto* follow = menu.addAction(Styling::text(ConnectionText::followGroup));
         QObject::connect(follow, &QAction::triggered, &menu, [onSelect] { onSelect(std::nullopt); });
     }
 }
 
 namespace {
 
-QFont faceFont() { return Fonts::system(13, QFont::Medium); }
+QFont faceFont() { return Fonts::captionMedium(); }
 
 }
 
@@ -229,7 +232,7 @@ void ModeMenu::paintFace(QPainter& painter, const QRect& bounds, const ToolMode&
     if (!enabled)
         painter.setOpacity(0.5);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);
@@ -254,7 +257,7 @@ void ModeMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintFace(painter, rect(), m_mode, isEnabled());
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 }

@@ -6,6 +6,8 @@
 #include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -24,21 +26,22 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
     // The rows stay inside the card's border.
-    layout->setContentsMargins(1, 0, 1, 1);
+    layout->setContentsMargins(Border::width, 0, Border::width, Border::width);
     layout->setSpacing(0);
 
     m_head = new QWidget(this);
     m_head->setAutoFillBackground(false);
     auto* headRow = new QHBoxLayout(m_head);
-    headRow->setContentsMargins(13, 12, 13, 12);
-    headRow->setSpacing(8);
+    // 14 from the card's edge, of which the layout gives the border's width.
+    headRow->setContentsMargins(Insets::sides(Space::pt14, Space::pt12) - QMargins(Border::width, 0, Border::width, 0));
+    headRow->setSpacing(Space::pt8);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Space::pt2);
     // The title may wrap too: with "Confirm all" and the mode menu beside it, the head is the
     // detail's widest row, and the project page at the window's least width has no room for it
     // on one line.
-    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, m_head));
-    m_toolsLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_head);
+    words->addWidget(Styling::label(title, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, m_head));
+    m_toolsLine = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_head);
     words->addWidget(m_toolsLine);
     headRow->addLayout(words, 1);
     m_confirmAll = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, m_head);
@@ -48,7 +51,7 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
         if (auto connector = m_connector; m_actions.confirmAll && connector)
             m_actions.confirmAll(*connector, ConnectionText::groupToolsToConfirm(*connector, m_group));
     });
-    m_mode = new ModeMenu(title + QStringLiteral(" mode"),
+    m_mode = new ModeMenu(title + Styling::text(ConnectionText::modeSuffix),
                           [this](const std::optional<ToolMode>& mode) {
                               if (auto connector = m_connector; mode && m_actions.groupMode && connector)
                                   m_actions.groupMode(*connector, m_group, *mode);
@@ -62,7 +65,7 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
         new ToolRowDelegate, [](int) {}, [this](int row, int control) { pressed(row, control); }, this,
         CardListView::Scrolling::byPage);
     m_tools->setModel(m_rows);
-    m_tools->setAccessibleName(title + QStringLiteral(" tools"));
+    m_tools->setAccessibleName(title + Styling::text(ConnectionText::toolsSuffix));
     // The card's own fill shows between the painted rows.
     m_tools->setAutoFillBackground(false);
     m_tools->viewport()->setAutoFillBackground(false);
@@ -78,7 +81,7 @@ void GroupCard::set(const Connector& connector) {
     auto waiting = ConnectionText::groupToolsToConfirm(connector, m_group);
     Styling::setLabelText(*m_toolsLine, Styling::text(ConnectionText::toolsLine(tools.size(), waiting.size())));
     m_confirmAll->setVisible(!waiting.empty());
-    m_confirmAll->setLabel(QStringLiteral("Confirm all %1").arg(waiting.size()));
+    m_confirmAll->setLabel(Styling::text(ConnectionText::confirmAll(waiting.size())));
     m_mode->set(ConnectionText::groupMode(connector, m_group), false);
 
     // Rows kept by name, in the connection's order (a name given twice is listed once); a row
@@ -120,7 +123,7 @@ void GroupCard::pressed(int row, int control) {
     if (m_toolMenu)
         m_toolMenu->deleteLater();
     m_toolMenu = new QMenu(this);
-    m_toolMenu->setAccessibleName(QString::fromStdString(tool.name) + QStringLiteral(" mode"));
+    m_toolMenu->setAccessibleName(Styling::text(tool.name) + Styling::text(ConnectionText::modeSuffix));
     ModeMenu::fill(*m_toolMenu, tool.mode.has_value(), [this, connector, tool](const std::optional<ToolMode>& mode) {
         if (m_actions.toolMode)
             m_actions.toolMode(*connector, tool, mode);
@@ -135,7 +138,7 @@ void GroupCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 14, 14);
+    shape.addRoundedRect(bounds, Radius::group, Radius::group);
     painter.fillPath(shape, Palette::surface());
     // The head on the sidebar colour, clipped to the card's shape.
     int headBottom = m_rows->rowCount() > 0 ? m_tools->y() : height();

@@ -5,10 +5,11 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/PaintedText.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "contracts/RecordCoding.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,21 +18,18 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sides = 14;      // between the card's edges and the row's content
-constexpr int ends = 10;       // above and below the content
-constexpr int divider = 1;     // the line above each row
-constexpr int toFace = 20;     // between the words and the mode menu: the row's spacing and its least stretch
-constexpr int toBadge = 8;
-constexpr int toDescription = 4;
-constexpr double controlRadius = 6;
+constexpr int sides = Space::pt14;   // between the card's edges and the row's content
+constexpr int ends = Space::pt10;    // above and below the content
+constexpr int divider = Border::width; // the line above each row
+// Between the words and the mode menu: the row's spacing and its least stretch.
+constexpr int toFace = Space::pt12 + Space::pt8;
+constexpr int toBadge = Space::pt8;
+constexpr int toDescription = Space::pt4;
+constexpr double controlRadius = Radius::small;
 
-QFont nameFont() {
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
-    return mono;
-}
-QFont badgeFont() { return Fonts::system(12, QFont::Medium); }
-QFont descriptionFont() { return Fonts::system(13); }
+QFont nameFont() { return Fonts::code(); }
+QFont badgeFont() { return Fonts::footnoteMedium(); }
+QFont descriptionFont() { return Fonts::caption(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -174,7 +172,7 @@ RowControls ToolRowDelegate::controls(const QStyleOptionViewItem& option, const 
         found.push_back({layout.badgeRect.translated(option.rect.topLeft()),
                          CardAction{int(ToolControl::confirm), true, *layout.badge + QStringLiteral(" ") + name}});
     found.push_back({layout.faceRect.translated(option.rect.topLeft()),
-                     CardAction{int(ToolControl::mode), true, name + QStringLiteral(" mode"), true}});
+                     CardAction{int(ToolControl::mode), true, name + Styling::text(ConnectionText::modeSuffix), true}});
     return found;
 }
 

@@ -4,6 +4,7 @@
 #include "TessarontKit/screens/controls/CardListModel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QElapsedTimer>
@@ -20,8 +21,8 @@ namespace tessaront {
 
 namespace {
 
-constexpr double cardRadius = 10;
-constexpr double controlRadius = 8;
+constexpr double cardRadius = Radius::card;
+constexpr double controlRadius = Radius::control;
 // How long one turn of the idle measuring may keep the event loop.
 constexpr qint64 measuringBudgetMs = 8;
 // The rows after the top one of the sight that hold the person's place should that one go.

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/updates/UpdateText.h"
@@ -23,7 +24,7 @@ TessarontButton* button(std::string_view text, ButtonKind kind, QWidget* parent,
 }
 
 // Between the title, the text and the buttons.
-constexpr int spacing = 18;
+constexpr int spacing = Space::pt18;
 
 }
 
@@ -52,9 +53,9 @@ UpdateSheet::UpdateSheet(const std::string& version, std::function<void()> insta
 }
 
 void UpdateSheet::addText(const QString& text) {
-    body()->addWidget(Styling::label(Styling::text(UpdateText::title), Fonts::system(22, QFont::DemiBold), Palette::text(),
+    body()->addWidget(Styling::label(Styling::text(UpdateText::title), Fonts::title2(), Palette::text(),
                                      Styling::Wrap::yes, this));
-    body()->addWidget(Styling::label(text, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this));
+    body()->addWidget(Styling::label(text, Fonts::body(), Palette::text(), Styling::Wrap::yes, this));
 }
 
 SheetHost::Handle UpdateSheet::present(SheetHost& host, const std::function<UpdateSheet*(std::function<void()>)>& make) {
