@@ -1,6 +1,7 @@
 // DeferredRender: renders a view only while it is shown. A change of its model while the view is
 // hidden (another section of the window, a tab not chosen) is noted and rendered once, when the
-// view is shown again, so a hidden screen costs nothing however often its model changes.
+// view is shown again, so a hidden screen costs nothing however often its model changes; that
+// render is laid out before the show is painted.
 #pragma once
 
 #include <QObject>

@@ -433,6 +433,25 @@ TEST_F(InboxScreensTest, AHiddenInboxRendersWhenItIsShownAgain) {
     EXPECT_EQ(shownId(), "e4");
 }
 
+// Shown again, the inbox is laid out for its first frame: a headline changed while it was hidden,
+// now over more lines, is given the height of its lines before the event loop turns again.
+TEST_F(InboxScreensTest, AnInboxShownAgainIsLaidOutForItsFirstFrame) {
+    load({escalation("e1")});
+    section->hide();
+    auto longer = escalation("e1");
+    longer.verdict = "The retry for declined card payments is ready, but it changes when customers are charged, "
+                     "and the payment tests were run against the sandbox only, so a second look is wanted";
+    load({longer});
+    section->show();
+    QLabel* headline = nullptr;
+    for (auto* label : section->detail()->findChildren<QLabel*>())
+        if (label->text() == QString::fromStdString(longer.verdict))
+            headline = label;
+    ASSERT_NE(headline, nullptr);
+    ASSERT_TRUE(headline->wordWrap());
+    EXPECT_GE(headline->height(), headline->heightForWidth(headline->width())) << "the first frame clips the headline";
+}
+
 TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {
     load({escalation("e1")});
     answersWith("e1", "reject");
