@@ -12,6 +12,19 @@
 #   which the caller's exit trap ends. Sets account_service (host:port of the emulator), cloud
 #   (the fake cloud's URL), api_key and project (the emulator's). WHO names the caller in
 #   messages.
+#
+# stop_pids
+#   Ends the processes of the caller's array "pids" (TERM, up to 20 s for each to go, then KILL),
+#   for the caller's exit trap.
+stop_pids() {
+  local pid
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+}
+
 signed_in_peers() {
   local who=$1 work=$2 fake_cloud=$3 node=$4 firebase=$5
   shift 5

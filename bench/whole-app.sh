@@ -43,12 +43,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-whole-app.XXXXXX")
 pids=()
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-  done
+  stop_pids
   if [ -n "${TESSARONT_BENCH_KEEP:-}" ]; then echo "bench/whole-app.sh: kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
