@@ -1,7 +1,9 @@
 #include "TessarontScreens/connections/ConnectionsTab.h"
 
 #include "TessarontKit/connections/ConnectionText.h"
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+#include "TessarontScreens/connections/ConnectionDot.h"
+#include "TessarontScreens/connections/KindChip.h"
+#include "TessarontScreens/connections/ChoicePanel.h"
 #include "TessarontScreens/connections/ConnectorDetail.h"
 #include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/Lucide.h"

@@ -2,7 +2,7 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/RunnerCard.h"
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+#include "TessarontScreens/connections/KindChip.h"
 #include "TessarontScreens/controls/ElidedLine.h"
 #include "TessarontScreens/connections/GroupCard.h"
 #include "TessarontScreens/connections/RunnerCardView.h"

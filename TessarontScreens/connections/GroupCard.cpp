@@ -1,7 +1,7 @@
 #include "TessarontScreens/connections/GroupCard.h"
 
 #include "TessarontKit/connections/ConnectionText.h"
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+#include "TessarontScreens/connections/ModeMenu.h"
 #include "TessarontScreens/connections/ToolRows.h"
 #include "TessarontScreens/controls/CardListView.h"
 #include "TessarontScreens/controls/Fonts.h"

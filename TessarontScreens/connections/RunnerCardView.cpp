@@ -1,7 +1,7 @@
 #include "TessarontScreens/connections/RunnerCardView.h"
 
 #include "TessarontKit/connections/ConnectionText.h"
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+
 #include "TessarontScreens/controls/FieldFrame.h"
 #include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/FormField.h"

@@ -1,7 +1,7 @@
 #include "TessarontScreens/connections/ToolRows.h"
 
 #include "TessarontKit/connections/ConnectionText.h"
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+#include "TessarontScreens/connections/ModeMenu.h"
 #include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/PaintedText.h"
 #include "TessarontScreens/controls/Palette.h"

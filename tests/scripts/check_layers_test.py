@@ -161,13 +161,13 @@ class LayerCheckTest(unittest.TestCase):
             "TessarontKit/account/AccountModel.h": includes("#include <string>"),
             "TessarontScreens/account/AccountView.h": includes('#include "TessarontKit/account/AccountModel.h"'),
             "TessarontScreens/controls/Palette.h": includes("#include <QColor>"),
-            "TessarontScreens/mainview/MainView.h": includes('#include "TessarontScreens/controls/Palette.h"'),
+            "TessarontScreens/welcome/WelcomeView.h": includes('#include "TessarontScreens/controls/Palette.h"'),
         }
         with tempfile.TemporaryDirectory() as root:
             plant(root, tree)
             status, output = run_check(root)
         self.assertEqual(status, 1, output)
-        self.assertIn("TessarontScreens/mainview/: no folder TessarontKit/frame/ for these screens", output)
+        self.assertIn("TessarontScreens/welcome/: no folder TessarontKit/welcome/ for these screens", output)
         self.assertNotIn("TessarontScreens/account/", output)
         self.assertNotIn("TessarontScreens/controls/:", output)
 

@@ -6,10 +6,11 @@
 // screen, and the sheets' Return and Escape through the sheet host.
 #include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontScreens/connections/ConnectionSheets.h"
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+#include "TessarontScreens/connections/ChoicePanel.h"
 #include "TessarontScreens/connections/ConnectionsTab.h"
 #include "TessarontScreens/connections/ConnectorDetail.h"
 #include "TessarontScreens/connections/GroupCard.h"
+#include "TessarontScreens/connections/ModeMenu.h"
 #include "TessarontScreens/connections/RunnerCardView.h"
 #include "TessarontScreens/connections/ToolRows.h"
 #include "TessarontScreens/controls/CardListView.h"

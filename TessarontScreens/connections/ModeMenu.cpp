@@ -1,6 +1,7 @@
-#include "TessarontScreens/connections/ConnectionWidgets.h"
+#include "TessarontScreens/connections/ModeMenu.h"
 
 #include "TessarontKit/connections/ConnectionText.h"
+#include "TessarontScreens/connections/ConnectionDot.h"
 #include "TessarontScreens/controls/FocusRing.h"
 #include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/Lucide.h"
@@ -8,10 +9,7 @@
 #include "TessarontScreens/controls/Shapes.h"
 #include "TessarontScreens/controls/Styling.h"
 
-#include <QChildEvent>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,128 +17,6 @@
 #include <algorithm>
 
 namespace tessaront {
-
-QColor connectionColour(ConnectionText::Tone tone) {
-    switch (tone) {
-    case ConnectionText::Tone::success:
-        return Palette::success();
-    case ConnectionText::Tone::danger:
-        return Palette::danger();
-    case ConnectionText::Tone::warning:
-        break;
-    }
-    return Palette::warning();
-}
-
-ConnectionDot::ConnectionDot(const QColor& colour, QWidget* parent) : QWidget(parent), m_colour(colour) { setFixedSize(6, 6); }
-
-void ConnectionDot::setColour(const QColor& colour) {
-    if (colour == m_colour)
-        return;
-    m_colour = colour;
-    update();
-}
-
-void ConnectionDot::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_colour);
-    painter.drawEllipse(rect());
-}
-
-KindChip::KindChip(const ConnectorKind& kind, QWidget* parent) : QWidget(parent) {
-    setFont(Fonts::footnoteMedium());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setKind(kind);
-}
-
-void KindChip::setKind(const ConnectorKind& kind) {
-    auto text = Styling::text(ConnectionText::kindChip(kind));
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QSize KindChip::sizeHint() const {
-    QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 12, metrics.height() + 4};
-}
-
-void KindChip::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
-    painter.fillPath(shape, Palette::sidebar());
-    painter.setPen(Palette::secondaryText());
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
-}
-
-ConnectionPanel::ConnectionPanel(QColor fill, std::optional<QColor> border, double radius, QWidget* parent)
-    : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius) {}
-
-void ConnectionPanel::setColours(QColor fill, std::optional<QColor> border) {
-    m_fill = fill;
-    m_border = border;
-    update();
-}
-
-void ConnectionPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, m_radius, m_radius);
-    painter.fillPath(shape, m_fill);
-    if (m_border) {
-        painter.setPen(QPen(*m_border, 1));
-        painter.drawPath(shape);
-    }
-}
-
-ChoicePanel::ChoicePanel(const QString& accessibleName, Look look, QWidget* parent)
-    : ChoiceButton(parent), m_look(std::move(look)) {
-    setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(accessibleName);
-    setCursor(Qt::PointingHandCursor);
-    // Panels in a row share its width down to their content's least, their words wrapping (a
-    // button's own policy keeps it at its natural width, which makes a row of three wider than a
-    // sheet), and grow as high as the wrapped words need.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
-
-QSize ChoicePanel::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(40, 20); }
-QSize ChoicePanel::minimumSizeHint() const { return layout() ? layout()->minimumSize() : QSize(20, 20); }
-
-void ChoicePanel::childEvent(QChildEvent* event) {
-    ChoiceButton::childEvent(event);
-    if (event->type() == QEvent::ChildPolished)
-        if (auto* label = qobject_cast<QLabel*>(event->child()))
-            label->setForegroundRole(QPalette::WindowText);
-}
-
-void ChoicePanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
-    QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, m_look.radius, m_look.radius);
-    painter.fillPath(shape, isChecked() ? m_look.checkedFill : m_look.fill);
-    if (auto border = isChecked() ? m_look.checkedBorder : m_look.border) {
-        painter.setPen(QPen(*border, 1));
-        painter.drawPath(shape);
-    }
-    painter.setOpacity(1);
-    if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), m_look.radius);
-}
 
 ModeMenu::ModeMenu(const QString& accessibleName, std::function<void(const std::optional<ToolMode>&)> onSelect,
                    QWidget* parent)
