@@ -39,13 +39,6 @@ QLabel* title(QWidget* parent) {
     return Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, parent);
 }
 
-QWidget* divider(QWidget* parent) {
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    Styling::fillBackground(*line, Palette::line());
-    return line;
-}
-
 QWidget* iconRow(Lucide icon, double size, const QColor& colour, QLabel* text, Qt::Alignment align, int spacing,
                  QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -94,7 +87,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     layout->addWidget(m_signIn, 0, Qt::AlignLeft);
     connect(m_signIn, &QAbstractButton::clicked, this, [this] { m_model->signIn(); });
 
-    m_elsewhereDivider = divider(this);
+    m_elsewhereDivider = Styling::divider(this);
     layout->addWidget(m_elsewhereDivider);
     m_elsewhereTitle = title(this);
     layout->addWidget(m_elsewhereTitle);
@@ -125,7 +118,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
             m_model->allowCommand();
     });
 
-    m_keyDivider = divider(this);
+    m_keyDivider = Styling::divider(this);
     layout->addWidget(m_keyDivider);
     m_keyTitle = title(this);
     layout->addWidget(m_keyTitle);

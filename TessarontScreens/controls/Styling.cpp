@@ -159,6 +159,11 @@ void setLabelText(QLabel& label, const QString& text) {
     label.setAccessibleName(text);
 }
 
+void setLabelTextIfChanged(QLabel& label, const QString& text) {
+    if (label.text() != text)
+        setLabelText(label, text);
+}
+
 QString text(std::string_view words) { return QString::fromUtf8(words.data(), qsizetype(words.size())); }
 
 void fillBackground(QWidget& widget, const QColor& colour) {
@@ -166,6 +171,13 @@ void fillBackground(QWidget& widget, const QColor& colour) {
     QPalette colours = widget.palette();
     colours.setColor(QPalette::Window, colour);
     widget.setPalette(colours);
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    fillBackground(*line, Palette::line());
+    return line;
 }
 
 void styleInput(QLineEdit& input) {

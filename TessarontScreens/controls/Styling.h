@@ -26,12 +26,17 @@ void styleLabel(QLabel& label, const QString& text, const QFont& font, const QCo
                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 // Sets the label's text and accessible name together.
 void setLabelText(QLabel& label, const QString& text);
+// The same, unless the label shows that text already (a render that changes nothing tells
+// assistive technology of no change).
+void setLabelTextIfChanged(QLabel& label, const QString& text);
 // Sets the colour of the label's text.
 void setLabelColour(QLabel& label, const QColor& colour);
 // The kit's UTF-8 words as a Qt string.
 QString text(std::string_view words);
 // Fills widget's background with colour.
 void fillBackground(QWidget& widget, const QColor& colour);
+// A line one pixel high in the line colour, between the rows of a card or a list.
+QWidget* divider(QWidget* parent);
 // The input look: the field frame with the text at 10 points from its sides, 36 high.
 void styleInput(QLineEdit& input);
 // The card look inside bounds: surface fill and a one-pixel line border, radius 10.

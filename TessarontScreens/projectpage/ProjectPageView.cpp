@@ -25,7 +25,8 @@
 #include "TessarontScreens/projectpage/ProjectTabs.h"
 #include "TessarontScreens/projectpage/RoleSheet.h"
 #include "TessarontScreens/projectpage/TeamTab.h"
-#include "TessarontScreens/projects/InstructionViews.h"
+#include "TessarontScreens/projects/InstructionSheet.h"
+#include "TessarontScreens/projects/InstructionsTab.h"
 #include "TessarontKit/service/Links.h"
 #include "TessarontKit/mainview/Navigation.h"
 

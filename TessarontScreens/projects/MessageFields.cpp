@@ -28,11 +28,6 @@ constexpr int menuSides = Space::pt12;
 constexpr int menuEnds = Space::pt9;
 constexpr int chevronSide = 16;
 
-void setIfChanged(QLabel& label, const QString& text) {
-    if (label.text() != text)
-        Styling::setLabelText(label, text);
-}
-
 }
 
 namespace message_detail {
@@ -186,7 +181,7 @@ void MessageFields::set(const Project& project, const MessageForm& form, bool bu
     m_send->setLabel(Styling::text(busy ? FrameText::sending : MessageText::send));
     m_send->setEnabled(!busy && form.canSend());
     if (error) {
-        setIfChanged(*m_error, Styling::text(*error));
+        Styling::setLabelTextIfChanged(*m_error, Styling::text(*error));
         m_error->show();
     } else {
         m_error->hide();

@@ -84,11 +84,6 @@ protected:
     }
 };
 
-void setIfChanged(QLabel& label, const QString& text) {
-    if (label.text() != text)
-        Styling::setLabelText(label, text);
-}
-
 }
 
 namespace projects_detail {
@@ -120,9 +115,9 @@ ProjectRow::ProjectRow(std::string id, QWidget* parent) : QAbstractButton(parent
 
 void ProjectRow::set(const QString& name, const QString& monogram, const QString& line, const QString& pill,
                      StatusTone tone, bool dividerAbove) {
-    setIfChanged(*m_name, name);
-    setIfChanged(*m_monogram, monogram);
-    setIfChanged(*m_line, line);
+    Styling::setLabelTextIfChanged(*m_name, name);
+    Styling::setLabelTextIfChanged(*m_monogram, monogram);
+    Styling::setLabelTextIfChanged(*m_line, line);
     m_line->setToolTip(line);
     if (m_pill->label() != pill || m_pill->tone() != tone)
         m_pill->set(pill, tone);
@@ -234,7 +229,7 @@ ProjectsView::~ProjectsView() = default;
 
 void ProjectsView::render() {
     const auto& state = m_model->state();
-    setIfChanged(*m_count, Styling::text(projectCountText(std::int64_t(state.projects.size()))));
+    Styling::setLabelTextIfChanged(*m_count, Styling::text(projectCountText(std::int64_t(state.projects.size()))));
 
     std::map<std::string, ProjectRow*> kept;
     for (auto* row : m_rows)
@@ -282,7 +277,7 @@ void ProjectsView::render() {
                      : state.loading() && state.projects.empty() ? Styling::text(FrameText::loading)
                      : state.error()                            ? Styling::text(*state.error())
                                                                 : Styling::text(ProjectText::noProjects);
-    setIfChanged(*m_status, status);
+    Styling::setLabelTextIfChanged(*m_status, status);
     Styling::setLabelColour(*m_status, failed ? Palette::danger() : Palette::secondaryText());
     m_status->setVisible(m_rows.empty() || state.notice.has_value());
 }

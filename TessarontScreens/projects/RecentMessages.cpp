@@ -20,11 +20,6 @@ namespace tessaront {
 
 namespace {
 
-void setIfChanged(QLabel& label, const QString& text) {
-    if (label.text() != text)
-        Styling::setLabelText(label, text);
-}
-
 // The status chip of a message: its word on a capsule of its colour at 14 %.
 class WordChip : public QLabel {
 public:
@@ -77,11 +72,11 @@ MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m
 }
 
 void MessageEntry::set(const TeamMessage& message) {
-    setIfChanged(*m_headline, Styling::text(MessageText::headline(message)));
+    Styling::setLabelTextIfChanged(*m_headline, Styling::text(MessageText::headline(message)));
     auto word = Styling::text(message.active ? MessageText::running : MessageText::expired);
     if (m_chip->text() != word)
         static_cast<WordChip*>(m_chip)->set(word, message.active ? Palette::accent() : Palette::secondaryText());
-    setIfChanged(*m_text, Styling::text(message.text));
+    Styling::setLabelTextIfChanged(*m_text, Styling::text(message.text));
     std::vector<QString> lines;
     for (const auto& line : MessageText::replyLines(message))
         lines.push_back(Styling::text(line));

@@ -6,7 +6,8 @@
 // its Send and its hint, and recent messages kept by id.
 #include "TessarontScreens/controls/FormField.h"
 #include "TessarontScreens/controls/TessarontButton.h"
-#include "TessarontScreens/projects/InstructionViews.h"
+#include "TessarontScreens/projects/InstructionSheet.h"
+#include "TessarontScreens/projects/InstructionsTab.h"
 #include "TessarontScreens/projects/MessageFields.h"
 #include "TessarontScreens/projects/MessageSheet.h"
 #include "TessarontScreens/projects/RecentMessages.h"

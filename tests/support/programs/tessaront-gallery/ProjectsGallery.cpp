@@ -5,7 +5,8 @@
 #include "Gallery.h"
 
 #include "TessarontKit/inbox/InboxModel.h"
-#include "TessarontScreens/projects/InstructionViews.h"
+#include "TessarontScreens/projects/InstructionSheet.h"
+#include "TessarontScreens/projects/InstructionsTab.h"
 #include "TessarontScreens/projects/MessageSheet.h"
 #include "TessarontScreens/projects/NewProjectSheet.h"
 #include "TessarontScreens/projects/ProjectsView.h"

@@ -1,9 +1,7 @@
-// InstructionViews: a project's standing instructions as the project page shows them: the
-// Instructions tab (the project instruction, one row per role, and in the wide layout the message
-// composer with the recent messages beside them) and the instruction sheet, where one scope's text
-// is edited, its versions listed and an older text brought back into the editor. They keep no
-// state: the page hands them its loaded instructions, forms, busy flags and messages, and they
-// hand every change back. In the sheet Return starts a new line and Ctrl+Return saves.
+// InstructionsTab: a project's standing instructions as the project page's Instructions tab shows
+// them: the project instruction, one row per role, and in the wide layout the message composer
+// with the recent messages beside them. It keeps no state: the page hands it its loaded
+// instructions, message form, busy flag and messages, and it hands every change back.
 #pragma once
 
 #include "TessarontKit/projects/InstructionText.h"
@@ -19,7 +17,6 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -27,12 +24,10 @@ namespace tessaront {
 
 class MessageFields;
 class RecentMessages;
-class SheetFooter;
 class TessarontButton;
 
 namespace instruction_detail {
 class RoleRow;
-class VersionRow;
 }
 
 class InstructionsTab : public QWidget {
@@ -88,44 +83,6 @@ private:
     RecentMessages* m_recent = nullptr;
 };
 
-class InstructionSheet : public QWidget {
-public:
-    struct Actions {
-        std::function<void(const InstructionForm& form)> onForm;
-        std::function<void()> onSave;
-        std::function<void()> onClose;
-    };
-
-    explicit InstructionSheet(Actions actions, QWidget* parent = nullptr);
-
-    void set(const InstructionForm& form, bool busy, const std::optional<std::string>& error);
-
-    TessarontButton* saveButton() const { return m_save; }
-    TessarontButton* cancelButton() const { return m_cancel; }
-    QPlainTextEdit* editor() const { return m_editor; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* summaryLabel() const { return m_summary; }
-    QLabel* errorLabel() const { return m_error; }
-    QWidget* versionsBlock() const { return m_versionsBlock; }
-    std::vector<instruction_detail::VersionRow*> versionRows() const { return m_versions; }
-
-private:
-    Actions m_actions;
-    InstructionForm m_form;
-    QWidget* m_body = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_summary = nullptr;
-    QPlainTextEdit* m_editor = nullptr;
-    QWidget* m_versionsBlock = nullptr;
-    QVBoxLayout* m_versionLayout = nullptr;
-    std::vector<instruction_detail::VersionRow*> m_versions;
-    SheetFooter* m_footer = nullptr;
-    QLabel* m_error = nullptr;
-    TessarontButton* m_cancel = nullptr;
-    TessarontButton* m_save = nullptr;
-    bool m_setting = false;
-};
-
 namespace instruction_detail {
 
 // One role of the tab: the whole row presses to edit that role's instruction.
@@ -146,25 +103,6 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_preview = nullptr;
     QLabel* m_version = nullptr;
-};
-
-// One saved version in the sheet: its line, its text, and "Current" or Restore.
-class VersionRow : public QWidget {
-public:
-    VersionRow(std::int64_t version, std::function<void()> onRestore, QWidget* parent);
-    std::int64_t version() const { return m_version; }
-    void set(const Instruction& instruction, bool current);
-    QString lineText() const;
-    QString text() const;
-    bool isCurrent() const;
-    TessarontButton* restoreButton() const { return m_restore; }
-
-private:
-    std::int64_t m_version;
-    QLabel* m_line = nullptr;
-    QLabel* m_text = nullptr;
-    QLabel* m_current = nullptr;
-    TessarontButton* m_restore = nullptr;
 };
 
 }
