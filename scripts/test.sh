@@ -17,9 +17,11 @@ if [ $# -gt 0 ]; then
   run_tests --parallel "$(nproc)" "$@"
   exit
 fi
-# The runs of the real application under Xvfb come last, a few at a time: on a machine loaded by
-# every other test at once, their waits for the desktop session and the peers can run out.
+# The runs of the real application under Xvfb (tests/Tessaront/desktop) come last, a few at a
+# time: on a machine loaded by every other test at once, their waits for the desktop session and
+# the peers can run out.
+desktop='^Tessaront/desktop$'
 status=0
-run_tests --parallel "$(nproc)" -LE app-e2e || status=$?
-run_tests --parallel 3 -L app-e2e || status=$?
+run_tests --parallel "$(nproc)" -LE "$desktop" || status=$?
+run_tests --parallel 3 -L "$desktop" || status=$?
 exit "$status"

@@ -1,4 +1,3 @@
-// Test label: settings-updates
 // The update layer end to end over a signed feed served on loopback, with keys made by openssl:
 // a good update goes in while the application is idle and the new version is started quietly;
 // a tampered archive, another key's signature, a wrong size and a downgrade are each refused

@@ -1,4 +1,3 @@
-// Test label: settings
 // What the settings sheets rest on without their widgets: the sheet cases by raw text, the
 // account step's busy state and its words for each kind of failure, the export file (only its
 // owner may read it; a failed write says so), account operations counted so that the first to

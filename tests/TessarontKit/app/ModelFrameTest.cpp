@@ -1,4 +1,3 @@
-// Test label: screens
 // The model frame and scopes of work on a manual queue and an inline pool: one notification per
 // change with the complete state, running operations counted, results older than a reset
 // dropped, the signed-out route and the family's words, keyed reads against newer reads and

@@ -1,4 +1,3 @@
-// Test label: settings
 // The computer watcher on a manual queue: the first successful look only records the computers,
 // a computer listed later means connected (a removal does not), a failed look says so in the
 // family's words until a look succeeds, a signed-out answer signs out, the looks stop when the

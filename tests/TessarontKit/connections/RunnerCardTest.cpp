@@ -1,4 +1,3 @@
-// Test label: connections
 // The runner card: its five blocks and their words over kind, status, this computer's keys and
 // sign-in and what they hold; the card's own state through a sign-in, an allowed command and a
 // saved key (a saved key drops the shown sign-in); and the command made visible before allowing.

@@ -1,4 +1,3 @@
-// Test label: inbox
 // The inbox model on a manual queue and an inline pool: escalations and projects started together
 // and stored together (the escalations' failure calls the projects off), the activity refreshed
 // after a load and its failures dropped, the watch's 20 s and 60 s rounds, one send per

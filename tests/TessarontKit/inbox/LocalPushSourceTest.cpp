@@ -1,4 +1,3 @@
-// Test label: inbox
 // The push source of a desktop without a push service, on a manual queue and an inline pool: the
 // first look after a sign-in only records, an urgent escalation that is newly open is handed over
 // once while "Urgent escalations" is on and never otherwise, one that closed never, a failed load

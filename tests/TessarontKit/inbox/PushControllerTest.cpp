@@ -1,4 +1,3 @@
-// Test label: inbox
 // The push handling on a manual queue and an inline pool: what a payload points to, the
 // notification a message shows (and the reload when the window is in front), what each action
 // does, actions of notifications it did not show or already answered, the models gone; and the

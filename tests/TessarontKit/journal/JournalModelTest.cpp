@@ -1,4 +1,3 @@
-// Test label: journal
 // The journal model on a manual queue and an inline pool: first and following pages, the skipped
 // following page, a filter change dropping the old list's pages, a refresh ending during a
 // following page, entries kept once by id, failures keeping the list, the signed-out action, and

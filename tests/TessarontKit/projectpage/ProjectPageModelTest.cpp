@@ -1,4 +1,3 @@
-// Test label: projectpage
 // The project page's model on a manual queue and an inline pool: what a load ends in (and "Try
 // again"), the re-fetch every 5 s only while the shown connection is pending or waiting for a
 // sign-in, the update bodies byte for byte, the run-request texts, reads that started before a

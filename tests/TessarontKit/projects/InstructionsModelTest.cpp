@@ -1,4 +1,3 @@
-// Test label: projects
 // The Instructions tab's state on a manual queue: loads that fail on their own, the sheet opened
 // with the tab's current instruction and its versions landing only while it edits that scope, a
 // save that trims, replaces the scope's instruction and closes the sheet or keeps the text with

@@ -1,4 +1,3 @@
-// Test label: projects
 // The new-project sheet's model on a manual queue: the body it creates with (trimmed name, a path
 // only when one was typed), one create call per press, an inert form while it runs, the words of
 // every failure with the typed name and path kept, the signed-out route, the chosen folder naming

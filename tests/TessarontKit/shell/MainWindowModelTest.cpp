@@ -1,4 +1,3 @@
-// Test label: screens
 // The main window's model without Qt: what it shows as the user and the computers list change,
 // the badge on the open count (the count already there when the main view appears included),
 // the main view's first loads (the computers, then the inbox), the activity watch while it shows,

@@ -1,4 +1,3 @@
-// Test label: screens
 // The tray popup's model on a manual queue and an inline pool, against the inbox and computers
 // models over a route transport: the signed-out form; the title and the first three open
 // escalations as cards; the runner line from the computers' heartbeats and the running roles; one

@@ -1,4 +1,3 @@
-// Test label: journal
 // The summary model on a manual queue and an inline pool: the chosen week's bounds in the
 // computer's zone, a week switch dropping the old week's load, failures keeping a shown summary,
 // answers replacing their hypothesis (also when they end after a week switch), a reload that

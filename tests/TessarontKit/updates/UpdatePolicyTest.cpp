@@ -1,4 +1,3 @@
-// Test label: settings-updates
 // When a ready update goes in, on the queue's manual clock: only while idle on its own (a look
 // every 60 s, the first a full period after the offer), as soon as no agent works once the person
 // asked, never before the application gave its tests, and a newer offer replacing the older one.

@@ -1,4 +1,3 @@
-// Test label: screens
 // The section table: the titles in the order of the sidebar's rows and the raw values they are
 // read from; and the main view making each section's page from its row, a section's own model
 // made in the service graph and kept there, so a sign-out empties the model the page shows.

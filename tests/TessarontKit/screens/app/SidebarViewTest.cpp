@@ -1,4 +1,3 @@
-// Test label: screens
 // The sidebar's widget: built once and updated in place (a press keeps the focus on its row, a
 // count or a computer's change keeps the row and card objects, a card that goes away hands its
 // focus on), the current section read by assistive technology as the checked one of the rows, the arrow keys moving

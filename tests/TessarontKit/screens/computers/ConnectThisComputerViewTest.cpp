@@ -1,4 +1,3 @@
-// Test label: screens
 // The connect screen's widget: one press starts one connection, the button alone is disabled
 // while it runs (the login switch stays usable), the step label without a back action, the back
 // button with one, and an accessible name on every control; built once, so a change of the

@@ -1,4 +1,3 @@
-// Test label: connections
 // The connection views over fixture projects: which connection the detail shows and how a row
 // sets it, the detail disabled while busy with the list still live, a mode menu choice giving
 // one action with its mode, "Follow the group" only for a tool with its own mode, "Confirm all"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
 // scaling, the palette, the button's opacity and size rules, status chips;
 // the application theme on Qt's stock widgets, the focus ring on the primary button's fill, the

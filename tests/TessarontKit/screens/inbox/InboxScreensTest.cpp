@@ -1,4 +1,3 @@
-// Test label: inbox
 // The inbox section's widgets over a real inbox model (a route transport, a manual queue and an
 // inline pool): which escalation the two panes show and how choosing a card sets it; the list's
 // rows, current card and selection kept across a reload; one press giving one send with the bar

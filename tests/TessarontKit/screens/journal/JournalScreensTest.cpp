@@ -1,4 +1,3 @@
-// Test label: journal
 // The journal and summary screens over real models (a route transport, a manual queue and an
 // inline pool): day headers and rows, the current entry and its detail, the tabs and menus
 // changing the query, the more line asking for one page, links opened only as the rule allows,

@@ -1,4 +1,3 @@
-// Test label: projectpage
 // The project page's widgets over a real page model (a route transport, a manual queue and an
 // inline pool): loading and a failed load with "Try again" and the way back, the header's buttons
 // by tab and busy state ("Run now" off while paused), the pause switch staying at the stored

@@ -1,4 +1,3 @@
-// Test label: projects
 // The project list and the new-project sheet as widgets over real models (a route transport, a
 // manual queue and an inline pool): the rows kept by id with their texts, dividers and pills, the
 // line shown in place of an empty list, a load on every showing, a click anywhere on a row; the

@@ -1,4 +1,3 @@
-// Test label: settings
 // The settings page and its sheets on the offscreen platform, over a settings model whose calls
 // the test ends one by one: one sheet at a time, Return saving and Escape cancelling, a name of
 // 81 characters refused, "Delete account" never pressed by Return and disabled while any

@@ -1,4 +1,3 @@
-// Test label: screens
 // The tray popup's widget on the offscreen platform over its model: 360 wide and inside the
 // screen wherever the anchor is; a showing reloads the inbox, a close calls it off; it closes
 // when the focus it had leaves it, and on Escape; cards kept by

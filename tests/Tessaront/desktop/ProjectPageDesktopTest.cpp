@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The project page of the real tessaront executable on an X server, driven through AT-SPI against
 // the account service emulator and the loopback fake cloud holding one project with a team of
 // three: the page opens from the project list and shows the three roles with their live state;

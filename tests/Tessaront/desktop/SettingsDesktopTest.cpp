@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // Settings of the real tessaront executable on an X server, driven through AT-SPI against the
 // account service emulator and the loopback fake cloud: this computer, not yet paired, is
 // connected from the settings ("Connect a computer", its button looked up as soon as the screen

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real tessaront executable on an X server, driven through AT-SPI as assistive technology
 // drives it, against the account service emulator and the loopback fake cloud, in a network that
 // holds nothing but loopback, as an unprivileged user: a wrong password shows its message; the

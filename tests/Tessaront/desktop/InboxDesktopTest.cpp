@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The inbox of the real tessaront executable on an X server, driven through AT-SPI against the
 // account service emulator and the loopback fake cloud holding a question with options, a
 // recommendation and evidence (https links and a file: address), a held tool call and an answered

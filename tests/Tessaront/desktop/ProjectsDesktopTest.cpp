@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The projects of the real tessaront executable on an X server, driven through AT-SPI against the
 // account service emulator and the loopback fake cloud with its project calls: the list shows the
 // sample project with its roles summary; a project is created for a fresh git repository whose

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // scripts/run.sh as a newcomer runs it, on an X server of the test's own with a notification
 // server on the desktop's session bus, driven through AT-SPI, in a network that holds nothing but
 // loopback, as an unprivileged user whose login shell puts the stand-in agent tools on its PATH.

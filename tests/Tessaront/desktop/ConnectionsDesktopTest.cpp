@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // What only this computer does for a connection, in the real tessaront executable on an X server,
 // driven through AT-SPI against the account service emulator and the loopback fake cloud, with the
 // runner running inside the application once this computer is connected: a local MCP server

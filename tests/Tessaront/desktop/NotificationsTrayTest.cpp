@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real tessaront executable on an X server with a real notification server (python3-dbusmock's
 // notification daemon) and a tray host (a StatusNotifierWatcher) on its session bus, driven
 // through AT-SPI, against the account service emulator and the loopback fake cloud: signed in, with

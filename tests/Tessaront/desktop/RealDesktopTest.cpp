@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real application on a desktop as people have it (openbox, tint2's task bar and XEmbed tray,
 // and a notification server of the test's own) and on a bare X server, signed in on the main view
 // against the account service emulator and the loopback fake cloud, driven through AT-SPI:

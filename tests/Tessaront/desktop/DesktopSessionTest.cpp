@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // What the desktop runs stand on, so that a person's machine cannot change them: a test's session
 // bus activates only the services the test names (a notification daemon or keyring installed on
 // the machine never joins it), and a run isolated for a desktop test leaves nothing running, also
