@@ -2,7 +2,7 @@
 // bus activates only the services the test names (a notification daemon or keyring installed on
 // the machine never joins it), and a run isolated for a desktop test leaves nothing running, also
 // a program that left its process group and session as a script's pieces do.
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "foundation/files/ProcFile.h"
 #include "tests/support/IsolatedRun.h"

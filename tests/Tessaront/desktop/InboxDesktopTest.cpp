@@ -7,7 +7,7 @@
 // answer, the card leaves Needs you and the count drops; Respond opens the sheet and the typed
 // text is posted once.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"

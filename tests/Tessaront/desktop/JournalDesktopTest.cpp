@@ -6,7 +6,7 @@
 // summary shows this week's metrics, Approve on a proposal posts one answer, and Edit opens the
 // sheet whose edited fields are posted once.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"

@@ -6,7 +6,7 @@
 // resumed ("paused" sent, then left out); "Run now" says how many runs were queued; the back link
 // returns to the list.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "contracts/RecordCoding.h"
 #include "tests/TessarontKit/account/AccountPeers.h"

@@ -6,7 +6,7 @@
 // exactly the secret on the X clipboard, marked for clipboard managers; the project instruction
 // is edited and saved and its new version shows; a team message goes out with its end date.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"

@@ -10,7 +10,7 @@
 //   at the window's least size (960x600) the Connections tab, whose tool is described at length,
 //   keeps its buttons and menus inside the window, and a tool's mode menu opens inside the screen.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "Tessaront/platform/CloseNotice.h"
 #include "TessarontKit/shell/ShellText.h"

@@ -8,7 +8,7 @@
 // account removes the user from the account service and the runner's credentials from the
 // keyring.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "foundation/system/ThisComputer.h"
 #include "foundation/time/ISO8601.h"

@@ -8,6 +8,7 @@
 #include "TessarontKit/app/ModelFrame.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +63,13 @@ public:
     using ModelFrame::update;
 };
 
-class ModelFrameTest : public ::testing::Test {
+class ModelFrameTest : public ::testing::Test, protected test::ModelHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     // Records every state the observers are told of.
     Subscription record() {
         return model.observe([this] { seen.push_back(model.state()); });
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     int signedOut = 0;
     ListModel model{{queue, pool}, [this] { ++signedOut; }};
     std::vector<ListState> seen;

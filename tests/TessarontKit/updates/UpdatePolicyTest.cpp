@@ -10,8 +10,7 @@
 #include "foundation/crypto/Ed25519.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/time/MonotonicClock.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/UpdateSigner.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +30,7 @@ public:
     std::vector<std::string> lines;
 };
 
-class UpdatePolicyTest : public testing::Test {
+class UpdatePolicyTest : public testing::Test, protected test::ModelHarness {
 protected:
     UpdatePolicy& policy(bool enabled = true) {
         m_policy = std::make_unique<UpdatePolicy>(
@@ -42,8 +41,6 @@ protected:
         return [this, version](Installation how) { installed.emplace_back(version, how); };
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     Lines log;
     int interactiveChecks = 0;
     bool idle = false;

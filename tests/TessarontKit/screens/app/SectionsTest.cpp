@@ -7,9 +7,8 @@
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/shell/AppServices.h"
 #include "TessarontKit/screens/journal/JournalView.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
 
@@ -46,7 +45,7 @@ TEST(Sections, TitlesInTheOrderOfTheRowsAndTheRawValuesTheyAreReadFrom) {
     }
 }
 
-class SectionPagesTest : public ::testing::Test {
+class SectionPagesTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     AppServices::Platform platform() {
         AppServices::Platform made{queue, secrets, transport, nullptr, nullptr, std::nullopt, "http://127.0.0.1:9"};
@@ -55,8 +54,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     MemorySecretStore secrets;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     AppServices services{platform()};

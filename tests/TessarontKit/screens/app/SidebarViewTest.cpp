@@ -5,8 +5,7 @@
 #include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/screens/app/Sections.h"
 #include "TessarontKit/shell/SidebarModel.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/WidgetChecks.h"
 
@@ -32,7 +31,7 @@ Runner computer(const char* id, const char* name, const char* seen) {
     return value;
 }
 
-class SidebarViewTest : public ::testing::Test {
+class SidebarViewTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     SidebarViewTest() {
         view.resize(SidebarView::width, 700);
@@ -52,8 +51,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication(); // first: the widgets below need it
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     Navigation navigation;
     Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
     std::shared_ptr<SidebarModel> model =

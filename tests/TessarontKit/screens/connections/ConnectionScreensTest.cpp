@@ -15,9 +15,8 @@
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "tests/TessarontKit/connections/ConnectionSamples.h"
 #include "tests/TessarontKit/connections/FakeConnectorKeys.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
+#include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
@@ -79,7 +78,7 @@ Connector ready() {
     return made;
 }
 
-class ConnectionScreensTest : public ::testing::Test {
+class ConnectionScreensTest : public ::testing::Test, protected test::ScreenHarness {
 protected:
     ConnectionScreensTest() {
         auto* layout = new QVBoxLayout(&window);
@@ -91,11 +90,6 @@ protected:
     }
     ~ConnectionScreensTest() override {
         sheets.dismiss();
-        QApplication::processEvents();
-    }
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
         QApplication::processEvents();
     }
     void choose(QMenu* menu, const QString& entry) {
@@ -114,8 +108,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    test::InlineWorkPool pool;
-    test::ManualMainQueue queue;
     test::FakeConnectorKeys keys;
     Calls calls;
     std::vector<std::string> selections;
