@@ -35,8 +35,8 @@ std::filesystem::path rolesFolder() {
 
 }
 
-Application::Application(std::unique_ptr<SingleInstance> instance)
-    : m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
+Application::Application(std::unique_ptr<SingleInstance> instance, std::string version)
+    : m_version(std::move(version)), m_checks(CachedExecutorChecks::hostTimeToLive, CachedExecutorChecks::probingRead()) {
     UserDefaults defaults(UserDefaults::standardFile());
     bool quiet = takeQuietStart(defaults);
     auto transport = std::make_shared<HTTPClientTransport>();
@@ -50,7 +50,7 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
         host.machineName = [] { return ThisComputer::machineName(); };
         host.pair = RunnerComposition::pairing(apiURL, m_client);
         host.makeStart = RunnerComposition::loopStarts(
-            {m_client, m_checks, m_log, m_secrets, TESSARONT_VERSION, rolesFolder(), RunnerComposition::workRoot()});
+            {m_client, m_checks, m_log, m_secrets, m_version, rolesFolder(), RunnerComposition::workRoot()});
     };
     platform.loginItem = &m_autostart;
     platform.showBadge = [](std::int64_t count) { LauncherBadge::show(count); };
@@ -60,14 +60,15 @@ Application::Application(std::unique_ptr<SingleInstance> instance)
     platform.updater = [this, transport](AppServices& services) -> std::unique_ptr<SoftwareUpdates> {
         auto executable = Resources::runningExecutable();
         auto resources = Resources::folder();
-        auto config = executable && resources ? Updater::configure(*resources / "Info.json", *executable, TESSARONT_VERSION)
-                                              : std::nullopt;
+        auto config = executable && resources ? Updater::configure(*resources / "Info.json", *executable, m_version)
+                                              : Updater::Configuration{};
         auto updater = std::make_unique<Updater>(Updater::Setup{
             services.work(), m_log, transport, std::move(config), UserDefaults::standardFile(),
             [](const std::filesystem::path& program) {
                 return QProcess::startDetached(QString::fromStdString(program.string()), {});
             },
-            [this] { quit(); }, [this]() -> QWidget* { return m_window.get(); }});
+            [this](std::function<void()> afterwards) { quit(std::move(afterwards)); },
+            [this]() -> SheetHost* { return m_window && m_window->isVisible() ? &m_window->sheets() : nullptr; }});
         // Idle: no window on screen (shown or minimised) and no agent working.
         auto host = services.host();
         updater->setTests(
@@ -116,7 +117,7 @@ void Application::handleArguments(const QStringList& arguments) {
     m_window->bringForward();
 }
 
-void Application::quit() {
+void Application::quit(std::function<void()> afterwards) {
     if (m_quitting)
         return;
     m_quitting = true;
@@ -124,7 +125,13 @@ void Application::quit() {
     // event loop ends outright: Qt's own quit first closes every window and gives up when one
     // stays, and the main window only hides on a close, a sheet may refuse one, and an XEmbed
     // tray's icon is a window of ours that stays shown while the main window does.
-    m_services->quit(quitLimit, [] { QCoreApplication::exit(0); });
+    m_services->quit(quitLimit, [this, afterwards = std::move(afterwards)] {
+        // From here on a start runs as the instance instead of handing over to one that ends.
+        m_instance.reset();
+        if (afterwards)
+            afterwards();
+        QCoreApplication::exit(0);
+    });
 }
 
 }

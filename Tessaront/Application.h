@@ -1,7 +1,8 @@
 // Application: the application's delegate. It gives the service graph this computer's platform
 // pieces, owns it and the main window for the life of the process, takes URLs handed over by
 // later starts, and runs the one quit path
-// (menu, SIGTERM, SIGINT, session end), which waits for the runner at most 15 seconds.
+// (menu, SIGTERM, SIGINT, session end, an installed update), which waits for the runner at most
+// 15 seconds and lets go of the single instance at its end.
 #pragma once
 
 #include "TessarontKit/screens/controls/DesktopClipboard.h"
@@ -19,8 +20,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tessaront {
 
@@ -32,17 +35,20 @@ class TrayIcon;
 
 class Application {
 public:
-    // instance: this start, the running instance, whose later starts' arguments it takes.
-    explicit Application(std::unique_ptr<SingleInstance> instance);
+    // instance: this start, the running instance, whose later starts' arguments it takes;
+    // version: the version of this program.
+    Application(std::unique_ptr<SingleInstance> instance, std::string version);
     ~Application();
 
     // Takes the arguments of this or a later start: a URL of the application's scheme goes to
     // the waiting Sign in with Apple; a later start, or one with arguments, shows the window.
     void handleArguments(const QStringList& arguments);
-    // The one quit path; a second call while quitting does nothing.
-    void quit();
+    // The one quit path; a second call while quitting does nothing. afterwards runs at its very
+    // end, once this instance has let go of the single instance.
+    void quit(std::function<void()> afterwards = {});
 
 private:
+    std::string m_version;
     QObject m_context;
     QtMainQueue m_queue{&m_context};
     KeychainSecretStore m_secrets;

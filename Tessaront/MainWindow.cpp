@@ -4,7 +4,9 @@
 #include "TessarontKit/screens/app/MainView.h"
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/shell/AppServices.h"
+#include "TessarontKit/shell/ShellText.h"
 #include "foundation/system/ThisComputer.h"
 
 #include <QCloseEvent>
@@ -16,13 +18,13 @@ namespace tessaront {
 
 MainWindow::MainWindow(AppServices& services, std::function<void()> quit)
     : m_services(services), m_sheets(std::make_unique<SheetHost>(*this)) {
-    setWindowTitle("Tessaront");
+    setWindowTitle(Styling::text(ShellText::productName));
     setObjectName("main");
     resize(1280, 800);
     setMinimumSize(960, 600);
-    auto* menu = menuBar()->addMenu("&Tessaront");
+    auto* menu = menuBar()->addMenu(Styling::text(ShellText::applicationMenu));
     m_menu = menu;
-    auto* quitAction = menu->addAction("&Quit");
+    auto* quitAction = menu->addAction(Styling::text(ShellText::quitMenuItem));
     m_quitAction = quitAction;
     quitAction->setShortcut(QKeySequence::Quit);
     connect(quitAction, &QAction::triggered, this, [quit] { quit(); });

@@ -30,6 +30,8 @@ public:
     std::optional<WindowContent> content() const { return m_content; }
     // Shows the window, restored, raised and active.
     void bringForward();
+    // The window's one sheet host.
+    SheetHost& sheets() { return *m_sheets; }
     // Adds a command to the application menu, above Quit.
     void addCommand(const QString& title, std::function<void()> action);
 

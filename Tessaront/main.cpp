@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     case tessaront::SingleInstance::Start::running:
         break;
     }
-    tessaront::Application app(std::move(instance));
+    tessaront::Application app(std::move(instance), TESSARONT_VERSION);
     if (!arguments.isEmpty())
         app.handleArguments(arguments);
     return QApplication::exec();

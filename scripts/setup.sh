@@ -30,7 +30,8 @@ packages=(
 # in for the desktop's on the tests' private session buses; openbox and tint2 (its task bar and
 # XEmbed tray) make the desktop runs' desktop as people have it; xclip reads the X clipboard back,
 # xwininfo and xprop (x11-utils) tell the start-up benchmark when a window maps and the desktop runs
-# when the window manager is up, and openssl makes the update tests' keys.
+# when the window manager is up, and openssl makes the update tests' keys and signs feeds
+# (scripts/sign-update.sh).
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nlohmann-json3-dev
   clang libclang-rt-dev llvm

@@ -1,6 +1,7 @@
 #include "Tessaront/platform/CloseNotice.h"
 
 #include "TessarontKit/app/UserDefaults.h"
+#include "TessarontKit/shell/ShellText.h"
 #include "foundation/files/AtomicFile.h"
 #include "Tessaront/platform/AppIcon.h"
 
@@ -16,6 +17,8 @@
 namespace tessaront {
 
 namespace {
+
+QString words(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr const char* notificationsService = "org.freedesktop.Notifications";
 constexpr const char* notificationsPath = "/org/freedesktop/Notifications";
@@ -55,7 +58,7 @@ void CloseNotice::tell() {
         return showDialog();
     auto message = QDBusMessage::createMethodCall(notificationsService, notificationsPath, notificationsService, "Notify");
     QVariantMap hints{{"desktop-entry", QString::fromUtf8(AppIcon::name)}};
-    message << QString("Tessaront") << uint(0) << AppIcon::notificationIcon() << QString(title) << QString(body)
+    message << QString("Tessaront") << uint(0) << AppIcon::notificationIcon() << words(ShellText::closeNoticeTitle) << words(ShellText::closeNoticeBody)
             << QStringList() << hints << expireAsTheServerChooses;
     // Asked without waiting: a server that is D-Bus-activated starts meanwhile, and where none
     // answers the dialog says it instead.
@@ -72,7 +75,7 @@ void CloseNotice::showDialog() {
         return;
     // It belongs to the main window, hidden as it is: a dialog of no window would stop a quit
     // while it shows (Qt quits only once every window without a parent has closed).
-    m_dialog = new QMessageBox(QMessageBox::Information, title, body, QMessageBox::Ok, m_window);
+    m_dialog = new QMessageBox(QMessageBox::Information, words(ShellText::closeNoticeTitle), words(ShellText::closeNoticeBody), QMessageBox::Ok, m_window);
     m_dialog->setWindowModality(Qt::NonModal);
     connect(m_dialog, &QMessageBox::finished, m_dialog, &QObject::deleteLater);
     m_dialog->show();

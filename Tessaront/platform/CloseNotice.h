@@ -20,10 +20,6 @@ namespace tessaront {
 class CloseNotice : public QObject {
 public:
     static constexpr std::string_view toldKey = "TessarontToldClosingKeepsRunning";
-    static constexpr const char* title = "Tessaront keeps running";
-    static constexpr const char* body =
-        "Tessaront keeps running its agents on this computer after its window closes. To open the window "
-        "again, start Tessaront from the application menu; to stop the agents, choose Quit in the Tessaront menu.";
 
     struct Platform {
         std::function<bool()> trayAvailable; // whether a tray can show Tessaront

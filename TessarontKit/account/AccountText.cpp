@@ -53,12 +53,13 @@ std::vector<AccountText::MethodRow> AccountText::methodRows(const std::vector<st
     bool apple = contains(providers, appleProvider);
     if (listApple == ListApple::yes || apple) {
         if (apple)
-            rows.push_back({std::string(appleProvider), "Apple", "Connected", "Remove", several});
+            rows.push_back({std::string(appleProvider), "Apple", "Connected", std::string(removeMethod), several});
         else
             rows.push_back({std::string(appleProvider), "Apple", "Not connected", "Connect", true});
     }
     if (contains(providers, googleProvider))
-        rows.push_back({std::string(googleProvider), "Google", email ? *email + " · Connected" : "Connected", "Remove", several});
+        rows.push_back({std::string(googleProvider), "Google", email ? *email + " · Connected" : "Connected",
+                        std::string(removeMethod), several});
     else
         rows.push_back({std::string(googleProvider), "Google", "Not connected", "Connect", true});
     if (contains(providers, passwordProvider))
@@ -153,6 +154,10 @@ std::vector<std::string> AccountText::zones(std::string_view search, std::string
 
 std::string AccountText::zoneDetail(std::string_view identifier) {
     return std::string(identifier) + " · used for schedules and the summary";
+}
+
+std::string AccountText::setPasswordNote(std::string_view address) {
+    return "Sign in with " + std::string(address) + " and this password.";
 }
 
 std::string AccountText::deviceZone() { return std::string(currentTimeZone().name()); }

@@ -57,6 +57,8 @@ inline constexpr std::string_view changeEmailTitle = "Change email";
 inline constexpr std::string_view changeEmailNote = "We send a link to the new address. The email changes once you open it.";
 inline constexpr std::string_view linkSent = "Link sent. Open it to finish the change.";
 inline constexpr std::string_view methodsTitle = "Sign-in methods";
+// The action of a sign-in method the account may drop.
+inline constexpr std::string_view removeMethod = "Remove";
 inline constexpr std::string_view keepOneMethod = "Keep at least one way to sign in.";
 inline constexpr std::string_view setPasswordTitle = "Set password";
 inline constexpr std::string_view deleteTitle = "Delete account?";
@@ -111,6 +113,58 @@ std::string zoneDetail(std::string_view identifier);
 std::string deviceZone();
 // The identifiers of the system's time-zone database.
 std::vector<std::string> knownZones();
+
+// The settings page's fixed words: its sections' headings, rows and buttons, and the sheets' titles and fields.
+// The notification switches' titles (their details above) and the account rows' buttons, each with
+// what it changes for assistive technology.
+inline constexpr std::string_view urgentTitle = "Urgent escalations";
+inline constexpr std::string_view weeklySummaryTitle = "Weekly summary";
+inline constexpr std::string_view weeklySummaryDetail = "Monday 08:00";
+inline constexpr std::string_view runnerSilentTitle = "Runner is silent";
+inline constexpr std::string_view edit = "Edit";
+inline constexpr std::string_view editName = "Edit name";
+inline constexpr std::string_view manage = "Manage";
+inline constexpr std::string_view manageMethods = "Manage sign-in methods";
+inline constexpr std::string_view changeZone = "Change time zone";
+// Where the export could not be written, and the set-password sheet's subtitle for an account
+// without an email.
+// The export's save dialog: its title is exportData, its filter this.
+inline constexpr std::string_view exportFilter = "JSON files (*.json)";
+inline constexpr std::string_view exportNotSaved = "The export was not saved.";
+inline constexpr std::string_view yourEmail = "your email";
+// "Sign in with <address> and this password."
+std::string setPasswordNote(std::string_view address);
+inline constexpr std::string_view notificationsHeading = "NOTIFICATIONS";
+inline constexpr std::string_view accountHeading = "ACCOUNT";
+inline constexpr std::string_view dataHeading = "DATA";
+inline constexpr std::string_view notSet = "Not set";
+inline constexpr std::string_view change = "Change";
+inline constexpr std::string_view setPassword = "Set password";
+inline constexpr std::string_view changePassword = "Change password";
+inline constexpr std::string_view executorsNotReported =
+    "The runner has not reported Claude Code and Codex yet. Update it to see them here.";
+inline constexpr std::string_view executorsOn = "EXECUTORS ON ";
+inline constexpr std::string_view exportButton = "Export";
+inline constexpr std::string_view signOut = "Sign out";
+inline constexpr std::string_view deleteButton = "Delete";
+inline constexpr std::string_view exportData = "Export data";
+inline constexpr std::string_view exportDetail = "Projects, journal and escalations as JSON";
+inline constexpr std::string_view signOutDetail = "On this device";
+inline constexpr std::string_view deleteAccount = "Delete account";
+inline constexpr std::string_view deleteDetail = "Removes all projects and history. Cannot be undone.";
+inline constexpr std::string_view chosenSuffix = ", chosen";
+inline constexpr std::string_view nameTitle = "Your name";
+inline constexpr std::string_view nameNote = "Shown in the apps";
+inline constexpr std::string_view nameField = "Name";
+inline constexpr std::string_view zoneTitle = "Time zone";
+inline constexpr std::string_view searchZones = "Search city or region";
+inline constexpr std::string_view zonesName = "Time zones";
+inline constexpr std::string_view newEmailField = "New email";
+inline constexpr std::string_view emailPlaceholder = "name@example.com";
+inline constexpr std::string_view repeatPassword = "Repeat password";
+inline constexpr std::string_view savePassword = "Save password";
+inline constexpr std::string_view passwordField = "Password";
+inline constexpr std::string_view connectAComputer = "Connect a computer";
 
 }
 

@@ -60,7 +60,7 @@ void SettingsModel::saveExport(std::filesystem::path file, std::string bytes, Do
                 [done = std::move(done)](Outcome<std::optional<std::string>> outcome) {
                     if (!done)
                         return;
-                    auto problem = outcome.succeeded() ? outcome.get() : std::optional<std::string>("The export was not saved.");
+                    auto problem = outcome.succeeded() ? outcome.get() : std::optional<std::string>(AccountText::exportNotSaved);
                     done(Ended{!problem, problem});
                 });
 }

@@ -53,4 +53,25 @@ ExecutorRow executorRow(const ExecutorStatus& status);
 // keyring, the pairing's checks) keeps its own sentence.
 Failure failure(const std::exception_ptr& error);
 
+// The connect-a-computer page, shown where no computer of the account is connected yet.
+inline constexpr std::string_view connectAComputer = "Connect a computer";
+inline constexpr std::string_view connectAComputerNote =
+    "Agents run on your computer, with your repositories and your Claude "
+    "Code or Codex subscription. The cloud only coordinates.";
+inline constexpr std::string_view installStep = "Install Tessaront on your computer";
+// Where the first step sends the reader, shown as text.
+inline constexpr std::string_view downloadPage = "https://tessaront.app/download";
+inline constexpr std::string_view signInStep = "Sign in with this account";
+inline constexpr std::string_view signInStepNote = "The same account as on this phone.";
+inline constexpr std::string_view connectStep = "Click Connect this computer";
+inline constexpr std::string_view connectStepNote = "Agents start working there.";
+inline constexpr std::string_view computerConnected = "Connected. Your computer is ready.";
+inline constexpr std::string_view waitingForComputer = "Waiting for a computer to connect…";
+// The settings' list of the account's computers.
+inline constexpr std::string_view computersHeading = "COMPUTERS";
+inline constexpr std::string_view computerIconName = "Computer";
+inline constexpr std::string_view offline = "Offline";
+inline constexpr std::string_view online = "Online";
+inline constexpr std::string_view noComputers = "No computers yet.";
+
 }

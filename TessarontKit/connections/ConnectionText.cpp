@@ -190,4 +190,36 @@ std::string keyNotForgotten(std::string_view why) {
     return "The connection was removed, but its key is still in the keyring on this computer. " + std::string(why);
 }
 
+std::string confirmAll(std::size_t waiting) { return "Confirm all " + std::to_string(waiting); }
+
+std::string signsInTo(std::string_view computer, std::string_view name) {
+    return std::string(computer) + " signs in to " + std::string(name);
+}
+
+std::string signInExplanation(std::string_view computer, std::string_view name) {
+    return "After you connect, you sign in to " + std::string(name) + " once, in Tessaront on " + std::string(computer) +
+           ". Then the runner lists the tools, and new ones wait for you to confirm them.";
+}
+
+std::string signInStays(std::string_view computer) {
+    return "The sign-in stays on " + std::string(computer) + ". The cloud never sees it.";
+}
+
+std::string readsTheSchema(std::string_view computer) { return std::string(computer) + " reads the schema"; }
+
+std::string schemaExplanation(const ConnectorKind& kind) {
+    if (kind == ConnectorKind::rest)
+        return "After you connect, the runner lists the operations. GET is always allowed, POST, PUT, PATCH and DELETE "
+               "need approval, and every new tool waits for you to confirm it.";
+    return std::string("After you connect, the runner lists the ") + (kind == ConnectorKind::mcp ? "tools" : "operations") +
+           ", and every new tool waits for you to confirm it.";
+}
+
+std::string keyComesNext(std::string_view computer) {
+    return "If the API needs a key, you enter it next, in Tessaront on " + std::string(computer) +
+           ". The cloud never sees it.";
+}
+
+std::string readsTheToolsAgain(std::string_view computer) { return std::string(computer) + " reads the tools again"; }
+
 }

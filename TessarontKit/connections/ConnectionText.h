@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaront::ConnectionText {
@@ -78,5 +79,64 @@ TitledText signInElsewhereText(const Connector& connector, const std::optional<s
 // The message line after a removal the service made while this computer's keyring could not
 // forget the connection's key, with the keyring's own sentence why.
 std::string keyNotForgotten(std::string_view why);
+
+// The fixed words of the connections tab, its detail and runner card, and the add and edit sheets.
+inline constexpr std::string_view edit = "Edit";
+inline constexpr std::string_view refreshTools = "Refresh tools";
+inline constexpr std::string_view remove = "Remove";
+// "Confirm all <n>": a group's button for the tools that wait to be confirmed.
+std::string confirmAll(std::size_t waiting);
+// The add sheet's explanation box for a suggestion: "<computer> signs in to <name>", what
+// happens after the connect, and that the sign-in stays on the computer.
+std::string signsInTo(std::string_view computer, std::string_view name);
+std::string signInExplanation(std::string_view computer, std::string_view name);
+std::string signInStays(std::string_view computer);
+// The box for a connection of the person's own: "<computer> reads the schema", what the runner
+// lists for the kind (which methods need approval is a fact of REST operations only), and that a
+// key is entered next on the computer.
+std::string readsTheSchema(std::string_view computer);
+std::string schemaExplanation(const ConnectorKind& kind);
+std::string keyComesNext(std::string_view computer);
+// The edit sheet's box title: "<computer> reads the tools again".
+std::string readsTheToolsAgain(std::string_view computer);
+inline constexpr std::string_view nameField = "Name";
+inline constexpr std::string_view namePlaceholder = "Billing API";
+inline constexpr std::string_view sourceField = "Source";
+inline constexpr std::string_view openSitePrefix = "Open ";
+inline constexpr std::string_view openSiteSuffix = "\u2019s site";
+inline constexpr std::string_view addConnection = "Add connection";
+inline constexpr std::string_view suggested = "Suggested";
+inline constexpr std::string_view connect = "Connect";
+inline constexpr std::string_view guardNote = "agents reach it only through the guard";
+inline constexpr std::string_view connecting = "Connecting\u2026";
+inline constexpr std::string_view editConnection = "Edit connection";
+inline constexpr std::string_view modesStay = "Modes you set stay with tools of the same name.";
+inline constexpr std::string_view followGroup = "Follow the group";
+inline constexpr std::string_view connectionsName = "Connections";
+inline constexpr std::string_view connectionListName = "Connection list";
+inline constexpr std::string_view detailName = "Connection detail";
+inline constexpr std::string_view readOnlyGroup = "Read-only";
+inline constexpr std::string_view writeGroup = "Write & delete";
+inline constexpr std::string_view confirmTool = "Confirm the tool as it is described now";
+inline constexpr std::string_view modeSuffix = " mode";
+inline constexpr std::string_view runnerCardName = "Runner card";
+inline constexpr std::string_view commandName = "Command";
+inline constexpr std::string_view keyField = "Key";
+inline constexpr std::string_view headerField = "Header";
+inline constexpr std::string_view headerPlaceholder = "Authorization: Bearer";
+inline constexpr std::string_view headerHint = "Or a header that takes the key as is, such as X-Api-Key";
+inline constexpr std::string_view envField = "Environment variable";
+inline constexpr std::string_view envPlaceholder = "ACME_API_KEY";
+inline constexpr std::string_view envHint = "The name the server expects, from its documentation";
+inline constexpr std::string_view scrollCommandFirst = "Scroll through the whole command first";
+inline constexpr std::string_view noConnections =
+    "No connections yet. Agents reach a service only through a connection, "
+    "and only with the modes you set.";
+inline constexpr std::string_view newAddressNote =
+    "After you save a new address, the runner reads the tools from it, and the "
+    "server may ask you to sign in again. Every tool waits for you to confirm it again.";
+inline constexpr std::string_view changedToolNote =
+    "A new tool or a changed description goes back to Needs approval "
+    "until you confirm it.";
 
 }

@@ -109,6 +109,10 @@ std::optional<EscalationOption> InboxText::recommendedOption(const Escalation& e
     return escalation.options[*index];
 }
 
+std::string InboxText::statusChip(const EscalationStatus& status) {
+    return status == EscalationStatus::open ? std::string(needsYouChip) : TextCase::upper(status.rawValue());
+}
+
 std::string InboxText::answeredLine(const Escalation& escalation) {
     if (!escalation.answer)
         return "Closed";

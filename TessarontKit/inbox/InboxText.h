@@ -41,6 +41,9 @@ inline constexpr std::string_view notAnswering = "Tessaront is not answering. Tr
 inline constexpr std::string_view noConnection = "No connection. Check the network and try again.";
 
 // The inbox screens' words.
+// An escalation's status chip: "NEEDS YOU" while it is open, else its status in upper case.
+inline constexpr std::string_view needsYouChip = "NEEDS YOU";
+std::string statusChip(const EscalationStatus& status);
 inline constexpr std::string_view inboxTitle = "Inbox";
 inline constexpr std::string_view refresh = "Refresh";
 inline constexpr std::string_view filterTabsName = "Filter";

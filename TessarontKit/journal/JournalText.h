@@ -85,6 +85,22 @@ std::string optionLine(const EscalationOption& option);
 // without a sign, "inf" and "-inf".
 std::string number(double value);
 
+// The journal screen: its header, filters and list, and the headings of an entry's detail.
+inline constexpr std::string_view journalSubtitle = "Every run and decision, with evidence";
+inline constexpr std::string_view kindTabsName = "Kind";
+inline constexpr std::string_view projectMenuName = "Project";
+inline constexpr std::string_view roleMenuName = "Role";
+inline constexpr std::string_view entriesName = "Entries";
+inline constexpr std::string_view allProjects = "All projects";
+inline constexpr std::string_view allRoles = "All roles";
+inline constexpr std::string_view emptyNote =
+    "Nothing here yet. Every run and every answer you give lands in the journal, with what backs it.";
+inline constexpr std::string_view entryName = "Entry";
+inline constexpr std::string_view findingsHeading = "FINDINGS";
+inline constexpr std::string_view evidenceHeading = "EVIDENCE";
+inline constexpr std::string_view questionHeading = "QUESTION";
+inline constexpr std::string_view optionsHeading = "OPTIONS";
+
 }
 
 }

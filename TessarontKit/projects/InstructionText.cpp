@@ -28,6 +28,10 @@ bool InstructionForm::hasChanges() const {
 
 namespace InstructionText {
 
+std::string projectHeading(std::optional<std::int64_t> version) {
+    return version ? "PROJECT · V" + std::to_string(*version) : std::string("PROJECT");
+}
+
 std::string summary(const std::optional<Instruction>& instruction) {
     if (!instruction)
         return std::string(noInstructions);

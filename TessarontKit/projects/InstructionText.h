@@ -7,6 +7,7 @@
 #include "contracts/JobContextRecords.h"
 #include "contracts/ProjectRecords.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,20 @@ std::optional<Instruction> currentInstruction(const std::vector<Instruction>& in
 // One row per role of the project, in its order: the role key and its current instruction.
 std::vector<std::pair<std::string, std::optional<Instruction>>> roleRows(const Project& project,
                                                                          const std::vector<Instruction>& instructions);
+
+// The instructions tab's headings: "ROLES" and "ROLE INSTRUCTIONS" over the roles' card (compact
+// and wide), "PROJECT INSTRUCTIONS" over the project's, and compact "PROJECT" or "PROJECT · V<n>".
+inline constexpr std::string_view rolesHeading = "ROLES";
+inline constexpr std::string_view roleInstructionsHeading = "ROLE INSTRUCTIONS";
+inline constexpr std::string_view projectInstructionsHeading = "PROJECT INSTRUCTIONS";
+std::string projectHeading(std::optional<std::int64_t> version);
+// The tab's buttons and its editor's name.
+inline constexpr std::string_view edit = "Edit";
+inline constexpr std::string_view add = "Add";
+inline constexpr std::string_view restore = "Restore";
+inline constexpr std::string_view current = "Current";
+inline constexpr std::string_view versions = "VERSIONS";
+inline constexpr std::string_view editorName = "Instruction text";
 
 }
 

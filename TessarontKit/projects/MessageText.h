@@ -65,6 +65,13 @@ std::string headline(const TeamMessage& message);
 // "Developer: Shipped the fix." per reply, in order.
 std::vector<std::string> replyLines(const TeamMessage& message);
 
+inline constexpr std::string_view recentHeading = "RECENT MESSAGES";
+
+inline constexpr std::string_view toCaption = "To";
+inline constexpr std::string_view messageCaption = "Message";
+inline constexpr std::string_view untilName = "Until";
+inline constexpr std::string_view send = "Send";
+
 }
 
 namespace UTCDays {

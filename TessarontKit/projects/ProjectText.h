@@ -1,4 +1,5 @@
-// ProjectText: the short texts of a project row and the run limits of a project: their defaults,
+// ProjectText: the words of the project list and the repository field, the short texts of a
+// project row, and the run limits of a project: their defaults,
 // the ranges the goals form accepts, and the limits a project runs with.
 #pragma once
 
@@ -24,11 +25,6 @@ std::string withFirstUpper(std::string_view text);
 // True exactly when the escalation's status is "open".
 bool isOpen(const Escalation& escalation);
 
-namespace ProjectText {
-// The Projects section's title.
-inline constexpr std::string_view projectsTitle = "Projects";
-}
-
 namespace RunLimits {
 
 // A closed range of whole numbers.
@@ -50,5 +46,23 @@ inline constexpr Range parallelRunsRange{1, 10};
 // the range is returned as it is: only the goals form checks ranges.
 std::int64_t effectiveRunsPerDay(const Project& project);
 std::int64_t effectiveParallelRuns(const Project& project);
+
+// The words of the project list and of the repository field.
+namespace ProjectText {
+
+// The Projects section's title, also the list's heading; its button, "New" where the list is
+// narrow, and the line below the heading.
+inline constexpr std::string_view projectsTitle = "Projects";
+inline constexpr std::string_view newProject = "New project";
+inline constexpr std::string_view newProjectShort = "New";
+inline constexpr std::string_view explanation =
+    "A project is configuration: goal, metrics, roles, schedule and MCP connections. Roles are shared across projects.";
+inline constexpr std::string_view noProjects = "No projects yet.";
+
+inline constexpr std::string_view chooseTitle = "Choose…";
+inline constexpr std::string_view chooserMessage = "Choose a folder with a git repository";
+inline constexpr std::string_view repositoryPlaceholder = "~/code/acme-app";
+
+}
 
 }

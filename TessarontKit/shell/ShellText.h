@@ -26,6 +26,15 @@ std::string computerCardName(std::string_view machineName, std::string_view line
 // The line below the title of a section's page that comes later: "Journal comes in a later version."
 std::string comesLater(std::string_view title);
 
+// Where no tray shows Tessaront, what the first close of its window tells, and how.
+inline constexpr std::string_view closeNoticeTitle = "Tessaront keeps running";
+inline constexpr std::string_view closeNoticeBody =
+    "Tessaront keeps running its agents on this computer after its window closes. To open the window "
+    "again, start Tessaront from the application menu; to stop the agents, choose Quit in the Tessaront menu.";
+// The main window's menu and its one item, with the letters a keyboard reaches them by.
+inline constexpr std::string_view applicationMenu = "&Tessaront";
+inline constexpr std::string_view quitMenuItem = "&Quit";
+
 // The tray popup's header while nobody is signed in.
 inline constexpr std::string_view traySignedOutTitle = "Sign in to see what needs you";
 // The settings menu: its button's name and its items.

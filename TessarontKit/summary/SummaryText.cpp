@@ -61,6 +61,11 @@ std::string SummaryText::valueText(const ProjectMetric& metric) {
     return metric.value ? JournalText::number(*metric.value) : std::string("\u2014");
 }
 
+std::string SummaryText::metricName(const ProjectMetric& metric) {
+    auto delta = deltaText(metric);
+    return metric.projectName + ": " + valueText(metric) + (delta ? " " + *delta : "");
+}
+
 std::optional<std::string> SummaryText::deltaText(const ProjectMetric& metric) {
     if (!metric.value || !metric.previous)
         return std::nullopt;

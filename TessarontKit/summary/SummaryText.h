@@ -36,6 +36,9 @@ std::string headerLine(const WeeklySummary& summary, SummaryLayout layout);
 std::string valueText(const ProjectMetric& metric);
 // "+20%" against a previous value of 100 or more, "−1.5" below; none without both values.
 std::optional<std::string> deltaText(const ProjectMetric& metric);
+// What assistive technology calls a metric's card: "<project>: <value>", and its change after a
+// space when it has one.
+std::string metricName(const ProjectMetric& metric);
 DeltaTone deltaTone(const ProjectMetric& metric);
 // "H-12".
 std::string hypothesisTag(std::int64_t number);
@@ -50,6 +53,27 @@ DeltaTone resultTone(const Hypothesis& hypothesis);
 std::string proposedLine(const Hypothesis& hypothesis, const date::time_zone& zone);
 // "Auditor on H-7: <note>".
 std::string auditLine(const AuditNote& note);
+
+// The summary page's and the hypothesis sheet's fixed words, and the sheet's fields with their placeholders.
+inline constexpr std::string_view evidenceHeading = "EVIDENCE";
+inline constexpr std::string_view approve = "Approve";
+inline constexpr std::string_view edit = "Edit";
+inline constexpr std::string_view reject = "Reject";
+inline constexpr std::string_view weekMenuName = "Week";
+inline constexpr std::string_view proposedHeading = "PROPOSED FOR THIS WEEK";
+inline constexpr std::string_view noProposals = "No proposals this week. The PM proposes them on its weekly run.";
+inline constexpr std::string_view resultsHeading = "RESULTS";
+inline constexpr std::string_view noVerdicts = "No verdicts this week.";
+inline constexpr std::string_view changeField = "Change";
+inline constexpr std::string_view changePlaceholder = "What changes in the product";
+inline constexpr std::string_view metricField = "Metric";
+inline constexpr std::string_view metricPlaceholder = "workspace \u2192 top-up";
+inline constexpr std::string_view expectField = "Expect";
+inline constexpr std::string_view expectPlaceholder = "3 top-ups of the next 15";
+inline constexpr std::string_view windowField = "Window";
+inline constexpr std::string_view windowPlaceholder = "21 days or 15 new workspaces";
+inline constexpr std::string_view stopField = "Stop if";
+inline constexpr std::string_view stopPlaceholder = "0 top-ups in the window";
 
 }
 

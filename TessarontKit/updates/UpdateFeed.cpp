@@ -1,12 +1,11 @@
 #include "TessarontKit/updates/UpdateFeed.h"
 
+#include "TessarontKit/updates/UpdateInstall.h"
 #include "contracts/RecordCoding.h"
 #include "foundation/crypto/Ed25519.h"
-#include "foundation/crypto/SHA256.h"
 #include "foundation/net/URLRules.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <vector>
 
@@ -44,6 +43,15 @@ std::string hex(const SHA256Digest& digest) {
     return text;
 }
 
+bool isDigest(std::string_view text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+}
+
+std::string signedStatement(std::string_view version, std::int64_t size, std::string_view sha256) {
+    return "Tessaront update\nversion " + std::string(version) + "\nsize " + std::to_string(size) + "\nsha256 " +
+           std::string(sha256) + "\n";
 }
 
 std::optional<UpdateFeed> readFeed(std::string_view text) {
@@ -64,27 +72,33 @@ int compareVersions(std::string_view a, std::string_view b) {
     return 0;
 }
 
-std::optional<std::string> feedRefusal(const UpdateFeed& feed, std::string_view runningVersion) {
+std::optional<std::string> feedRefusal(const UpdateFeed& feed, std::string_view runningVersion,
+                                       std::string_view publicKey) {
+    if (!UpdateInstall::isVersionName(feed.version))
+        return std::string("the feed names a version that cannot be a folder");
     if (compareVersions(feed.version, runningVersion) <= 0)
         return "version " + feed.version + " is not newer than " + std::string(runningVersion);
     if (!URLRules::secretSafeOrigin(feed.url))
         return "the archive of version " + feed.version + " is not on https";
     if (feed.size <= 0)
         return "the feed gives no size for version " + feed.version;
+    if (feed.size > largestArchive)
+        return "the archive of version " + feed.version + " would be " + std::to_string(feed.size) +
+               " bytes, more than the " + std::to_string(largestArchive) + " an update may have";
+    if (!isDigest(feed.sha256))
+        return "the feed gives no SHA-256 for version " + feed.version;
+    auto signature = decodeBase64(feed.signature);
+    if (!signature || !verifyEd25519(publicKey, signedStatement(feed.version, feed.size, feed.sha256), *signature))
+        return "the signature of version " + feed.version + " is not this build's key's";
     return std::nullopt;
 }
 
-std::optional<std::string> archiveRefusal(const UpdateFeed& feed, std::string_view archive, std::string_view publicKey) {
-    if (std::int64_t(archive.size()) != feed.size)
-        return "the archive of version " + feed.version + " has " + std::to_string(archive.size()) +
-               " bytes, the feed says " + std::to_string(feed.size);
-    auto digest = sha256(archive);
+std::optional<std::string> archiveRefusal(const UpdateFeed& feed, std::int64_t size, const SHA256Digest& digest) {
+    if (size != feed.size)
+        return "the archive of version " + feed.version + " has " + std::to_string(size) + " bytes, the feed says " +
+               std::to_string(feed.size);
     if (hex(digest) != feed.sha256)
         return "the archive of version " + feed.version + " does not have the digest the feed gives";
-    auto signature = decodeBase64(feed.signature);
-    std::string_view message(reinterpret_cast<const char*>(digest.data()), digest.size());
-    if (!signature || !verifyEd25519(publicKey, message, *signature))
-        return "the signature of version " + feed.version + " is not this build's key's";
     return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 
 #include "TessarontKit/updates/UpdateSource.h"
 #include "TessarontRunner/process/ChildProcess.h"
+#include "TessarontRunner/process/ContainedChild.h"
+#include "TessarontRunner/process/ProcessRunner.h"
 #include "foundation/crypto/RandomToken.h"
 
 #include <cctype>
@@ -29,6 +31,14 @@ std::optional<fs::path> rootOf(const fs::path& executable) {
     return root;
 }
 
+InstallKind kindWithoutUpdates(const fs::path& executable) {
+    struct stat info {};
+    auto folder = executable.parent_path();
+    if (::stat(executable.c_str(), &info) != 0 || info.st_uid != ::getuid() || ::access(folder.c_str(), W_OK) != 0)
+        return InstallKind::forEveryone;
+    return InstallKind::ownBuild;
+}
+
 bool isVersionName(std::string_view version) {
     if (version.empty() || version == "." || version == ".." || version.size() > 64)
         return false;
@@ -36,6 +46,29 @@ bool isVersionName(std::string_view version) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+'))
             return false;
     return true;
+}
+
+std::optional<std::string> programVersion(const fs::path& program) {
+    ProcessRequest request;
+    request.executable = program.string();
+    request.arguments = {"--version"};
+    request.directory = program.parent_path();
+    request.timeLimit = versionLimit;
+    // The application's own environment: the one the new version starts in.
+    ProcessResult result;
+    try {
+        result = runProcess(request);
+    } catch (const ProcessError&) {
+        return std::nullopt;
+    }
+    constexpr std::string_view prefix = "tessaront ";
+    std::string_view said = result.stdoutText;
+    if (result.aborted || result.exitCode != 0 || !said.starts_with(prefix) || !said.ends_with('\n'))
+        return std::nullopt;
+    said = said.substr(prefix.size(), said.size() - prefix.size() - 1);
+    if (said.find('\n') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(said);
 }
 
 fs::path install(const fs::path& root, std::string_view version, const fs::path& archive) {
@@ -60,6 +93,19 @@ fs::path install(const fs::path& root, std::string_view version, const fs::path&
     if (status.exitCode != 0 || ::access(started.c_str(), X_OK) != 0) {
         fs::remove_all(staging, error);
         throw UpdateError("the archive of version " + std::string(version) + " does not unpack to an application");
+    }
+    // Every agent runs under the helper beside the program; a version without it could run none.
+    auto helper = containmentHelperOf(started);
+    if (::access(helper.c_str(), X_OK) != 0) {
+        fs::remove_all(staging, error);
+        throw UpdateError("the archive of version " + std::string(version) + " has no " +
+                          helper.lexically_relative(staging).string() + " beside its program");
+    }
+    // The signature says which version the archive is; the program must say the same of itself.
+    if (auto said = programVersion(started); said != version) {
+        fs::remove_all(staging, error);
+        throw UpdateError("the program in the archive of version " + std::string(version) +
+                          (said ? " says it is version " + *said : std::string(" does not tell its version")));
     }
     fs::remove_all(target, error);
     fs::rename(staging, target, error);

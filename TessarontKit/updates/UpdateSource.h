@@ -1,7 +1,9 @@
-// UpdateSource: looks for a new version and brings it here, checked. It reads the signed feed,
-// refuses an older or equal version and an archive whose size, SHA-256 or signature do not hold,
-// and only then keeps the archive in the install folder's downloads. Blocking: run it on a
-// worker. A refusal is an UpdateError whose message says why (it is logged; nothing changes).
+// UpdateSource: looks for a new version and brings it here, checked. It reads the signed feed and
+// refuses, before downloading anything, a version that is not newer, an archive beyond our own
+// size limit and a signature that is not this build's key's; the archive then goes straight to a
+// file in the install folder's downloads while it is hashed, and is kept only when its size and
+// SHA-256 are the signed ones. Blocking: run it on a worker. A refusal is an UpdateError whose
+// message says why (it is logged; nothing changes).
 #pragma once
 
 #include "TessarontKit/service/Transport.h"
@@ -34,11 +36,13 @@ struct FetchedUpdate {
 
 namespace UpdateSource {
 
-// The largest feed read; an archive is read up to the size its feed announces.
+// The largest feed read.
 inline constexpr std::size_t feedCap = 64 * 1024;
 
-// None when the feed names the running version (up to date).
-std::optional<FetchedUpdate> fetch(const UpdateConfig& config, Transport& transport, std::stop_token stop);
+// None when the feed names nothing newer than the running version or than ready, the version
+// already downloaded and waiting to go in (so a later look does not fetch it again).
+std::optional<FetchedUpdate> fetch(const UpdateConfig& config, Transport& transport, std::stop_token stop,
+                                   const std::optional<std::string>& ready = std::nullopt);
 
 }
 

@@ -56,11 +56,15 @@ std::optional<long> reported(std::string_view line, std::string_view word) {
 
 }
 
+std::filesystem::path containmentHelperOf(const std::filesystem::path& executable) {
+    return (executable.parent_path().parent_path() / "libexec" / "tessaront" / "tessaront-contain").lexically_normal();
+}
+
 std::optional<std::filesystem::path> containmentHelper() {
     auto executable = Resources::runningExecutable();
     if (!executable)
         return std::nullopt;
-    auto helper = (executable->parent_path().parent_path() / "libexec" / "tessaront" / "tessaront-contain").lexically_normal();
+    auto helper = containmentHelperOf(*executable);
     if (::access(helper.c_str(), X_OK) != 0)
         return std::nullopt;
     return helper;

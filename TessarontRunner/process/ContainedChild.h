@@ -61,8 +61,11 @@ private:
     std::jthread m_reader;
 };
 
-// The containment helper of the running program, <its folder>/../libexec/tessaront/
-// tessaront-contain (installed or in the build tree); none when it is not there.
+// Where the containment helper of the program at executable lies in its installation:
+// <its folder>/../libexec/tessaront/tessaront-contain.
+std::filesystem::path containmentHelperOf(const std::filesystem::path& executable);
+// The containment helper of the running program (installed or in the build tree); none when it
+// is not there.
 std::optional<std::filesystem::path> containmentHelper();
 
 }

@@ -141,9 +141,13 @@ public:
         if (const char* language = std::getenv("LANG"))
             base["LANG"] = language;
 
-        // The X server picks a free display and names it on the descriptor given.
+        // The X server picks a free display and names it on the descriptor given. Like a desktop's,
+        // it does not reset when its last client leaves (an application quitting for its update):
+        // a reset after another session on the same display number took the shared socket file in
+        // /tmp/.X11-unix away never reads the next client, which then waits for the server forever.
         m_xserver = std::make_unique<SessionProgram>(
-            "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+            "/usr/bin/Xvfb",
+            std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"},
             base, folder);
         auto number = m_xserver->nextLine(std::chrono::seconds(30));
         if (!number || number->empty())

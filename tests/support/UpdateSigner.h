@@ -1,11 +1,15 @@
-// UpdateSigner: an Ed25519 key pair made by openssl for the update tests, signing an archive's
-// SHA-256 the way the update feed's signature does; and the archive's hex digest.
+// UpdateSigner: an Ed25519 key pair made by openssl for the update tests, signing the statement
+// of a version, an archive's size and its SHA-256 the way a feed's signature does; and the feed
+// of a version, signed so.
 #pragma once
 
+#include "TessarontKit/updates/UpdateFeed.h"
 #include "TessarontRunner/process/ChildProcess.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/time/MonotonicClock.h"
 #include "tests/support/TemporaryFolder.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -67,24 +71,37 @@ inline std::string base64(std::string_view bytes) {
     return out;
 }
 
-// A key pair made by openssl, and the signature of an archive's digest by it.
+// The feed's text.
+inline std::string feedText(const UpdateFeed& feed) {
+    return nlohmann::json{{"version", feed.version}, {"url", feed.url}, {"size", feed.size}, {"sha256", feed.sha256},
+                          {"signature", feed.signature}}
+        .dump();
+}
+
+// A key pair made by openssl, and the signatures of update statements by it.
 struct UpdateSigner {
     TemporaryFolder folder;
     UpdateSigner() {
         openssl(folder.path(), {"genpkey", "-algorithm", "ed25519", "-out", "key.pem"});
         openssl(folder.path(), {"pkey", "-in", "key.pem", "-pubout", "-outform", "DER", "-out", "public.der"});
     }
+    std::filesystem::path keyFile() const { return folder.path() / "key.pem"; }
     // The raw 32 bytes at the end of the key's DER form.
     std::string publicKey() {
         auto der = fileBytes(folder.path() / "public.der");
         return der.substr(der.size() - 32);
     }
-    std::string sign(std::string_view archive) {
-        auto digest = sha256(archive);
-        std::ofstream(folder.path() / "digest", std::ios::binary)
-            .write(reinterpret_cast<const char*>(digest.data()), std::streamsize(digest.size()));
-        openssl(folder.path(), {"pkeyutl", "-sign", "-inkey", "key.pem", "-rawin", "-in", "digest", "-out", "signature"});
+    // The base64 signature of the statement of version, size and sha256 (hex).
+    std::string sign(std::string_view version, std::int64_t size, std::string_view sha256) {
+        std::ofstream(folder.path() / "statement", std::ios::binary) << UpdateChecks::signedStatement(version, size, sha256);
+        openssl(folder.path(), {"pkeyutl", "-sign", "-inkey", "key.pem", "-rawin", "-in", "statement", "-out", "signature"});
         return base64(fileBytes(folder.path() / "signature"));
+    }
+    // The feed of version for archive, served at url, signed.
+    UpdateFeed feed(std::string version, std::string_view archive, std::string url) {
+        UpdateFeed feed{std::move(version), std::move(url), std::int64_t(archive.size()), hexOf(archive), {}};
+        feed.signature = sign(feed.version, feed.size, feed.sha256);
+        return feed;
     }
     static std::string hex(std::string_view bytes) { return hexOf(bytes); }
 };

@@ -7,6 +7,7 @@
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
@@ -48,8 +49,8 @@ QWidget* fieldGroup(const QString& title, QLineEdit* input, QWidget* parent) {
     auto* group = new QWidget(parent);
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(Styling::label(title, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, group));
+    layout->setSpacing(Space::pt6);
+    layout->addWidget(Styling::label(title, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, group));
     input->setParent(group);
     input->setAccessibleName(title);
     Styling::styleInput(*input);
@@ -74,19 +75,19 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     page->columnLayout()->addWidget(m_column);
 
     column->addWidget(new MarkView(56, m_column), 0, Qt::AlignHCenter);
-    m_title = Styling::label({}, Fonts::system(26, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_column);
+    m_title = Styling::label({}, Fonts::largeTitle(), Palette::text(), Styling::Wrap::yes, m_column);
     m_title->setAlignment(Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(Space::pt12);
     column->addWidget(m_title);
-    m_subtitle = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_column);
+    m_subtitle = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_column);
     m_subtitle->setAlignment(Qt::AlignHCenter);
-    column->addSpacing(12);
+    column->addSpacing(Space::pt12);
     column->addWidget(m_subtitle);
 
     m_providers = new QWidget(m_column);
     auto* providers = new QVBoxLayout(m_providers);
-    providers->setContentsMargins(0, 24, 0, 0);
-    providers->setSpacing(8);
+    providers->setContentsMargins(0, Space::pt24, 0, 0);
+    providers->setSpacing(Space::pt8);
     auto* apple = new TessarontButton(Styling::text(AccountText::continueWithApple), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
     auto* google = new TessarontButton(Styling::text(AccountText::continueWithGoogle), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::fill, m_providers);
     providers->addWidget(apple);
@@ -97,10 +98,10 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
 
     m_divider = new QWidget(m_column);
     auto* divider = new QHBoxLayout(m_divider);
-    divider->setContentsMargins(0, 24, 0, 24);
-    divider->setSpacing(12);
+    divider->setContentsMargins(0, Space::pt24, 0, Space::pt24);
+    divider->setSpacing(Space::pt12);
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
-    divider->addWidget(Styling::label(Styling::text(AccountText::dividerWord), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_divider));
+    divider->addWidget(Styling::label(Styling::text(AccountText::dividerWord), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, m_divider));
     divider->addWidget(rule(m_divider), 1, Qt::AlignVCenter);
     column->addWidget(m_divider);
 
@@ -110,7 +111,7 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
     m_password = new QLineEdit;
     m_password->setEchoMode(QLineEdit::Password);
     m_passwordGroup = spacedRow(fieldGroup(Styling::text(AccountText::passwordLabel), m_password, nullptr), m_column);
-    setSpaceAbove(m_passwordGroup, 16);
+    setSpaceAbove(m_passwordGroup, Space::pt16);
     column->addWidget(m_passwordGroup);
     // Every change of the text counts, typed or set through the accessibility interface (which
     // edits without key presses); the form's own value coming back from render() is no edit.
@@ -125,13 +126,13 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
 
     auto* forgot = new TextLink(Styling::text(AccountText::forgotPassword), m_column);
     m_forgotRow = spacedRow(forgot, m_column, Qt::AlignRight);
-    setSpaceAbove(m_forgotRow, 16);
+    setSpaceAbove(m_forgotRow, Space::pt16);
     column->addWidget(m_forgotRow);
     connect(forgot, &QAbstractButton::clicked, this, [this] { m_model->openReset(); });
 
-    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_column);
+    m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_column);
     m_messageRow = spacedRow(m_message, m_column);
-    setSpaceAbove(m_messageRow, 12);
+    setSpaceAbove(m_messageRow, Space::pt12);
     column->addWidget(m_messageRow);
 
     m_primary = new TessarontButton({}, ButtonKind::primary, ButtonSize::regular, ButtonWidth::fill, m_column);
@@ -141,13 +142,13 @@ SignInView::SignInView(std::shared_ptr<SignInModel> model, QWidget* parent) : QW
 
     m_link = new TextLink({}, m_column);
     m_linkRow = spacedRow(m_link, m_column, Qt::AlignHCenter);
-    setSpaceAbove(m_linkRow, 24);
+    setSpaceAbove(m_linkRow, Space::pt24);
     column->addWidget(m_linkRow);
     connect(m_link, &QAbstractButton::clicked, this, [this] { pressLink(); });
 
     m_cancel = new TextLink(Styling::text(AccountText::cancelBrowserSignIn), page->column());
     m_cancelRow = spacedRow(m_cancel, page->column(), Qt::AlignHCenter);
-    setSpaceAbove(m_cancelRow, 16);
+    setSpaceAbove(m_cancelRow, Space::pt16);
     page->columnLayout()->addWidget(m_cancelRow);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model->cancel(); });
     page->columnLayout()->addStretch(1);
@@ -192,7 +193,7 @@ void SignInView::render() {
     m_providers->setVisible(page == Page::signIn);
     m_divider->setVisible(page == Page::signIn);
     m_emailGroup->setVisible(page != Page::checkEmail);
-    setSpaceAbove(m_emailGroup, page == Page::reset ? 24 : 0);
+    setSpaceAbove(m_emailGroup, page == Page::reset ? Space::pt24 : 0);
     m_passwordGroup->setVisible(page == Page::signIn);
     m_forgotRow->setVisible(page == Page::signIn && !form.creatingAccount);
 
@@ -210,7 +211,7 @@ void SignInView::render() {
     case Page::reset: m_primary->setLabel(Styling::text(AccountText::sendLink)); break;
     case Page::checkEmail: m_primary->setLabel(Styling::text(AccountText::backToSignIn)); break;
     }
-    setSpaceAbove(m_primaryRow, page == Page::checkEmail ? 24 : 16);
+    setSpaceAbove(m_primaryRow, page == Page::checkEmail ? Space::pt24 : Space::pt16);
 
     switch (page) {
     case Page::signIn: m_link->setLabel(QString::fromStdString(form.switchPrompt())); break;

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/computers/ConnectThisComputerView.h"
 #include "TessarontKit/screens/connections/SuggestionIconLoader.h"
 #include "TessarontKit/screens/controls/PageContext.h"
+#include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
 #include "TessarontKit/screens/journal/JournalView.h"
 #include "TessarontKit/screens/projectpage/ProjectPageHost.h"
@@ -93,8 +94,8 @@ QWidget* settingsPage(AppServices& services, PageContext& context, QWidget* pare
                                            std::move(onConnected));
     };
     pieces.chooseExportFile = [](QWidget* over, const QString& name) -> std::optional<std::filesystem::path> {
-        auto chosen = QFileDialog::getSaveFileName(over, QStringLiteral("Export data"), name,
-                                                   QStringLiteral("JSON files (*.json)"));
+        auto chosen = QFileDialog::getSaveFileName(over, Styling::text(AccountText::exportData), name,
+                                                   Styling::text(AccountText::exportFilter));
         if (chosen.isEmpty())
             return std::nullopt;
         return std::filesystem::path(chosen.toStdString());

@@ -6,6 +6,8 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkView.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/shell/ShellText.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -24,6 +26,15 @@
 namespace tessaront {
 
 namespace sidebar_detail {
+
+// A row's and a card's padding, the icon at its left and the gap before the text; a card's two
+// lines; the count badge's padding around its number.
+constexpr int rowPadding = Space::pt12;
+constexpr int iconSide = 18;
+constexpr int textLeft = rowPadding + iconSide + Space::pt10;
+constexpr int lineHeight = 18;
+constexpr int badgeSides = Space::pt7;
+constexpr int badgeEnds = Space::pt1;
 
 // A row or a card: a plain button whose whole rectangle clicks, reached by Tab (a click leaves
 // the focus where it was), pressed by Space or Return, with the focus ring along its shape.
@@ -67,7 +78,7 @@ private:
 // buttons, the current one checked.
 class SectionRow : public SidebarButton {
 public:
-    SectionRow(const Section& section, QWidget* parent) : SidebarButton(8, parent), m_section(section) {
+    SectionRow(const Section& section, QWidget* parent) : SidebarButton(Radius::control, parent), m_section(section) {
         setText(Styling::text(section.title));
         setAccessibleName(text());
         setCheckable(true);
@@ -99,27 +110,28 @@ protected:
         bool current = isChecked();
         if (current) {
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 8, 8);
+            shape.addRoundedRect(QRectF(rect()), Radius::control, Radius::control);
             painter.fillPath(shape, Palette::surface());
         }
         QColor colour = current ? Palette::text() : Palette::secondaryText();
         painter.save();
-        painter.translate(12, (height() - 18) / 2.0);
+        painter.translate(rowPadding, (height() - iconSide) / 2.0);
         painter.setPen(colour);
-        LucideIcons::drawIcon(m_section.icon, painter, 18);
+        LucideIcons::drawIcon(m_section.icon, painter, iconSide);
         painter.restore();
         painter.setPen(colour);
-        painter.setFont(Fonts::system(15));
-        painter.drawText(QRect(40, 0, width() - 52, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.setFont(Fonts::body());
+        painter.drawText(QRect(textLeft, 0, width() - textLeft - rowPadding, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text());
         if (m_badge) {
-            QFont font = Fonts::system(12, QFont::DemiBold);
+            QFont font = Fonts::footnoteSemibold();
             QFontMetrics metrics(font);
             QString number = QString::fromStdString(*m_badge);
-            int badgeWidth = metrics.horizontalAdvance(number) + 14;
-            int badgeHeight = metrics.height() + 2;
-            QRectF capsule(width() - 12 - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
+            int badgeWidth = metrics.horizontalAdvance(number) + 2 * badgeSides;
+            int badgeHeight = metrics.height() + 2 * badgeEnds;
+            QRectF capsule(width() - rowPadding - badgeWidth, (height() - badgeHeight) / 2.0, badgeWidth, badgeHeight);
             QPainterPath shape;
-            shape.addRoundedRect(capsule, badgeHeight / 2.0, badgeHeight / 2.0);
+            shape.addRoundedRect(capsule, Radius::capsule(badgeHeight), Radius::capsule(badgeHeight));
             painter.fillPath(shape, Palette::accent());
             painter.setPen(Palette::onAccent());
             painter.setFont(font);
@@ -136,8 +148,8 @@ private:
 // One computer: the laptop icon, its name and its status line, on a bordered surface card.
 class ComputerCard : public SidebarButton {
 public:
-    ComputerCard(std::string id, QWidget* parent) : SidebarButton(10, parent), m_id(std::move(id)) {
-        setFixedHeight(12 + 18 + 18 + 12);
+    ComputerCard(std::string id, QWidget* parent) : SidebarButton(Radius::card, parent), m_id(std::move(id)) {
+        setFixedHeight(rowPadding + 2 * lineHeight + rowPadding);
     }
     QSize sizeHint() const override { return {216, 60}; }
     const std::string& id() const { return m_id; }
@@ -159,21 +171,21 @@ protected:
         QPainter painter(this);
         Styling::paintCard(painter, rect());
         painter.save();
-        painter.translate(12, (height() - 18) / 2.0);
+        painter.translate(rowPadding, (height() - iconSide) / 2.0);
         painter.setPen(Palette::secondaryText());
-        LucideIcons::drawIcon(Lucide::laptop, painter, 18);
+        LucideIcons::drawIcon(Lucide::laptop, painter, iconSide);
         painter.restore();
-        int x = 12 + 18 + 10;
-        int textWidth = width() - x - 12;
-        QFont name = Fonts::system(13, QFont::Medium);
+        int x = textLeft;
+        int textWidth = width() - x - rowPadding;
+        QFont name = Fonts::captionMedium();
         painter.setFont(name);
         painter.setPen(Palette::text());
-        painter.drawText(QRect(x, 12, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(x, rowPadding, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(name).elidedText(m_name, Qt::ElideRight, textWidth));
-        QFont line = Fonts::system(13);
+        QFont line = Fonts::caption();
         painter.setFont(line);
         painter.setPen(Palette::secondaryText());
-        painter.drawText(QRect(x, 30, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(x, rowPadding + lineHeight, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(line).elidedText(m_line, Qt::ElideRight, textWidth));
         paintFocus(painter);
     }
@@ -194,20 +206,20 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     Styling::fillBackground(*this, Palette::sidebar());
     setAccessibleName(Styling::text(ShellText::sidebarName));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 0, 12, 12);
-    layout->setSpacing(4);
+    layout->setContentsMargins(Space::pt12, 0, Space::pt12, Space::pt12);
+    layout->setSpacing(Space::pt4);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 20, 12, 20);
-    header->setSpacing(8);
+    header->setContentsMargins(Insets::sides(Space::pt12, Space::pt20));
+    header->setSpacing(Space::pt8);
     header->addWidget(new MarkView(22, this));
-    header->addWidget(Styling::label(Styling::text(ShellText::productName), Fonts::system(17, QFont::DemiBold),
+    header->addWidget(Styling::label(Styling::text(ShellText::productName), Fonts::headline(),
                                      Palette::text(), Styling::Wrap::no, this));
     header->addStretch(1);
     layout->addLayout(header);
 
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(4);
+    rows->setSpacing(Space::pt4);
     for (const auto& row : Sections::all()) {
         auto section = row.id;
         auto* shown = new SectionRow(row, this);
@@ -223,7 +235,7 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
     layout->addLayout(rows);
     layout->addStretch(1);
     m_cardLayout = new QVBoxLayout;
-    m_cardLayout->setSpacing(8);
+    m_cardLayout->setSpacing(Space::pt8);
     layout->addLayout(m_cardLayout);
 
     m_subscription = m_model->observe([this] { render(); });

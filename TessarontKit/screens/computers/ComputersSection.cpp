@@ -1,10 +1,13 @@
 #include "TessarontKit/screens/computers/ComputersSection.h"
 
+#include "TessarontKit/computers/ComputersText.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/computers/RunnerStatus.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QHBoxLayout>
@@ -18,21 +21,21 @@ namespace tessaront {
 struct ComputersSection::Row : QWidget {
     explicit Row(QWidget* parent) : QWidget(parent) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt12);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::icon(Lucide::laptop, 18, Palette::secondaryText()).pixmap(18, 18));
-        icon->setAccessibleName(QStringLiteral("Computer"));
+        icon->setAccessibleName(Styling::text(ComputersText::computerIconName));
         layout->addWidget(icon);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        name = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::no, this);
-        line = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        texts->setSpacing(Space::pt2);
+        name = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, this);
+        line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         texts->addWidget(name);
         texts->addWidget(line);
         layout->addLayout(texts, 1);
-        layout->addSpacing(12);
-        chip = new Chip(QStringLiteral("Offline"), Palette::danger(), this);
+        layout->addSpacing(Space::pt12);
+        chip = new Chip(Styling::text(ComputersText::offline), Palette::danger(), this);
         layout->addWidget(chip, 0, Qt::AlignVCenter);
     }
     QLabel* name = nullptr;
@@ -41,8 +44,8 @@ struct ComputersSection::Row : QWidget {
 };
 
 ComputersSection::ComputersSection(Layout layout, WallClock clock, QWidget* parent)
-    : SettingsSection(QStringLiteral("COMPUTERS"), parent), m_layout(layout), m_clock(std::move(clock)) {
-    m_placeholder = Styling::label(QStringLiteral("Loading…"), Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    : SettingsSection(Styling::text(ComputersText::computersHeading), parent), m_layout(layout), m_clock(std::move(clock)) {
+    m_placeholder = Styling::label(Styling::text(FrameText::loading), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_placeholder);
     m_card = new SettingsCard(this);
     m_card->setVisible(false);
@@ -55,7 +58,7 @@ ComputersSection::ComputersSection(Layout layout, WallClock clock, QWidget* pare
 
 void ComputersSection::setRunners(const std::optional<std::vector<Runner>>& runners) {
     if (!runners || runners->empty()) {
-        Styling::setLabelText(*m_placeholder, runners ? QStringLiteral("No computers yet.") : QStringLiteral("Loading…"));
+        Styling::setLabelText(*m_placeholder, runners ? Styling::text(ComputersText::noComputers) : Styling::text(FrameText::loading));
         m_placeholder->setVisible(true);
         m_card->setVisible(false);
         m_runners.clear();
@@ -95,7 +98,7 @@ void ComputersSection::retime() {
         auto line = m_layout == Layout::compact ? runnerStatusLine(now, zone, runner) : runnerDetailLine(now, zone, runner);
         Styling::setLabelText(*row->line, Styling::text(line));
         bool online = isRunnerOnline(runner, now);
-        row->chip->set(online ? QStringLiteral("Online") : QStringLiteral("Offline"),
+        row->chip->set(online ? Styling::text(ComputersText::online) : Styling::text(ComputersText::offline),
                        online ? Palette::accent() : Palette::danger());
         row->setAccessibleName(Styling::text(runner.machineName) + QStringLiteral(", ") + row->chip->label());
     }
@@ -120,7 +123,7 @@ protected:
         painter.setBrush(Palette::line());
         painter.drawEllipse(rect());
         painter.setPen(Palette::text());
-        painter.setFont(Fonts::system(12, QFont::DemiBold));
+        painter.setFont(Fonts::footnoteSemibold());
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
@@ -133,15 +136,12 @@ private:
 StepRow::StepRow(int number, const QString& title, const QString& detail, Face face, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(Space::pt12);
     layout->addWidget(new NumberCircle(number, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(Styling::label(title, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this));
-    auto font = Fonts::system(13);
-    if (face == Face::monospaced)
-        font.setFamily(QStringLiteral("monospace"));
-    m_detail = Styling::label(detail, font, Palette::secondaryText(), Styling::Wrap::yes, this);
+    texts->setSpacing(Space::pt2);
+    texts->addWidget(Styling::label(title, Fonts::body(), Palette::text(), Styling::Wrap::yes, this));
+    m_detail = Styling::label(detail, face == Face::monospaced ? Fonts::code() : Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     texts->addWidget(m_detail);
     layout->addLayout(texts, 1);
     setAccessibleName(QString::number(number) + QStringLiteral(". ") + title);

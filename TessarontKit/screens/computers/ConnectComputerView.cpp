@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/computers/ConnectComputerView.h"
 
+#include "TessarontKit/computers/ComputersText.h"
 #include "TessarontKit/computers/ComputerWatcher.h"
 #include "TessarontKit/screens/computers/ComputersSection.h"
 #include "TessarontKit/screens/controls/Card.h"
@@ -8,6 +9,7 @@
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
 
@@ -50,49 +52,48 @@ ConnectComputerView::ConnectComputerView(std::shared_ptr<ComputerWatcher> watche
     : QWidget(parent), m_watcher(std::move(watcher)), m_onConnected(std::move(onConnected)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ScrollingPage(480, ScrollingPage::Padding{24, 24}, this);
+    auto* page = new ScrollingPage(480, ScrollingPage::Padding{Space::pt24, Space::pt24}, this);
     outer->addWidget(page);
     auto* column = page->columnLayout();
-    column->setSpacing(24);
+    column->setSpacing(Space::pt24);
     if (onBack) {
         auto* back = new QToolButton(page->column());
-        back->setText(QStringLiteral("Settings"));
+        back->setText(Styling::text(ComputersText::backToSettings));
         back->setIcon(LucideIcons::icon(Lucide::chevronLeft, 16, Palette::text()));
         back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         back->setAutoRaise(true);
-        back->setFont(Fonts::system(15));
-        back->setAccessibleName(QStringLiteral("Settings"));
+        back->setFont(Fonts::body());
+        back->setAccessibleName(Styling::text(ComputersText::backToSettings));
         QObject::connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
         column->addWidget(back, 0, Qt::AlignLeft);
     } else {
-        column->addWidget(new SectionLabel(QStringLiteral("STEP 2 OF 2"), page->column()));
+        column->addWidget(new SectionLabel(Styling::text(ComputersText::stepLabel), page->column()));
     }
     auto* heading = new QVBoxLayout;
-    heading->setSpacing(8);
-    heading->addWidget(Styling::label(QStringLiteral("Connect a computer"), Fonts::system(24, QFont::DemiBold), Palette::text(),
+    heading->setSpacing(Space::pt8);
+    heading->addWidget(Styling::label(Styling::text(ComputersText::connectAComputer), Fonts::title1(), Palette::text(),
                                       Styling::Wrap::no, page->column()));
-    heading->addWidget(Styling::label(QStringLiteral("Agents run on your computer, with your repositories and your Claude "
-                                                     "Code or Codex subscription. The cloud only coordinates."),
-                                      Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page->column()));
+    heading->addWidget(Styling::label(Styling::text(ComputersText::connectAComputerNote),
+                                      Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page->column()));
     column->addLayout(heading);
     auto* steps = new Card(page->column());
     auto* stepsLayout = new QVBoxLayout(steps);
-    stepsLayout->setContentsMargins(20, 20, 20, 20);
-    stepsLayout->setSpacing(12);
-    stepsLayout->addWidget(new StepRow(1, QStringLiteral("Install Tessaront on your computer"), Styling::text(downloadPage)));
-    stepsLayout->addWidget(new StepRow(2, QStringLiteral("Sign in with this account"),
-                                       QStringLiteral("The same account as on this phone.")));
-    stepsLayout->addWidget(new StepRow(3, QStringLiteral("Click Connect this computer"),
-                                       QStringLiteral("Agents start working there.")));
+    stepsLayout->setContentsMargins(Insets::all(Space::pt20));
+    stepsLayout->setSpacing(Space::pt12);
+    stepsLayout->addWidget(new StepRow(1, Styling::text(ComputersText::installStep), Styling::text(ComputersText::downloadPage)));
+    stepsLayout->addWidget(new StepRow(2, Styling::text(ComputersText::signInStep),
+                                       Styling::text(ComputersText::signInStepNote)));
+    stepsLayout->addWidget(new StepRow(3, Styling::text(ComputersText::connectStep),
+                                       Styling::text(ComputersText::connectStepNote)));
     column->addWidget(steps);
     auto* state = new QWidget(page->column());
     Styling::fillBackground(*state, Palette::surface());
     auto* stateLayout = new QHBoxLayout(state);
-    stateLayout->setContentsMargins(16, 12, 16, 12);
-    stateLayout->setSpacing(10);
+    stateLayout->setContentsMargins(Insets::row);
+    stateLayout->setSpacing(Space::pt10);
     m_dot = new Dot(state);
     stateLayout->addWidget(m_dot);
-    m_state = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, state);
+    m_state = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, state);
     stateLayout->addWidget(m_state, 1);
     column->addWidget(state);
     column->addStretch(1);
@@ -119,13 +120,13 @@ void ConnectComputerView::render() {
     QString text;
     QColor colour;
     if (state.connected) {
-        text = QStringLiteral("Connected. Your computer is ready.");
+        text = Styling::text(ComputersText::computerConnected);
         colour = Palette::accent();
     } else if (state.work.error) {
         text = Styling::text(*state.work.error);
         colour = Palette::danger();
     } else {
-        text = QStringLiteral("Waiting for a computer to connect…");
+        text = Styling::text(ComputersText::waitingForComputer);
         colour = Palette::warning();
     }
     if (m_state->text() != text)

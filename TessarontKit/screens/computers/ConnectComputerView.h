@@ -21,7 +21,6 @@ class ComputerWatcher;
 
 class ConnectComputerView : public QWidget {
 public:
-    static constexpr std::string_view downloadPage = "https://tessaront.app/download";
 
     // onBack (when given) puts a back button where the step label would be.
     ConnectComputerView(std::shared_ptr<ComputerWatcher> watcher, std::function<void()> onConnected,

@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
@@ -42,12 +43,12 @@ class CardRow : public QWidget {
 public:
     CardRow(std::string id, bool withChip, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt12);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        m_title = Styling::label({}, Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
-        m_detail = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        texts->setSpacing(Space::pt2);
+        m_title = Styling::label({}, Fonts::calloutMedium(), Palette::text(), Styling::Wrap::no, this);
+        m_detail = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         texts->addWidget(m_title);
         texts->addWidget(m_detail);
         layout->addLayout(texts, 1);
@@ -93,7 +94,7 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     outer->addWidget(m_page);
     auto* column = m_page->column();
     auto* layout = m_page->columnLayout();
-    layout->setSpacing(20);
+    layout->setSpacing(Space::pt20);
 
     if (onBack) {
         auto* back = new TessarontButton(Styling::text(ComputersText::backToSettings), ButtonKind::quiet, ButtonSize::small,
@@ -106,24 +107,24 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
         layout->addWidget(new SectionLabel(Styling::text(ComputersText::stepLabel), column));
     }
     auto* header = new QVBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(Styling::label(Styling::text(ComputersText::title), Fonts::system(26, QFont::DemiBold), Palette::text(),
+    header->setSpacing(Space::pt8);
+    header->addWidget(Styling::label(Styling::text(ComputersText::title), Fonts::largeTitle(), Palette::text(),
                                      Styling::Wrap::yes, column));
-    header->addWidget(Styling::label(Styling::text(ComputersText::explanation), Fonts::system(15), Palette::secondaryText(),
+    header->addWidget(Styling::label(Styling::text(ComputersText::explanation), Fonts::body(), Palette::secondaryText(),
                                      Styling::Wrap::yes, column));
     layout->addLayout(header);
 
     auto* card = new Card(column);
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(0, 4, 0, 4);
+    cardLayout->setContentsMargins(0, Space::pt4, 0, Space::pt4);
     cardLayout->setSpacing(0);
     auto* computer = new CardRow({}, false, card);
     computer->set(machineName, QString::fromStdString(ComputersText::thisComputer(systemLine.toStdString())));
     cardLayout->addWidget(computer);
     m_looking = new QWidget(card);
     auto* looking = new QHBoxLayout(m_looking);
-    looking->setContentsMargins(16, 12, 16, 12);
-    looking->addWidget(Styling::label(Styling::text(ComputersText::lookingForTools), Fonts::system(13),
+    looking->setContentsMargins(Insets::row);
+    looking->addWidget(Styling::label(Styling::text(ComputersText::lookingForTools), Fonts::caption(),
                                       Palette::secondaryText(), Styling::Wrap::yes, m_looking));
     cardLayout->addWidget(m_looking);
     m_rows = new QVBoxLayout;
@@ -142,8 +143,8 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
     layout->addWidget(m_connect);
 
     auto* loginRow = new QHBoxLayout;
-    loginRow->setSpacing(16);
-    loginRow->addWidget(Styling::label(Styling::text(ComputersText::openAtLoginNote), Fonts::system(13),
+    loginRow->setSpacing(Space::pt16);
+    loginRow->addWidget(Styling::label(Styling::text(ComputersText::openAtLoginNote), Fonts::caption(),
                                        Palette::secondaryText(), Styling::Wrap::yes, column),
                         1);
     m_openAtLogin = new ToggleSwitch(Styling::text(ComputersText::openAtLoginTitle), column);
@@ -153,8 +154,8 @@ ConnectThisComputerView::ConnectThisComputerView(std::shared_ptr<ConnectModel> m
 
     auto* box = new Card(column);
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(16, 12, 16, 12);
-    m_message = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box);
+    boxLayout->setContentsMargins(Insets::row);
+    m_message = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box);
     boxLayout->addWidget(m_message);
     layout->addWidget(box);
     layout->addStretch(1);

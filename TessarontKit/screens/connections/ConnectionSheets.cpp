@@ -1,16 +1,19 @@
 #include "TessarontKit/screens/connections/ConnectionSheets.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/SuggestionIcons.h"
 #include "TessarontKit/service/Links.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
 #include "TessarontKit/screens/connections/SuggestionIconLoader.h"
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -45,8 +48,8 @@ QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, co
     scroll->setWidget(content);
     outer->addWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(Insets::box);
+    column->setSpacing(Space::pt18);
     auto* headerRow = new QHBoxLayout;
     auto* header = sheetHeader(title, {}, content);
     subtitle = header->findChildren<QLabel*>().value(1);
@@ -55,7 +58,7 @@ QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, co
     close->setIcon(LucideIcons::icon(Lucide::x, 20, Palette::secondaryText()));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
-    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAccessibleName(Styling::text(FrameText::close));
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     QObject::connect(close, &QToolButton::clicked, &sheet, [onClose] {
         if (onClose)
@@ -68,26 +71,26 @@ QVBoxLayout* sheetFrame(QWidget& sheet, QWidget*& content, QLabel*& subtitle, co
 
 // The explanation box: a laptop title row, a text, and a shield note.
 QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*& note) {
-    auto* box = new ConnectionPanel(Palette::sidebar(), std::nullopt, 12, parent);
+    auto* box = new ConnectionPanel(Palette::sidebar(), std::nullopt, Radius::panel, parent);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Insets::all(Space::pt14));
+    layout->setSpacing(Space::pt8);
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Space::pt8);
     auto* laptop = new QLabel(box);
     laptop->setPixmap(LucideIcons::image(Lucide::laptop, 16, Palette::text(), box->devicePixelRatioF()));
     top->addWidget(laptop);
-    title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, box);
+    title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, box);
     top->addWidget(title, 1);
     layout->addLayout(top);
-    text = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box);
+    text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box);
     layout->addWidget(text);
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
+    bottom->setSpacing(Space::pt8);
     auto* shield = new QLabel(box);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::text(), box->devicePixelRatioF()));
     bottom->addWidget(shield, 0, Qt::AlignTop);
-    note = Styling::label({}, Fonts::system(13), Palette::text(), Styling::Wrap::yes, box);
+    note = Styling::label({}, Fonts::caption(), Palette::text(), Styling::Wrap::yes, box);
     bottom->addWidget(note, 1);
     layout->addLayout(bottom);
     return box;
@@ -96,7 +99,7 @@ QWidget* explanationBox(QWidget* parent, QLabel*& title, QLabel*& text, QLabel*&
 // The footer both sheets end with: the error line over Cancel and the sheet's own button.
 SheetFooter* footerWith(TessarontButton*& primary, const QString& primaryTitle, std::function<void()> onClose,
                         QWidget* parent) {
-    auto* footer = new SheetFooter(std::move(onClose), 18, parent);
+    auto* footer = new SheetFooter(std::move(onClose), Space::pt18, parent);
     primary = new TessarontButton(primaryTitle, ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, parent);
     footer->addTrailing(primary);
     return footer;
@@ -106,11 +109,11 @@ SheetFooter* footerWith(TessarontButton*& primary, const QString& primaryTitle, 
 template <typename OnName, typename OnSource>
 void nameAndSource(QVBoxLayout* column, QWidget* content, FormField*& name, FormField*& source, OnName onName,
                    OnSource onSource) {
-    name = new FormField({QStringLiteral("Name"), QStringLiteral("Billing API"), FormField::Lines::one,
+    name = new FormField({Styling::text(ConnectionText::nameField), Styling::text(ConnectionText::namePlaceholder), FormField::Lines::one,
                           FormField::Face::proportional, std::nullopt},
                          [onName](const QString& text) { onName(text.toStdString()); }, content);
     column->addWidget(name);
-    source = new FormField({QStringLiteral("Source"), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
+    source = new FormField({Styling::text(ConnectionText::sourceField), {}, FormField::Lines::one, FormField::Face::monospaced, QString()},
                            [onSource](const QString& text) { onSource(text.toStdString()); }, content);
     column->addWidget(source);
 }
@@ -138,7 +141,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 7, 7);
+        shape.addRoundedRect(QRectF(rect()), Radius::icon, Radius::icon);
         painter.setClipPath(shape);
         if (m_image.isNull()) {
             painter.fillPath(shape, Palette::line());
@@ -167,17 +170,17 @@ public:
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(m_button);
         auto* row = new QHBoxLayout(m_button);
-        row->setContentsMargins(13, 12, 6, 12);
-        row->setSpacing(12);
+        row->setContentsMargins(Space::pt12 + Border::width, Space::pt12, Space::pt6, Space::pt12);
+        row->setSpacing(Space::pt12);
         m_icon = new IconSquare(m_button);
         row->addWidget(m_icon, 0, Qt::AlignVCenter);
         auto* words = new QVBoxLayout;
-        words->setSpacing(2);
-        auto* name = Styling::label(Styling::text(suggestion.name), Fonts::system(15, QFont::Medium), Palette::text(),
+        words->setSpacing(Space::pt2);
+        auto* name = Styling::label(Styling::text(suggestion.name), Fonts::bodyMedium(), Palette::text(),
                                     Styling::Wrap::no, m_button);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(name);
-        auto* description = Styling::label(Styling::text(suggestion.description), Fonts::system(13),
+        auto* description = Styling::label(Styling::text(suggestion.description), Fonts::caption(),
                                            Palette::secondaryText(), Styling::Wrap::yes, m_button);
         description->setAttribute(Qt::WA_TransparentForMouseEvents);
         words->addWidget(description);
@@ -187,8 +190,9 @@ public:
             link->setIcon(LucideIcons::icon(Lucide::externalLink, 16, Palette::secondaryText()));
             link->setIconSize(QSize(16, 16));
             link->setAutoRaise(true);
-            link->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 6px; }"));
-            auto tip = QStringLiteral("Open ") + Styling::text(suggestion.name) + QStringLiteral("\u2019s site");
+            link->setStyleSheet(
+                QStringLiteral("QToolButton { border: none; background: transparent; padding: %1px; }").arg(Space::pt6));
+            auto tip = Styling::text(ConnectionText::openSitePrefix) + Styling::text(suggestion.name) + Styling::text(ConnectionText::openSiteSuffix);
             link->setToolTip(tip);
             link->setAccessibleName(tip);
             auto url = suggestion.url;
@@ -217,31 +221,31 @@ TessarontButton* AddConnectionSheet::cancelButton() const { return m_footer->can
 
 AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* icons, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_icons(icons) {
-    setAccessibleName(QStringLiteral("Add connection"));
-    auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Add connection"), m_actions.onClose);
+    setAccessibleName(Styling::text(ConnectionText::addConnection));
+    auto* column = sheetFrame(*this, m_content, m_subtitle, Styling::text(ConnectionText::addConnection), m_actions.onClose);
 
     m_suggested = new QWidget(m_content);
     auto* suggested = new QVBoxLayout(m_suggested);
     suggested->setContentsMargins(0, 0, 0, 0);
-    suggested->setSpacing(8);
-    suggested->addWidget(Styling::label(QStringLiteral("Suggested"), Fonts::system(13), Palette::secondaryText(),
+    suggested->setSpacing(Space::pt8);
+    suggested->addWidget(Styling::label(Styling::text(ConnectionText::suggested), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, m_suggested));
     m_cards = new QHBoxLayout;
-    m_cards->setSpacing(8);
+    m_cards->setSpacing(Space::pt8);
     suggested->addLayout(m_cards);
     column->addWidget(m_suggested);
 
     auto* types = new QHBoxLayout;
-    types->setSpacing(8);
+    types->setSpacing(Space::pt8);
     for (const auto& kind : ConnectorKind::allCases()) {
         auto* card = new ChoicePanel(Styling::text(ConnectionText::kindTitle(kind)), choiceLook(), m_content);
         card->setMinimumHeight(86);
         auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(12, 12, 12, 12);
-        layout->setSpacing(4);
-        auto* title = Styling::label(Styling::text(ConnectionText::kindTitle(kind)), Fonts::system(15, QFont::Medium),
+        layout->setContentsMargins(Insets::all(Space::pt12));
+        layout->setSpacing(Space::pt4);
+        auto* title = Styling::label(Styling::text(ConnectionText::kindTitle(kind)), Fonts::bodyMedium(),
                                      Palette::text(), Styling::Wrap::no, card);
-        auto* note = Styling::label(Styling::text(ConnectionText::sourceNote(kind)), Fonts::system(13),
+        auto* note = Styling::label(Styling::text(ConnectionText::sourceNote(kind)), Fonts::caption(),
                                     Palette::secondaryText(), Styling::Wrap::yes, card);
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         note->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -261,7 +265,7 @@ AddConnectionSheet::AddConnectionSheet(Actions actions, SuggestionIconLoader* ic
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, m_boxText, note));
     m_boxNote = note;
-    m_footer = footerWith(m_connect, QStringLiteral("Connect"),
+    m_footer = footerWith(m_connect, Styling::text(ConnectionText::connect),
                           [this] {
                               if (m_actions.onClose)
                                   m_actions.onClose();
@@ -300,7 +304,7 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
     auto machine = ConnectionText::computerName(computer);
     if (m_subtitle)
         Styling::setLabelText(*m_subtitle,
-                              Styling::text(project.name) + middleDot + QStringLiteral("agents reach it only through the guard"));
+                              Styling::text(project.name) + middleDot + Styling::text(ConnectionText::guardNote));
 
     // Cards are built once per list of suggestions, kept by id.
     std::vector<std::string> order;
@@ -340,28 +344,16 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
 
     if (form.suggestion) {
         const auto& name = form.suggestion->name;
-        Styling::setLabelText(*m_boxTitle, Styling::text(machine + " signs in to " + name));
-        Styling::setLabelText(*m_boxText, Styling::text("After you connect, you sign in to " + name +
-                                                        " once, in Tessaront on " + machine +
-                                                        ". Then the runner lists the tools, and new ones wait for you "
-                                                        "to confirm them."));
-        Styling::setLabelText(*m_boxNote, Styling::text("The sign-in stays on " + machine + ". The cloud never sees it."));
+        Styling::setLabelText(*m_boxTitle, Styling::text(ConnectionText::signsInTo(machine, name)));
+        Styling::setLabelText(*m_boxText, Styling::text(ConnectionText::signInExplanation(machine, name)));
+        Styling::setLabelText(*m_boxNote, Styling::text(ConnectionText::signInStays(machine)));
     } else {
-        bool rest = form.kind == ConnectorKind::rest;
-        Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the schema"));
-        // Which methods need approval is a fact of REST operations only.
-        Styling::setLabelText(*m_boxText,
-                              Styling::text(rest ? std::string("After you connect, the runner lists the operations. GET is "
-                                                               "always allowed, POST, PUT, PATCH and DELETE need approval, "
-                                                               "and every new tool waits for you to confirm it.")
-                                                 : std::string("After you connect, the runner lists the ") +
-                                                       (form.kind == ConnectorKind::mcp ? "tools" : "operations") +
-                                                       ", and every new tool waits for you to confirm it."));
-        Styling::setLabelText(*m_boxNote, Styling::text("If the API needs a key, you enter it next, in Tessaront on " +
-                                                        machine + ". The cloud never sees it."));
+        Styling::setLabelText(*m_boxTitle, Styling::text(ConnectionText::readsTheSchema(machine)));
+        Styling::setLabelText(*m_boxText, Styling::text(ConnectionText::schemaExplanation(form.kind)));
+        Styling::setLabelText(*m_boxNote, Styling::text(ConnectionText::keyComesNext(machine)));
     }
     m_footer->setError(error);
-    m_connect->setLabel(busy ? QStringLiteral("Connecting\u2026") : QStringLiteral("Connect"));
+    m_connect->setLabel(busy ? Styling::text(ConnectionText::connecting) : Styling::text(ConnectionText::connect));
     m_connect->setEnabled(form.canConnect());
     m_content->setEnabled(!busy);
 }
@@ -369,8 +361,8 @@ void AddConnectionSheet::set(const Project& project, const ConnectionForm& form,
 TessarontButton* EditConnectionSheet::cancelButton() const { return m_footer->cancelButton(); }
 
 EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
-    setAccessibleName(QStringLiteral("Edit connection"));
-    auto* column = sheetFrame(*this, m_content, m_subtitle, QStringLiteral("Edit connection"), m_actions.onClose);
+    setAccessibleName(Styling::text(ConnectionText::editConnection));
+    auto* column = sheetFrame(*this, m_content, m_subtitle, Styling::text(ConnectionText::editConnection), m_actions.onClose);
     auto edit = [this](const std::function<void(EditConnectionForm&)>& change) {
         auto next = m_form;
         change(next);
@@ -384,10 +376,9 @@ EditConnectionSheet::EditConnectionSheet(Actions actions, QWidget* parent) : QWi
     QLabel* text = nullptr;
     QLabel* note = nullptr;
     column->addWidget(explanationBox(m_content, m_boxTitle, text, note));
-    Styling::setLabelText(*text, QStringLiteral("After you save a new address, the runner reads the tools from it, and the "
-                                                "server may ask you to sign in again. Every tool waits for you to confirm it again."));
-    Styling::setLabelText(*note, QStringLiteral("Modes you set stay with tools of the same name."));
-    m_footer = footerWith(m_save, QStringLiteral("Save"),
+    Styling::setLabelText(*text, Styling::text(ConnectionText::newAddressNote));
+    Styling::setLabelText(*note, Styling::text(ConnectionText::modesStay));
+    m_footer = footerWith(m_save, Styling::text(FrameText::save),
                           [this] {
                               if (m_actions.onClose)
                                   m_actions.onClose();
@@ -417,9 +408,9 @@ void EditConnectionSheet::set(const Project& project, const EditConnectionForm& 
     if (auto* line = qobject_cast<QLineEdit*>(m_source->editor()))
         line->setPlaceholderText(Styling::text(ConnectionText::sourcePlaceholder(form.kind)));
     m_source->setHint(Styling::text(ConnectionText::sourceHint(form.kind, machine)));
-    Styling::setLabelText(*m_boxTitle, Styling::text(machine + " reads the tools again"));
+    Styling::setLabelText(*m_boxTitle, Styling::text(ConnectionText::readsTheToolsAgain(machine)));
     m_footer->setError(error);
-    m_save->setLabel(busy ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
+    m_save->setLabel(busy ? Styling::text(FrameText::saving) : Styling::text(FrameText::save));
     m_save->setEnabled(form.canSave());
     m_content->setEnabled(!busy);
 }

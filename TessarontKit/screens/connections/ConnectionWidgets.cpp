@@ -1,9 +1,11 @@
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
 
+#include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QChildEvent>
@@ -63,7 +65,7 @@ void ConnectionDot::paintEvent(QPaintEvent*) {
 }
 
 KindChip::KindChip(const ConnectorKind& kind, QWidget* parent) : QWidget(parent) {
-    setFont(Fonts::system(12, QFont::Medium));
+    setFont(Fonts::footnoteMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setKind(kind);
 }
@@ -87,7 +89,7 @@ void KindChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(Palette::secondaryText());
     painter.drawText(rect(), Qt::AlignCenter, m_text);
@@ -160,7 +162,7 @@ ModeMenu::ModeMenu(const QString& accessibleName, std::function<void(const std::
     : QAbstractButton(parent), m_onSelect(std::move(onSelect)) {
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::StrongFocus);
-    setFont(Fonts::system(13, QFont::Medium));
+    setFont(Fonts::captionMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] { menu()->popup(mapToGlobal(QPoint(0, height()))); });
@@ -201,7 +203,7 @@ void ModeMenu::rebuildMenu() {
     }
     if (m_followGroup) {
         m_menu->addSeparator();
-        auto* follow = m_menu->addAction(QStringLiteral("Follow the group"));
+        auto* follow = m_menu->addAction(Styling::text(ConnectionText::followGroup));
         connect(follow, &QAction::triggered, this, [this] {
             if (m_onSelect)
                 m_onSelect(std::nullopt);
@@ -221,7 +223,7 @@ void ModeMenu::paintEvent(QPaintEvent*) {
         painter.setOpacity(0.5);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 8, 8);
+    shape.addRoundedRect(bounds, Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);
@@ -240,7 +242,7 @@ void ModeMenu::paintEvent(QPaintEvent*) {
                                                                   devicePixelRatioF()));
     painter.setOpacity(1);
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/controls/ChoiceButton.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 
 #include <QColor>
 #include <QLabel>
@@ -82,7 +83,7 @@ public:
     struct Look {
         QColor fill, checkedFill;
         std::optional<QColor> border, checkedBorder;
-        double radius = 10;
+        double radius = Radius::card;
     };
     ChoicePanel(const QString& accessibleName, Look look, QWidget* parent = nullptr);
     QSize sizeHint() const override;

@@ -6,6 +6,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QHBoxLayout>
@@ -23,25 +24,25 @@ public:
     explicit ConnectionRow(QWidget* parent)
         : ChoicePanel({}, {Qt::transparent, Palette::surface(), std::nullopt, std::nullopt, 10}, parent) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(12, 8, 12, 8);
-        layout->setSpacing(10);
+        layout->setContentsMargins(Insets::sides(Space::pt12, Space::pt8));
+        layout->setSpacing(Space::pt10);
         m_icon = new QLabel(this);
         m_icon->setFixedSize(18, 18);
         layout->addWidget(m_icon);
         auto* column = new QVBoxLayout;
         column->setSpacing(0);
         auto* top = new QHBoxLayout;
-        top->setSpacing(6);
-        m_name = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
+        top->setSpacing(Space::pt6);
+        m_name = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
         top->addWidget(m_name);
         m_chip = new KindChip(ConnectorKind::rest, this);
         top->addWidget(m_chip);
         top->addStretch(1);
         column->addLayout(top);
-        m_status = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_status = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_status);
         layout->addLayout(column, 1);
-        layout->addSpacing(4);
+        layout->addSpacing(Space::pt4);
         m_dot = new ConnectionDot(Palette::success(), this);
         layout->addWidget(m_dot);
         for (auto* child : findChildren<QWidget*>())
@@ -75,23 +76,22 @@ ConnectionsTab::ConnectionsTab(ConnectionActions actions, std::function<void(con
                                ThisComputer thisComputer, WallClock clock, QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_onSelect(std::move(onSelect)),
       m_thisComputer(std::move(thisComputer)) {
-    setAccessibleName(QStringLiteral("Connections"));
+    setAccessibleName(Styling::text(ConnectionText::connectionsName));
     m_stack = new QStackedLayout(this);
-    m_empty = Styling::label(QStringLiteral("No connections yet. Agents reach a service only through a connection, "
-                                            "and only with the modes you set."),
-                             Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, this,
+    m_empty = Styling::label(Styling::text(ConnectionText::noConnections),
+                             Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, this,
                              Qt::AlignLeft | Qt::AlignTop);
     m_stack->addWidget(m_empty);
     m_content = new QWidget(this);
     auto* row = new QHBoxLayout(m_content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::pt12);
     auto* listBox = new QWidget(m_content);
-    listBox->setAccessibleName(QStringLiteral("Connection list"));
+    listBox->setAccessibleName(Styling::text(ConnectionText::connectionListName));
     listBox->setFixedWidth(240);
     m_list = new QVBoxLayout(listBox);
     m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(4);
+    m_list->setSpacing(Space::pt4);
     m_list->addStretch(1);
     row->addWidget(listBox, 0, Qt::AlignTop);
     m_detail = new ConnectorDetail(m_actions, m_thisComputer, std::move(clock), m_content);

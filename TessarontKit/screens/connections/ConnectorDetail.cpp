@@ -8,6 +8,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -20,29 +21,29 @@ namespace tessaront {
 ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::ThisComputer thisComputer, WallClock clock,
                                  QWidget* parent)
     : QWidget(parent), m_actions(std::move(actions)), m_thisComputer(thisComputer), m_clock(std::move(clock)) {
-    setAccessibleName(QStringLiteral("Connection detail"));
+    setAccessibleName(Styling::text(ConnectionText::detailName));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(Space::pt16);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::pt12);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Space::pt2);
     auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(6);
+    nameRow->setSpacing(Space::pt6);
     m_name = new ElidedLine(this);
-    Styling::styleLabel(*m_name, {}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::no);
+    Styling::styleLabel(*m_name, {}, Fonts::headline(), Palette::text(), Styling::Wrap::no);
     nameRow->addWidget(m_name);
     m_chip = new KindChip(ConnectorKind::rest, this);
     nameRow->addWidget(m_chip);
     nameRow->addStretch(1);
     words->addLayout(nameRow);
-    m_summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    m_summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     words->addWidget(m_summary);
     header->addLayout(words, 1);
-    auto button = [&](const char* title, std::function<void(const Connector&)> ConnectionActions::*action) {
-        auto* made = new TessarontButton(QString::fromUtf8(title), ButtonKind::quiet, ButtonSize::small,
+    auto button = [&](std::string_view title, std::function<void(const Connector&)> ConnectionActions::*action) {
+        auto* made = new TessarontButton(Styling::text(title), ButtonKind::quiet, ButtonSize::small,
                                          ButtonWidth::hug, this);
         connect(made, &QAbstractButton::clicked, this, [this, action] {
             if (m_actions.*action)
@@ -50,29 +51,28 @@ ConnectorDetail::ConnectorDetail(ConnectionActions actions, ConnectionsTab::This
         });
         header->addWidget(made, 0, Qt::AlignVCenter);
     };
-    button("Edit", &ConnectionActions::edit);
-    button("Refresh tools", &ConnectionActions::refresh);
-    button("Remove", &ConnectionActions::remove);
+    button(ConnectionText::edit, &ConnectionActions::edit);
+    button(ConnectionText::refreshTools, &ConnectionActions::refresh);
+    button(ConnectionText::remove, &ConnectionActions::remove);
     layout->addLayout(header);
 
     m_body = new QWidget(this);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(16);
-    m_readOnly = new GroupCard(ToolGroup::readOnly, QStringLiteral("Read-only"), m_actions, m_body);
-    m_write = new GroupCard(ToolGroup::write, QStringLiteral("Write & delete"), m_actions, m_body);
+    body->setSpacing(Space::pt16);
+    m_readOnly = new GroupCard(ToolGroup::readOnly, Styling::text(ConnectionText::readOnlyGroup), m_actions, m_body);
+    m_write = new GroupCard(ToolGroup::write, Styling::text(ConnectionText::writeGroup), m_actions, m_body);
     body->addWidget(m_readOnly);
     body->addWidget(m_write);
     m_note = new QWidget(m_body);
     auto* note = new QHBoxLayout(m_note);
     note->setContentsMargins(0, 0, 0, 0);
-    note->setSpacing(6);
+    note->setSpacing(Space::pt6);
     auto* shield = new QLabel(m_note);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
     note->addWidget(shield, 0, Qt::AlignTop);
-    note->addWidget(Styling::label(QStringLiteral("A new tool or a changed description goes back to Needs approval "
-                                                  "until you confirm it."),
-                                   Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_note),
+    note->addWidget(Styling::label(Styling::text(ConnectionText::changedToolNote),
+                                   Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_note),
                     1);
     body->addWidget(m_note);
     layout->addWidget(m_body);

@@ -6,11 +6,12 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
 #include <QAbstractButton>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,10 +34,10 @@ QWidget* dividerLine(QWidget* parent) {
 class BadgeButton : public QAbstractButton {
 public:
     explicit BadgeButton(QWidget* parent) : QAbstractButton(parent) {
-        setFont(Fonts::system(12, QFont::Medium));
+        setFont(Fonts::footnoteMedium());
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("Confirm the tool as it is described now"));
+        setToolTip(Styling::text(ConnectionText::confirmTool));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
@@ -51,13 +52,13 @@ protected:
         if (!isEnabled())
             painter.setOpacity(0.5);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
         painter.fillPath(shape, Palette::withOpacity(Palette::warning(), 0.16));
         painter.setPen(Palette::warning());
         painter.drawText(rect(), Qt::AlignCenter, text());
         painter.setOpacity(1);
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 6);
+            FocusRing::paint(painter, QRectF(rect()), Radius::small);
     }
 };
 
@@ -73,15 +74,15 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
     auto* head = new QWidget(this);
     head->setAutoFillBackground(false);
     auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(14, 12, 14, 12);
-    headRow->setSpacing(8);
+    headRow->setContentsMargins(Insets::sides(Space::pt14, Space::pt12));
+    headRow->setSpacing(Space::pt8);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Space::pt2);
     // The title may wrap too: with "Confirm all" and the mode menu beside it, the head is the
     // detail's widest row, and the project page at the window's least width has no room for it
     // on one line.
-    words->addWidget(Styling::label(title, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, head));
-    m_toolsLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, head);
+    words->addWidget(Styling::label(title, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, head));
+    m_toolsLine = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, head);
     words->addWidget(m_toolsLine);
     headRow->addLayout(words, 1);
     m_confirmAll = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, head);
@@ -91,7 +92,7 @@ GroupCard::GroupCard(ToolGroup group, const QString& title, ConnectionActions ac
         if (auto connector = m_connector; m_actions.confirmAll && connector)
             m_actions.confirmAll(*connector, ConnectionText::groupToolsToConfirm(*connector, m_group));
     });
-    m_mode = new ModeMenu(title + QStringLiteral(" mode"),
+    m_mode = new ModeMenu(title + Styling::text(ConnectionText::modeSuffix),
                           [this](const std::optional<ToolMode>& mode) {
                               if (auto connector = m_connector; mode && m_actions.groupMode && connector)
                                   m_actions.groupMode(*connector, m_group, *mode);
@@ -111,7 +112,7 @@ void GroupCard::set(const Connector& connector) {
     auto waiting = ConnectionText::groupToolsToConfirm(connector, m_group);
     Styling::setLabelText(*m_toolsLine, Styling::text(ConnectionText::toolsLine(tools.size(), waiting.size())));
     m_confirmAll->setVisible(!waiting.empty());
-    m_confirmAll->setLabel(QStringLiteral("Confirm all %1").arg(waiting.size()));
+    m_confirmAll->setLabel(Styling::text(ConnectionText::confirmAll(waiting.size())));
     m_mode->set(ConnectionText::groupMode(connector, m_group), false);
 
     // Rows kept by name, in the connection's order; a row whose tool is gone goes with its divider.
@@ -172,7 +173,7 @@ void GroupCard::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 14, 14);
+    shape.addRoundedRect(bounds, Radius::group, Radius::group);
     painter.fillPath(shape, Palette::surface());
     // The head on the sidebar colour, clipped to the card's shape.
     int headBottom = m_rows->count() > 0 && m_rows->itemAt(0)->widget() ? m_rows->itemAt(0)->widget()->y()
@@ -187,16 +188,14 @@ void GroupCard::paintEvent(QPaintEvent*) {
 
 ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 10);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::sides(Space::pt14, Space::pt10));
+    layout->setSpacing(Space::pt12);
     auto* column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(Space::pt4);
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
+    top->setSpacing(Space::pt8);
     m_name = new ElidedLine(this);
-    Styling::styleLabel(*m_name, {}, mono, Palette::text(), Styling::Wrap::no);
+    Styling::styleLabel(*m_name, {}, Fonts::code(), Palette::text(), Styling::Wrap::no);
     top->addWidget(m_name);
     m_badgeLabel = FilledLabel::badge(this);
     top->addWidget(m_badgeLabel);
@@ -210,10 +209,10 @@ ToolRow::ToolRow(ConnectionActions actions, QWidget* parent) : QWidget(parent), 
     top->addStretch(1);
     column->addLayout(top);
     // A long description wraps in its row rather than widening the page.
-    m_description = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    m_description = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     column->addWidget(m_description);
     layout->addLayout(column, 1);
-    layout->addSpacing(8);
+    layout->addSpacing(Space::pt8);
     m_mode = new ModeMenu({},
                           [this](const std::optional<ToolMode>& mode) {
                               if (auto connector = m_connector; m_actions.toolMode && connector)
@@ -241,7 +240,7 @@ void ToolRow::set(std::shared_ptr<const Connector> connector, const ConnectorToo
         m_badgeButton->setAccessibleName(Styling::text(*badge) + QStringLiteral(" ") + name);
         m_badgeButton->updateGeometry();
     }
-    m_mode->setAccessibleName(name + QStringLiteral(" mode"));
+    m_mode->setAccessibleName(name + Styling::text(ConnectionText::modeSuffix));
     m_mode->set(tool.effectiveMode, tool.mode.has_value());
 }
 

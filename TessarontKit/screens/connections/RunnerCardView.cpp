@@ -2,14 +2,16 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
-#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/screens/controls/FieldFrame.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,11 +32,11 @@ namespace {
 constexpr int commandMostHeight = 180;
 
 QLabel* secondary(QWidget* parent) {
-    return Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, parent);
+    return Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, parent);
 }
 
 QLabel* title(QWidget* parent) {
-    return Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, parent);
+    return Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, parent);
 }
 
 QWidget* divider(QWidget* parent) {
@@ -69,10 +71,10 @@ void setShown(QLabel& label, const std::optional<std::string>& text) {
 
 RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString computer, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_computer(std::move(computer)) {
-    setAccessibleName(QStringLiteral("Runner card"));
+    setAccessibleName(Styling::text(ConnectionText::runnerCardName));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::all(Space::pt20));
+    layout->setSpacing(Space::pt12);
 
     m_header = title(nullptr);
     m_headerRow = iconRow(Lucide::laptop, 18, Palette::text(), m_header, Qt::AlignVCenter, 10, this);
@@ -86,7 +88,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_signedIn = secondary(nullptr);
     m_signedInRow = iconRow(Lucide::circleCheck, 14, Palette::success(), m_signedIn, Qt::AlignTop, 8, this);
     layout->addWidget(m_signedInRow);
-    m_signInError = Styling::label({}, Fonts::system(13), Palette::danger(), Styling::Wrap::yes, this);
+    m_signInError = Styling::label({}, Fonts::caption(), Palette::danger(), Styling::Wrap::yes, this);
     layout->addWidget(m_signInError);
     m_signIn = new TessarontButton({}, ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     layout->addWidget(m_signIn, 0, Qt::AlignLeft);
@@ -106,17 +108,12 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_command->setLineWrapMode(QTextEdit::WidgetWidth);
     m_command->setReadOnly(true);
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_command->setAccessibleName(QStringLiteral("Command"));
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
-    m_command->setFont(mono);
+    m_command->setAccessibleName(Styling::text(ConnectionText::commandName));
+    m_command->setFont(Fonts::code());
     m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_command->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_command->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: 1.5px solid %1; "
-                                            "border-radius: 10px; padding: 8px 11px; }"
-                                            "QTextEdit:focus { border: 1.5px solid %3; }")
-                                 .arg(Palette::sidebar().name(), Palette::text().name(), Palette::accent().name()));
+    FieldFrame::apply(*m_command, {.radius = Radius::card, .edge = FieldFrame::Edge::fill});
     layout->addWidget(m_command);
     connect(m_command->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { checkCommandSeen(); });
     connect(m_command->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { checkCommandSeen(); });
@@ -135,14 +132,14 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
     m_keyNote = secondary(this);
     layout->addWidget(m_keyNote);
     auto* keyColumn = new QVBoxLayout;
-    keyColumn->setSpacing(6);
-    m_keyLabel = Styling::label(QStringLiteral("Key"), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no,
+    keyColumn->setSpacing(Space::pt6);
+    m_keyLabel = Styling::label(Styling::text(ConnectionText::keyField), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no,
                                 this);
     keyColumn->addWidget(m_keyLabel);
     m_key = new QLineEdit(this);
     m_key->setEchoMode(QLineEdit::Password);
-    m_key->setAccessibleName(QStringLiteral("Key"));
-    m_key->setFont(Fonts::system(15));
+    m_key->setAccessibleName(Styling::text(ConnectionText::keyField));
+    m_key->setFont(Fonts::body());
     Styling::styleInput(*m_key);
     keyColumn->addWidget(m_key);
     // Every change, typed or not: assistive technology puts the whole text in at once, and the
@@ -155,13 +152,13 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
         m_model->editForm(form);
     });
     connect(m_key, &QLineEdit::returnPressed, this, [this] { m_save->click(); });
-    m_keyLater = Styling::label(Styling::text(RunnerCardWords::keyLater), Fonts::system(12), Palette::secondaryText(),
+    m_keyLater = Styling::label(Styling::text(RunnerCardWords::keyLater), Fonts::footnote(), Palette::secondaryText(),
                                 Styling::Wrap::yes, this);
     keyColumn->addWidget(m_keyLater);
     layout->addLayout(keyColumn);
-    m_header_ = new FormField({QStringLiteral("Header"), QStringLiteral("Authorization: Bearer"), FormField::Lines::one,
+    m_header_ = new FormField({Styling::text(ConnectionText::headerField), Styling::text(ConnectionText::headerPlaceholder), FormField::Lines::one,
                                FormField::Face::proportional,
-                               QStringLiteral("Or a header that takes the key as is, such as X-Api-Key")},
+                               Styling::text(ConnectionText::headerHint)},
                               [this](const QString& text) {
                                   auto form = m_model->state().form;
                                   form.header = text.toStdString();
@@ -169,9 +166,9 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
                               },
                               this);
     layout->addWidget(m_header_);
-    m_env = new FormField({QStringLiteral("Environment variable"), QStringLiteral("ACME_API_KEY"),
+    m_env = new FormField({Styling::text(ConnectionText::envField), Styling::text(ConnectionText::envPlaceholder),
                            FormField::Lines::one, FormField::Face::monospaced,
-                           QStringLiteral("The name the server expects, from its documentation")},
+                           Styling::text(ConnectionText::envHint)},
                           [this](const QString& text) {
                               auto form = m_model->state().form;
                               form.env = text.toStdString();
@@ -179,7 +176,7 @@ RunnerCardView::RunnerCardView(std::shared_ptr<RunnerCardModel> model, QString c
                           },
                           this);
     layout->addWidget(m_env);
-    m_formError = Styling::label({}, Fonts::system(13), Palette::danger(), Styling::Wrap::yes, this);
+    m_formError = Styling::label({}, Fonts::caption(), Palette::danger(), Styling::Wrap::yes, this);
     layout->addWidget(m_formError);
     m_saved = secondary(this);
     layout->addWidget(m_saved);
@@ -282,7 +279,7 @@ void RunnerCardView::checkCommandSeen() {
     }
     m_allow->setEnabled(!allowed && m_commandSeen && !m_model->state().allowing);
     m_allow->setToolTip(m_commandSeen || allowed ? QString()
-                                                 : QStringLiteral("Scroll through the whole command first"));
+                                                 : Styling::text(ConnectionText::scrollCommandFirst));
 }
 
 // As tall as the command up to a limit; a longer one scrolls, and must be scrolled through.
@@ -308,7 +305,7 @@ void RunnerCardView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::group, Radius::group);
     painter.fillPath(shape, Palette::surface());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QKeyEvent>
@@ -14,7 +15,7 @@ namespace tessaront {
 
 namespace {
 
-constexpr double cardRadius = 10;
+constexpr double cardRadius = Radius::card;
 
 }
 

@@ -2,6 +2,8 @@
 
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,14 +12,14 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sideMargin = 8;
+constexpr int sideMargin = Space::pt8;
 constexpr int dot = 6;
-constexpr int gap = 5;
+constexpr int gap = Space::pt5;
 
 }
 
 Chip::Chip(const QString& label, const QColor& colour, QWidget* parent) : QWidget(parent) {
-    setFont(Fonts::system(12, QFont::Medium));
+    setFont(Fonts::footnoteMedium());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     set(label, colour);
 }
@@ -41,7 +43,7 @@ void Chip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    capsule.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
     painter.fillPath(capsule, Palette::withOpacity(m_colour, 0.14));
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_colour);

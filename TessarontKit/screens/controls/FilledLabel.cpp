@@ -2,6 +2,8 @@
 
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QPainter>
@@ -12,9 +14,9 @@ namespace tessaront {
 FilledLabel::FilledLabel(double radius, QWidget* parent) : QLabel(parent), m_radius(radius) {}
 
 FilledLabel* FilledLabel::badge(QWidget* parent) {
-    auto* label = new FilledLabel(6, parent);
-    Styling::styleLabel(*label, {}, Fonts::system(12, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no);
-    label->setContentsMargins(6, 2, 6, 2);
+    auto* label = new FilledLabel(Radius::small, parent);
+    Styling::styleLabel(*label, {}, Fonts::footnoteMedium(), Palette::secondaryText(), Styling::Wrap::no);
+    label->setContentsMargins(Insets::sides(Space::pt6, Space::pt2));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }

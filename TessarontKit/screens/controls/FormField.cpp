@@ -4,9 +4,9 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -15,13 +15,7 @@ namespace tessaront {
 
 namespace {
 
-QFont fieldFont(FormField::Face face) {
-    if (face == FormField::Face::proportional)
-        return Fonts::system(15);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(14);
-    return font;
-}
+QFont fieldFont(FormField::Face face) { return face == FormField::Face::proportional ? Fonts::body() : Fonts::codeBody(); }
 
 }
 
@@ -29,9 +23,9 @@ FormField::FormField(const Look& look, std::function<void(const QString&)> onEdi
     : QWidget(parent), m_onEdited(std::move(onEdited)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::pt6);
     if (!look.title.isEmpty()) {
-        m_title = Styling::label(look.title, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_title = Styling::label(look.title, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_title);
     }
     QString name = look.title.isEmpty() ? look.placeholder : look.title;
@@ -61,7 +55,7 @@ FormField::FormField(const Look& look, std::function<void(const QString&)> onEdi
         });
         column->addWidget(field);
     }
-    m_hint = Styling::label(look.hint.value_or(QString()), Fonts::system(12), Palette::secondaryText(),
+    m_hint = Styling::label(look.hint.value_or(QString()), Fonts::footnote(), Palette::secondaryText(),
                             Styling::Wrap::yes, this);
     m_hint->setVisible(look.hint.has_value());
     column->addWidget(m_hint);

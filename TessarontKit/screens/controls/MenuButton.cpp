@@ -4,6 +4,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -13,8 +15,8 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sidePadding = 11;
-constexpr int gap = 8;
+constexpr int sidePadding = Space::pt11;
+constexpr int gap = Space::pt8;
 constexpr int chevron = 14;
 constexpr int buttonHeight = 32;
 
@@ -22,7 +24,7 @@ constexpr int buttonHeight = 32;
 
 MenuButton::MenuButton(const QString& name, std::function<void(int)> onChoose, QWidget* parent)
     : QAbstractButton(parent), m_name(name), m_onChoose(std::move(onChoose)) {
-    setFont(Fonts::system(13));
+    setFont(Fonts::caption());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -70,7 +72,7 @@ void MenuButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(bounds, 8, 8);
+    shape.addRoundedRect(bounds, Radius::control, Radius::control);
     painter.fillPath(shape, isDown() ? Palette::withOpacity(Palette::surface(), 0.8) : Palette::surface());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);
@@ -82,7 +84,7 @@ void MenuButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(QPoint(sidePadding + textWidth + gap, (this->height() - chevron) / 2),
                        LucideIcons::image(Lucide::chevronDown, chevron, Palette::secondaryText(), devicePixelRatioF()));
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 }

@@ -18,7 +18,7 @@ MultiLineField::MultiLineField(Look look, QWidget* parent) : QPlainTextEdit(pare
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    FieldFrame::apply(*this, m_look.padding);
+    FieldFrame::apply(*this, {m_look.padding});
     if (m_look.grows) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });

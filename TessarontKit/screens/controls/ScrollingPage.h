@@ -4,6 +4,7 @@
 // a narrow window. A screen puts its content into columnLayout().
 #pragma once
 
+#include "TessarontKit/screens/controls/Spacing.h"
 #include <QWidget>
 
 class QScrollArea;
@@ -15,8 +16,8 @@ class ScrollingPage : public QWidget {
 public:
     // sides: the padding left and right of the column's content; ends: above and below it.
     struct Padding {
-        int sides = 24;
-        int ends = 48;
+        int sides = Space::pt24;
+        int ends = Space::pt48;
     };
 
     explicit ScrollingPage(int columnWidth, QWidget* parent = nullptr) : ScrollingPage(columnWidth, Padding{}, parent) {}

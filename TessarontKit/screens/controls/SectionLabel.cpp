@@ -7,7 +7,7 @@
 namespace tessaront {
 
 SectionLabel::SectionLabel(const QString& text, QWidget* parent) : QLabel(parent) {
-    Styling::styleLabel(*this, text, Fonts::system(11, QFont::DemiBold, 0.5), Palette::secondaryText(), Styling::Wrap::no);
+    Styling::styleLabel(*this, text, Fonts::sectionLabel(), Palette::secondaryText(), Styling::Wrap::no);
 }
 
 }

@@ -4,6 +4,8 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -14,9 +16,9 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sidePadding = 12;
-constexpr int endPadding = 6;
-constexpr int framePadding = 3;
+constexpr int sidePadding = Space::pt12;
+constexpr int endPadding = Space::pt6;
+constexpr int framePadding = Space::pt3;
 
 class Segment : public ChoiceButton {
 public:
@@ -26,7 +28,7 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setFont(Fonts::system(14));
+        setFont(Fonts::callout());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override {
@@ -39,13 +41,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
         painter.fillPath(shape, isChecked() ? Palette::surface() : Palette::sidebar());
         painter.setPen(isChecked() ? Palette::text() : Palette::secondaryText());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 6);
+            FocusRing::paint(painter, QRectF(rect()), Radius::small);
     }
 };
 
@@ -112,7 +114,7 @@ void Segmented::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

@@ -3,6 +3,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QHBoxLayout>
@@ -14,12 +16,12 @@ namespace tessaront {
 SettingsSection::SettingsSection(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Space::pt8);
     m_title = new SectionLabel(title, this);
     layout->addWidget(m_title);
     m_content = new QVBoxLayout;
     m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(8);
+    m_content->setSpacing(Space::pt8);
     layout->addLayout(m_content);
 }
 
@@ -27,7 +29,7 @@ void SettingsSection::setTitle(const QString& title) { Styling::setLabelText(*m_
 
 SettingsCard::SettingsCard(QWidget* parent) : Card(parent) {
     m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(1, 1, 1, 1);
+    m_layout->setContentsMargins(Insets::all(Border::width));
     m_layout->setSpacing(0);
 }
 
@@ -62,12 +64,12 @@ void SettingsCard::truncate(int count) {
 SettingsRow::SettingsRow(const QString& title, const QString& detail, QWidget* trailing, QWidget* parent)
     : QWidget(parent), m_trailing(trailing) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::row);
+    layout->setSpacing(Space::pt12);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_title = Styling::label(title, Fonts::system(15), Palette::text(), Styling::Wrap::no, this);
-    m_detail = Styling::label(detail, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    texts->setSpacing(Space::pt2);
+    m_title = Styling::label(title, Fonts::body(), Palette::text(), Styling::Wrap::no, this);
+    m_detail = Styling::label(detail, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     m_detail->setVisible(!detail.isEmpty());
     texts->addWidget(m_title);
     texts->addWidget(m_detail);

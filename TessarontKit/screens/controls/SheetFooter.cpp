@@ -3,6 +3,7 @@
 #include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -17,11 +18,11 @@ SheetFooter::SheetFooter(std::optional<std::function<void()>> onCancel, int gap,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(gap);
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_error = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, this);
     m_error->hide();
     layout->addWidget(m_error);
     m_row = new QHBoxLayout;
-    m_row->setSpacing(8);
+    m_row->setSpacing(Space::pt8);
     bool filled = row == Row::filled;
     if (!filled)
         m_row->addStretch(1);

@@ -1,6 +1,7 @@
 #include "TessarontKit/screens/controls/SheetFrame.h"
 
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QVBoxLayout>
@@ -10,7 +11,7 @@ namespace tessaront {
 SheetFrame::SheetFrame(int spacing, QWidget* parent) : QWidget(parent) {
     Styling::fillBackground(*this, Palette::surface());
     m_body = new QVBoxLayout(this);
-    m_body->setContentsMargins(24, 24, 24, 24);
+    m_body->setContentsMargins(Insets::box);
     m_body->setSpacing(spacing);
 }
 

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QLabel>
@@ -13,9 +14,9 @@ QWidget* sheetHeader(const QString& title, const QString& subtitle, QWidget* par
     auto* header = new QWidget(parent);
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(Styling::label(title, Fonts::system(22, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, header));
-    layout->addWidget(Styling::label(subtitle, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, header));
+    layout->setSpacing(Space::pt4);
+    layout->addWidget(Styling::label(title, Fonts::title2(), Palette::text(), Styling::Wrap::yes, header));
+    layout->addWidget(Styling::label(subtitle, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, header));
     return header;
 }
 

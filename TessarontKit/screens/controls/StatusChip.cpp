@@ -1,8 +1,12 @@
 #include "TessarontKit/screens/controls/StatusChip.h"
 
+#include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Styling.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -13,9 +17,9 @@ namespace tessaront {
 namespace {
 
 constexpr int iconSide = 12;
-constexpr int gap = 4;
-constexpr int sideMargin = 8;
-constexpr int topMargin = 3;
+constexpr int gap = Space::pt4;
+constexpr int sideMargin = Space::pt8;
+constexpr int topMargin = Space::pt3;
 
 struct Look {
     QString label;
@@ -25,11 +29,11 @@ struct Look {
 
 Look lookOf(const Escalation& escalation) {
     bool open = escalation.status == EscalationStatus::open;
-    return {open ? QStringLiteral("NEEDS YOU") : QString::fromStdString(escalation.status.rawValue()).toUpper(),
+    return {Styling::text(InboxText::statusChip(escalation.status)),
             open ? Palette::warning() : Palette::secondaryText(), open};
 }
 
-QFont chipFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
+QFont chipFont() { return Fonts::sectionLabel(); }
 
 QSize sizeOf(const Look& look) {
     QFontMetrics metrics(chipFont());
@@ -42,7 +46,7 @@ void paintLook(QPainter& painter, const QRect& bounds, const Look& look) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(bounds), 6, 6);
+    shape.addRoundedRect(QRectF(bounds), Radius::small, Radius::small);
     painter.fillPath(shape, Palette::withOpacity(look.colour, 0.14));
     int x = bounds.x() + sideMargin;
     if (look.icon) {

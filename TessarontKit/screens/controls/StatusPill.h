@@ -15,7 +15,7 @@ class StatusPill : public Chip {
 public:
     StatusPill(const QString& label, JournalTone tone, QWidget* parent = nullptr)
         : Chip(label, toneColour(tone), parent), m_tone(tone) {
-        setFont(Fonts::system(13, QFont::Medium));
+        setFont(Fonts::captionMedium());
     }
 
     JournalTone tone() const { return m_tone; }

@@ -3,6 +3,7 @@
 #include "TessarontKit/screens/controls/FieldFrame.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 
 #include <QLabel>
 #include <QPainterPath>
@@ -95,15 +96,15 @@ void fillBackground(QWidget& widget, const QColor& colour) {
 }
 
 void styleInput(QLineEdit& input) {
-    input.setFont(Fonts::system(14));
+    input.setFont(Fonts::callout());
     input.setMinimumHeight(36);
-    FieldFrame::apply(input, {0, 10});
+    FieldFrame::apply(input, {{0, Space::pt10}});
 }
 
 void paintCard(QPainter& painter, const QRect& bounds) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), Radius::card, Radius::card);
     painter.fillPath(shape, Palette::surface());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);

@@ -3,6 +3,8 @@
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -34,7 +36,7 @@ QColor fillColour(ButtonKind kind) {
     return Qt::transparent;
 }
 
-constexpr int iconGap = 6;
+constexpr int iconGap = Space::pt6;
 
 }
 
@@ -57,9 +59,9 @@ void TessarontButton::setLabel(const QString& text) {
 
 namespace {
 
-int sideMarginOf(ButtonSize size) { return size == ButtonSize::small ? 10 : 16; }
+int sideMarginOf(ButtonSize size) { return size == ButtonSize::small ? Space::pt10 : Space::pt16; }
 int minimumHeightOf(ButtonSize size) { return size == ButtonSize::small ? 28 : 36; }
-double cornerRadiusOf(ButtonSize size) { return size == ButtonSize::small ? 6 : 8; }
+double cornerRadiusOf(ButtonSize size) { return size == ButtonSize::small ? Radius::small : Radius::control; }
 
 }
 
@@ -73,7 +75,7 @@ double TessarontButton::drawnOpacity() const {
     return isDown() ? 0.8 : 1.0;
 }
 
-QFont TessarontButton::fontOf(ButtonSize size) { return Fonts::system(size == ButtonSize::small ? 13 : 14, QFont::Medium); }
+QFont TessarontButton::fontOf(ButtonSize size) { return size == ButtonSize::small ? Fonts::captionMedium() : Fonts::calloutMedium(); }
 
 QSize TessarontButton::measure(const QString& text, int iconSide, ButtonSize size) {
     QFontMetrics metrics(fontOf(size));

@@ -1,10 +1,13 @@
 #include "TessarontKit/screens/controls/TextChips.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QAbstractButton>
@@ -28,7 +31,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
         painter.fillPath(shape, Palette::sidebar());
     }
 };
@@ -36,7 +39,7 @@ protected:
 class RemoveButton : public QAbstractButton {
 public:
     RemoveButton(const QString& item, QWidget* parent) : QAbstractButton(parent) {
-        setAccessibleName(QStringLiteral("Remove %1").arg(item));
+        setAccessibleName(Styling::text(FrameText::removeItem(item.toStdString())));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setFixedSize(iconSide + 4, iconSide + 4);
@@ -52,7 +55,7 @@ protected:
         LucideIcons::drawIcon(Lucide::x, painter, iconSide);
         painter.resetTransform();
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 4);
+            FocusRing::paint(painter, QRectF(rect()), Radius::tight);
     }
 };
 
@@ -60,7 +63,7 @@ protected:
 
 TextChips::TextChips(std::function<void(const QString&)> onRemove, QWidget* parent)
     : QWidget(parent), m_onRemove(std::move(onRemove)) {
-    m_layout = new FlowLayout(6, this);
+    m_layout = new FlowLayout(Space::pt6, this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -75,9 +78,9 @@ void TextChips::setItems(const QStringList& items) {
     for (const auto& item : items) {
         auto* chip = new ChipFrame(this);
         auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(8, 4, 8, 4);
-        row->setSpacing(6);
-        row->addWidget(Styling::label(item, Fonts::system(13), Palette::text(), Styling::Wrap::no, chip));
+        row->setContentsMargins(Insets::sides(Space::pt8, Space::pt4));
+        row->setSpacing(Space::pt6);
+        row->addWidget(Styling::label(item, Fonts::caption(), Palette::text(), Styling::Wrap::no, chip));
         QAbstractButton* remove = nullptr;
         if (m_onRemove) {
             remove = new RemoveButton(item, chip);

@@ -10,7 +10,7 @@
 namespace tessaront {
 
 TextLink::TextLink(const QString& text, QWidget* parent) : QAbstractButton(parent) {
-    setFont(Fonts::system(13));
+    setFont(Fonts::caption());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +26,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     QRectF track = QRectF(rect()).adjusted(3, 3, -3, -3);
     QPainterPath capsule;
-    capsule.addRoundedRect(track, track.height() / 2, track.height() / 2);
+    capsule.addRoundedRect(track, Radius::capsule(track.height()), Radius::capsule(track.height()));
     painter.fillPath(capsule, isChecked() ? Palette::accent() : Palette::line());
     double knob = track.height() - 4;
     double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
@@ -33,7 +34,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(isChecked() ? Palette::onAccent() : Palette::text());
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), height() / 2.0);
+        FocusRing::paint(painter, QRectF(rect()), Radius::capsule(height()));
 }
 
 }

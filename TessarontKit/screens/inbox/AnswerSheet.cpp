@@ -6,6 +6,7 @@
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -19,7 +20,7 @@ namespace tessaront {
 namespace {
 
 // The text grows from 3 to 8 lines, then scrolls.
-constexpr MultiLineField::Look answerLook{MultiLineField::Return::goesOn, MultiLineField::Lines{3, 8}, {8, 8}};
+constexpr MultiLineField::Look answerLook{MultiLineField::Return::goesOn, MultiLineField::Lines{3, 8}, {Space::pt8, Space::pt8}};
 
 }
 
@@ -29,13 +30,13 @@ AnswerSheet::AnswerSheet(const EscalationAnswerKind& kind, std::function<void(co
     Styling::fillBackground(*this, Palette::background());
     setMinimumSize(320, 240);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(16);
-    layout->addWidget(Styling::label(Styling::text(InboxText::sheetTitle(kind)), Fonts::system(20, QFont::DemiBold),
+    layout->setContentsMargins(Insets::all(Space::pt20));
+    layout->setSpacing(Space::pt16);
+    layout->addWidget(Styling::label(Styling::text(InboxText::sheetTitle(kind)), Fonts::title3(),
                                      Palette::text(), Styling::Wrap::no, this));
 
     m_text = new MultiLineField(answerLook, this);
-    m_text->setFont(Fonts::system(15));
+    m_text->setFont(Fonts::body());
     m_text->setPlaceholderText(Styling::text(InboxText::sheetPlaceholder));
     m_text->setAccessibleName(Styling::text(InboxText::sheetTextName));
     layout->addWidget(m_text);

@@ -4,6 +4,7 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -16,14 +17,14 @@ namespace tessaront {
 
 namespace {
 
-constexpr int padding = 16;
-constexpr int rowGap = 8;
+constexpr int padding = Space::pt16;
+constexpr int rowGap = Space::pt8;
 constexpr int summaryLines = 2;
-constexpr int buttonGap = 8;
+constexpr int buttonGap = Space::pt8;
 
-QFont topFont() { return Fonts::system(13); }
-QFont headlineFont() { return Fonts::system(17, QFont::DemiBold); }
-QFont summaryFont() { return Fonts::system(15); }
+QFont topFont() { return Fonts::caption(); }
+QFont headlineFont() { return Fonts::headline(); }
+QFont summaryFont() { return Fonts::body(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 

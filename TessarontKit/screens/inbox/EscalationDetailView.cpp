@@ -10,7 +10,9 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -49,7 +51,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(gap);
         layout->addWidget(new SectionLabel(Styling::text(heading), this));
-        m_body = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this);
+        m_body = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, this);
         m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_body);
     }
@@ -66,11 +68,11 @@ public:
     explicit ToolCallSection(QWidget* parent) : QWidget(parent) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(6);
+        layout->setSpacing(Space::pt6);
         layout->addWidget(new SectionLabel(Styling::text(InboxText::toolCallHeading), this));
-        m_hint = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, this);
+        m_hint = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_hint);
-        m_arguments = Styling::label({}, Fonts::monospaced(13), Palette::text(), Styling::Wrap::yes, this);
+        m_arguments = Styling::label({}, Fonts::code(), Palette::text(), Styling::Wrap::yes, this);
         m_arguments->setTextFormat(Qt::PlainText);
         m_arguments->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_arguments);
@@ -125,7 +127,7 @@ private:
 class Capsule : public QWidget {
 public:
     explicit Capsule(QWidget* parent) : QWidget(parent), m_text(Styling::text(InboxText::recommended)) {
-        setFont(Fonts::system(13, QFont::Medium));
+        setFont(Fonts::captionMedium());
         setAccessibleName(m_text);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -140,7 +142,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        shape.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
         painter.fillPath(shape, Palette::accent());
         painter.setPen(Palette::onAccent());
         painter.setFont(font());
@@ -163,25 +165,25 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(15, 15, 15, 15);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::all(Space::pt14 + Border::width));
+        layout->setSpacing(Space::pt12);
         auto* markColumn = new QVBoxLayout;
-        markColumn->setContentsMargins(0, 2, 0, 0);
+        markColumn->setContentsMargins(0, Space::pt2, 0, 0);
         m_mark = new RadioMark(this);
         markColumn->addWidget(m_mark);
         markColumn->addStretch(1);
         layout->addLayout(markColumn);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
+        texts->setSpacing(Space::pt4);
         auto* first = new QHBoxLayout;
-        first->setSpacing(8);
-        m_label = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+        first->setSpacing(Space::pt8);
+        m_label = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         first->addWidget(m_label, 1);
         m_capsule = new Capsule(this);
         first->addWidget(m_capsule, 0, Qt::AlignTop);
         texts->addLayout(first);
-        m_consequences = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_consequences = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         m_consequences->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(m_consequences);
         layout->addLayout(texts, 1);
@@ -217,13 +219,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         bool picked = isChecked();
         painter.fillPath(shape, picked ? Palette::withOpacity(Palette::line(), 0.5) : Palette::surface());
         painter.setPen(QPen(picked ? Palette::withOpacity(Palette::text(), 0.8) : Palette::line(), 1));
         painter.drawPath(shape);
         if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            FocusRing::paint(painter, QRectF(rect()), 8);
+            FocusRing::paint(painter, QRectF(rect()), Radius::control);
     }
 
 private:
@@ -262,21 +264,21 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     auto* sections = new QWidget(m_scroll);
     Styling::fillBackground(*sections, Palette::background());
     auto* layout = new QVBoxLayout(sections);
-    layout->setContentsMargins(40, 32, 40, 32);
-    layout->setSpacing(24);
+    layout->setContentsMargins(Insets::sides(Space::pt40, Space::pt32));
+    layout->setSpacing(Space::pt24);
 
     auto* header = new QWidget(sections);
-    auto* headerLayout = detail_view::column(header, 10);
+    auto* headerLayout = detail_view::column(header, Space::pt10);
     auto* sourceRow = new QHBoxLayout;
-    sourceRow->setSpacing(8);
+    sourceRow->setSpacing(Space::pt8);
     Escalation none;
     none.status = EscalationStatus::open;
     m_chip = new StatusChip(none, header);
     sourceRow->addWidget(m_chip, 0, Qt::AlignVCenter);
-    m_source = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, header);
+    m_source = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, header);
     sourceRow->addWidget(m_source, 1);
     headerLayout->addLayout(sourceRow);
-    m_title = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, header);
+    m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, header);
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     headerLayout->addWidget(m_title);
     layout->addWidget(header);
@@ -290,14 +292,14 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     layout->addWidget(m_toolCall);
 
     m_optionsBox = new QWidget(sections);
-    auto* optionsLayout = detail_view::column(m_optionsBox, 8);
+    auto* optionsLayout = detail_view::column(m_optionsBox, Space::pt8);
     optionsLayout->addWidget(new SectionLabel(Styling::text(InboxText::optionsHeading), m_optionsBox));
     layout->addWidget(m_optionsBox);
 
     m_facts = new QWidget(sections);
     auto* factsLayout = new QHBoxLayout(m_facts);
     factsLayout->setContentsMargins(0, 0, 0, 0);
-    factsLayout->setSpacing(24);
+    factsLayout->setSpacing(Space::pt24);
     const std::array<std::string_view, 3> factHeadings{InboxText::ifNoAnswerHeading, InboxText::costHeading,
                                                        InboxText::reversibleHeading};
     for (std::size_t i = 0; i < factHeadings.size(); ++i) {
@@ -308,14 +310,14 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     layout->addWidget(m_facts);
 
     m_evidence = new QWidget(sections);
-    auto* evidenceLayout = detail_view::column(m_evidence, 6);
+    auto* evidenceLayout = detail_view::column(m_evidence, Space::pt6);
     evidenceLayout->addWidget(new SectionLabel(Styling::text(InboxText::evidenceHeading), m_evidence));
     auto* flowBox = new QWidget(m_evidence);
-    m_evidenceFlow = new FlowLayout(8, flowBox);
+    m_evidenceFlow = new FlowLayout(Space::pt8, flowBox);
     evidenceLayout->addWidget(flowBox);
     layout->addWidget(m_evidence);
 
-    m_problemLabel = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, sections);
+    m_problemLabel = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, sections);
     layout->addWidget(m_problemLabel);
     layout->addStretch(1);
     m_scroll->setWidget(sections);
@@ -328,15 +330,15 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
 
     m_controls = new QWidget(this);
     auto* controls = new QVBoxLayout(m_controls);
-    controls->setContentsMargins(40, 17, 40, 17);
-    controls->setSpacing(12);
+    controls->setContentsMargins(Insets::sides(Space::pt40, Space::pt17));
+    controls->setSpacing(Space::pt12);
     m_note = new QLineEdit(m_controls);
     Styling::styleInput(*m_note);
     m_note->setPlaceholderText(Styling::text(InboxText::notePlaceholder));
     m_note->setAccessibleName(Styling::text(InboxText::noteName));
     controls->addWidget(m_note);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::pt8);
     struct Made {
         std::string_view label;
         ButtonKind kind;
@@ -365,8 +367,8 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     // The answered line takes the bar's place once the escalation is no longer open.
     m_answeredBar = new QWidget(this);
     auto* answeredLayout = new QVBoxLayout(m_answeredBar);
-    answeredLayout->setContentsMargins(40, 17, 40, 17);
-    m_answered = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, m_answeredBar);
+    answeredLayout->setContentsMargins(Insets::sides(Space::pt40, Space::pt17));
+    m_answered = Styling::label({}, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::yes, m_answeredBar);
     answeredLayout->addWidget(m_answered);
     outer->addWidget(m_answeredBar);
 
@@ -506,7 +508,7 @@ void EscalationDetailView::renderEvidence() {
             item = button;
         } else {
             // The whole text: a host alone would hide what the address is.
-            auto* plain = Styling::label(qt(text), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, box);
+            auto* plain = Styling::label(qt(text), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, box);
             plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
             plain->setMinimumHeight(28);
             item = plain;

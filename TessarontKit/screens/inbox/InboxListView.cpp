@@ -9,6 +9,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -37,7 +39,7 @@ public:
         setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setFont(Fonts::system(14, QFont::Medium));
+        setFont(Fonts::calloutMedium());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(30);
     }
@@ -56,14 +58,14 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (isChecked()) {
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 6, 6);
+            shape.addRoundedRect(QRectF(rect()), Radius::small, Radius::small);
             painter.fillPath(shape, Palette::withOpacity(Palette::line(), 0.6));
         }
         painter.setPen(isChecked() ? Palette::text() : Palette::secondaryText());
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 6);
+            FocusRing::paint(painter, QRectF(rect()), Radius::small);
     }
 
 private:
@@ -80,7 +82,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, Palette::sidebar());
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
@@ -111,13 +113,13 @@ public:
     explicit EmptyInboxView(QWidget* parent) : QWidget(parent) {
         Styling::fillBackground(*this, Palette::background());
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(24, 64, 24, 64);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::sides(Space::pt24, Space::pt64));
+        layout->setSpacing(Space::pt12);
         layout->addWidget(new EmptyMark(this), 0, Qt::AlignHCenter);
-        m_title = Styling::label({}, Fonts::system(20, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this,
+        m_title = Styling::label({}, Fonts::title3(), Palette::text(), Styling::Wrap::no, this,
                                  Qt::AlignCenter);
         layout->addWidget(m_title);
-        auto* note = Styling::label(Styling::text(InboxText::emptyNote), Fonts::system(15), Palette::secondaryText(),
+        auto* note = Styling::label(Styling::text(InboxText::emptyNote), Fonts::body(), Palette::secondaryText(),
                                     Styling::Wrap::yes, this, Qt::AlignCenter);
         note->setMaximumWidth(380);
         layout->addWidget(note);
@@ -146,29 +148,29 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
     Styling::fillBackground(*this, Palette::background());
     setAccessibleName(Styling::text(InboxText::inboxTitle));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 28, 0, 0);
-    layout->setSpacing(16);
+    layout->setContentsMargins(0, Space::pt28, 0, 0);
+    layout->setSpacing(Space::pt16);
 
     auto* head = new QVBoxLayout;
-    head->setContentsMargins(24, 0, 24, 0);
-    head->setSpacing(4);
+    head->setContentsMargins(Space::pt24, 0, Space::pt24, 0);
+    head->setSpacing(Space::pt4);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(Styling::label(Styling::text(InboxText::inboxTitle), Fonts::system(28, QFont::DemiBold),
+    titleRow->addWidget(Styling::label(Styling::text(InboxText::inboxTitle), Fonts::pageTitle(),
                                        Palette::text(), Styling::Wrap::no, this));
     titleRow->addStretch(1);
     m_refresh = new TessarontButton(Styling::text(InboxText::refresh), ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, this);
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_model->load(); });
     titleRow->addWidget(m_refresh, 0, Qt::AlignVCenter);
     head->addLayout(titleRow);
-    m_title = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_title = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     head->addWidget(m_title);
     layout->addLayout(head);
 
     auto* tabs = new inbox_detail::TabBox(this);
     tabs->setAccessibleName(Styling::text(InboxText::filterTabsName));
     auto* tabLayout = new QHBoxLayout(tabs);
-    tabLayout->setContentsMargins(3, 3, 3, 3);
-    tabLayout->setSpacing(2);
+    tabLayout->setContentsMargins(Insets::all(Space::pt3));
+    tabLayout->setSpacing(Space::pt2);
     const auto& filters = InboxFilters::all();
     for (std::size_t i = 0; i < filters.size(); ++i) {
         auto filter = filters[i];
@@ -182,12 +184,12 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
         tabLayout->addWidget(m_tabs[i]);
     }
     auto* tabRow = new QHBoxLayout;
-    tabRow->setContentsMargins(24, 0, 24, 0);
+    tabRow->setContentsMargins(Space::pt24, 0, Space::pt24, 0);
     tabRow->addWidget(tabs);
     layout->addLayout(tabRow);
 
-    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
-    m_message->setContentsMargins(24, 0, 24, 0);
+    m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, this);
+    m_message->setContentsMargins(Space::pt24, 0, Space::pt24, 0);
     m_message->hide();
     layout->addWidget(m_message);
 

@@ -6,6 +6,8 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/journal/JournalStatusChip.h"
 
@@ -31,15 +33,15 @@ public:
     Pill(std::optional<Lucide> icon, const QString& text, bool clickable, QWidget* parent)
         : QAbstractButton(parent), m_icon(icon) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(11, 9, 11, 9);
-        layout->setSpacing(8);
+        layout->setContentsMargins(Insets::sides(Space::pt11, Space::pt9));
+        layout->setSpacing(Space::pt8);
         if (icon) {
             auto* image = new QLabel(this);
             image->setPixmap(LucideIcons::image(*icon, 16, Palette::text(), devicePixelRatioF()));
             image->setFixedSize(16, 16);
             layout->addWidget(image, 0, Qt::AlignVCenter);
         }
-        m_label = Styling::label(text, Fonts::system(13, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+        m_label = Styling::label(text, Fonts::captionMedium(), Palette::text(), Styling::Wrap::yes, this);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(m_label, 1);
         setText(text);
@@ -62,12 +64,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, isDown() ? Palette::withOpacity(Palette::surface(), 0.8) : Palette::surface());
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 8);
+            FocusRing::paint(painter, QRectF(rect()), Radius::control);
     }
     void mousePressEvent(QMouseEvent* event) override {
         if (m_clickable)
@@ -84,8 +86,8 @@ private:
     bool m_clickable = false;
 };
 
-QLabel* text(const QString& words, double size, QFont::Weight weight, const QColor& colour, QWidget* parent) {
-    return Styling::label(words, Fonts::system(size, weight), colour, Styling::Wrap::yes, parent);
+QLabel* text(const QString& words, const QFont& font, const QColor& colour, QWidget* parent) {
+    return Styling::label(words, font, colour, Styling::Wrap::yes, parent);
 }
 
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout*& layout) {
@@ -98,11 +100,11 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout*& layout) {
 
 QWidget* section(const QString& heading, const QString& body, const std::optional<std::string>& second, QWidget* parent) {
     QVBoxLayout* layout = nullptr;
-    auto* widget = column(parent, 8, layout);
+    auto* widget = column(parent, Space::pt8, layout);
     layout->addWidget(new SectionLabel(heading, widget));
-    layout->addWidget(text(body, 15, QFont::Normal, Palette::text(), widget));
+    layout->addWidget(text(body, Fonts::body(), Palette::text(), widget));
     if (second)
-        layout->addWidget(text(qt(*second), 13, QFont::Normal, Palette::secondaryText(), widget));
+        layout->addWidget(text(qt(*second), Fonts::caption(), Palette::secondaryText(), widget));
     return widget;
 }
 
@@ -110,17 +112,17 @@ QWidget* facts(const FactList& list, QWidget* parent) {
     auto* widget = new QWidget(parent);
     auto* grid = new QGridLayout(widget);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(10);
+    grid->setHorizontalSpacing(Space::pt8);
+    grid->setVerticalSpacing(Space::pt10);
     grid->setColumnMinimumWidth(0, 90);
     grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto& [label, value] : list) {
-        auto* name = Styling::label(qt(label), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, widget,
+        auto* name = Styling::label(qt(label), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, widget,
                                     Qt::AlignLeft | Qt::AlignTop);
         name->setFixedWidth(90);
         grid->addWidget(name, row, 0, Qt::AlignTop);
-        auto* shown = Styling::label(qt(value), Fonts::system(13, QFont::Medium), Palette::text(), Styling::Wrap::yes,
+        auto* shown = Styling::label(qt(value), Fonts::captionMedium(), Palette::text(), Styling::Wrap::yes,
                                      widget, Qt::AlignLeft | Qt::AlignTop);
         shown->setAccessibleName(qt(label + ": " + value));
         grid->addWidget(shown, row, 1, Qt::AlignTop);
@@ -146,7 +148,7 @@ JournalDetailView::JournalDetailView(WallClock clock, std::function<void(const s
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
-    setAccessibleName(QStringLiteral("Entry"));
+    setAccessibleName(Styling::text(JournalText::entryName));
 }
 
 void JournalDetailView::show(const std::optional<JournalEntry>& entry) {
@@ -164,7 +166,7 @@ void JournalDetailView::rebuild() {
         m_content = nullptr;
     }
     QVBoxLayout* blocks = nullptr;
-    m_content = column(this, 20, blocks);
+    m_content = column(this, Space::pt20, blocks);
     m_layout->insertWidget(0, m_content);
     if (!m_entry)
         return;
@@ -173,9 +175,9 @@ void JournalDetailView::rebuild() {
     const auto* zone = &m_clock.zone();
 
     QVBoxLayout* header = nullptr;
-    auto* head = column(m_content, 8, header);
+    auto* head = column(m_content, Space::pt8, header);
     header->addWidget(new JournalStatusChip(entry, head), 0, Qt::AlignLeft);
-    header->addWidget(text(qt(entry.title), 17, QFont::DemiBold, Palette::text(), head));
+    header->addWidget(text(qt(entry.title), Fonts::headline(), Palette::text(), head));
     blocks->addWidget(head);
 
     auto list = entry.run ? JournalText::runFacts(entry, *zone) : JournalText::decisionFacts(entry, now, *zone);
@@ -185,11 +187,11 @@ void JournalDetailView::rebuild() {
     if (entry.run) {
         const auto& run = *entry.run;
         if (auto body = JournalText::runBody(run))
-            blocks->addWidget(section(QStringLiteral("FINDINGS"), qt(*body), JournalText::runOutlook(run), m_content));
+            blocks->addWidget(section(Styling::text(JournalText::findingsHeading), qt(*body), JournalText::runOutlook(run), m_content));
         if (!run.metrics.empty() || !run.evidence.empty()) {
             QVBoxLayout* pills = nullptr;
-            auto* evidence = column(m_content, 8, pills);
-            pills->addWidget(new SectionLabel(QStringLiteral("EVIDENCE"), evidence));
+            auto* evidence = column(m_content, Space::pt8, pills);
+            pills->addWidget(new SectionLabel(Styling::text(JournalText::evidenceHeading), evidence));
             for (const auto& metric : run.metrics) {
                 auto words = metric.name + ": " + JournalText::number(metric.value);
                 if (metric.unit)
@@ -212,12 +214,12 @@ void JournalDetailView::rebuild() {
     }
     if (entry.decision) {
         const auto& decision = *entry.decision;
-        blocks->addWidget(section(QStringLiteral("QUESTION"), qt(decision.question),
+        blocks->addWidget(section(Styling::text(JournalText::questionHeading), qt(decision.question),
                                   JournalText::decisionOutlook(decision), m_content));
         if (decision.options && !decision.options->empty()) {
             QVBoxLayout* pills = nullptr;
-            auto* options = column(m_content, 8, pills);
-            pills->addWidget(new SectionLabel(QStringLiteral("OPTIONS"), options));
+            auto* options = column(m_content, Space::pt8, pills);
+            pills->addWidget(new SectionLabel(Styling::text(JournalText::optionsHeading), options));
             for (const auto& option : *decision.options)
                 pills->addWidget(new Pill(std::nullopt, qt(JournalText::optionLine(option)), false, options));
             blocks->addWidget(options);

@@ -1,12 +1,15 @@
 #include "TessarontKit/screens/journal/JournalRows.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
+#include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/journal/JournalStatusChip.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -15,27 +18,27 @@ namespace tessaront {
 
 namespace {
 
-constexpr int padding = 16;
-constexpr int timeGap = 16;
-constexpr int lineGap = 6;
-constexpr int pillGap = 8;
-constexpr int dayTop = 16;   // the column's spacing above a day's header
-constexpr int dayBelow = 16; // and between the header and its card
+constexpr int padding = Space::pt16;
+constexpr int timeGap = Space::pt16;
+constexpr int lineGap = Space::pt6;
+constexpr int pillGap = Space::pt8;
+constexpr int dayTop = Space::pt16;   // the column's spacing above a day's header
+constexpr int dayBelow = Space::pt16; // and between the header and its card
 constexpr int chipHeight = 22;
-constexpr int chipGap = 6;
-constexpr double radius = 12;
+constexpr int chipGap = Space::pt6;
+constexpr int chipSides = Space::pt8;
+constexpr int chipIconSide = 13;
+constexpr int chipIconGap = Space::pt5;
+constexpr int statusTop = Space::pt16; // above the more line and the error line
+constexpr double radius = Radius::panel;
 
-QFont timeFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    return font;
-}
-QFont originFont() { return Fonts::system(13); }
-QFont titleFont() { return Fonts::system(15, QFont::Medium); }
-QFont chipFont() { return Fonts::system(13); }
-QFont dayFont() { return Fonts::system(11, QFont::DemiBold, 0.5); }
-QFont moreFont() { return Fonts::system(13); }
-QFont errorFont() { return Fonts::system(14); }
+QFont timeFont() { return Fonts::code(); }
+QFont originFont() { return Fonts::caption(); }
+QFont titleFont() { return Fonts::bodyMedium(); }
+QFont chipFont() { return Fonts::caption(); }
+QFont dayFont() { return Fonts::sectionLabel(); }
+QFont moreFont() { return Fonts::caption(); }
+QFont errorFont() { return Fonts::callout(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -159,14 +162,17 @@ void paintEntry(QPainter& painter, const QRect& rect, const JournalRow& row) {
         QFontMetrics metrics(chipFont());
         for (const auto& chip : layout.chips) {
             auto label = qt(chip.label);
-            int chipWidth = 8 + 13 + 5 + metrics.horizontalAdvance(label) + 8;
+            int chipWidth = chipSides + chipIconSide + chipIconGap + metrics.horizontalAdvance(label) + chipSides;
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), 6, 6);
+            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), Radius::small, Radius::small);
             painter.fillPath(capsule, Palette::sidebar());
-            chipIcon(chip.icon).paint(&painter, QRect(chipX + 8, y + (chipHeight - 13) / 2, 13, 13));
+            chipIcon(chip.icon).paint(&painter,
+                                      QRect(chipX + chipSides, y + (chipHeight - chipIconSide) / 2, chipIconSide, chipIconSide));
             painter.setFont(chipFont());
             painter.setPen(Palette::secondaryText());
-            painter.drawText(QRect(chipX + 8 + 13 + 5, y, chipWidth - 26, chipHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
+            int labelX = chipX + chipSides + chipIconSide + chipIconGap;
+            painter.drawText(QRect(labelX, y, chipX + chipWidth - labelX, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             label);
             chipX += chipWidth + chipGap;
         }
     }
@@ -208,9 +214,9 @@ int JournalRowDelegate::heightOf(const JournalRow& row) const {
     case JournalRow::Kind::day:
         return dayTop + QFontMetrics(dayFont()).height() + dayBelow;
     case JournalRow::Kind::more:
-        return 16 + QFontMetrics(moreFont()).height();
+        return statusTop + QFontMetrics(moreFont()).height();
     case JournalRow::Kind::error:
-        return 16 + int(wrapped(qt(row.text), errorFont(), m_width).size()) * QFontMetrics(errorFont()).lineSpacing();
+        return statusTop + int(wrapped(qt(row.text), errorFont(), m_width).size()) * QFontMetrics(errorFont()).lineSpacing();
     case JournalRow::Kind::entry:
         break;
     }
@@ -244,13 +250,13 @@ void JournalRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     case JournalRow::Kind::more:
         painter->setFont(moreFont());
         painter->setPen(Palette::secondaryText());
-        painter->drawText(rect.adjusted(0, 16, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          m_loading ? QStringLiteral("Loading\u2026") : QStringLiteral(" "));
+        painter->drawText(rect.adjusted(0, statusTop, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                          m_loading ? Styling::text(FrameText::loading) : QStringLiteral(" "));
         break;
     case JournalRow::Kind::error: {
         painter->setFont(errorFont());
         painter->setPen(Palette::danger());
-        int y = rect.top() + 16;
+        int y = rect.top() + statusTop;
         int lineHeight = QFontMetrics(errorFont()).lineSpacing();
         for (const auto& line : wrapped(qt(row->text), errorFont(), rect.width())) {
             painter->drawText(QRect(rect.left(), y, rect.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -262,7 +268,7 @@ void JournalRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         paintEntry(*painter, rect, *row);
         // The keyboard's place in the list: the ring around the current row.
         if ((option.state & QStyle::State_HasFocus) && option.widget && FocusRing::shows(*option.widget))
-            FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), 8);
+            FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), Radius::control);
         break;
     }
     painter->restore();

@@ -2,6 +2,8 @@
 
 #include "TessarontKit/journal/JournalText.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QPainter>
@@ -11,11 +13,12 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sideMargin = 8;
+constexpr int sideMargin = Space::pt8;
 constexpr int dot = 6;
-constexpr int gap = 5;
+constexpr int gap = Space::pt5;
+constexpr int endMargin = Space::pt3;
 
-QFont pillFont() { return Fonts::system(13, QFont::Medium); }
+QFont pillFont() { return Fonts::captionMedium(); }
 
 }
 
@@ -28,7 +31,7 @@ void JournalStatusChip::set(const JournalEntry& entry) {
 
 QSize JournalStatusChip::measure(const QString& label) {
     QFontMetrics metrics(pillFont());
-    return {sideMargin + dot + gap + metrics.horizontalAdvance(label) + sideMargin, metrics.height() + 6};
+    return {sideMargin + dot + gap + metrics.horizontalAdvance(label) + sideMargin, metrics.height() + 2 * endMargin};
 }
 
 QSize JournalStatusChip::paintAt(QPainter& painter, QPoint topLeft, const QString& label, JournalTone tone) {
@@ -38,7 +41,7 @@ QSize JournalStatusChip::paintAt(QPainter& painter, QPoint topLeft, const QStrin
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
-    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    capsule.addRoundedRect(bounds, Radius::capsule(bounds.height()), Radius::capsule(bounds.height()));
     painter.fillPath(capsule, Palette::withOpacity(colour, 0.14));
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);

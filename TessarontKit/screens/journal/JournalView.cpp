@@ -4,6 +4,7 @@
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/journal/JournalSections.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/journal/JournalText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -11,6 +12,7 @@
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
@@ -32,10 +34,7 @@ namespace tessaront {
 
 namespace {
 
-constexpr int sidePadding = 40;
-constexpr std::string_view emptyNote =
-    "Nothing here yet. Every run and every answer you give lands in the journal, with what backs it.";
-constexpr std::string_view loadingText = "Loading\u2026";
+constexpr int sidePadding = Space::pt40;
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -87,19 +86,19 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
 
     auto* left = new QWidget(this);
     auto* column = new QVBoxLayout(left);
-    column->setContentsMargins(sidePadding, 28, sidePadding, 0);
-    column->setSpacing(16);
+    column->setContentsMargins(sidePadding, Space::pt28, sidePadding, 0);
+    column->setSpacing(Space::pt16);
     auto* header = new QVBoxLayout;
-    header->setSpacing(4);
-    header->addWidget(Styling::label(QStringLiteral("Journal"), Fonts::system(28, QFont::DemiBold), Palette::text(),
+    header->setSpacing(Space::pt4);
+    header->addWidget(Styling::label(Styling::text(JournalText::journalTitle), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, left));
-    header->addWidget(Styling::label(QStringLiteral("Every run and decision, with evidence"), Fonts::system(15),
+    header->addWidget(Styling::label(Styling::text(JournalText::journalSubtitle), Fonts::body(),
                                      Palette::secondaryText(), Styling::Wrap::no, left));
     column->addLayout(header);
 
     auto* filters = new QHBoxLayout;
-    filters->setSpacing(8);
-    m_tabs = new Segmented(QStringLiteral("Kind"), [this](int position) {
+    filters->setSpacing(Space::pt8);
+    m_tabs = new Segmented(Styling::text(JournalText::kindTabsName), [this](int position) {
         auto filter = m_model->state().filter;
         const auto& tabs = JournalTabs::all();
         if (position < 0 || position >= int(tabs.size()))
@@ -113,7 +112,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     m_tabs->setOptions(tabTitles);
     filters->addWidget(m_tabs);
     filters->addStretch(1);
-    m_projects = new MenuButton(QStringLiteral("Project"), [this](int position) {
+    m_projects = new MenuButton(Styling::text(JournalText::projectMenuName), [this](int position) {
         auto filter = m_model->state().filter;
         if (position == 0)
             filter.projectId.reset();
@@ -121,7 +120,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
             filter.projectId = m_projectIds[std::size_t(position - 1)];
         m_model->setFilter(filter);
     }, left);
-    m_roles = new MenuButton(QStringLiteral("Role"), [this](int position) {
+    m_roles = new MenuButton(Styling::text(JournalText::roleMenuName), [this](int position) {
         auto filter = m_model->state().filter;
         if (position == 0)
             filter.role.reset();
@@ -136,7 +135,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     filters->addWidget(m_refresh);
     column->addLayout(filters);
 
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, left);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, left);
     column->addWidget(m_status);
 
     m_rows = new JournalRowModel(&describeJournalRow, this);
@@ -144,7 +143,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     m_list = new JournalList(*m_delegate, [this] { checkMore(); }, left);
     m_list->setModel(m_rows);
     m_list->setItemDelegate(m_delegate);
-    m_list->setAccessibleName(QStringLiteral("Entries"));
+    m_list->setAccessibleName(Styling::text(JournalText::entriesName));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -192,7 +191,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     auto* paneContent = new QWidget;
     Styling::fillBackground(*paneContent, Palette::sidebar());
     auto* paneLayout = new QVBoxLayout(paneContent);
-    paneLayout->setContentsMargins(29, 28, 29, 28);
+    paneLayout->setContentsMargins(Insets::sides(Space::pt29, Space::pt28));
     m_detail = new JournalDetailView(
         m_clock, [&links = context.links](const std::string& url) { links.open(url); }, paneContent);
     paneLayout->addWidget(m_detail);
@@ -269,22 +268,22 @@ void JournalView::renderMenus() {
         projects = m_inbox->state().projects;
     const auto& filter = m_model->state().filter;
     m_projectIds.clear();
-    QStringList projectEntries{QStringLiteral("All projects")};
-    QString projectLabel = QStringLiteral("All projects");
+    QStringList projectEntries{Styling::text(JournalText::allProjects)};
+    QString projectLabel = Styling::text(JournalText::allProjects);
     for (const auto& project : projects) {
         m_projectIds.push_back(project.id);
         projectEntries << QString::fromStdString(project.name);
-        if (filter.projectId && project.id == *filter.projectId && projectLabel == QStringLiteral("All projects"))
+        if (filter.projectId && project.id == *filter.projectId && projectLabel == Styling::text(JournalText::allProjects))
             projectLabel = QString::fromStdString(project.name);
     }
     m_projects->setEntries(projectEntries);
     m_projects->setLabel(projectLabel);
     m_roleKeys = journalRoles(projects);
-    QStringList roleEntries{QStringLiteral("All roles")};
+    QStringList roleEntries{Styling::text(JournalText::allRoles)};
     for (const auto& key : m_roleKeys)
         roleEntries << QString::fromStdString(roleTitle(key));
     m_roles->setEntries(roleEntries);
-    m_roles->setLabel(filter.role ? QString::fromStdString(roleTitle(*filter.role)) : QStringLiteral("All roles"));
+    m_roles->setLabel(filter.role ? QString::fromStdString(roleTitle(*filter.role)) : Styling::text(JournalText::allRoles));
 }
 
 void JournalView::render() {
@@ -296,11 +295,11 @@ void JournalView::render() {
     renderMenus();
 
     if (!state.entries) {
-        Styling::setLabelText(*m_status, state.error ? qt(*state.error) : qt(loadingText));
+        Styling::setLabelText(*m_status, state.error ? qt(*state.error) : qt(FrameText::loading));
         Styling::setLabelColour(*m_status, state.error ? Palette::danger() : Palette::secondaryText());
         m_status->show();
     } else if (state.entries->empty()) {
-        Styling::setLabelText(*m_status, qt(emptyNote));
+        Styling::setLabelText(*m_status, qt(JournalText::emptyNote));
         Styling::setLabelColour(*m_status, Palette::secondaryText());
         m_status->show();
     } else {

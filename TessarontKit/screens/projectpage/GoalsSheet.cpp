@@ -1,9 +1,12 @@
 #include "TessarontKit/screens/projectpage/GoalsSheet.h"
 
+#include "TessarontKit/projectpage/ProjectPageText.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextChips.h"
@@ -41,10 +44,10 @@ void showText(FormField& field, const std::string& text) {
 
 GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actions, RepositoryField::Chooser chooser,
                        QWidget* parent)
-    : SheetFrame(18, parent), m_actions(std::move(actions)) {
+    : SheetFrame(Space::pt18, parent), m_actions(std::move(actions)) {
     auto* layout = body();
-    layout->addWidget(sheetHeader(QStringLiteral("Edit goals"),
-                                  QStringLiteral("Agents plan every week against the goal and its metric."), this));
+    layout->addWidget(sheetHeader(Styling::text(ProjectPageText::editGoals),
+                                  Styling::text(ProjectPageText::goalsSubtitle), this));
     auto field = [this](const QString& title, const QString& placeholder, std::string GoalsForm::*member,
                         FormField::Lines lines = FormField::Lines::one) {
         return new FormField({title, placeholder, lines, FormField::Face::proportional, std::nullopt},
@@ -53,28 +56,28 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
                              },
                              this);
     };
-    m_name = field(QStringLiteral("Name"), QStringLiteral("Acme App"), &GoalsForm::name);
-    m_goal = field(QStringLiteral("Goal"), QStringLiteral("Get the first paying customers."), &GoalsForm::goal,
+    m_name = field(Styling::text(ProjectPageText::nameField), Styling::text(ProjectPageText::namePlaceholder), &GoalsForm::name);
+    m_goal = field(Styling::text(ProjectPageText::goalField), Styling::text(ProjectPageText::goalPlaceholder), &GoalsForm::goal,
                    FormField::Lines::several);
-    m_metric = field(QStringLiteral("Metric"), QStringLiteral("Paying organizations, last 30 days"), &GoalsForm::metric);
-    m_target = field(QStringLiteral("Target"), QStringLiteral("10"), &GoalsForm::target);
-    m_deadline = field(QStringLiteral("Deadline"), QStringLiteral("2027-03-01"), &GoalsForm::deadline);
-    m_runsPerDay = field(QStringLiteral("Runs per day"), QStringLiteral("20"), &GoalsForm::runsPerDay);
-    m_parallelRuns = field(QStringLiteral("Parallel runs"), QStringLiteral("1"), &GoalsForm::parallelRuns);
+    m_metric = field(Styling::text(ProjectPageText::metricField), Styling::text(ProjectPageText::metricPlaceholder), &GoalsForm::metric);
+    m_target = field(Styling::text(ProjectPageText::targetField), Styling::text(ProjectPageText::targetPlaceholder), &GoalsForm::target);
+    m_deadline = field(Styling::text(ProjectPageText::deadlineField), Styling::text(ProjectPageText::deadlinePlaceholder), &GoalsForm::deadline);
+    m_runsPerDay = field(Styling::text(ProjectPageText::runsPerDayField), Styling::text(ProjectPageText::runsPerDayPlaceholder), &GoalsForm::runsPerDay);
+    m_parallelRuns = field(Styling::text(ProjectPageText::parallelRunsField), Styling::text(ProjectPageText::parallelRunsPlaceholder), &GoalsForm::parallelRuns);
     layout->addWidget(m_name);
     layout->addWidget(m_goal);
     layout->addWidget(m_metric);
     for (auto pair : {std::pair{m_target, m_deadline}, std::pair{m_runsPerDay, m_parallelRuns}}) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(Space::pt12);
         row->addWidget(pair.first, 1);
         row->addWidget(pair.second, 1);
         layout->addLayout(row);
     }
 
     auto* reserved = new QVBoxLayout;
-    reserved->setSpacing(6);
-    reserved->addWidget(Styling::label(QStringLiteral("Always decided by you"), Fonts::system(13), Palette::secondaryText(),
+    reserved->setSpacing(Space::pt6);
+    reserved->addWidget(Styling::label(Styling::text(ProjectPageText::alwaysDecidedField), Fonts::caption(), Palette::secondaryText(),
                                        Styling::Wrap::no, this));
     m_reserved = new TextChips(
         [this](const QString& item) {
@@ -84,11 +87,11 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
         this);
     reserved->addWidget(m_reserved);
     auto* addRow = new QHBoxLayout;
-    addRow->setSpacing(8);
-    m_adding = new FormField({{}, QStringLiteral("Prices"), FormField::Lines::one, FormField::Face::proportional, std::nullopt},
+    addRow->setSpacing(Space::pt8);
+    m_adding = new FormField({{}, Styling::text(ProjectPageText::reservedPlaceholder), FormField::Lines::one, FormField::Face::proportional, std::nullopt},
                              [this](const QString&) { m_add->setEnabled(!trimmedOfSpaces(m_adding->text()).isEmpty()); },
                              this);
-    m_add = new TessarontButton(QStringLiteral("Add"), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_add = new TessarontButton(Styling::text(ProjectPageText::add), ButtonKind::secondary, ButtonSize::regular, ButtonWidth::hug, this);
     m_add->setEnabled(false);
     connect(m_add, &QAbstractButton::clicked, this, [this] { addItem(); });
     m_adding->editor()->installEventFilter(this);
@@ -97,7 +100,7 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     reserved->addLayout(addRow);
     layout->addLayout(reserved);
 
-    auto label = computer ? QStringLiteral("Repository on ") + QString::fromStdString(*computer) : QStringLiteral("Repository");
+    auto label = computer ? Styling::text(ProjectPageText::repositoryOn) + QString::fromStdString(*computer) : Styling::text(ProjectPageText::repositoryField);
     RepositoryField::Actions repositoryActions;
     repositoryActions.onEdited = [this](const QString& path) {
         change([&](GoalsForm& f) { f.repositoryPath = path.toStdString(); });
@@ -111,7 +114,7 @@ GoalsSheet::GoalsSheet(const std::optional<std::string>& computer, Actions actio
     });
     m_error = footer->errorLine();
     m_cancel = footer->cancelButton();
-    m_primary = new TessarontButton(QStringLiteral("Save"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_primary = new TessarontButton(Styling::text(FrameText::save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onSave)
             m_actions.onSave();
@@ -167,7 +170,7 @@ void GoalsSheet::render(const GoalsForm& form, bool busy, const std::optional<st
     if (m_repository->path() != path)
         m_repository->setPath(path);
     footer()->setError(error);
-    m_primary->setLabel(busy ? QStringLiteral("Saving…") : QStringLiteral("Save"));
+    m_primary->setLabel(busy ? Styling::text(FrameText::saving) : Styling::text(FrameText::save));
 }
 
 }

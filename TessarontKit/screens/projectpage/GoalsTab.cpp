@@ -5,10 +5,10 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TextChips.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,8 +20,8 @@ namespace {
 QVBoxLayout* card(const QString& heading, QWidget*& made, QWidget* parent) {
     made = new Card(parent);
     auto* layout = new QVBoxLayout(made);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Insets::all(Space::pt16));
+    layout->setSpacing(Space::pt8);
     layout->addWidget(new SectionLabel(heading, made));
     return layout;
 }
@@ -29,10 +29,10 @@ QVBoxLayout* card(const QString& heading, QWidget*& made, QWidget* parent) {
 // "Runs per day ……… 30": the label on the left, the value in even digits on the right.
 QLabel* limitRow(const QString& label, QVBoxLayout* into, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    row->addWidget(Styling::label(label, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::no, parent));
+    row->addWidget(Styling::label(label, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::no, parent));
     row->addStretch();
     // The system font's digits are of equal width already.
-    auto font = Fonts::system(14, QFont::Medium);
+    auto font = Fonts::calloutMedium();
     auto* value = Styling::label({}, font, Palette::text(), Styling::Wrap::no, parent, Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(value);
     into->addLayout(row);
@@ -50,52 +50,50 @@ void setText(QLabel& label, const std::string& text) {
 GoalsTab::GoalsTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
+    layout->setSpacing(Space::pt20);
     auto* left = new QVBoxLayout;
-    left->setSpacing(12);
+    left->setSpacing(Space::pt12);
     auto* right = new QVBoxLayout;
-    right->setSpacing(12);
+    right->setSpacing(Space::pt12);
 
     QWidget* goalCard = nullptr;
-    auto* goal = card(QStringLiteral("GOAL"), goalCard, this);
-    m_goal = Styling::label({}, Fonts::system(17, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, goalCard);
+    auto* goal = card(Styling::text(ProjectPageText::goalHeading), goalCard, this);
+    m_goal = Styling::label({}, Fonts::headline(), Palette::text(), Styling::Wrap::yes, goalCard);
     goal->addWidget(m_goal);
     left->addWidget(goalCard);
 
-    auto* northStar = card(QStringLiteral("NORTH STAR"), m_northStar, this);
-    m_metric = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, m_northStar);
-    m_details = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_northStar);
+    auto* northStar = card(Styling::text(ProjectPageText::northStarHeading), m_northStar, this);
+    m_metric = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, m_northStar);
+    m_details = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_northStar);
     northStar->addWidget(m_metric);
     northStar->addWidget(m_details);
     left->addWidget(m_northStar);
     left->addStretch();
 
     QWidget* reservedCard = nullptr;
-    auto* reserved = card(QStringLiteral("ALWAYS DECIDED BY YOU"), reservedCard, this);
+    auto* reserved = card(Styling::text(ProjectPageText::reservedHeading), reservedCard, this);
     m_reserved = new TextChips({}, reservedCard);
-    m_nothingReserved = Styling::label(QStringLiteral("Nothing yet."), Fonts::system(14), Palette::secondaryText(),
+    m_nothingReserved = Styling::label(Styling::text(ProjectPageText::nothingReserved), Fonts::callout(), Palette::secondaryText(),
                                        Styling::Wrap::no, reservedCard);
     reserved->addWidget(m_reserved);
     reserved->addWidget(m_nothingReserved);
-    reserved->addWidget(Styling::label(QStringLiteral("Agents can only propose these. They never get above A0."),
-                                       Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, reservedCard));
+    reserved->addWidget(Styling::label(Styling::text(ProjectPageText::reservedNote),
+                                       Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, reservedCard));
     right->addWidget(reservedCard);
 
     QWidget* limitsCard = nullptr;
-    auto* limits = card(QStringLiteral("LIMITS"), limitsCard, this);
-    m_runsPerDay = limitRow(QStringLiteral("Runs per day"), limits, limitsCard);
-    m_parallelRuns = limitRow(QStringLiteral("Parallel runs"), limits, limitsCard);
+    auto* limits = card(Styling::text(ProjectPageText::limitsHeading), limitsCard, this);
+    m_runsPerDay = limitRow(Styling::text(ProjectPageText::runsPerDayField), limits, limitsCard);
+    m_parallelRuns = limitRow(Styling::text(ProjectPageText::parallelRunsField), limits, limitsCard);
     right->addWidget(limitsCard);
 
     QWidget* repositoryCard = nullptr;
-    auto* repository = card(QStringLiteral("REPOSITORY"), repositoryCard, this);
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(13);
-    m_repository = Styling::label({}, mono, Palette::text(), Styling::Wrap::yes, repositoryCard);
+    auto* repository = card(Styling::text(ProjectPageText::repositoryHeading), repositoryCard, this);
+    m_repository = Styling::label({}, Fonts::code(), Palette::text(), Styling::Wrap::yes, repositoryCard);
     m_repository->setTextInteractionFlags(Qt::TextSelectableByMouse);
     repository->addWidget(m_repository);
-    repository->addWidget(Styling::label(QStringLiteral("Each run gets its own working copy on your computer."),
-                                         Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, repositoryCard));
+    repository->addWidget(Styling::label(Styling::text(ProjectPageText::repositoryNote),
+                                         Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, repositoryCard));
     right->addWidget(repositoryCard);
     right->addStretch();
 

@@ -5,6 +5,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ToggleSwitch.h"
@@ -20,7 +22,9 @@ namespace tessaront {
 namespace {
 
 constexpr int iconSide = 14;
-constexpr int gap = 4;
+constexpr int gap = Space::pt4;
+// Room around the breadcrumb for its focus ring.
+constexpr int ringRoom = int(FocusRing::width);
 
 // "‹ Projects › <name>": a link without chrome back to the project list.
 class BackLink : public QAbstractButton {
@@ -28,20 +32,20 @@ public:
     explicit BackLink(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setFont(Fonts::system(13));
+        setFont(Fonts::caption());
         setName({});
     }
     void setName(const QString& name) {
         m_name = name;
-        setAccessibleName(QStringLiteral("Projects › ") + name);
+        setAccessibleName(Styling::text(ProjectPageText::breadcrumbSeparator) + name);
         updateGeometry();
         update();
     }
     QSize sizeHint() const override {
         QFontMetrics metrics(font());
-        int width = 2 * iconSide + 3 * gap + metrics.horizontalAdvance(QStringLiteral("Projects")) +
-                    metrics.horizontalAdvance(m_name) + 4;
-        return {width, std::max(iconSide, metrics.height()) + 4};
+        int width = 2 * iconSide + 3 * gap + metrics.horizontalAdvance(Styling::text(ProjectPageText::breadcrumbProjects)) +
+                    metrics.horizontalAdvance(m_name) + 2 * ringRoom;
+        return {width, std::max(iconSide, metrics.height()) + 2 * ringRoom};
     }
 
 protected:
@@ -50,11 +54,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QFontMetrics metrics(font());
         painter.setFont(font());
-        int x = 2;
+        int x = ringRoom;
         int iconTop = (height() - iconSide) / 2;
         painter.drawPixmap(x, iconTop, LucideIcons::image(Lucide::chevronLeft, iconSide, Palette::secondaryText(), devicePixelRatioF()));
         x += iconSide + gap;
-        QString projects = QStringLiteral("Projects");
+        QString projects = Styling::text(ProjectPageText::breadcrumbProjects);
         painter.setPen(Palette::secondaryText());
         painter.drawText(QRect(x, 0, metrics.horizontalAdvance(projects), height()), Qt::AlignVCenter, projects);
         x += metrics.horizontalAdvance(projects) + gap;
@@ -64,7 +68,7 @@ protected:
         painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::TextSingleLine,
                          metrics.elidedText(m_name, Qt::ElideRight, width() - x));
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4);
+            FocusRing::paint(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::tight);
     }
 
 private:
@@ -85,7 +89,7 @@ TessarontButton* button(const QString& text, ButtonKind kind, QWidget* parent, b
 ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    layout->setSpacing(Space::pt24);
 
     auto* back = new BackLink(this);
     m_back = back;
@@ -96,19 +100,19 @@ ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent)
     layout->addWidget(m_back, 0, Qt::AlignLeft);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Space::pt12);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    m_title = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, this);
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    titles->setSpacing(Space::pt4);
+    m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, this);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_title);
     titles->addWidget(m_status);
     row->addLayout(titles, 1);
-    row->addSpacing(12);
-    row->addWidget(Styling::label(QStringLiteral("Pause project"), Fonts::system(14), Palette::secondaryText(),
+    row->addSpacing(Space::pt12);
+    row->addWidget(Styling::label(Styling::text(ProjectPageText::pauseProject), Fonts::callout(), Palette::secondaryText(),
                                   Styling::Wrap::no, this));
-    m_pause = new ToggleSwitch(QStringLiteral("Pause project"), this);
+    m_pause = new ToggleSwitch(Styling::text(ProjectPageText::pauseProject), this);
     // The switch shows the stored project: a click asks for the change and the next render puts
     // the switch where the project is.
     // A click and assistive technology's toggle alike flip the checked state first; either is
@@ -131,13 +135,13 @@ ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent)
         });
         return made;
     };
-    m_runNow = forward(button(QStringLiteral("Run now"), ButtonKind::quiet, this), &Actions::runNow);
-    m_addRole = forward(button(QStringLiteral("Add role"), ButtonKind::secondary, this, true), &Actions::addRole);
-    m_editGoals = forward(button(QStringLiteral("Edit goals"), ButtonKind::secondary, this), &Actions::editGoals);
+    m_runNow = forward(button(Styling::text(ProjectPageText::runNow), ButtonKind::quiet, this), &Actions::runNow);
+    m_addRole = forward(button(Styling::text(ProjectPageText::addRole), ButtonKind::secondary, this, true), &Actions::addRole);
+    m_editGoals = forward(button(Styling::text(ProjectPageText::editGoals), ButtonKind::secondary, this), &Actions::editGoals);
     m_versionHistory =
-        forward(button(QStringLiteral("Version history"), ButtonKind::secondary, this), &Actions::versionHistory);
+        forward(button(Styling::text(ProjectPageText::versionHistory), ButtonKind::secondary, this), &Actions::versionHistory);
     m_addConnection =
-        forward(button(QStringLiteral("Add connection"), ButtonKind::secondary, this, true), &Actions::addConnection);
+        forward(button(Styling::text(ProjectPageText::addConnection), ButtonKind::secondary, this, true), &Actions::addConnection);
     for (auto* made : {m_runNow, m_addRole, m_editGoals, m_versionHistory, m_addConnection})
         row->addWidget(made, 0, Qt::AlignVCenter);
     layout->addLayout(row);

@@ -9,8 +9,10 @@
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/PageStack.h"
+#include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/ScrollingPage.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/TextLink.h"
@@ -55,16 +57,16 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, Servic
     // Loading, or the failed load with its way on and its way back.
     auto* status = new QWidget(m_phases);
     auto* statusLayout = new QVBoxLayout(status);
-    statusLayout->setContentsMargins(40, 40, 40, 40);
-    statusLayout->setSpacing(16);
-    m_statusText = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, status);
+    statusLayout->setContentsMargins(Insets::all(Space::pt40));
+    statusLayout->setSpacing(Space::pt16);
+    m_statusText = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, status);
     statusLayout->addWidget(m_statusText);
     auto* statusActions = new QHBoxLayout;
-    statusActions->setSpacing(16);
+    statusActions->setSpacing(Space::pt16);
     m_tryAgain = new TessarontButton(Styling::text(ProjectPageText::tryAgain), ButtonKind::secondary,
                                      ButtonSize::regular, ButtonWidth::hug, status);
     connect(m_tryAgain, &QAbstractButton::clicked, this, [this] { m_model->retry(); });
-    m_backToList = new TextLink(QStringLiteral("Back to projects"), status);
+    m_backToList = new TextLink(Styling::text(ProjectPageText::backToProjects), status);
     connect(m_backToList, &QAbstractButton::clicked, this, [this] { back(); });
     statusActions->addWidget(m_tryAgain);
     statusActions->addWidget(m_backToList);
@@ -73,11 +75,11 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, Servic
     statusLayout->addStretch();
     m_phases->addWidget(status);
 
-    auto* page = new ScrollingPage(anyWidth, ScrollingPage::Padding{40, 28}, m_phases);
+    auto* page = new ScrollingPage(anyWidth, ScrollingPage::Padding{Space::pt40, Space::pt28}, m_phases);
     // The column keeps its height and the page scrolls, rather than squeezing the rows of a tab.
     page->column()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* column = page->columnLayout();
-    column->setSpacing(24);
+    column->setSpacing(Space::pt24);
     ProjectHeader::Actions actions;
     actions.back = [this] { back(); };
     actions.setPaused = [this](bool paused) { m_model->setPaused(paused); };
@@ -90,7 +92,7 @@ ProjectPageView::ProjectPageView(std::shared_ptr<ProjectPageModel> model, Servic
     column->addWidget(m_header);
     m_tabs = new ProjectTabs([this](ProjectTab tab) { m_model->selectTab(tab); }, page->column());
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
-    m_message = Styling::label({}, Fonts::system(14), Palette::secondaryText(), Styling::Wrap::yes, page->column());
+    m_message = Styling::label({}, Fonts::callout(), Palette::secondaryText(), Styling::Wrap::yes, page->column());
     column->addWidget(m_message);
     m_tabStack = new PageStack(page->column());
     m_tabStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -305,7 +307,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onClose = [this] { m_model->closeRoleSheet(); };
         auto* content = new RoleSheet(*state.roleForm, std::move(actions));
         sheet.content = content;
-        sheet.title = content->adding() ? QStringLiteral("Add role") : QStringLiteral("Edit role");
+        sheet.title = content->adding() ? Styling::text(ProjectPageText::addRole) : Styling::text(ProjectPageText::editRole);
         sheet.defaultButton = content->primaryButton();
     } else if (kind == SheetKind::editConnection) {
         EditConnectionSheet::Actions actions;
@@ -314,7 +316,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onClose = [this] { m_model->closeEditSheet(); };
         auto* content = new EditConnectionSheet(std::move(actions));
         sheet.content = content;
-        sheet.title = QStringLiteral("Edit connection");
+        sheet.title = Styling::text(ProjectPageText::editConnection);
         sheet.defaultButton = content->defaultButton();
     } else if (kind == SheetKind::addConnection) {
         AddConnectionSheet::Actions actions;
@@ -324,7 +326,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.openLink = [&links = m_context.links](const std::string& address) { links.open(address); };
         auto* content = new AddConnectionSheet(std::move(actions), m_services.icons);
         sheet.content = content;
-        sheet.title = QStringLiteral("Add connection");
+        sheet.title = Styling::text(ProjectPageText::addConnection);
         sheet.defaultButton = content->defaultButton();
     } else if (kind == SheetKind::instruction) {
         auto& instructions = m_model->instructions();
@@ -341,7 +343,7 @@ SheetHost::Sheet ProjectPageView::makeSheet(SheetKind kind) {
         actions.onClose = [this] { m_model->closeGoalsSheet(); };
         auto* content = new GoalsSheet(m_services.computer, std::move(actions));
         sheet.content = content;
-        sheet.title = QStringLiteral("Edit goals");
+        sheet.title = Styling::text(ProjectPageText::editGoals);
         sheet.defaultButton = content->primaryButton();
     }
     sheet.mayCancel = [this, kind] {

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/projectpage/ProjectTabs.h"
 
+#include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 namespace tessaront {
 
 ProjectTabs::ProjectTabs(std::function<void(ProjectTab)> onSelect, QWidget* parent)
-    : Segmented(QStringLiteral("Project tabs"),
+    : Segmented(Styling::text(ProjectPageText::tabsName),
                 [onSelect = std::move(onSelect)](int position) {
                     const auto& tabs = ProjectTabTitles::all();
                     if (onSelect && position >= 0 && position < int(tabs.size()))

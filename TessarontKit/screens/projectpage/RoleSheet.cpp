@@ -1,12 +1,16 @@
 #include "TessarontKit/screens/projectpage/RoleSheet.h"
 
+#include "TessarontKit/projectpage/ProjectPageText.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Segmented.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -20,6 +24,9 @@
 namespace tessaront {
 
 namespace {
+
+// The role menu's chevron at the right of its face.
+constexpr int chevronSide = 18;
 
 const std::array<Executor, 2> executors{Executor::claudeCode, Executor::codex};
 
@@ -37,14 +44,14 @@ public:
     explicit PickerFace(QWidget* parent) : QAbstractButton(parent) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        setFont(Fonts::system(15));
+        setFont(Fonts::body());
         setFixedHeight(38);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setFace(const QString& text, const QColor& colour) {
         m_colour = colour;
         setText(text);
-        setAccessibleName(QStringLiteral("Role: ") + text);
+        setAccessibleName(Styling::text(ProjectPageText::roleNamePrefix) + text);
         update();
     }
     QSize sizeHint() const override { return {200, 38}; }
@@ -55,19 +62,19 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(isEnabled() ? 1.0 : 0.5);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, Palette::sidebar());
         painter.setPen(Palette::line());
         painter.drawPath(shape);
         painter.setPen(m_colour);
         painter.setFont(font());
-        auto textRect = rect().adjusted(12, 0, -12 - 18 - 6, 0);
+        auto textRect = rect().adjusted(Space::pt12, 0, -Space::pt12 - chevronSide - Space::pt6, 0);
         painter.drawText(textRect, Qt::AlignVCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
-        painter.drawPixmap(width() - 12 - 18, (height() - 18) / 2,
-                           LucideIcons::image(Lucide::chevronDown, 18, Palette::secondaryText(), devicePixelRatioF()));
+        painter.drawPixmap(width() - Space::pt12 - chevronSide, (height() - chevronSide) / 2,
+                           LucideIcons::image(Lucide::chevronDown, chevronSide, Palette::secondaryText(), devicePixelRatioF()));
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()), 8);
+            FocusRing::paint(painter, QRectF(rect()), Radius::control);
     }
 
 private:
@@ -76,8 +83,8 @@ private:
 
 QVBoxLayout* labelled(const QString& label, QVBoxLayout* into, QWidget* parent) {
     auto* stack = new QVBoxLayout;
-    stack->setSpacing(6);
-    stack->addWidget(Styling::label(label, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent));
+    stack->setSpacing(Space::pt6);
+    stack->addWidget(Styling::label(label, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent));
     into->addLayout(stack);
     return stack;
 }
@@ -85,13 +92,13 @@ QVBoxLayout* labelled(const QString& label, QVBoxLayout* into, QWidget* parent) 
 }
 
 RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
-    : SheetFrame(18, parent), m_actions(std::move(actions)), m_adding(!form.editing), m_form(form) {
+    : SheetFrame(Space::pt18, parent), m_actions(std::move(actions)), m_adding(!form.editing), m_form(form) {
     auto* layout = body();
-    layout->addWidget(m_adding ? sheetHeader(QStringLiteral("Add role"), QStringLiteral("A role from the library joins this project."), this)
+    layout->addWidget(m_adding ? sheetHeader(Styling::text(ProjectPageText::addRole), Styling::text(ProjectPageText::addRoleSubtitle), this)
                                : sheetHeader(QString::fromStdString(roleTitle(form.role)),
-                                             QStringLiteral("Changes apply from the next run."), this));
+                                             Styling::text(ProjectPageText::editRoleSubtitle), this));
     if (m_adding) {
-        auto* stack = labelled(QStringLiteral("Role"), layout, this);
+        auto* stack = labelled(Styling::text(ProjectPageText::roleField), layout, this);
         auto* face = new PickerFace(this);
         m_picker = face;
         m_menu = new QMenu(this);
@@ -100,20 +107,20 @@ RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
         });
         stack->addWidget(m_picker);
     }
-    m_schedule = new FormField({QStringLiteral("Schedule"), QStringLiteral("daily 07:30"), FormField::Lines::one,
+    m_schedule = new FormField({Styling::text(ProjectPageText::scheduleField), Styling::text(ProjectPageText::schedulePlaceholder), FormField::Lines::one,
                                 FormField::Face::proportional, Styling::text(RoleForms::scheduleHint)},
                                [this](const QString& text) { change([&](RoleForm& f) { f.every = text.toStdString(); }); },
                                this);
     layout->addWidget(m_schedule);
-    m_events = new FormField({QStringLiteral("Starts on events"), QStringLiteral("signup, bug_report"), FormField::Lines::one,
+    m_events = new FormField({Styling::text(ProjectPageText::eventsField), Styling::text(ProjectPageText::eventsPlaceholder), FormField::Lines::one,
                               FormField::Face::proportional,
-                              QStringLiteral("Webhook event types that start the role. Empty: the schedule only.")},
+                              Styling::text(ProjectPageText::eventsHint)},
                              [this](const QString& text) { change([&](RoleForm& f) { f.on = text.toStdString(); }); },
                              this);
     layout->addWidget(m_events);
 
-    auto* autonomy = labelled(QStringLiteral("Autonomy"), layout, this);
-    m_autonomy = new Segmented(QStringLiteral("Autonomy"), [this](int position) {
+    auto* autonomy = labelled(Styling::text(ProjectPageText::autonomyField), layout, this);
+    m_autonomy = new Segmented(Styling::text(ProjectPageText::autonomyField), [this](int position) {
         change([&](RoleForm& f) { f.autonomy = AutonomyLevel(std::string(RoleForms::autonomyChoices[std::size_t(position)])); });
     }, this);
     QStringList levels;
@@ -121,14 +128,14 @@ RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
         levels << Styling::text(level);
     m_autonomy->setOptions(levels);
     autonomy->addWidget(m_autonomy);
-    autonomy->addWidget(Styling::label(Styling::text(RoleForms::autonomyHint), Fonts::system(12), Palette::secondaryText(),
+    autonomy->addWidget(Styling::label(Styling::text(RoleForms::autonomyHint), Fonts::footnote(), Palette::secondaryText(),
                                        Styling::Wrap::yes, this));
 
-    auto* executor = labelled(QStringLiteral("Executor"), layout, this);
-    m_executor = new Segmented(QStringLiteral("Executor"), [this](int position) {
+    auto* executor = labelled(Styling::text(ProjectPageText::executorField), layout, this);
+    m_executor = new Segmented(Styling::text(ProjectPageText::executorField), [this](int position) {
         change([&](RoleForm& f) { f.executor = executors[std::size_t(position)]; });
     }, this);
-    m_executor->setOptions({QStringLiteral("Claude Code"), QStringLiteral("Codex")});
+    m_executor->setOptions({Styling::text(ProjectPageText::claudeCode), Styling::text(ProjectPageText::codex)});
     executor->addWidget(m_executor);
 
     auto* footer = addFooter([this] {
@@ -138,14 +145,14 @@ RoleSheet::RoleSheet(const RoleForm& form, Actions actions, QWidget* parent)
     m_error = footer->errorLine();
     m_cancel = footer->cancelButton();
     if (!m_adding) {
-        m_remove = new TessarontButton(QStringLiteral("Remove role"), ButtonKind::danger, ButtonSize::regular, ButtonWidth::hug, this);
+        m_remove = new TessarontButton(Styling::text(ProjectPageText::removeRole), ButtonKind::danger, ButtonSize::regular, ButtonWidth::hug, this);
         connect(m_remove, &QAbstractButton::clicked, this, [this] {
             if (m_actions.onRemove)
                 m_actions.onRemove();
         });
         footer->addLeading(m_remove);
     }
-    m_primary = new TessarontButton(m_adding ? QStringLiteral("Add role") : QStringLiteral("Save"), ButtonKind::primary,
+    m_primary = new TessarontButton(m_adding ? Styling::text(ProjectPageText::addRole) : Styling::text(FrameText::save), ButtonKind::primary,
                                     ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onSave)
@@ -171,9 +178,9 @@ void RoleSheet::render(const Project& project, const RoleForm& form, bool busy, 
         if (!form.role.empty())
             face->setFace(roleLine(form.role), Palette::text());
         else if (!available.empty())
-            face->setFace(QStringLiteral("Choose a role"), Palette::secondaryText());
+            face->setFace(Styling::text(ProjectPageText::chooseRole), Palette::secondaryText());
         else
-            face->setFace(QStringLiteral("Every library role is in the team"), Palette::secondaryText());
+            face->setFace(Styling::text(ProjectPageText::everyRoleInTeam), Palette::secondaryText());
         m_picker->setEnabled(!available.empty());
         m_menu->clear();
         for (const auto& row : available) {
@@ -195,7 +202,7 @@ void RoleSheet::render(const Project& project, const RoleForm& form, bool busy, 
     m_executor->setSelected(form.executor == Executor::codex ? 1 : 0);
     footer()->setError(error);
     m_primary->setEnabled(!form.role.empty());
-    m_primary->setLabel(busy ? QStringLiteral("Saving…") : (m_adding ? QStringLiteral("Add role") : QStringLiteral("Save")));
+    m_primary->setLabel(busy ? Styling::text(FrameText::saving) : (m_adding ? Styling::text(ProjectPageText::addRole) : Styling::text(FrameText::save)));
 }
 
 }

@@ -9,6 +9,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 
@@ -60,26 +62,26 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(8);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt8);
         auto* titles = new QWidget(this);
         auto* titleLayout = new QVBoxLayout(titles);
         titleLayout->setContentsMargins(0, 0, 0, 0);
-        titleLayout->setSpacing(2);
-        title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, titles);
-        summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, titles);
+        titleLayout->setSpacing(Space::pt2);
+        title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, titles);
+        summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, titles);
         titleLayout->addWidget(title);
         titleLayout->addWidget(summary);
         titles->setFixedWidth(roleWidth);
         layout->addWidget(titles);
-        schedule = Styling::label({}, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this);
+        schedule = Styling::label({}, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(schedule, 1);
         // The autonomy text.
         badge = FilledLabel::badge(this);
         layout->addWidget(column(badge, autonomyWidth, this));
         pill = new StatusPill({}, JournalTone::neutral, this);
         layout->addWidget(column(pill, statusWidth, this));
-        live = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        live = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         live->setFixedWidth(lastRunWidth);
         live->setMaximumHeight(live->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(live);
@@ -129,7 +131,7 @@ protected:
         if (isDown() || underMouse())
             painter.fillRect(rect(), Palette::withOpacity(Palette::line(), 0.25));
         if (FocusRing::shows(*this))
-            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
+            FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), Radius::control);
     }
 };
 
@@ -137,32 +139,32 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock cl
     : QWidget(parent), m_onEdit(std::move(onEdit)), m_clock(std::move(clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    layout->setSpacing(Space::pt24);
 
     m_card = new Card(this);
     auto* cardLayout = new QVBoxLayout(m_card);
-    cardLayout->setContentsMargins(1, 1, 1, 1);
+    cardLayout->setContentsMargins(Insets::all(Border::width));
     cardLayout->setSpacing(0);
     auto* headings = new QWidget(m_card);
     Styling::fillBackground(*headings, Palette::sidebar());
     auto* headingLayout = new QHBoxLayout(headings);
-    headingLayout->setContentsMargins(16, 10, 16, 10);
-    headingLayout->setSpacing(8);
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("ROLE"), headings), roleWidth, headings));
-    headingLayout->addWidget(new SectionLabel(QStringLiteral("SCHEDULE"), headings), 1);
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("AUTONOMY"), headings), autonomyWidth, headings));
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("STATUS"), headings), statusWidth, headings));
-    headingLayout->addWidget(column(new SectionLabel(QStringLiteral("LAST RUN"), headings), lastRunWidth, headings));
+    headingLayout->setContentsMargins(Insets::sides(Space::pt16, Space::pt10));
+    headingLayout->setSpacing(Space::pt8);
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::roleHeading), headings), roleWidth, headings));
+    headingLayout->addWidget(new SectionLabel(Styling::text(ProjectPageText::scheduleHeading), headings), 1);
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::autonomyHeading), headings), autonomyWidth, headings));
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::statusHeading), headings), statusWidth, headings));
+    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::lastRunHeading), headings), lastRunWidth, headings));
     cardLayout->addWidget(headings);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
     cardLayout->addLayout(m_rows);
     layout->addWidget(m_card);
 
-    m_empty = Styling::label(Styling::text(ProjectPageText::noRoles), Fonts::system(15), Palette::secondaryText(),
+    m_empty = Styling::label(Styling::text(ProjectPageText::noRoles), Fonts::body(), Palette::secondaryText(),
                              Styling::Wrap::yes, this);
     layout->addWidget(m_empty);
-    layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::system(12),
+    layout->addWidget(Styling::label(Styling::text(ProjectPageText::autonomyLegend), Fonts::footnote(),
                                      Palette::secondaryText(), Styling::Wrap::yes, this));
     layout->addStretch();
 }

@@ -1,6 +1,9 @@
 #include "TessarontKit/screens/projects/InstructionViews.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/projects/InstructionCalls.h"
+#include "TessarontKit/projects/InstructionText.h"
+#include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Card.h"
@@ -11,8 +14,10 @@
 #include "TessarontKit/screens/controls/MultiLineField.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/projects/MessageViews.h"
@@ -31,18 +36,7 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view messageTheTeam = "Message the team";
-constexpr std::string_view loading = "Loading…";
-constexpr std::string_view edit = "Edit";
-constexpr std::string_view add = "Add";
-constexpr std::string_view save = "Save";
-constexpr std::string_view saving = "Saving…";
-constexpr std::string_view restore = "Restore";
-constexpr std::string_view current = "Current";
-constexpr std::string_view versions = "VERSIONS";
-constexpr std::string_view recentHeading = "RECENT MESSAGES";
 constexpr std::string_view emDash = "—";
-constexpr std::string_view editorName = "Instruction text";
 
 void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
@@ -61,13 +55,13 @@ QWidget* hintRow(std::string_view tail, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(Space::pt6);
     auto* icon = new QLabel(row);
     icon->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), row->devicePixelRatioF()));
     icon->setFixedSize(14, 14);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(Styling::label(Styling::text(std::string(InstructionText::readBeforeEachRun) + std::string(tail)),
-                                     Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row),
+                                     Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, row),
                       1);
     return row;
 }
@@ -83,32 +77,32 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
     setText(title);
     setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);
-    int padding = compact ? 10 : 12;
+    int padding = compact ? Space::pt10 : Space::pt12;
     layout->setContentsMargins(0, padding, 0, padding);
-    layout->setSpacing(12);
+    layout->setSpacing(Space::pt12);
     if (!compact) {
         // The role's first character.
-        auto* badge = new FilledLabel(8, this);
+        auto* badge = new FilledLabel(Radius::control, this);
         badge->setFixedSize(32, 32);
-        Styling::styleLabel(*badge, Styling::text(monogram(roleTitle(m_role))), Fonts::system(15, QFont::Medium),
+        Styling::styleLabel(*badge, Styling::text(monogram(roleTitle(m_role))), Fonts::bodyMedium(),
                             Palette::text(), Styling::Wrap::no, Qt::AlignCenter);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(badge);
     }
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_title = Styling::label(title, Fonts::system(15, compact ? QFont::Normal : QFont::Medium), Palette::text(),
+    texts->setSpacing(Space::pt2);
+    m_title = Styling::label(title, compact ? Fonts::body() : Fonts::bodyMedium(), Palette::text(),
                              Styling::Wrap::no, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
     if (!compact) {
-        m_preview = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_preview = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(m_preview);
     }
     layout->addLayout(texts, 1);
-    m_version = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_version = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_version->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_version);
     auto* chevron = new QLabel(this);
@@ -139,25 +133,25 @@ void RoleRow::paintEvent(QPaintEvent*) {
     if (isDown() || underMouse())
         painter.fillRect(rect(), Palette::withOpacity(Palette::line(), isDown() ? 0.5 : 0.2));
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 6);
+        FocusRing::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), Radius::small);
 }
 
 VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QWidget* parent)
     : QWidget(parent), m_version(version) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 10, 0, 10);
-    layout->setSpacing(8);
+    layout->setContentsMargins(0, Space::pt10, 0, Space::pt10);
+    layout->setSpacing(Space::pt8);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_line = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
-    m_text = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    texts->setSpacing(Space::pt2);
+    m_line = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
+    m_text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_line);
     texts->addWidget(m_text);
     layout->addLayout(texts, 1);
-    m_current = Styling::label(Styling::text(current), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_current = Styling::label(Styling::text(InstructionText::current), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     layout->addWidget(m_current);
-    m_restore = new TessarontButton(Styling::text(restore), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, this);
+    m_restore = new TessarontButton(Styling::text(InstructionText::restore), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, this);
     connect(m_restore, &QAbstractButton::clicked, this, [onRestore = std::move(onRestore)] {
         if (onRestore)
             onRestore();
@@ -172,7 +166,7 @@ void VersionRow::set(const Instruction& instruction, bool isCurrentVersion) {
                                                    : Styling::text(instruction.text).section('\n', 0, 0));
     m_current->setVisible(isCurrentVersion);
     m_restore->setVisible(!isCurrentVersion);
-    m_restore->setAccessibleName(Styling::text(restore) + " " + line);
+    m_restore->setAccessibleName(Styling::text(InstructionText::restore) + " " + line);
 }
 
 QString VersionRow::lineText() const { return m_line->text(); }
@@ -188,9 +182,9 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
     : QWidget(parent), m_compact(compact), m_actions(std::move(actions)) {
     auto* outer = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(compact ? 16 : 20);
+    outer->setSpacing(compact ? Space::pt16 : Space::pt20);
     if (compact) {
-        auto* message = new TessarontButton(Styling::text(messageTheTeam), ButtonKind::primary, ButtonSize::regular,
+        auto* message = new TessarontButton(Styling::text(MessageText::sheetTitle), ButtonKind::primary, ButtonSize::regular,
                                             ButtonWidth::fill, this);
         connect(message, &QAbstractButton::clicked, this, [this] {
             if (m_actions.onMessage)
@@ -200,27 +194,27 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
     }
 
     m_content = new QStackedWidget(this);
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_content);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_content);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_content->addWidget(m_status);
     auto* cards = new QWidget(m_content);
     auto* cardColumn = new QVBoxLayout(cards);
     cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(16);
-    int padding = compact ? 16 : 20;
+    cardColumn->setSpacing(Space::pt16);
+    int padding = compact ? Space::pt16 : Space::pt20;
 
     auto* projectCard = new Card(cards);
     auto* project = new QVBoxLayout(projectCard);
     project->setContentsMargins(padding, padding, padding, padding);
-    project->setSpacing(12);
+    project->setSpacing(Space::pt12);
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(Space::pt8);
     m_projectLabel = new SectionLabel({}, projectCard);
     head->addWidget(m_projectLabel);
     head->addStretch(1);
-    m_projectSummary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, projectCard);
+    m_projectSummary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, projectCard);
     head->addWidget(m_projectSummary);
-    m_projectButton = new TessarontButton(Styling::text(add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
+    m_projectButton = new TessarontButton(Styling::text(InstructionText::add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
                                           projectCard);
     connect(m_projectButton, &QAbstractButton::clicked, this, [this] {
         if (m_actions.onEdit)
@@ -228,7 +222,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
     });
     head->addWidget(m_projectButton);
     project->addLayout(head);
-    m_projectText = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::yes, projectCard);
+    m_projectText = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::yes, projectCard);
     m_projectText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     project->addWidget(m_projectText);
     project->addWidget(hintRow(InstructionText::appliesFromNextRun, projectCard));
@@ -238,9 +232,9 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
     m_roleLayout = new QVBoxLayout(m_roleCard);
     m_roleLayout->setContentsMargins(padding, padding, padding, padding);
     m_roleLayout->setSpacing(0);
-    auto* roleHeading = new SectionLabel(Styling::text(compact ? "ROLES" : "ROLE INSTRUCTIONS"), m_roleCard);
+    auto* roleHeading = new SectionLabel(Styling::text(compact ? InstructionText::rolesHeading : InstructionText::roleInstructionsHeading), m_roleCard);
     m_roleLayout->addWidget(roleHeading);
-    m_roleLayout->addSpacing(12);
+    m_roleLayout->addSpacing(Space::pt12);
     cardColumn->addWidget(m_roleCard);
     cardColumn->addStretch(1);
     m_content->addWidget(cards);
@@ -251,7 +245,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
         side->setFixedWidth(340);
         auto* sideColumn = new QVBoxLayout(side);
         sideColumn->setContentsMargins(0, 0, 0, 0);
-        sideColumn->setSpacing(16);
+        sideColumn->setSpacing(Space::pt16);
         auto* composerCard = new Card(side);
         auto* composerLayout = new QVBoxLayout(composerCard);
         composerLayout->setContentsMargins(padding, padding, padding, padding);
@@ -270,8 +264,8 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
         m_recentCard = new Card(side);
         auto* recentLayout = new QVBoxLayout(m_recentCard);
         recentLayout->setContentsMargins(padding, padding, padding, padding);
-        recentLayout->setSpacing(12);
-        recentLayout->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentCard));
+        recentLayout->setSpacing(Space::pt12);
+        recentLayout->addWidget(new SectionLabel(Styling::text(MessageText::recentHeading), m_recentCard));
         m_recent = new RecentMessages(m_recentCard);
         recentLayout->addWidget(m_recent);
         m_recentCard->hide();
@@ -283,19 +277,19 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
 
 void InstructionsTab::set(const Shown& shown) {
     if (!shown.instructions) {
-        setIfChanged(*m_status, Styling::text(shown.error ? *shown.error : std::string(loading)));
+        setIfChanged(*m_status, Styling::text(shown.error ? *shown.error : std::string(FrameText::loading)));
         Styling::setLabelColour(*m_status, shown.error ? Palette::danger() : Palette::secondaryText());
         m_content->setCurrentWidget(m_status);
     } else {
         const auto& instructions = *shown.instructions;
         m_content->setCurrentIndex(1);
         auto project = InstructionText::currentInstruction(instructions, InstructionCalls::projectScope);
-        QString label = m_compact ? (project ? QStringLiteral("PROJECT · V%1").arg(project->version) : QStringLiteral("PROJECT"))
-                                  : QStringLiteral("PROJECT INSTRUCTIONS");
-        setIfChanged(*m_projectLabel, label);
+        auto version = project ? std::optional(project->version) : std::nullopt;
+        setIfChanged(*m_projectLabel, Styling::text(m_compact ? InstructionText::projectHeading(version)
+                                                              : std::string(InstructionText::projectInstructionsHeading)));
         setIfChanged(*m_projectSummary, project ? Styling::text(InstructionText::summary(project)) : QString());
         m_projectSummary->setVisible(!m_compact && project.has_value());
-        m_projectButton->setLabel(Styling::text(project ? edit : add));
+        m_projectButton->setLabel(Styling::text(project ? InstructionText::edit : InstructionText::add));
         setIfChanged(*m_projectText, Styling::text(project ? project->text : std::string(InstructionText::noInstructionsSentence)));
         Styling::setLabelColour(*m_projectText, project ? Palette::text() : Palette::secondaryText());
 
@@ -367,26 +361,26 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     Styling::fillBackground(*m_body, Palette::surface());
     scroll->setWidget(m_body);
     auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(Insets::box);
+    column->setSpacing(Space::pt16);
 
     auto* header = new QVBoxLayout;
-    header->setSpacing(4);
-    m_title = Styling::label({}, Fonts::system(22, QFont::DemiBold), Palette::text(), Styling::Wrap::yes, m_body);
-    m_summary = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, m_body);
+    header->setSpacing(Space::pt4);
+    m_title = Styling::label({}, Fonts::title2(), Palette::text(), Styling::Wrap::yes, m_body);
+    m_summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     header->addWidget(m_title);
     header->addWidget(m_summary);
     column->addLayout(header);
 
     // Instructions are long texts: Return starts a new line as in any text editor, Ctrl+Return saves.
-    auto* editor = new MultiLineField({MultiLineField::Return::newLine, std::nullopt, {8, 8}}, m_body);
+    auto* editor = new MultiLineField({MultiLineField::Return::newLine, std::nullopt, {Space::pt8, Space::pt8}}, m_body);
     editor->onSubmit = [this] {
         if (m_save->isEnabled())
             m_save->click();
     };
     m_editor = editor;
-    m_editor->setFont(Fonts::system(15));
-    m_editor->setAccessibleName(Styling::text(editorName));
+    m_editor->setFont(Fonts::body());
+    m_editor->setAccessibleName(Styling::text(InstructionText::editorName));
     m_editor->setMinimumHeight(150);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_setting)
@@ -403,8 +397,8 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
     m_versionLayout = new QVBoxLayout(m_versionsBlock);
     m_versionLayout->setContentsMargins(0, 0, 0, 0);
     m_versionLayout->setSpacing(0);
-    m_versionLayout->addWidget(new SectionLabel(Styling::text(versions), m_versionsBlock));
-    m_versionLayout->addSpacing(8);
+    m_versionLayout->addWidget(new SectionLabel(Styling::text(InstructionText::versions), m_versionsBlock));
+    m_versionLayout->addSpacing(Space::pt8);
     m_versionsBlock->hide();
     column->addWidget(m_versionsBlock);
 
@@ -413,10 +407,10 @@ InstructionSheet::InstructionSheet(Actions actions, QWidget* parent) : QWidget(p
             if (m_actions.onClose)
                 m_actions.onClose();
         },
-        16, m_body);
+        Space::pt16, m_body);
     m_error = m_footer->errorLine();
     m_cancel = m_footer->cancelButton();
-    m_save = new TessarontButton(Styling::text(save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
+    m_save = new TessarontButton(Styling::text(FrameText::save), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, m_body);
     connect(m_save, &QAbstractButton::clicked, this, [this] {
         if (m_form.hasChanges() && m_actions.onSave)
             m_actions.onSave();
@@ -479,7 +473,7 @@ void InstructionSheet::set(const InstructionForm& form, bool busy, const std::op
     m_versionsBlock->setVisible(!form.versions.empty());
 
     m_footer->setError(error);
-    m_save->setLabel(Styling::text(busy ? saving : save));
+    m_save->setLabel(Styling::text(busy ? FrameText::saving : FrameText::save));
     m_save->setEnabled(!busy && form.hasChanges());
     m_body->setEnabled(!busy);
 }

@@ -1,13 +1,17 @@
 #include "TessarontKit/screens/projects/MessageViews.h"
 
+#include "TessarontKit/app/FrameText.h"
+#include "TessarontKit/projects/MessageText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
@@ -24,13 +28,10 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view toCaption = "To";
-constexpr std::string_view messageCaption = "Message";
-constexpr std::string_view untilName = "Until";  // every expiry title starts with it
-constexpr std::string_view send = "Send";
-constexpr std::string_view sending = "Sending…";
-constexpr std::string_view recentHeading = "RECENT MESSAGES";
-constexpr std::string_view closeName = "Close";
+// A menu field's padding around its text, and its chevron at the right.
+constexpr int menuSides = Space::pt12;
+constexpr int menuEnds = Space::pt9;
+constexpr int chevronSide = 16;
 
 void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
@@ -41,8 +42,8 @@ void setIfChanged(QLabel& label, const QString& text) {
 class WordChip : public QLabel {
 public:
     explicit WordChip(QWidget* parent) : QLabel(parent) {
-        setFont(Fonts::system(12));
-        setContentsMargins(8, 3, 8, 3);
+        setFont(Fonts::footnote());
+        setContentsMargins(Insets::sides(Space::pt8, Space::pt3));
         setAlignment(Qt::AlignCenter);
     }
     void set(const QString& word, const QColor& colour) {
@@ -57,7 +58,7 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+            shape.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
             painter.fillPath(shape, Palette::withOpacity(m_colour, 0.14));
         }
         QLabel::paintEvent(event);
@@ -75,7 +76,7 @@ MenuField::MenuField(const QString& name, QWidget* parent) : QAbstractButton(par
     setAccessibleName(name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setFont(Fonts::system(15));
+    setFont(Fonts::body());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_menu = new QMenu(this);
     m_menu->setAccessibleName(name);
@@ -107,43 +108,43 @@ void MenuField::setChoices(const std::vector<QString>& titles, const QString& sh
 
 QSize MenuField::sizeHint() const {
     QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 24 + 16 + 8, metrics.height() + 18};
+    return {metrics.horizontalAdvance(text()) + 2 * menuSides + chevronSide + Space::pt8, metrics.height() + 2 * menuEnds};
 }
 
 void MenuField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
     painter.fillPath(shape, Palette::sidebar());
     painter.setPen(QPen(Palette::line(), 1));
     painter.drawPath(shape);
     painter.setPen(Palette::text());
     painter.setFont(font());
-    painter.drawText(rect().adjusted(12, 0, -36, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(rect().adjusted(menuSides, 0, -(menuSides + chevronSide + Space::pt8), 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     painter.save();
-    painter.translate(width() - 12 - 16, (height() - 16) / 2.0);
+    painter.translate(width() - menuSides - chevronSide, (height() - chevronSide) / 2.0);
     painter.setPen(Palette::secondaryText());
-    LucideIcons::drawIcon(Lucide::chevronDown, painter, 16);
+    LucideIcons::drawIcon(Lucide::chevronDown, painter, chevronSide);
     painter.restore();
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()), 8);
+        FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }
 
 MessageEntry::MessageEntry(std::string id, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(4);
+    column->setContentsMargins(0, Space::pt6, 0, Space::pt6);
+    column->setSpacing(Space::pt4);
     auto* head = new QHBoxLayout;
-    m_headline = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    m_headline = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     head->addWidget(m_headline, 1);
     m_chip = new WordChip(this);
     head->addWidget(m_chip);
     column->addLayout(head);
-    m_text = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+    m_text = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
     column->addWidget(m_text);
     m_replies = new QVBoxLayout;
-    m_replies->setSpacing(2);
+    m_replies->setSpacing(Space::pt2);
     column->addLayout(m_replies);
 }
 
@@ -163,7 +164,7 @@ void MessageEntry::set(const TeamMessage& message) {
         }
         for (const auto& line : lines)
             m_replies->addWidget(
-                Styling::label(line, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this));
+                Styling::label(line, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this));
     }
 }
 
@@ -187,17 +188,17 @@ MessageFields::MessageFields(Actions actions, bool hint, WallClock clock, QWidge
     : QWidget(parent), m_actions(std::move(actions)), m_clock(std::move(clock)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::pt12);
 
     auto* recipient = new QVBoxLayout;
-    recipient->setSpacing(6);
-    recipient->addWidget(Styling::label(Styling::text(toCaption), Fonts::system(13), Palette::secondaryText(),
+    recipient->setSpacing(Space::pt6);
+    recipient->addWidget(Styling::label(Styling::text(MessageText::toCaption), Fonts::caption(), Palette::secondaryText(),
                                         Styling::Wrap::no, this));
-    m_to = new MenuField(Styling::text(toCaption), this);
+    m_to = new MenuField(Styling::text(MessageText::toCaption), this);
     recipient->addWidget(m_to);
     column->addLayout(recipient);
 
-    m_text = new FormField({Styling::text(messageCaption), Styling::text(MessageText::placeholder), FormField::Lines::several},
+    m_text = new FormField({Styling::text(MessageText::messageCaption), Styling::text(MessageText::placeholder), FormField::Lines::several},
                            [this](const QString& text) {
                                if (m_setting)
                                    return;
@@ -209,10 +210,10 @@ MessageFields::MessageFields(Actions actions, bool hint, WallClock clock, QWidge
     column->addWidget(m_text);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    m_until = new MenuField(Styling::text(untilName), this);
+    row->setSpacing(Space::pt8);
+    m_until = new MenuField(Styling::text(MessageText::untilName), this);
     row->addWidget(m_until, 1);
-    m_send = new TessarontButton(Styling::text(send), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_send = new TessarontButton(Styling::text(MessageText::send), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     connect(m_send, &QAbstractButton::clicked, this, [this] {
         if (m_form.canSend() && m_actions.onSend)
             m_actions.onSend();
@@ -220,11 +221,11 @@ MessageFields::MessageFields(Actions actions, bool hint, WallClock clock, QWidge
     row->addWidget(m_send);
     column->addLayout(row);
 
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, this);
+    m_error = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, this);
     m_error->hide();
     column->addWidget(m_error);
     if (hint) {
-        m_hint = Styling::label(Styling::text(MessageText::explanation), Fonts::system(13), Palette::secondaryText(),
+        m_hint = Styling::label(Styling::text(MessageText::explanation), Fonts::caption(), Palette::secondaryText(),
                                 Styling::Wrap::yes, this);
         column->addWidget(m_hint);
     }
@@ -266,7 +267,7 @@ void MessageFields::set(const Project& project, const MessageForm& form, bool bu
         changed(next);
     });
 
-    m_send->setLabel(Styling::text(busy ? sending : send));
+    m_send->setLabel(Styling::text(busy ? FrameText::sending : MessageText::send));
     m_send->setEnabled(!busy && form.canSend());
     if (error) {
         setIfChanged(*m_error, Styling::text(*error));
@@ -314,14 +315,14 @@ MessageSheet::MessageSheet(Actions actions, WallClock clock, QWidget* parent) : 
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(MessageText::sheetTitle));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
+    column->setContentsMargins(Insets::box);
+    column->setSpacing(Space::pt16);
     auto* head = new QHBoxLayout;
     head->addWidget(sheetHeader(Styling::text(MessageText::sheetTitle), Styling::text(MessageText::explanation), this), 1);
     auto* close = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, this);
     close->setIcon(LucideIcons::icon(Lucide::x, 20, Palette::secondaryText()));
     close->setIconSize({20, 20});
-    close->setAccessibleName(Styling::text(closeName));
+    close->setAccessibleName(Styling::text(FrameText::close));
     connect(close, &QAbstractButton::clicked, this, [onClose = actions.onClose] {
         if (onClose)
             onClose();
@@ -333,8 +334,8 @@ MessageSheet::MessageSheet(Actions actions, WallClock clock, QWidget* parent) : 
     m_recentBlock = new QWidget(this);
     auto* recent = new QVBoxLayout(m_recentBlock);
     recent->setContentsMargins(0, 0, 0, 0);
-    recent->setSpacing(12);
-    recent->addWidget(new SectionLabel(Styling::text(recentHeading), m_recentBlock));
+    recent->setSpacing(Space::pt12);
+    recent->addWidget(new SectionLabel(Styling::text(MessageText::recentHeading), m_recentBlock));
     m_recent = new RecentMessages(m_recentBlock);
     recent->addWidget(m_recent);
     column->addWidget(m_recentBlock);

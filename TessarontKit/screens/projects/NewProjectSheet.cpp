@@ -1,15 +1,16 @@
 #include "TessarontKit/screens/projects/NewProjectSheet.h"
 
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetFooter.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        shape.addRoundedRect(QRectF(rect()), Radius::control, Radius::control);
         painter.fillPath(shape, Palette::sidebar());
     }
 };
@@ -41,19 +42,19 @@ protected:
 QWidget* noteBox(std::string_view title, std::string_view text, QWidget* parent) {
     auto* box = new SidebarBox(parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(4);
+    column->setContentsMargins(Insets::sides(Space::pt14, Space::pt12));
+    column->setSpacing(Space::pt4);
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(Space::pt8);
     auto* icon = new QLabel(box);
     icon->setPixmap(LucideIcons::image(Lucide::check, 16, Palette::text(), box->devicePixelRatioF()));
     icon->setFixedSize(16, 16);
     head->addWidget(icon);
-    head->addWidget(Styling::label(Styling::text(title), Fonts::system(14, QFont::Medium), Palette::text(),
+    head->addWidget(Styling::label(Styling::text(title), Fonts::calloutMedium(), Palette::text(),
                                    Styling::Wrap::yes, box),
                     1);
     column->addLayout(head);
-    column->addWidget(Styling::label(Styling::text(text), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, box));
+    column->addWidget(Styling::label(Styling::text(text), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, box));
     return box;
 }
 
@@ -62,26 +63,24 @@ QWidget* valueBox(std::string_view label, const QString& value, std::string_view
     auto* block = new QWidget(parent);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(Styling::label(Styling::text(label), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, block));
+    column->setSpacing(Space::pt6);
+    column->addWidget(Styling::label(Styling::text(label), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, block));
     auto* box = new SidebarBox(block);
     auto* inside = new QVBoxLayout(box);
-    inside->setContentsMargins(12, 10, 12, 10);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(13);
-    shown = Styling::label(value, mono, Palette::text(), Styling::Wrap::no, box);
+    inside->setContentsMargins(Insets::sides(Space::pt12, Space::pt10));
+    shown = Styling::label(value, Fonts::code(), Palette::text(), Styling::Wrap::no, box);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     shown->setWordWrap(true);
     inside->addWidget(shown);
     column->addWidget(box);
-    column->addWidget(Styling::label(Styling::text(hint), Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, block));
+    column->addWidget(Styling::label(Styling::text(hint), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, block));
     return block;
 }
 
 QVBoxLayout* stepColumn(QWidget* step) {
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::pt16);
     return column;
 }
 
@@ -92,8 +91,8 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
     Styling::fillBackground(*this, Palette::surface());
     setAccessibleName(Styling::text(NewProjectText::title));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Insets::box);
+    layout->setSpacing(Space::pt16);
     m_steps = new QStackedWidget(this);
     layout->addWidget(m_steps);
 
@@ -113,7 +112,7 @@ NewProjectSheet::NewProjectSheet(Services services, std::function<void()> onClos
         std::move(services.chooser), m_first);
     first->addWidget(m_repository);
     first->addWidget(noteBox(NewProjectText::nextTitle, NewProjectText::nextText, m_first));
-    m_error = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_first);
+    m_error = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_first);
     m_error->hide();
     first->addWidget(m_error);
     first->addStretch(1);

@@ -5,6 +5,7 @@
 #include "TessarontKit/projects/NewProjectModel.h"
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/SheetBinding.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/projects/NewProjectSheet.h"

@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/projects/ProjectsView.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/inbox/ActivityText.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/ProjectText.h"
@@ -8,6 +9,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusPill.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -26,13 +29,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view heading = "Projects";
-constexpr std::string_view newProject = "New project";
-constexpr std::string_view newShort = "New";
-constexpr std::string_view explanation =
-    "A project is configuration: goal, metrics, roles, schedule and MCP connections. Roles are shared across projects.";
-constexpr std::string_view loading = "Loading…";
-constexpr std::string_view none = "No projects yet.";
 
 // The monogram's tile: a rounded square on the surface colour with a line border.
 class MonogramTile : public QLabel {
@@ -40,7 +36,7 @@ public:
     explicit MonogramTile(QWidget* parent) : QLabel(parent) {
         setFixedSize(36, 36);
         setAlignment(Qt::AlignCenter);
-        setFont(Fonts::system(17, QFont::DemiBold));
+        setFont(Fonts::headline());
         QPalette colours = palette();
         colours.setColor(QPalette::WindowText, Palette::text());
         setPalette(colours);
@@ -52,7 +48,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
         painter.fillPath(shape, Palette::surface());
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
@@ -61,18 +57,18 @@ protected:
     }
 };
 
-// The explanation box: the target icon and the sentence on the surface colour.
+// The ProjectText::explanation box: the target icon and the sentence on the surface colour.
 class ExplanationBox : public QWidget {
 public:
     explicit ExplanationBox(QWidget* parent) : QWidget(parent) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 14, 16, 14);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::sides(Space::pt16, Space::pt14));
+        layout->setSpacing(Space::pt12);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::image(Lucide::target, 18, Palette::secondaryText(), devicePixelRatioF()));
         icon->setFixedSize(18, 18);
         layout->addWidget(icon, 0, Qt::AlignTop);
-        layout->addWidget(Styling::label(Styling::text(explanation), Fonts::system(13), Palette::secondaryText(),
+        layout->addWidget(Styling::label(Styling::text(ProjectText::explanation), Fonts::caption(), Palette::secondaryText(),
                                          Styling::Wrap::yes, this),
                           1);
     }
@@ -82,7 +78,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        shape.addRoundedRect(QRectF(rect()), Radius::card, Radius::card);
         painter.fillPath(shape, Palette::surface());
     }
 };
@@ -101,21 +97,21 @@ ProjectRow::ProjectRow(std::string id, QWidget* parent) : QAbstractButton(parent
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::row);
+    layout->setSpacing(Space::pt12);
     m_monogram = new MonogramTile(this);
     layout->addWidget(m_monogram, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    m_name = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::no, this);
-    m_line = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    texts->setSpacing(Space::pt2);
+    m_name = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
+    m_line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     for (auto* label : {m_name, m_line}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(label);
     }
     layout->addLayout(texts, 1);
-    layout->addSpacing(12);
+    layout->addSpacing(Space::pt12);
     m_pill = new StatusPill({}, JournalTone::neutral, this);
     m_pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(m_pill, 0, Qt::AlignVCenter);
@@ -153,7 +149,7 @@ void ProjectRow::paintEvent(QPaintEvent*) {
     if (m_divider)
         painter.fillRect(QRect(0, 0, width(), 1), Palette::line());
     if (FocusRing::shows(*this))
-        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 8);
+        FocusRing::paint(painter, QRectF(rect()).adjusted(2, 2, -2, -2), Radius::control);
 }
 
 }
@@ -165,7 +161,7 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     : QWidget(parent), m_model(std::move(model)), m_compact(compact), m_onNew(std::move(onNew)),
       m_onOpen(std::move(onOpen)), m_clock(std::move(clock)) {
     Styling::fillBackground(*this, Palette::background());
-    setAccessibleName(Styling::text(heading));
+    setAccessibleName(Styling::text(ProjectText::projectsTitle));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -178,21 +174,21 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     Styling::fillBackground(*content, Palette::background());
     scroll->setWidget(content);
 
-    int side = m_compact ? 16 : 40;
+    int side = m_compact ? Space::pt16 : Space::pt40;
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(side, m_compact ? 12 : 28, side, 24);
+    layout->setContentsMargins(side, m_compact ? Space::pt12 : Space::pt28, side, Space::pt24);
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(Styling::label(Styling::text(heading), Fonts::system(28, QFont::DemiBold), Palette::text(),
+    titles->setSpacing(Space::pt2);
+    titles->addWidget(Styling::label(Styling::text(ProjectText::projectsTitle), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, content));
-    m_count = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, content);
+    m_count = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, content);
     titles->addWidget(m_count);
     header->addLayout(titles);
     header->addStretch(1);
-    m_new = new TessarontButton(Styling::text(m_compact ? newShort : newProject),
+    m_new = new TessarontButton(Styling::text(m_compact ? ProjectText::newProjectShort : ProjectText::newProject),
                                 m_compact ? ButtonKind::secondary : ButtonKind::primary,
                                 m_compact ? ButtonSize::small : ButtonSize::regular, ButtonWidth::hug, content);
     m_new->setIcon(LucideIcons::icon(Lucide::plus, 16, m_compact ? Palette::text() : Palette::onAccent()));
@@ -205,18 +201,18 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     layout->addLayout(header);
 
     if (!m_compact) {
-        layout->addSpacing(20);
+        layout->addSpacing(Space::pt20);
         layout->addWidget(new ExplanationBox(content));
     }
-    layout->addSpacing(m_compact ? 16 : 24);
+    layout->addSpacing(m_compact ? Space::pt16 : Space::pt24);
 
     // The rows stand in one bordered box in the wide form, apart in the compact one.
     m_box = m_compact ? new QWidget(content) : new Card(content);
     m_rowLayout = new QVBoxLayout(m_box);
-    m_rowLayout->setContentsMargins(m_compact ? 0 : 1, m_compact ? 0 : 1, m_compact ? 0 : 1, m_compact ? 0 : 1);
-    m_rowLayout->setSpacing(m_compact ? 4 : 0);
+    m_rowLayout->setContentsMargins(m_compact ? QMargins() : Insets::all(Border::width));
+    m_rowLayout->setSpacing(m_compact ? Space::pt4 : 0);
     layout->addWidget(m_box);
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, content);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, content);
     layout->addWidget(m_status);
     layout->addStretch(1);
 
@@ -275,9 +271,9 @@ void ProjectsView::render() {
     // An action that outlived its project's page failed: its words show over the list as well.
     bool failed = state.error().has_value() || state.notice.has_value();
     QString status = state.notice                               ? Styling::text(*state.notice)
-                     : state.loading() && state.projects.empty() ? Styling::text(loading)
+                     : state.loading() && state.projects.empty() ? Styling::text(FrameText::loading)
                      : state.error()                            ? Styling::text(*state.error())
-                                                                : Styling::text(none);
+                                                                : Styling::text(ProjectText::noProjects);
     setIfChanged(*m_status, status);
     Styling::setLabelColour(*m_status, failed ? Palette::danger() : Palette::secondaryText());
     m_status->setVisible(m_rows.empty() || state.notice.has_value());

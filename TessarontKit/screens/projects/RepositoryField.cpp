@@ -1,14 +1,15 @@
 #include "TessarontKit/screens/projects/RepositoryField.h"
 
+#include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,9 +19,6 @@ namespace tessaront {
 
 namespace {
 
-constexpr std::string_view chooseTitle = "Choose…";
-constexpr std::string_view chooserMessage = "Choose a folder with a git repository";
-constexpr std::string_view placeholder = "~/code/acme-app";
 
 }
 
@@ -31,17 +29,15 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
         m_chooser = [this](const std::optional<QString>& start) { return desktopChooser(window(), start); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    m_label = Styling::label(label, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+    column->setSpacing(Space::pt6);
+    m_label = Styling::label(label, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
     column->addWidget(m_label);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::pt8);
     m_path = new QLineEdit(this);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(14);
-    m_path->setFont(mono);
-    m_path->setPlaceholderText(Styling::text(placeholder));
+    m_path->setFont(Fonts::codeCallout());
+    m_path->setPlaceholderText(Styling::text(ProjectText::repositoryPlaceholder));
     m_path->setAccessibleName(label);
     Styling::styleInput(*m_path);
     QPalette colours = m_path->palette();
@@ -53,14 +49,14 @@ RepositoryField::RepositoryField(const QString& label, const std::optional<QStri
             m_actions.onEdited(text);
     });
     row->addWidget(m_path, 1);
-    m_choose = new TessarontButton(Styling::text(chooseTitle), ButtonKind::secondary, ButtonSize::regular,
+    m_choose = new TessarontButton(Styling::text(ProjectText::chooseTitle), ButtonKind::secondary, ButtonSize::regular,
                                    ButtonWidth::hug, this);
     connect(m_choose, &QAbstractButton::clicked, this, [this] { choose(); });
     row->addWidget(m_choose);
     column->addLayout(row);
 
     if (hint) {
-        m_hint = Styling::label(*hint, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_hint = Styling::label(*hint, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         column->addWidget(m_hint);
     }
 }
@@ -96,7 +92,7 @@ void RepositoryField::choose() {
 }
 
 std::optional<QString> RepositoryField::desktopChooser(QWidget* parent, const std::optional<QString>& start) {
-    auto chosen = QFileDialog::getExistingDirectory(parent, Styling::text(chooserMessage), start.value_or(QString()),
+    auto chosen = QFileDialog::getExistingDirectory(parent, Styling::text(ProjectText::chooserMessage), start.value_or(QString()),
                                                     QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return std::nullopt;

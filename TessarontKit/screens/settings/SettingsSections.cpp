@@ -2,6 +2,7 @@
 
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/SettingsModel.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Chip.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Palette.h"
@@ -25,9 +26,9 @@ struct Toggle {
 };
 
 constexpr std::array<Toggle, 3> toggles{{
-    {"Urgent escalations", AccountText::urgentDetail, &NotificationSettings::urgent},
-    {"Weekly summary", "Monday 08:00", &NotificationSettings::weeklySummary},
-    {"Runner is silent", AccountText::runnerSilentDetail, &NotificationSettings::runnerSilent},
+    {AccountText::urgentTitle, AccountText::urgentDetail, &NotificationSettings::urgent},
+    {AccountText::weeklySummaryTitle, AccountText::weeklySummaryDetail, &NotificationSettings::weeklySummary},
+    {AccountText::runnerSilentTitle, AccountText::runnerSilentDetail, &NotificationSettings::runnerSilent},
 }};
 
 TessarontButton* smallButton(const QString& text, ButtonKind kind) {
@@ -41,8 +42,8 @@ bool has(const std::vector<std::string>& list, std::string_view value) {
 }
 
 NotificationsSection::NotificationsSection(std::shared_ptr<SettingsModel> model, QWidget* parent)
-    : SettingsSection(QStringLiteral("NOTIFICATIONS"), parent), m_model(std::move(model)) {
-    m_loading = Styling::label(QStringLiteral("Loading…"), Fonts::system(15), Palette::secondaryText(), Styling::Wrap::no, this);
+    : SettingsSection(Styling::text(AccountText::notificationsHeading), parent), m_model(std::move(model)) {
+    m_loading = Styling::label(Styling::text(FrameText::loading), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_loading);
     m_card = new SettingsCard(this);
     for (std::size_t i = 0; i < toggles.size(); ++i) {
@@ -80,24 +81,24 @@ void NotificationsSection::render() {
 
 ProfileSection::ProfileSection(std::shared_ptr<SettingsModel> model, const Observable<std::optional<SignedInUser>>& user,
                                std::function<void(SettingsSheet)> onOpen, QWidget* parent)
-    : SettingsSection(QStringLiteral("ACCOUNT"), parent), m_model(std::move(model)), m_user(user) {
+    : SettingsSection(Styling::text(AccountText::accountHeading), parent), m_model(std::move(model)), m_user(user) {
     // Each button says what it changes, so assistive technology never hears three "Change"s.
     struct Spec {
-        const char* title;
-        const char* button;
-        const char* spoken;
+        std::string_view title;
+        std::string_view button;
+        std::string_view spoken;
         SettingsSheet sheet;
-    } specs[] = {{"Name", "Edit", "Edit name", SettingsSheet::name},
-                 {"Email", "Change", "Change email", SettingsSheet::email},
-                 {"Sign-in methods", "Manage", "Manage sign-in methods", SettingsSheet::methods},
-                 {"Password", "Change", "Change password", SettingsSheet::password},
-                 {"Time zone", "Change", "Change time zone", SettingsSheet::zone}};
+    } specs[] = {{AccountText::nameField, AccountText::edit, AccountText::editName, SettingsSheet::name},
+                 {AccountText::emailLabel, AccountText::change, AccountText::changeEmailTitle, SettingsSheet::email},
+                 {AccountText::methodsTitle, AccountText::manage, AccountText::manageMethods, SettingsSheet::methods},
+                 {AccountText::passwordLabel, AccountText::change, AccountText::changePassword, SettingsSheet::password},
+                 {AccountText::zoneTitle, AccountText::change, AccountText::changeZone, SettingsSheet::zone}};
     auto* card = new SettingsCard(this);
     for (std::size_t i = 0; i < 5; ++i) {
-        auto* button = smallButton(QString::fromUtf8(specs[i].button), ButtonKind::secondary);
-        button->setAccessibleName(QString::fromUtf8(specs[i].spoken));
+        auto* button = smallButton(Styling::text(specs[i].button), ButtonKind::secondary);
+        button->setAccessibleName(Styling::text(specs[i].spoken));
         m_buttons[i] = button;
-        m_rows[i] = new SettingsRow(QString::fromUtf8(specs[i].title), {}, button);
+        m_rows[i] = new SettingsRow(Styling::text(specs[i].title), {}, button);
         card->addRow(m_rows[i]);
         QObject::connect(button, &QAbstractButton::clicked, this, [onOpen, sheet = specs[i].sheet] {
             if (onOpen)
@@ -114,30 +115,30 @@ void ProfileSection::render() {
     const auto& settings = m_model->state().settings;
     const auto& user = m_user.get();
     auto q = [](std::string_view text) { return Styling::text(text); };
-    m_rows[name]->setDetail(settings && settings->name ? q(*settings->name) : QStringLiteral("Not set"));
+    m_rows[name]->setDetail(settings && settings->name ? q(*settings->name) : Styling::text(AccountText::notSet));
     m_buttons[name]->setEnabled(settings.has_value());
-    m_rows[email]->setDetail(user && user->email ? q(*user->email) : QStringLiteral("Not set"));
+    m_rows[email]->setDetail(user && user->email ? q(*user->email) : Styling::text(AccountText::notSet));
     std::vector<std::string> providers = user ? user->providers : std::vector<std::string>{};
     m_rows[methods]->setDetail(q(AccountText::providerSummary(providers)));
     m_rows[password]->setDetail(q(AccountText::passwordStatus(providers, Compactness::full)));
     bool hasPassword = has(providers, AccountText::passwordProvider);
-    m_buttons[password]->setLabel(hasPassword ? QStringLiteral("Change") : QStringLiteral("Set password"));
-    m_buttons[password]->setAccessibleName(hasPassword ? QStringLiteral("Change password") : QStringLiteral("Set password"));
+    m_buttons[password]->setLabel(hasPassword ? Styling::text(AccountText::change) : Styling::text(AccountText::setPassword));
+    m_buttons[password]->setAccessibleName(hasPassword ? Styling::text(AccountText::changePassword) : Styling::text(AccountText::setPassword));
     m_buttons[password]->setEnabled(user && user->email);
-    m_rows[zone]->setDetail(settings ? q(AccountText::zoneDetail(settings->timeZone)) : QStringLiteral("Loading…"));
+    m_rows[zone]->setDetail(settings ? q(AccountText::zoneDetail(settings->timeZone)) : Styling::text(FrameText::loading));
     m_buttons[zone]->setEnabled(settings.has_value());
 }
 
 ExecutorsSection::ExecutorsSection(QWidget* parent) : SettingsSection({}, parent) {
-    m_hint = Styling::label(QStringLiteral("The runner has not reported Claude Code and Codex yet. Update it to see them here."),
-                            Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+    m_hint = Styling::label(Styling::text(AccountText::executorsNotReported),
+                            Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
     contentLayout()->addWidget(m_hint);
     m_card = new SettingsCard(this);
     contentLayout()->addWidget(m_card);
 }
 
 void ExecutorsSection::setRunner(const Runner& runner) {
-    setTitle(QStringLiteral("EXECUTORS ON ") + Styling::text(runner.machineName).toUpper());
+    setTitle(Styling::text(AccountText::executorsOn) + Styling::text(runner.machineName).toUpper());
     const auto empty = std::vector<ExecutorStatus>{};
     const auto& reported = runner.executors ? *runner.executors : empty;
     m_hint->setVisible(reported.empty());
@@ -166,15 +167,15 @@ Chip* ExecutorsSection::chip(int index) const {
 
 DataSection::DataSection(std::function<void()> onExport, std::function<void()> onSignOut, std::function<void()> onDelete,
                          QWidget* parent)
-    : SettingsSection(QStringLiteral("DATA"), parent) {
+    : SettingsSection(Styling::text(AccountText::dataHeading), parent) {
     auto* card = new SettingsCard(this);
-    m_export = smallButton(QStringLiteral("Export"), ButtonKind::secondary);
-    m_signOut = smallButton(QStringLiteral("Sign out"), ButtonKind::secondary);
-    m_delete = smallButton(QStringLiteral("Delete"), ButtonKind::danger);
-    card->addRow(new SettingsRow(QStringLiteral("Export data"), QStringLiteral("Projects, journal and escalations as JSON"), m_export));
-    card->addRow(new SettingsRow(QStringLiteral("Sign out"), QStringLiteral("On this device"), m_signOut));
-    card->addRow(new SettingsRow(QStringLiteral("Delete account"),
-                                 QStringLiteral("Removes all projects and history. Cannot be undone."), m_delete));
+    m_export = smallButton(Styling::text(AccountText::exportButton), ButtonKind::secondary);
+    m_signOut = smallButton(Styling::text(AccountText::signOut), ButtonKind::secondary);
+    m_delete = smallButton(Styling::text(AccountText::deleteButton), ButtonKind::danger);
+    card->addRow(new SettingsRow(Styling::text(AccountText::exportData), Styling::text(AccountText::exportDetail), m_export));
+    card->addRow(new SettingsRow(Styling::text(AccountText::signOut), Styling::text(AccountText::signOutDetail), m_signOut));
+    card->addRow(new SettingsRow(Styling::text(AccountText::deleteAccount),
+                                 Styling::text(AccountText::deleteDetail), m_delete));
     contentLayout()->addWidget(card);
     auto wire = [this](TessarontButton* button, std::function<void()> action) {
         QObject::connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {

@@ -3,14 +3,17 @@
 #include "TessarontKit/account/AccountText.h"
 #include "TessarontKit/account/AuthService.h"
 #include "TessarontKit/account/SettingsModel.h"
-#include "TessarontKit/screens/controls/FormField.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/SettingsRows.h"
+#include "TessarontKit/screens/controls/Shapes.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
-#include "TessarontKit/screens/controls/SettingsRows.h"
 #include "foundation/text/Graphemes.h"
 
 #include <QHBoxLayout>
@@ -42,7 +45,7 @@ void onClick(QAbstractButton* button, QObject* context, std::function<void()> ac
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    return Styling::label(text, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent);
+    return Styling::label(text, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent);
 }
 
 }
@@ -61,7 +64,7 @@ public:
         m_identifier = identifier;
         m_offset = offset;
         m_chosen = chosen;
-        setAccessibleName(chosen ? identifier + QStringLiteral(", chosen") : identifier);
+        setAccessibleName(chosen ? identifier + Styling::text(AccountText::chosenSuffix) : identifier);
         update();
     }
     const QString& offset() const { return m_offset; }
@@ -73,12 +76,12 @@ protected:
         if (m_chosen) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Palette::sidebar());
-            painter.drawRoundedRect(QRectF(rect()), 8, 8);
+            painter.drawRoundedRect(QRectF(rect()), Radius::control, Radius::control);
         }
         if (hasFocus()) {
             painter.setPen(QPen(Palette::accent(), 1.5));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Radius::control, Radius::control);
         }
         auto area = rect().adjusted(12, 0, -12, 0);
         int right = area.right();
@@ -90,12 +93,12 @@ protected:
             painter.restore();
             right -= 24;
         }
-        painter.setFont(Fonts::system(13));
+        painter.setFont(Fonts::caption());
         painter.setPen(Palette::secondaryText());
         QRect offsetArea(area.left(), 0, right - area.left(), height());
         painter.drawText(offsetArea, Qt::AlignRight | Qt::AlignVCenter, m_offset);
         int offsetWidth = QFontMetrics(painter.font()).horizontalAdvance(m_offset);
-        painter.setFont(Fonts::system(15));
+        painter.setFont(Fonts::body());
         painter.setPen(Palette::text());
         painter.drawText(QRect(area.left(), 0, right - area.left() - offsetWidth - 12, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_identifier);
@@ -126,14 +129,14 @@ NameSheet::NameSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     : SettingsSheetFrame(parent), m_model(std::move(model)), m_onClose(std::move(onClose)) {
     const auto& settings = m_model->state().settings;
     m_name = settings && settings->name ? *settings->name : std::string();
-    body()->addWidget(sheetHeader(QStringLiteral("Your name"), QStringLiteral("Shown in the apps"), this));
-    m_field = new FormField({QStringLiteral("Name"), QStringLiteral("Your name")}, [this](const QString& text) {
+    body()->addWidget(sheetHeader(Styling::text(AccountText::nameTitle), Styling::text(AccountText::nameNote), this));
+    m_field = new FormField({Styling::text(AccountText::nameField), Styling::text(AccountText::nameTitle)}, [this](const QString& text) {
         m_name = text.toStdString();
         render();
     }, this);
     m_field->setText(q(m_name));
     body()->addWidget(m_field);
-    m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
+    m_save = button(Styling::text(FrameText::save), ButtonKind::primary, this);
     m_cancel = endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
@@ -166,12 +169,12 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
       m_known(AccountText::knownZones()) {
     const auto& settings = m_model->state().settings;
     m_chosen = settings ? settings->timeZone : AccountText::deviceZone();
-    body()->addWidget(sheetHeader(QStringLiteral("Time zone"), q(AccountText::zoneNote), this));
-    m_search = new FormField({{}, QStringLiteral("Search city or region")}, [this](const QString& text) {
+    body()->addWidget(sheetHeader(Styling::text(AccountText::zoneTitle), q(AccountText::zoneNote), this));
+    m_search = new FormField({{}, Styling::text(AccountText::searchZones)}, [this](const QString& text) {
         m_query = text.toStdString();
         renderRows();
     }, this);
-    m_search->editor()->setAccessibleName(QStringLiteral("Search city or region"));
+    m_search->editor()->setAccessibleName(Styling::text(AccountText::searchZones));
     m_search->editor()->installEventFilter(this);
     body()->addWidget(m_search);
     auto* scroll = new QScrollArea(this);
@@ -181,7 +184,7 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     scroll->setMinimumHeight(200);
     scroll->setMaximumHeight(320);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setAccessibleName(QStringLiteral("Time zones"));
+    scroll->setAccessibleName(Styling::text(AccountText::zonesName));
     auto* list = new QWidget(scroll);
     Styling::fillBackground(*list, Palette::surface());
     auto* rows = new QVBoxLayout(list);
@@ -201,7 +204,7 @@ ZoneSheet::ZoneSheet(std::shared_ptr<SettingsModel> model, std::function<void()>
     rows->addStretch(1);
     scroll->setWidget(list);
     body()->addWidget(scroll);
-    m_save = button(QStringLiteral("Save"), ButtonKind::primary, this);
+    m_save = button(Styling::text(FrameText::save), ButtonKind::primary, this);
     endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_model->observe([this] { render(); });
@@ -293,14 +296,14 @@ void ZoneSheet::save() {
 DeleteSheet::DeleteSheet(std::shared_ptr<SettingsModel> model, std::int64_t projects, std::int64_t computers,
                          std::function<void()> onDeleted, std::function<void()> onClose, QWidget* parent)
     : SettingsSheetFrame(parent), m_model(std::move(model)) {
-    body()->addWidget(Styling::label(q(AccountText::deleteTitle), Fonts::system(22, QFont::DemiBold), Palette::text(),
+    body()->addWidget(Styling::label(q(AccountText::deleteTitle), Fonts::title2(), Palette::text(),
                                      Styling::Wrap::yes, this));
-    m_warning = Styling::label(q(AccountText::deleteWarning(projects, computers)), Fonts::system(15), Palette::text(),
+    m_warning = Styling::label(q(AccountText::deleteWarning(projects, computers)), Fonts::body(), Palette::text(),
                                Styling::Wrap::yes, this);
     body()->addWidget(m_warning);
-    body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::system(13), Palette::secondaryText(),
+    body()->addWidget(Styling::label(q(AccountText::deleteNote), Fonts::caption(), Palette::secondaryText(),
                                      Styling::Wrap::yes, this));
-    m_delete = button(QStringLiteral("Delete account"), ButtonKind::danger, this);
+    m_delete = button(Styling::text(AccountText::deleteAccount), ButtonKind::danger, this);
     // Return never deletes: the sheet has no default button.
     m_cancel = endWith(std::move(onClose), {m_delete}, nullptr);
     onClick(m_delete, this, [this, onDeleted = std::move(onDeleted)] {
@@ -326,10 +329,10 @@ void DeleteSheet::render() {
 EmailSheet::EmailSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
     : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(services.step) {
     body()->addWidget(sheetHeader(q(AccountText::changeEmailTitle), q(AccountText::changeEmailNote), this));
-    m_field = new FormField({QStringLiteral("New email"), QStringLiteral("name@example.com")},
+    m_field = new FormField({Styling::text(AccountText::newEmailField), Styling::text(AccountText::emailPlaceholder)},
                             [this](const QString& text) { m_email = text.toStdString(); }, this);
     body()->addWidget(m_field);
-    m_note = Styling::label(q(AccountText::linkSent), Fonts::system(14), Palette::accent(), Styling::Wrap::yes, this);
+    m_note = Styling::label(q(AccountText::linkSent), Fonts::callout(), Palette::accent(), Styling::Wrap::yes, this);
     body()->addWidget(m_note);
     m_primary = button(q(AccountText::sendLink), ButtonKind::primary, this);
     m_cancel = endWith(m_onClose, {m_primary}, m_primary);
@@ -349,7 +352,7 @@ void EmailSheet::render() {
     m_field->setEnabled(!m_sent && !state.busy());
     m_note->setVisible(m_sent);
     m_cancel->setVisible(!m_sent);
-    m_primary->setLabel(m_sent ? QStringLiteral("Done") : q(AccountText::sendLink));
+    m_primary->setLabel(m_sent ? Styling::text(FrameText::done) : q(AccountText::sendLink));
     m_primary->setEnabled(m_sent || !state.busy());
 }
 
@@ -386,23 +389,23 @@ MethodsSheet::MethodsSheet(AccountSheetServices services, std::function<void()> 
     for (int i = 0; i < 3; ++i) {
         auto* row = new QWidget(box);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 12, 16, 12);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Insets::row);
+        layout->setSpacing(Space::pt12);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        m_titles[std::size_t(i)] = Styling::label({}, Fonts::system(15), Palette::text(), Styling::Wrap::no, row);
-        m_details[std::size_t(i)] = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, row);
+        texts->setSpacing(Space::pt2);
+        m_titles[std::size_t(i)] = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, row);
+        m_details[std::size_t(i)] = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, row);
         texts->addWidget(m_titles[std::size_t(i)]);
         texts->addWidget(m_details[std::size_t(i)]);
         layout->addLayout(texts, 1);
-        layout->addSpacing(12);
+        layout->addSpacing(Space::pt12);
         auto* action = new TessarontButton({}, ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, row);
         m_buttons[std::size_t(i)] = action;
         layout->addWidget(action);
         box->addRow(row);
         onClick(action, this, [this, i] { act(i); });
     }
-    m_done = button(QStringLiteral("Done"), ButtonKind::primary, this);
+    m_done = button(Styling::text(FrameText::done), ButtonKind::primary, this);
     // The footer's Cancel calls off a Connect waiting for its browser sign-in, and says so.
     m_cancel = endWith([this] { m_step->cancel(); }, {m_done}, m_done);
     m_cancel->setLabel(q(AccountText::cancelBrowserSignIn));
@@ -443,7 +446,7 @@ void MethodsSheet::act(int index) {
         return;
     }
     auto* auth = &m_services.auth;
-    bool removal = row.action == "Remove";
+    bool removal = row.action == AccountText::removeMethod;
     // A sign-in this build cannot make is said at once, as on the sign-in screen, instead of a
     // wait for a browser that never answers.
     if (!removal && !auth->canConnect(row.provider)) {
@@ -471,11 +474,11 @@ void MethodsSheet::act(int index) {
 PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()> onClose, QWidget* parent)
     : SettingsSheetFrame(parent), m_services(services), m_onClose(std::move(onClose)), m_step(services.step) {
     const auto& user = m_services.user.get();
-    auto address = user && user->email ? *user->email : std::string("your email");
-    body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q("Sign in with " + address + " and this password."), this));
+    auto address = user && user->email ? *user->email : std::string(AccountText::yourEmail);
+    body()->addWidget(sheetHeader(q(AccountText::setPasswordTitle), q(AccountText::setPasswordNote(address)), this));
     auto addField = [this](const QString& label, QLineEdit*& field) {
         auto* block = new QVBoxLayout;
-        block->setSpacing(6);
+        block->setSpacing(Space::pt6);
         block->addWidget(fieldLabel(label, this));
         field = new QLineEdit(this);
         field->setEchoMode(QLineEdit::Password);
@@ -484,9 +487,9 @@ PasswordSheet::PasswordSheet(AccountSheetServices services, std::function<void()
         block->addWidget(field);
         body()->addLayout(block);
     };
-    addField(QStringLiteral("Password"), m_password);
-    addField(QStringLiteral("Repeat password"), m_again);
-    m_save = button(QStringLiteral("Save password"), ButtonKind::primary, this);
+    addField(Styling::text(AccountText::passwordField), m_password);
+    addField(Styling::text(AccountText::repeatPassword), m_again);
+    m_save = button(Styling::text(AccountText::savePassword), ButtonKind::primary, this);
     endWith(m_onClose, {m_save}, m_save);
     onClick(m_save, this, [this] { save(); });
     m_subscription = m_step->observe([this] { render(); });

@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
@@ -32,7 +33,7 @@ QVBoxLayout* column(QWidget* parent, QHBoxLayout* into) {
     holder->setMaximumWidth(470);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
+    layout->setSpacing(Space::pt20);
     into->addWidget(holder, 1, Qt::AlignTop);
     return layout;
 }
@@ -53,12 +54,12 @@ SettingsView::SettingsView(Services services, PageContext& context, QWidget* par
     auto* content = new QWidget(scroll);
     Styling::fillBackground(*content, Palette::background());
     auto* outer = new QVBoxLayout(content);
-    outer->setContentsMargins(40, 28, 40, 28);
-    outer->setSpacing(20);
-    outer->addWidget(Styling::label(QStringLiteral("Settings"), Fonts::system(28, QFont::DemiBold), Palette::text(),
+    outer->setContentsMargins(Insets::page);
+    outer->setSpacing(Space::pt20);
+    outer->addWidget(Styling::label(Styling::text(AccountText::settingsTitle), Fonts::pageTitle(), Palette::text(),
                                     Styling::Wrap::no, content));
     auto* columns = new QHBoxLayout;
-    columns->setSpacing(20);
+    columns->setSpacing(Space::pt20);
     outer->addLayout(columns);
     outer->addStretch(1);
 
@@ -66,7 +67,7 @@ SettingsView::SettingsView(Services services, PageContext& context, QWidget* par
     m_computers = new ComputersSection(ComputersSection::Layout::full, m_clock, content);
     left->addWidget(m_computers);
     if (m_services.connectScreen) {
-        m_connect = new TessarontButton(QStringLiteral("Connect a computer"), ButtonKind::secondary, ButtonSize::regular,
+        m_connect = new TessarontButton(Styling::text(AccountText::connectAComputer), ButtonKind::secondary, ButtonSize::regular,
                                         ButtonWidth::hug, content);
         m_connect->setIcon(LucideIcons::icon(Lucide::plus, 16, Palette::text()));
         left->addWidget(m_connect, 0, Qt::AlignLeft);
@@ -87,7 +88,7 @@ SettingsView::SettingsView(Services services, PageContext& context, QWidget* par
     right->addWidget(m_notifications);
     m_profile = new ProfileSection(m_services.settings, m_services.user, [this](SettingsSheet sheet) { open(sheet); }, content);
     right->addWidget(m_profile);
-    m_message = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, content);
+    m_message = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, content);
     right->addWidget(m_message);
     columns->addStretch(0);
 
@@ -210,11 +211,11 @@ QWidget* SettingsView::build(SettingsSheet sheet, std::function<void()> close, Q
     SettingsSheetFrame* frame = nullptr;
     switch (sheet) {
     case SettingsSheet::name:
-        title = QStringLiteral("Your name");
+        title = Styling::text(AccountText::nameTitle);
         frame = new NameSheet(m_services.settings, close);
         break;
     case SettingsSheet::zone:
-        title = QStringLiteral("Time zone");
+        title = Styling::text(AccountText::zoneTitle);
         frame = new ZoneSheet(m_services.settings, close, m_clock);
         break;
     case SettingsSheet::deleteAccount: {

@@ -3,6 +3,8 @@
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/shell/ShellText.h"
@@ -56,22 +58,22 @@ class TrayCard : public QWidget {
 public:
     TrayCard(TrayPopupModel& model, std::string id, QWidget* parent) : QWidget(parent), m_id(std::move(id)) {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(13, 13, 13, 13);
-        layout->setSpacing(8);
+        layout->setContentsMargins(Insets::all(Space::pt12 + Border::width));
+        layout->setSpacing(Space::pt8);
         auto* line = new QHBoxLayout;
-        line->setSpacing(6);
-        m_source = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
-        m_age = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        line->setSpacing(Space::pt6);
+        m_source = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_age = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         m_source->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(m_source, 1);
         line->addWidget(m_age);
         layout->addLayout(line);
-        m_verdict = Styling::label({}, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this);
+        m_verdict = Styling::label({}, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_verdict);
-        m_heldCall = Styling::label({}, Fonts::system(13), Palette::text(), Styling::Wrap::yes, this);
+        m_heldCall = Styling::label({}, Fonts::caption(), Palette::text(), Styling::Wrap::yes, this);
         layout->addWidget(m_heldCall);
         auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(6);
+        buttons->setSpacing(Space::pt6);
         m_approve = new TessarontButton(Styling::text(ShellText::approve), ButtonKind::primary, ButtonSize::small,
                                         ButtonWidth::hug, this);
         m_reject = new TessarontButton(Styling::text(ShellText::reject), ButtonKind::secondary, ButtonSize::small,
@@ -114,7 +116,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::card, Radius::card);
         painter.fillPath(shape, Palette::sidebar());
         painter.setPen(QPen(Palette::line(), 1));
         painter.drawPath(shape);
@@ -146,15 +148,15 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     if (form == Form::window)
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setObjectName("tray");
-    setWindowTitle("Tessaront");
+    setWindowTitle(Styling::text(ShellText::productName));
     setAccessibleName(Styling::text(ShellText::trayPopupName));
     setFixedWidth(popupWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(17, 17, 17, 17);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Insets::all(Space::pt16 + Border::width));
+    layout->setSpacing(Space::pt12);
 
     auto* header = new QHBoxLayout;
-    m_title = Styling::label({}, Fonts::system(15, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
+    m_title = Styling::label({}, Fonts::bodySemibold(), Palette::text(), Styling::Wrap::no, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(m_title, 1);
     m_settings = new QToolButton(this);
@@ -163,7 +165,7 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     m_settings->setIconSize({16, 16});
     m_settings->setToolTip(Styling::text(ShellText::settingsMenuName));
     m_settings->setAccessibleName(Styling::text(ShellText::settingsMenuName));
-    m_settings->setStyleSheet("QToolButton { border: none; padding: 2px; }");
+    m_settings->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: %1px; }").arg(Space::pt2));
     auto* menu = new QMenu(m_settings);
     m_settingsItem = menu->addAction(Styling::text(ShellText::settingsItem));
     menu->addSeparator();
@@ -183,12 +185,12 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     header->addWidget(m_settings);
     layout->addLayout(header);
 
-    m_error = Styling::label({}, Fonts::system(13), Palette::danger(), Styling::Wrap::yes, this);
+    m_error = Styling::label({}, Fonts::caption(), Palette::danger(), Styling::Wrap::yes, this);
     m_error->hide();
     layout->addWidget(m_error);
 
     m_cardLayout = new QVBoxLayout;
-    m_cardLayout->setSpacing(12);
+    m_cardLayout->setSpacing(Space::pt12);
     m_cardLayout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_cardLayout);
 
@@ -196,9 +198,9 @@ TrayPopup::TrayPopup(std::shared_ptr<TrayPopupModel> model, Form form, QWidget* 
     m_runner = new QWidget(this);
     auto* runner = new QHBoxLayout(m_runner);
     runner->setContentsMargins(0, 0, 0, 0);
-    runner->setSpacing(6);
+    runner->setSpacing(Space::pt6);
     m_dot = new RunnerDot(m_runner);
-    m_runnerLine = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, m_runner);
+    m_runnerLine = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, m_runner);
     runner->addWidget(m_dot, 0, Qt::AlignVCenter);
     runner->addWidget(m_runnerLine);
     footer->addWidget(m_runner);

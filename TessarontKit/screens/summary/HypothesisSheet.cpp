@@ -1,13 +1,15 @@
 #include "TessarontKit/screens/summary/HypothesisSheet.h"
 
-#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Fonts.h"
+#include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
 #include "TessarontKit/screens/controls/SheetHeader.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/summary/SummaryText.h"
 
 #include <QHBoxLayout>
@@ -21,17 +23,17 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 struct FieldSpec {
-    const char* title;
-    const char* placeholder;
+    std::string_view title;
+    std::string_view placeholder;
     FormField::Lines lines;
 };
 
-const FieldSpec specs[5] = {
-    {"Change", "What changes in the product", FormField::Lines::several},
-    {"Metric", "workspace \u2192 top-up", FormField::Lines::one},
-    {"Expect", "3 top-ups of the next 15", FormField::Lines::one},
-    {"Window", "21 days or 15 new workspaces", FormField::Lines::one},
-    {"Stop if", "0 top-ups in the window", FormField::Lines::one},
+constexpr FieldSpec specs[5] = {
+    {SummaryText::changeField, SummaryText::changePlaceholder, FormField::Lines::several},
+    {SummaryText::metricField, SummaryText::metricPlaceholder, FormField::Lines::one},
+    {SummaryText::expectField, SummaryText::expectPlaceholder, FormField::Lines::one},
+    {SummaryText::windowField, SummaryText::windowPlaceholder, FormField::Lines::one},
+    {SummaryText::stopField, SummaryText::stopPlaceholder, FormField::Lines::one},
 };
 
 std::string& fieldOf(HypothesisForm& form, int position) {
@@ -51,21 +53,21 @@ QString HypothesisSheet::title(const Hypothesis& hypothesis) {
 }
 
 HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zone& zone, Actions actions, QWidget* parent)
-    : SheetFrame(14, parent), m_form(form), m_actions(std::move(actions)) {
+    : SheetFrame(Space::pt14, parent), m_form(form), m_actions(std::move(actions)) {
     auto* column = body();
     column->addWidget(sheetHeader(title(form.hypothesis), qt(SummaryText::proposedLine(form.hypothesis, zone)), this));
 
     auto* evidence = new QVBoxLayout;
-    evidence->setSpacing(6);
-    evidence->addWidget(new SectionLabel(QStringLiteral("EVIDENCE"), this));
-    evidence->addWidget(Styling::label(qt(form.hypothesis.evidence), Fonts::system(13), Palette::secondaryText(),
+    evidence->setSpacing(Space::pt6);
+    evidence->addWidget(new SectionLabel(Styling::text(SummaryText::evidenceHeading), this));
+    evidence->addWidget(Styling::label(qt(form.hypothesis.evidence), Fonts::caption(), Palette::secondaryText(),
                                        Styling::Wrap::yes, this));
     column->addLayout(evidence);
 
     for (int i = 0; i < 5; ++i) {
         FormField::Look look;
-        look.title = QString::fromUtf8(specs[i].title);
-        look.placeholder = QString::fromUtf8(specs[i].placeholder);
+        look.title = Styling::text(specs[i].title);
+        look.placeholder = Styling::text(specs[i].placeholder);
         look.lines = specs[i].lines;
         m_fields[i] = new FormField(look, [this, i](const QString& text) { edited(i, text); }, this);
         m_fields[i]->setText(qt(fieldOf(m_form, i)));
@@ -73,12 +75,12 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
     }
 
     auto* note = new QHBoxLayout;
-    note->setSpacing(6);
+    note->setSpacing(Space::pt6);
     auto* shield = new QLabel(this);
     shield->setPixmap(LucideIcons::image(Lucide::shieldCheck, 14, Palette::secondaryText(), devicePixelRatioF()));
     shield->setFixedSize(14, 14);
     note->addWidget(shield, 0, Qt::AlignTop);
-    note->addWidget(Styling::label(qt(std::string(SummaryText::approvalNote)), Fonts::system(13), Palette::secondaryText(),
+    note->addWidget(Styling::label(qt(std::string(SummaryText::approvalNote)), Fonts::caption(), Palette::secondaryText(),
                                    Styling::Wrap::yes, this, Qt::AlignLeft | Qt::AlignTop),
                     1, Qt::AlignTop);
     column->addLayout(note);
@@ -89,7 +91,7 @@ HypothesisSheet::HypothesisSheet(const HypothesisForm& form, const date::time_zo
     });
     m_error = footer->errorLine();
     m_cancel = footer->cancelButton();
-    m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
+    m_approve = new TessarontButton(Styling::text(SummaryText::approve), ButtonKind::primary, ButtonSize::regular, ButtonWidth::hug, this);
     m_approve->setIcon(LucideIcons::icon(Lucide::check, 16, Palette::onAccent()));
     connect(m_approve, &QAbstractButton::clicked, this, [this] {
         if (m_approve->isEnabled() && m_actions.onApprove)
@@ -110,7 +112,7 @@ void HypothesisSheet::set(const HypothesisForm& form, bool busy, const std::opti
     m_busy = busy;
     for (int i = 0; i < 5; ++i)
         m_fields[i]->setText(qt(fieldOf(m_form, i)));
-    m_approve->setLabel(busy ? QStringLiteral("Sending\u2026") : QStringLiteral("Approve"));
+    m_approve->setLabel(busy ? Styling::text(FrameText::sending) : Styling::text(SummaryText::approve));
     m_approve->setEnabled(!busy && m_form.canApprove());
     footer()->setError(error);
 }

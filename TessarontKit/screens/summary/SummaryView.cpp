@@ -1,5 +1,6 @@
 #include "TessarontKit/screens/summary/SummaryView.h"
 
+#include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/journal/JournalText.h"
 #include "TessarontKit/screens/controls/Card.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -8,6 +9,8 @@
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/SectionLabel.h"
+#include "TessarontKit/screens/controls/Shapes.h"
+#include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/controls/ViewShowing.h"
@@ -42,10 +45,10 @@ QColor toneColour(DeltaTone tone) {
 }
 
 QLabel* tagPill(const QString& tag, QWidget* parent) {
-    auto* pill = Styling::label(tag, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, parent);
-    pill->setContentsMargins(8, 3, 8, 3);
+    auto* pill = Styling::label(tag, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, parent);
+    pill->setContentsMargins(Insets::sides(Space::pt8, Space::pt3));
     pill->setAutoFillBackground(false);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; }").arg(Palette::sidebar().name()));
+    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }").arg(Palette::sidebar().name()).arg(Radius::small));
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return pill;
 }
@@ -65,13 +68,13 @@ class NoteRow : public QWidget {
 public:
     NoteRow(const QString& text, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 14, 14, 14);
-        row->setSpacing(10);
+        row->setContentsMargins(Insets::all(Space::pt14));
+        row->setSpacing(Space::pt10);
         auto* icon = new QLabel(this);
         icon->setPixmap(LucideIcons::image(Lucide::triangleAlert, 16, Palette::warning(), devicePixelRatioF()));
         icon->setFixedSize(16, 16);
         row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(Styling::label(text, Fonts::system(14), Palette::text(), Styling::Wrap::yes, this), 1);
+        row->addWidget(Styling::label(text, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this), 1);
         setAccessibleName(text);
     }
 
@@ -80,7 +83,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 12, 12);
+        shape.addRoundedRect(QRectF(rect()), Radius::panel, Radius::panel);
         painter.fillPath(shape, Palette::withOpacity(Palette::warning(), 0.14));
     }
 };
@@ -94,19 +97,19 @@ class MetricCard : public Card {
 public:
     explicit MetricCard(QWidget* parent) : Card(parent) {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(17, 17, 17, 17);
-        column->setSpacing(6);
-        m_name = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        column->setContentsMargins(Insets::all(Space::pt16 + Border::width));
+        column->setSpacing(Space::pt6);
+        m_name = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_name);
         auto* values = new QHBoxLayout;
-        values->setSpacing(8);
-        m_value = Styling::label({}, Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::no, this);
-        m_delta = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::no, this);
+        values->setSpacing(Space::pt8);
+        m_value = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, this);
+        m_delta = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
         values->addWidget(m_value, 0, Qt::AlignBottom);
         values->addWidget(m_delta, 0, Qt::AlignBottom);
         values->addStretch(1);
         column->addLayout(values);
-        m_label = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_label = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         column->addWidget(m_label);
         column->addStretch(1);
     }
@@ -118,7 +121,7 @@ public:
         Styling::setLabelText(*m_delta, delta ? qt(*delta) : QString());
         Styling::setLabelColour(*m_delta, toneColour(SummaryText::deltaTone(metric)));
         Styling::setLabelText(*m_label, qt(metric.label));
-        setAccessibleName(qt(metric.projectName + ": " + SummaryText::valueText(metric) + (delta ? " " + *delta : "")));
+        setAccessibleName(qt(SummaryText::metricName(metric)));
     }
     QLabel* delta() const { return m_delta; }
 
@@ -138,32 +141,32 @@ public:
     };
     HypothesisCard(Actions actions, QWidget* parent) : Card(parent), m_actions(std::move(actions)) {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(17, 17, 17, 17);
-        column->setSpacing(10);
+        column->setContentsMargins(Insets::all(Space::pt16 + Border::width));
+        column->setSpacing(Space::pt10);
         auto* titleRow = new QHBoxLayout;
-        titleRow->setSpacing(8);
+        titleRow->setSpacing(Space::pt8);
         m_tag = tagPill({}, this);
         titleRow->addWidget(m_tag, 0, Qt::AlignVCenter);
-        m_title = Styling::label({}, Fonts::system(15, QFont::Medium), Palette::text(), Styling::Wrap::yes, this);
+        m_title = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
         titleRow->addWidget(m_title, 1);
         column->addLayout(titleRow);
-        m_line = Styling::label({}, Fonts::system(13), Palette::secondaryText(), Styling::Wrap::yes, this);
+        m_line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         column->addWidget(m_line);
         m_actionRow = new QWidget(this);
         auto* buttons = new QHBoxLayout(m_actionRow);
         buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(8);
-        m_approve = new TessarontButton(QStringLiteral("Approve"), ButtonKind::primary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
+        buttons->setSpacing(Space::pt8);
+        m_approve = new TessarontButton(Styling::text(SummaryText::approve), ButtonKind::primary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
         m_approve->setIcon(LucideIcons::icon(Lucide::check, 13, Palette::onAccent()));
         m_approve->setIconSize(QSize(13, 13));
-        m_edit = new TessarontButton(QStringLiteral("Edit"), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
-        m_reject = new TessarontButton(QStringLiteral("Reject"), ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, m_actionRow);
+        m_edit = new TessarontButton(Styling::text(SummaryText::edit), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug, m_actionRow);
+        m_reject = new TessarontButton(Styling::text(SummaryText::reject), ButtonKind::quiet, ButtonSize::small, ButtonWidth::hug, m_actionRow);
         buttons->addWidget(m_approve);
         buttons->addWidget(m_edit);
         buttons->addWidget(m_reject);
         buttons->addStretch(1);
         column->addWidget(m_actionRow);
-        m_answered = Styling::label({}, Fonts::system(13, QFont::Medium), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_answered = Styling::label({}, Fonts::captionMedium(), Palette::secondaryText(), Styling::Wrap::no, this);
         column->addWidget(m_answered);
         connect(m_approve, &QAbstractButton::clicked, this, [this] { m_actions.approve(m_hypothesis); });
         connect(m_edit, &QAbstractButton::clicked, this, [this] { m_actions.edit(m_hypothesis); });
@@ -180,7 +183,7 @@ public:
         bool proposed = hypothesis.status == HypothesisStatus::proposed;
         m_actionRow->setVisible(proposed);
         m_actionRow->setEnabled(!busy);
-        m_approve->setLabel(busy ? QStringLiteral("Sending\u2026") : QStringLiteral("Approve"));
+        m_approve->setLabel(busy ? Styling::text(FrameText::sending) : Styling::text(SummaryText::approve));
         m_answered->setVisible(!proposed);
         Styling::setLabelText(*m_answered, qt(SummaryText::answeredLabel(hypothesis)));
         Styling::setLabelColour(*m_answered, toneColour(SummaryText::resultTone(hypothesis)));
@@ -231,18 +234,18 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, PageContext& conte
     Styling::fillBackground(*page, Palette::background());
     scroll->setWidget(page);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(40, 28, 40, 24);
-    column->setSpacing(20);
+    column->setContentsMargins(Space::pt40, Space::pt28, Space::pt40, Space::pt24);
+    column->setSpacing(Space::pt20);
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    m_title = Styling::label(QStringLiteral("Summary"), Fonts::system(28, QFont::DemiBold), Palette::text(), Styling::Wrap::no, page);
-    m_headerLine = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page);
+    titles->setSpacing(Space::pt4);
+    m_title = Styling::label(Styling::text(SummaryText::summaryTitle), Fonts::pageTitle(), Palette::text(), Styling::Wrap::no, page);
+    m_headerLine = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page);
     titles->addWidget(m_title);
     titles->addWidget(m_headerLine);
     header->addLayout(titles, 1);
-    m_weeks = new MenuButton(QStringLiteral("Week"), [this](int position) {
+    m_weeks = new MenuButton(Styling::text(SummaryText::weekMenuName), [this](int position) {
         const auto& weeks = Week::recent();
         if (position >= 0 && position < int(weeks.size()))
             m_model->selectWeek(weeks[std::size_t(position)]);
@@ -254,33 +257,33 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, PageContext& conte
     header->addWidget(m_weeks, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    m_status = Styling::label({}, Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, page);
+    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, page);
     column->addWidget(m_status);
 
     m_body = new QWidget(page);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(20);
-    m_errorLine = Styling::label({}, Fonts::system(14), Palette::danger(), Styling::Wrap::yes, m_body);
+    body->setSpacing(Space::pt20);
+    m_errorLine = Styling::label({}, Fonts::callout(), Palette::danger(), Styling::Wrap::yes, m_body);
     body->addWidget(m_errorLine);
     auto* metrics = new QWidget(m_body);
     m_metricGrid = new QGridLayout(metrics);
     m_metricGrid->setContentsMargins(0, 0, 0, 0);
-    m_metricGrid->setSpacing(12);
+    m_metricGrid->setSpacing(Space::pt12);
     for (int c = 0; c < 4; ++c)
         m_metricGrid->setColumnStretch(c, 1);
     body->addWidget(metrics);
 
     auto* sections = new QHBoxLayout;
-    sections->setSpacing(20);
+    sections->setSpacing(Space::pt20);
     auto* proposals = new QVBoxLayout;
-    proposals->setSpacing(12);
-    proposals->addWidget(new SectionLabel(QStringLiteral("PROPOSED FOR THIS WEEK"), m_body));
-    m_noProposals = Styling::label(QStringLiteral("No proposals this week. The PM proposes them on its weekly run."),
-                                   Fonts::system(15), Palette::secondaryText(), Styling::Wrap::yes, m_body);
+    proposals->setSpacing(Space::pt12);
+    proposals->addWidget(new SectionLabel(Styling::text(SummaryText::proposedHeading), m_body));
+    m_noProposals = Styling::label(Styling::text(SummaryText::noProposals),
+                                   Fonts::body(), Palette::secondaryText(), Styling::Wrap::yes, m_body);
     proposals->addWidget(m_noProposals);
     m_proposalList = new QVBoxLayout;
-    m_proposalList->setSpacing(12);
+    m_proposalList->setSpacing(Space::pt12);
     proposals->addLayout(m_proposalList);
     proposals->addStretch(1);
     sections->addLayout(proposals, 1);
@@ -289,10 +292,10 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, PageContext& conte
     resultsColumn->setFixedWidth(360);
     auto* results = new QVBoxLayout(resultsColumn);
     results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(12);
-    m_resultsLabel = new SectionLabel(QStringLiteral("RESULTS"), resultsColumn);
+    results->setSpacing(Space::pt12);
+    m_resultsLabel = new SectionLabel(Styling::text(SummaryText::resultsHeading), resultsColumn);
     results->addWidget(m_resultsLabel);
-    m_noResults = Styling::label(QStringLiteral("No verdicts this week."), Fonts::system(15), Palette::secondaryText(),
+    m_noResults = Styling::label(Styling::text(SummaryText::noVerdicts), Fonts::body(), Palette::secondaryText(),
                                  Styling::Wrap::yes, resultsColumn);
     results->addWidget(m_noResults);
     m_resultsCard = new Card(resultsColumn);
@@ -301,7 +304,7 @@ SummaryView::SummaryView(std::shared_ptr<SummaryModel> model, PageContext& conte
     m_resultRows->setSpacing(0);
     results->addWidget(m_resultsCard);
     m_notes = new QVBoxLayout;
-    m_notes->setSpacing(12);
+    m_notes->setSpacing(Space::pt12);
     results->addLayout(m_notes);
     results->addStretch(1);
     sections->addWidget(resultsColumn, 0, Qt::AlignTop);
@@ -341,11 +344,11 @@ MetricCard* SummaryView::metric(const std::string& projectId) const {
 
 void SummaryView::render() {
     const auto& state = m_model->state();
-    Styling::setLabelText(*m_title, state.start ? qt(SummaryText::weekTitle(*state.start, zone())) : QStringLiteral("Summary"));
+    Styling::setLabelText(*m_title, state.start ? qt(SummaryText::weekTitle(*state.start, zone())) : Styling::text(SummaryText::summaryTitle));
     m_weeks->setLabel(qt(SummaryText::weekLabel(state.week.offset)));
     if (!state.summary) {
         m_headerLine->hide();
-        Styling::setLabelText(*m_status, state.error ? qt(*state.error) : QStringLiteral("Loading\u2026"));
+        Styling::setLabelText(*m_status, state.error ? qt(*state.error) : Styling::text(FrameText::loading));
         Styling::setLabelColour(*m_status, state.error ? Palette::danger() : Palette::secondaryText());
         m_status->show();
         m_body->hide();
@@ -442,15 +445,15 @@ void SummaryView::renderResults() {
         first = false;
         auto* row = new QWidget(m_resultsCard);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(14, 14, 14, 14);
+        layout->setContentsMargins(Insets::all(Space::pt14));
         auto* names = new QVBoxLayout;
-        names->setSpacing(2);
-        names->addWidget(Styling::label(qt(SummaryText::hypothesisTag(result.number)), Fonts::system(13),
+        names->setSpacing(Space::pt2);
+        names->addWidget(Styling::label(qt(SummaryText::hypothesisTag(result.number)), Fonts::caption(),
                                         Palette::secondaryText(), Styling::Wrap::no, row));
-        names->addWidget(Styling::label(qt(result.title), Fonts::system(15), Palette::text(), Styling::Wrap::yes, row));
+        names->addWidget(Styling::label(qt(result.title), Fonts::body(), Palette::text(), Styling::Wrap::yes, row));
         layout->addLayout(names, 1);
-        layout->addSpacing(8);
-        layout->addWidget(Styling::label(qt(SummaryText::resultLabel(result)), Fonts::system(13),
+        layout->addSpacing(Space::pt8);
+        layout->addWidget(Styling::label(qt(SummaryText::resultLabel(result)), Fonts::caption(),
                                          toneColour(SummaryText::resultTone(result)), Styling::Wrap::no, row));
         m_resultRows->addWidget(row);
     }

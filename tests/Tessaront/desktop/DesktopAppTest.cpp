@@ -8,7 +8,7 @@
 // application's scheme hands it over and exits; SIGTERM ends everything within 15 seconds.
 #include "tests/support/DesktopSession.h"
 
-#include "Tessaront/platform/CloseNotice.h"
+#include "TessarontKit/shell/ShellText.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
 #include "foundation/system/ThisComputer.h"
 #include "foundation/json/JSON.h"
@@ -196,8 +196,8 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
     // running and how to get the window back. The process and the runner keep going.
     try {
         driver.call({{"op", "close"}});
-        driver.waitName(CloseNotice::title, 20);
-        driver.waitName(CloseNotice::body, 20);
+        driver.waitName(ShellText::closeNoticeTitle.data(), 20);
+        driver.waitName(ShellText::closeNoticeBody.data(), 20);
         driver.press("push button", "OK");
         driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
     } catch (const std::exception& error) {

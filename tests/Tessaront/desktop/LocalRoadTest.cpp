@@ -20,7 +20,7 @@
 #include "tests/support/DesktopSession.h"
 
 #include "Tessaront/platform/AppIcon.h"
-#include "Tessaront/platform/CloseNotice.h"
+#include "TessarontKit/shell/ShellText.h"
 #include "foundation/system/ThisComputer.h"
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "foundation/files/ProcFile.h"
@@ -478,7 +478,7 @@ TEST_F(LocalRoad, RunShWithoutAServiceShowsTheSampleAccountAndRunsTheSampleJobOn
              calls.empty() && MonotonicClock::steady().now() < deadline;)
             calls = m_notifications->calls();
         ASSERT_EQ(calls.size(), 1u) << report();
-        EXPECT_EQ(calls[0].summary, CloseNotice::title);
+        EXPECT_EQ(calls[0].summary, ShellText::closeNoticeTitle.data());
         test::SessionProgram fromMenu(entryValue(entry, "TryExec"), {}, m_environment, m_root.path());
         auto status = fromMenu.child().waitUntil(MonotonicClock::steady().now() + 30s);
         ASSERT_TRUE(status) << fromMenu.errorText();

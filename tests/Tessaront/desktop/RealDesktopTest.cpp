@@ -12,7 +12,6 @@
 #include "DesktopAccount.h"
 #include "tests/support/DesktopSession.h"
 
-#include "Tessaront/platform/CloseNotice.h"
 #include "TessarontKit/shell/ShellText.h"
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"
@@ -185,7 +184,7 @@ TEST_P(RealDesktopQuit, EndsTheProcessWithinTheBound)
         try {
             driver.call({{"op", "close"}});
             if (c.desktop == Desktop::bare && !run.notifications) {
-                driver.waitName(CloseNotice::title, 20);
+                driver.waitName(ShellText::closeNoticeTitle.data(), 20);
                 driver.press("push button", "OK");
             }
             driver.call({{"op", "waitUnmapped"}, {"timeout", 20}});
@@ -195,10 +194,10 @@ TEST_P(RealDesktopQuit, EndsTheProcessWithinTheBound)
                      calls.empty() && MonotonicClock::steady().now() < deadline;)
                     calls = run.notifications->calls();
                 ASSERT_EQ(calls.size(), 1u) << run.report();
-                EXPECT_EQ(calls[0].summary, CloseNotice::title);
-                EXPECT_EQ(calls[0].body, CloseNotice::body);
+                EXPECT_EQ(calls[0].summary, ShellText::closeNoticeTitle.data());
+                EXPECT_EQ(calls[0].body, ShellText::closeNoticeBody.data());
                 EXPECT_EQ(calls[0].hints["desktop-entry"], "tessaront");
-                EXPECT_EQ(driver.shown().find(CloseNotice::title), std::string::npos) << "a dialog said it as well";
+                EXPECT_EQ(driver.shown().find(ShellText::closeNoticeTitle.data()), std::string::npos) << "a dialog said it as well";
             }
         } catch (const std::exception& error) {
             FAIL() << error.what() << run.report();

@@ -3,6 +3,7 @@
 // of the test's own), else as a dialog (no bus, or nobody answering there); never with a tray,
 // never a second time, also not in a later run.
 #include "Tessaront/platform/CloseNotice.h"
+#include "TessarontKit/shell/ShellText.h"
 #include "TessarontKit/app/UserDefaults.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/PeerProcess.h"
@@ -98,8 +99,8 @@ TEST(CloseNotice, ADialogOnceWhereNoTrayAndNoNotificationServer) {
         ASSERT_EQ(dialogs.size(), c.dialog ? 1u : 0u);
         if (!c.dialog)
             continue;
-        EXPECT_EQ(dialogs[0]->windowTitle(), CloseNotice::title);
-        EXPECT_EQ(dialogs[0]->text(), CloseNotice::body);
+        EXPECT_EQ(dialogs[0]->windowTitle(), ShellText::closeNoticeTitle.data());
+        EXPECT_EQ(dialogs[0]->text(), ShellText::closeNoticeBody.data());
         EXPECT_TRUE(UserDefaults(defaults).boolValue(CloseNotice::toldKey));
         dialogs[0]->accept();
         QCoreApplication::processEvents();
@@ -170,8 +171,8 @@ TEST(CloseNotice, ANotificationWhereAServerTakesItElseTheDialog) {
         ASSERT_EQ(arguments.size(), 8);
         EXPECT_EQ(arguments[0].toString(), "Tessaront");
         EXPECT_EQ(arguments[2].toString(), "tessaront");
-        EXPECT_EQ(arguments[3].toString(), CloseNotice::title);
-        EXPECT_EQ(arguments[4].toString(), CloseNotice::body);
+        EXPECT_EQ(arguments[3].toString(), ShellText::closeNoticeTitle.data());
+        EXPECT_EQ(arguments[4].toString(), ShellText::closeNoticeBody.data());
         EXPECT_EQ(qdbus_cast<QVariantMap>(arguments[6]).value("desktop-entry").toString(), "tessaront");
 
         showAndClose(window);

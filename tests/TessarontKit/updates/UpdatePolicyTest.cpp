@@ -1,8 +1,9 @@
 // When a ready update goes in, on the queue's manual clock: only while idle on its own (a look
 // every 60 s, the first a full period after the offer), as soon as no agent works once the person
 // asked, never before the application gave its tests, and a newer offer replacing the older one.
-// The update checks: a newer version only, and an archive whose size, digest and Ed25519
-// signature (keys made with openssl here) all hold.
+// The update checks: one Ed25519 signature (keys made with openssl here) over the version, the
+// size and the digest together, a newer version only, a size within our own limit, and an
+// archive that has the signed size and digest.
 #include "TessarontKit/updates/UpdateFeed.h"
 #include "TessarontKit/updates/UpdatePolicy.h"
 #include "TessarontRunner/loop/RunnerLog.h"
@@ -142,45 +143,96 @@ TEST(UpdateChecks, VersionsAndTheFeed) {
     }
     auto feed = UpdateChecks::readFeed(R"({"version":"1.5.0","url":"https://example.org/t.tar.gz","size":3,"sha256":"ab","signature":"cd"})");
     ASSERT_TRUE(feed);
-    EXPECT_EQ(UpdateChecks::feedRefusal(*feed, "1.4.0"), std::nullopt);
-    EXPECT_EQ(UpdateChecks::feedRefusal(*feed, "1.5.0"), "version 1.5.0 is not newer than 1.5.0"); // the same
-    EXPECT_TRUE(UpdateChecks::feedRefusal(*feed, "1.6.0"));                                       // a downgrade
-    feed->url = "http://example.org/t.tar.gz";
-    EXPECT_TRUE(UpdateChecks::feedRefusal(*feed, "1.4.0"));
-    feed->url = "http://127.0.0.1:8123/t.tar.gz";
-    EXPECT_EQ(UpdateChecks::feedRefusal(*feed, "1.4.0"), std::nullopt);
+    EXPECT_EQ(feed->size, 3);
     EXPECT_FALSE(UpdateChecks::readFeed("{\"version\":1}"));
 }
 
-TEST(UpdateChecks, AnArchiveMustHoldItsSizeDigestAndSignature) {
-    test::UpdateSigner signer, stranger;
-    std::string archive = "the archive of version 1.5.0";
-    UpdateFeed good{"1.5.0", "https://example.org/a.tar.gz", std::int64_t(archive.size()), test::UpdateSigner::hex(archive), signer.sign(archive)};
-    EXPECT_EQ(UpdateChecks::archiveRefusal(good, archive, signer.publicKey()), std::nullopt);
+// What a feed's signature covers, byte for byte: every signed feed depends on it.
+TEST(UpdateChecks, TheSignedStatement) {
+    EXPECT_EQ(UpdateChecks::signedStatement("1.5.0", 48213377, std::string(64, 'a')),
+              "Tessaront update\nversion 1.5.0\nsize 48213377\nsha256 " + std::string(64, 'a') + "\n");
+}
 
-    auto tampered = archive;
-    tampered[4] = 'X';
-    auto wrongSize = good;
-    wrongSize.size += 1;
-    auto wrongSignature = good;
-    wrongSignature.signature = stranger.sign(archive);
-    auto garbled = good;
-    garbled.signature = "not base64 at all!";
+// A feed is taken only when one signature covers its version, size and digest together, the
+// version is newer and the size within our own limit; each field changed after signing, or
+// signed for another archive, is refused before anything is downloaded.
+TEST(UpdateChecks, AFeedIsTakenOnlyWhenItsSignedStatementHolds) {
+    test::UpdateSigner signer, stranger;
+    std::string archive = "the archive of version 1.5.0", older = "the archive of version 1.3.0";
+    auto good = signer.feed("1.5.0", archive, "https://example.org/a.tar.gz");
+    auto changed = [&](auto change) {
+        auto feed = good;
+        change(feed);
+        return feed;
+    };
+    auto huge = UpdateChecks::largestArchive + 1;
     struct Case {
         const char* name;
-        const UpdateFeed& feed;
-        std::string archive;
-        std::string key;
+        UpdateFeed feed;
+        std::string running;
+        const char* refusal; // none: taken
     } cases[] = {
-        {"tampered archive", good, tampered, signer.publicKey()},
-        {"wrong size", wrongSize, archive, signer.publicKey()},
-        {"another key's signature", wrongSignature, archive, signer.publicKey()},
-        {"signature that is no base64", garbled, archive, signer.publicKey()},
-        {"a key of the wrong length", good, archive, "short"},
+        {"a good feed", good, "1.4.0", nullptr},
+        {"on loopback http", changed([](UpdateFeed& f) { f.url = "http://127.0.0.1:8123/a.tar.gz"; }), "1.4.0", nullptr},
+        {"the running version", good, "1.5.0", "version 1.5.0 is not newer than 1.5.0"},
+        {"a replayed older feed", signer.feed("1.3.0", older, good.url), "1.4.0", "version 1.3.0 is not newer than 1.4.0"},
+        {"an old archive under a higher version",
+         changed([&](UpdateFeed& f) { f = signer.feed("1.3.0", older, f.url); f.version = "9.9.9"; }), "1.4.0",
+         "the signature of version 9.9.9 is not this build's key's"},
+        {"a size changed after signing", changed([](UpdateFeed& f) { f.size += 1; }), "1.4.0", "is not this build's key's"},
+        {"a digest changed after signing", changed([&](UpdateFeed& f) { f.sha256 = test::UpdateSigner::hex(older); }),
+         "1.4.0", "is not this build's key's"},
+        {"another key's signature",
+         changed([&](UpdateFeed& f) { f.signature = stranger.sign(f.version, f.size, f.sha256); }), "1.4.0",
+         "is not this build's key's"},
+        {"a signature that is no base64", changed([](UpdateFeed& f) { f.signature = "not base64 at all!"; }), "1.4.0",
+         "is not this build's key's"},
+        {"plain http elsewhere", changed([](UpdateFeed& f) { f.url = "http://example.org/a.tar.gz"; }), "1.4.0",
+         "is not on https"},
+        {"no size", changed([](UpdateFeed& f) { f.size = 0; }), "1.4.0", "gives no size"},
+        {"a size beyond our own limit", changed([&](UpdateFeed& f) {
+             f.size = huge;
+             f.signature = signer.sign(f.version, f.size, f.sha256);
+         }), "1.4.0", "an update may have"},
+        {"a digest that is no digest", changed([&](UpdateFeed& f) {
+             f.sha256 = "ab";
+             f.signature = signer.sign(f.version, f.size, f.sha256);
+         }), "1.4.0", "gives no SHA-256"},
+        {"a version that would add a line to the statement", changed([](UpdateFeed& f) { f.version = "1.5.0\nsize 1"; }),
+         "1.4.0", "cannot be a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(UpdateChecks::archiveRefusal(c.feed, c.archive, c.key));
+        auto refusal = UpdateChecks::feedRefusal(c.feed, c.running, signer.publicKey());
+        if (!c.refusal) {
+            EXPECT_EQ(refusal, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(c.refusal), std::string::npos) << *refusal;
+    }
+    EXPECT_TRUE(UpdateChecks::feedRefusal(good, "1.4.0", "short")); // a key of the wrong length
+}
+
+TEST(UpdateChecks, AnArchiveMustHaveTheSignedSizeAndDigest) {
+    test::UpdateSigner signer;
+    std::string archive = "the archive of version 1.5.0";
+    auto feed = signer.feed("1.5.0", archive, "https://example.org/a.tar.gz");
+    auto tampered = archive;
+    tampered[4] = 'X';
+    struct Case {
+        const char* name;
+        std::string received;
+        const char* refusal;
+    } cases[] = {
+        {"the signed archive", archive, nullptr},
+        {"a tampered archive", tampered, "the archive of version 1.5.0 does not have the digest the feed gives"},
+        {"a shorter one", archive.substr(1), "the archive of version 1.5.0 has 27 bytes, the feed says 28"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto refusal = UpdateChecks::archiveRefusal(feed, std::int64_t(c.received.size()), sha256(c.received));
+        EXPECT_EQ(refusal.value_or(""), c.refusal ? c.refusal : "");
     }
 }
 

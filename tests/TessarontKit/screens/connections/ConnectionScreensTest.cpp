@@ -263,7 +263,7 @@ TEST_F(ConnectionScreensTest, AnAnswerOnScreenKeepsRowsShownAndPlacesNewOnes) {
 
 TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
     std::string command = "npx -y @acme/server";
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 150; ++i)
         command += " --flag-" + std::to_string(i) + "\n";
     auto starting = connector("c9", ConnectorKind::mcp, command, ConnectorStatus::pending);
     tab->setProject(test::projectWith("p", {starting}));

@@ -175,10 +175,10 @@ TEST(Lucide, AKeptPictureIsOnlyReusedForTheSameIconSizeColourAndRatio) {
 TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
     test::offscreenApplication();
     const QString words = QStringLiteral("Checks the signup funnel and the pricing page every Monday morning");
-    std::unique_ptr<QLabel> shown(Styling::label(words, Fonts::system(14), Qt::black, Styling::Wrap::yes, nullptr));
+    std::unique_ptr<QLabel> shown(Styling::label(words, Fonts::callout(), Qt::black, Styling::Wrap::yes, nullptr));
     // Qt's own label with the same settings is the measure.
     QLabel reference;
-    Styling::styleLabel(reference, words, Fonts::system(14), Qt::black, Styling::Wrap::yes);
+    Styling::styleLabel(reference, words, Fonts::callout(), Qt::black, Styling::Wrap::yes);
     auto agree = [&](const char* step, int width) {
         SCOPED_TRACE(step);
         EXPECT_EQ(shown->heightForWidth(width), reference.heightForWidth(width));
@@ -189,8 +189,8 @@ TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
     Styling::setLabelText(*shown, words + words);
     Styling::setLabelText(reference, words + words);
     agree("a longer text", 120);
-    shown->setFont(Fonts::system(20));
-    reference.setFont(Fonts::system(20));
+    shown->setFont(Fonts::title3());
+    reference.setFont(Fonts::title3());
     agree("a larger font", 120);
     shown->setContentsMargins(0, 10, 0, 10);
     reference.setContentsMargins(0, 10, 0, 10);

@@ -9,6 +9,7 @@
 #include "tests/support/OffscreenApplication.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,6 +104,28 @@ TEST_F(PageControlsTest, FormFieldWritesTypingThroughAndKeepsItsRows) {
 
     FormField hinted({QString(), QString(), FormField::Lines::one, FormField::Face::proportional, QStringLiteral("why")}, {});
     EXPECT_FALSE(hinted.hintLabel()->isHidden());
+}
+
+// Sizes are logical pixels: a fixed-width field given in points came out a quarter larger than
+// the proportional field beside it.
+TEST_F(PageControlsTest, AFormFieldsTextIsAtTheFieldSizeInEitherFace) {
+    struct Case {
+        const char* name;
+        FormField::Lines lines;
+        FormField::Face face;
+    } cases[] = {
+        {"one line", FormField::Lines::one, FormField::Face::proportional},
+        {"one fixed-width line", FormField::Lines::one, FormField::Face::monospaced},
+        {"several fixed-width lines", FormField::Lines::several, FormField::Face::monospaced},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        FormField field({QStringLiteral("Source"), QString(), test.lines, test.face, std::nullopt}, {});
+        EXPECT_EQ(field.editor()->font().pixelSize(), 15);
+        if (test.face == FormField::Face::monospaced) {
+            EXPECT_EQ(field.editor()->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        }
+    }
 }
 
 TEST_F(PageControlsTest, MultiLineFieldGrowsFromTwoToFourLinesAndLeavesReturnToTheSheet) {

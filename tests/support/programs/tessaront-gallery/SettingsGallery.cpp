@@ -13,6 +13,7 @@
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/settings/SettingsSheets.h"
 #include "TessarontKit/screens/settings/SettingsView.h"
+#include "TessarontKit/screens/updates/UpdateSheet.h"
 #include "TessarontKit/updates/UpdateText.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -20,7 +21,6 @@
 #include "tests/support/TestPageContext.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QLineEdit>
 
 namespace tessaront {
@@ -140,26 +140,21 @@ void drawSettings(Gallery& gallery) {
     gallery.write("connect-computer-connected", connected, {800, 640});
 }
 
-// The answers of "Check for Updates…", as the application shows them.
+// The answers of "Check for Updates…", as the application shows them: sheets of the window's
+// sheet host, at their width there.
 void drawUpdates(Gallery& gallery) {
     auto q = [](std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); };
-    struct Dialog {
-        const char* name;
-        QString text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-    } dialogs[] = {
-        {"update-up-to-date", q(UpdateText::upToDate), QMessageBox::Information, QMessageBox::Ok},
-        {"update-ready", q(UpdateText::ready("1.5.0")), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-        {"update-failed", q(UpdateText::failed("the signature of version 1.5.0 is not this build's key's")),
-         QMessageBox::Information, QMessageBox::Ok},
-        {"update-off", q(UpdateText::updatesOff), QMessageBox::Information, QMessageBox::Ok},
+    SheetStage stage;
+    auto draw = [&](const QString& name, UpdateSheet* sheet) {
+        stage.present(sheet, UpdateSheet::width);
+        stage.write(gallery, name);
     };
-    for (const auto& d : dialogs) {
-        QMessageBox box(d.icon, q(UpdateText::title), d.text, d.buttons);
-        box.adjustSize();
-        gallery.write(d.name, box, box.sizeHint().expandedTo({420, 140}));
-    }
+    draw("update-up-to-date", new UpdateSheet(q(UpdateText::upToDate), [] {}));
+    draw("update-ready", new UpdateSheet("1.5.0", [] {}, [] {}));
+    auto refusal = UpdateText::failed("the signature of version 1.5.0 is not this build's key's");
+    draw("update-failed", new UpdateSheet(q(refusal), [] {}));
+    draw("update-off-system", new UpdateSheet(q(UpdateText::notUpdating(InstallKind::forEveryone)), [] {}));
+    draw("update-off-own-build", new UpdateSheet(q(UpdateText::notUpdating(InstallKind::ownBuild)), [] {}));
 }
 
 const GalleryPages::Entry entry{"settings", drawSettings};

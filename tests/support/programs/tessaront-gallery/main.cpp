@@ -127,7 +127,7 @@ void drawControls(Gallery& gallery) {
     auto* card = new Card(&page);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(16, 12, 16, 12);
-    cardRow->addWidget(Styling::label("A card holds rows", Fonts::system(14, QFont::Medium), Palette::text(), Styling::Wrap::no, card), 1);
+    cardRow->addWidget(Styling::label("A card holds rows", Fonts::calloutMedium(), Palette::text(), Styling::Wrap::no, card), 1);
     cardRow->addWidget(new Chip("Ready", Palette::success(), card));
     cardRow->addWidget(new Chip("Not signed in", Palette::warning(), card));
     cardRow->addWidget(new Chip("Not found", Palette::secondaryText(), card));
@@ -235,7 +235,7 @@ protected:
             LucideIcons::drawIcon(icon, painter, 18);
             painter.restore();
             painter.setPen(Palette::secondaryText());
-            painter.setFont(Fonts::system(12));
+            painter.setFont(Fonts::footnote());
             painter.drawText(origin + QPoint(0, 70), QString::fromUtf8(LucideIcons::rawValue(icon).data(),
                                                                       qsizetype(LucideIcons::rawValue(icon).size())));
             if (++column == 6) {
