@@ -1,6 +1,6 @@
 // ModelHarness: what a model test runs its model on. The main queue and the work pool run nothing
-// until the test says; the queue's own time is the models' clock. settle() runs both until
-// neither holds work. ApiHarness: the cloud such a test talks to, a route transport answering what
+// until the test says; the queue's own time (queue.advance) is the models' clock. settle() runs
+// both until neither holds work. ApiHarness: the cloud such a test talks to, a route transport answering what
 // the test scripts, and the clients of it, signed in until the test says otherwise.
 #pragma once
 
@@ -11,7 +11,6 @@
 #include "tests/support/RouteTransport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +23,6 @@ public:
     void settle() {
         while (pool.runAll() + queue.drain() > 0) {
         }
-    }
-    // Moves the queue's time forward by step, so its delayed posts fall due, and settles.
-    void advance(std::chrono::milliseconds step) {
-        queue.advance(step);
-        settle();
     }
     WorkContext work() { return {queue, pool}; }
 

@@ -13,9 +13,8 @@
 #include "TessarontKit/shell/QuietStart.h"
 #include "TessarontKit/updates/UpdateText.h"
 #include "TessarontRunner/loop/RunnerLog.h"
-#include "tests/support/InlineWorkPool.h"
 #include "tests/support/LoopbackHTTPServer.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/UpdateSigner.h"
@@ -117,7 +116,7 @@ std::optional<ShownSheet> shown(const SheetHost& host) {
     return sheet;
 }
 
-class UpdaterTest : public testing::Test {
+class UpdaterTest : public testing::Test, protected test::ModelHarness {
 protected:
     UpdaterTest() {
         test::offscreenApplication();
@@ -159,11 +158,6 @@ protected:
         updater->setTests([this] { return !windowShown && !working; }, [this] { return working; });
         return updater;
     }
-    // Runs the work and the answers queued, until neither has more.
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     void advance(std::chrono::milliseconds time) {
         for (auto step = 60s; time > 0ms; time -= step) {
             queue.advance(std::min<std::chrono::milliseconds>(step, time));
@@ -195,8 +189,6 @@ protected:
         return test::ServerResponse{404, {}, {}};
     }};
     std::string archive;
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     Lines log;
     bool windowShown = false;
     bool working = false;

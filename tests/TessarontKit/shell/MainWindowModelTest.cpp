@@ -22,7 +22,6 @@ constexpr const char* oneRunner =
 
 class MainWindowModelTest : public ::testing::Test, protected test::ModelHarness {
 protected:
-    // Runs every call and its completion until nothing is left.
     long loads(const char* route = "GET /v1/runners") const {
         auto routes = transport->routes();
         return std::count(routes.begin(), routes.end(), route);
