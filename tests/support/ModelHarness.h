@@ -1,7 +1,7 @@
 // ModelHarness: what a model test runs its model on. The main queue and the work pool run nothing
 // until the test says; the queue's own time (queue.advance) is the models' clock. settle() runs
-// both until neither holds work. ApiHarness: the cloud such a test talks to, a route transport answering what
-// the test scripts, and the clients of it, signed in until the test says otherwise.
+// both until neither holds work. ApiHarness: the cloud such a test talks to, a route transport
+// answering what the test scripts, and the clients of it, signed in until the test says otherwise.
 #pragma once
 
 #include "TessarontKit/app/WorkScope.h"

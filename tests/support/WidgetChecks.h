@@ -1,6 +1,6 @@
 // Checks of what the screens show, for the widget tests: a shown widget by its accessible name,
-// the Tab stops of a window with a picture of each with and without the keyboard focus, and how
-// clearly two pictures differ. Header only: the support library itself has no Qt.
+// the Tab stops of a window with a picture of each with and without the keyboard focus, how
+// clearly two pictures differ, and the widgets that stick out sideways. Header only: the support library itself has no Qt.
 #pragma once
 
 #include <QApplication>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace tessaront::test {
@@ -81,4 +82,41 @@ inline QStringList expectEveryTabStopShowsFocus(QWidget& window, int minimumPixe
     return names;
 }
 
+// The visible widgets under root that stick out sideways: beyond root's width, or beyond the
+// widget that holds them (so cut off there, as a page wider than its scroll area is), each as its
+// class, its accessible name and where it lies in root.
+inline QStringList stickingOut(QWidget& root) {
+    QStringList found;
+    for (auto* widget : root.findChildren<QWidget*>()) {
+        if (widget->isWindow() || !widget->isVisibleTo(&root) || widget->width() <= 0)
+            continue;
+        QRect place(widget->mapTo(&root, QPoint(0, 0)), widget->size());
+        auto* holder = widget->parentWidget();
+        bool outOfRoot = place.left() < 0 || place.right() > root.width() - 1;
+        bool outOfHolder = holder && (widget->x() < 0 || widget->geometry().right() > holder->width() - 1);
+        if (outOfRoot || outOfHolder)
+            found << QStringLiteral("%1 \"%2\" at %3..%4 in %5")
+                         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->accessibleName().left(40))
+                         .arg(place.left())
+                         .arg(place.right())
+                         .arg(QString::fromLatin1(holder ? holder->metaObject()->className() : "nothing"));
+    }
+    return found;
 }
+
+// The room a section's page has beside the sidebar of a main window at its least size (960x600).
+constexpr int leastPageWidth = 960 - 240 - 1;
+
+// Resizes window to the least page's room and expects it to take that width, with nothing of it
+// sticking out sideways. settle: runs what the resize set going.
+inline void expectFitsTheLeastPage(QWidget& window, const std::function<void()>& settle) {
+    window.resize(leastPageWidth, 600);
+    settle();
+    EXPECT_LE(window.minimumSizeHint().width(), leastPageWidth);
+    EXPECT_EQ(window.width(), leastPageWidth);
+    auto out = stickingOut(window);
+    EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral("\n")).toStdString();
+}
+
+}
+

@@ -32,21 +32,6 @@ QColor connectionColour(ConnectionText::Tone tone) {
     return Palette::warning();
 }
 
-QSize ElidedLine::minimumSizeHint() const {
-    // Room for a letter and the ellipsis.
-    auto hint = QLabel::minimumSizeHint();
-    hint.setWidth(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("W\u2026"))));
-    return hint;
-}
-
-void ElidedLine::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    auto area = contentsRect();
-    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-}
-
 ConnectionDot::ConnectionDot(const QColor& colour, QWidget* parent) : QWidget(parent), m_colour(colour) { setFixedSize(6, 6); }
 
 void ConnectionDot::setColour(const QColor& colour) {

@@ -8,7 +8,6 @@
 #include "TessarontKit/screens/controls/Shapes.h"
 
 #include <QColor>
-#include <QLabel>
 #include <QWidget>
 
 #include <functional>
@@ -34,18 +33,6 @@ protected:
 
 private:
     QColor m_colour;
-};
-
-// One line of text that never widens what holds it (a name the service or a server chose): as
-// wide as its words where there is room, cut with an ellipsis where there is not. Its text and
-// accessible name stay whole.
-class ElidedLine : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 class KindChip : public QWidget {

@@ -3,6 +3,7 @@
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/controls/ElidedLine.h"
 #include "TessarontKit/screens/connections/GroupCard.h"
 #include "TessarontKit/screens/connections/RunnerCardView.h"
 #include "TessarontKit/screens/controls/Fonts.h"

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/connections/ConnectionText.h"
 #include "TessarontKit/screens/connections/ConnectionWidgets.h"
+#include "TessarontKit/screens/controls/ElidedLine.h"
 #include "TessarontKit/screens/controls/FilledLabel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"

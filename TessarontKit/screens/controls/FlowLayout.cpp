@@ -33,6 +33,16 @@ std::vector<FlowLayout::Row> FlowLayout::rows(const std::vector<QSize>& sizes, s
     return built;
 }
 
+void FlowLayout::setTrailingFrom(std::optional<int> position) {
+    m_trailingFrom = position;
+    invalidate();
+}
+
+void FlowLayout::setRowsCentred(bool centred) {
+    m_centred = centred;
+    invalidate();
+}
+
 void FlowLayout::addItem(QLayoutItem* item) {
     m_items.push_back(item);
     invalidate();
@@ -99,17 +109,25 @@ void FlowLayout::setGeometry(const QRect& rect) {
     QRect inner = rect.marginsRemoved(contentsMargins());
     std::vector<QSize> shown;
     std::vector<QLayoutItem*> placed;
-    for (auto* item : m_items) {
+    std::vector<bool> trailing;
+    for (int position = 0; position < count(); ++position) {
+        auto* item = m_items[std::size_t(position)];
         if (item->isEmpty())
             continue;
         shown.push_back(item->sizeHint());
         placed.push_back(item);
+        trailing.push_back(m_trailingFrom && position >= *m_trailingFrom);
     }
     for (const auto& row : rows(shown, inner.width(), flowSpacing())) {
         int x = inner.x();
         for (int position : row.items) {
             auto size = shown[std::size_t(position)];
-            placed[std::size_t(position)]->setGeometry(QRect(QPoint(x, inner.y() + row.y), size));
+            // The first trailing item takes the row's room to spare before it.
+            if (trailing[std::size_t(position)] && (position == row.items.front() || !trailing[std::size_t(position) - 1]))
+                x += std::max(0, inner.width() - row.width);
+            int y = inner.y() + row.y + (m_centred ? (row.height - size.height()) / 2 : 0);
+            size.setWidth(std::min(size.width(), std::max(0, inner.width())));
+            placed[std::size_t(position)]->setGeometry(QRect(QPoint(x, y), size));
             x += size.width() + flowSpacing();
         }
     }

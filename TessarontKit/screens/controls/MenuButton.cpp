@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace tessaront {
 
 namespace {
@@ -67,6 +69,12 @@ QSize MenuButton::sizeHint() const {
     return {sidePadding + metrics.horizontalAdvance(text()) + gap + chevron + sidePadding, buttonHeight};
 }
 
+// Narrower than its label, the button cuts the label with an ellipsis and keeps its chevron.
+QSize MenuButton::minimumSizeHint() const {
+    QFontMetrics metrics(font());
+    return {sidePadding + metrics.horizontalAdvance(QStringLiteral("\u2026")) + gap + chevron + sidePadding, buttonHeight};
+}
+
 void MenuButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -79,8 +87,10 @@ void MenuButton::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(Palette::text());
     QFontMetrics metrics(font());
-    int textWidth = metrics.horizontalAdvance(text());
-    painter.drawText(QRect(sidePadding, 0, textWidth + 1, this->height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    int room = std::max(0, width() - sidePadding - gap - chevron - sidePadding);
+    QString shown = metrics.horizontalAdvance(text()) > room ? metrics.elidedText(text(), Qt::ElideRight, room) : text();
+    int textWidth = metrics.horizontalAdvance(shown);
+    painter.drawText(QRect(sidePadding, 0, textWidth + 1, this->height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     painter.drawPixmap(QPoint(sidePadding + textWidth + gap, (this->height() - chevron) / 2),
                        LucideIcons::image(Lucide::chevronDown, chevron, Palette::secondaryText(), devicePixelRatioF()));
     if (FocusRing::shows(*this))

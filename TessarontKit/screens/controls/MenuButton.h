@@ -1,6 +1,7 @@
 // MenuButton: a pull-down menu behind a small bordered button (its label and a chevron on the
 // surface colour, 32 high). The entries are plain actions that report their position; the
-// button marks none as the current choice. Space, Return or a click opens the menu.
+// button marks none as the current choice. Space, Return or a click opens the menu. Given less
+// than its ideal width, it cuts its label with an ellipsis; the accessible name keeps the whole.
 #pragma once
 
 #include <QAbstractButton>
@@ -24,7 +25,7 @@ public:
     QMenu* menu() const { return m_menu; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

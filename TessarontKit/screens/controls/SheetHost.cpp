@@ -111,6 +111,10 @@ void layOutNow(QWidget& widget, std::vector<QScrollArea*>& pages) {
             layOutNow(*child, pages);
 }
 
+// The least size of content: what its layout needs, and what the sheet sets itself (an answer
+// sheet is 240 high at least, however little its text field holds).
+QSize leastSize(const QWidget& content) { return content.minimumSizeHint().expandedTo(content.minimumSize()); }
+
 // The height content needs at width with nothing scrolled: its own layout's height, where each
 // page scroll area counts with the whole page it scrolls instead of the few lines a scroll area
 // asks for.
@@ -123,7 +127,7 @@ int fittingHeight(QWidget& content, int width) {
         int page = heightAt(*area->widget(), area->maximumViewportSize().width()) + 2 * area->frameWidth();
         height += std::max(0, page - QWidgetItem(area).sizeHint().height());
     }
-    return std::max(height, content.minimumSizeHint().height());
+    return std::max(height, leastSize(content).height());
 }
 
 // Keeps a sheet at its width and at the height of its content, never taller than the window it
@@ -167,7 +171,7 @@ private:
         int room = m_window ? m_window->height() : QWIDGETSIZE_MAX;
         // Never narrower than the content can be: a sheet that clipped its buttons would be worse
         // than one wider than its width.
-        auto least = m_content->minimumSizeHint();
+        auto least = leastSize(*m_content);
         int width = std::max(m_width, least.width());
         QSize size(width, std::min(fittingHeight(*m_content, width), std::max(room, least.height())));
         if (m_dialog.minimumSize() != size || m_dialog.maximumSize() != size)

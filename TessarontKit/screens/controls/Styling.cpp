@@ -8,8 +8,13 @@
 #include <QLabel>
 #include <QPainterPath>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QLineEdit>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,32 +22,100 @@ namespace tessaront::Styling {
 
 namespace {
 
-// A label that keeps the heights it measured. Qt's label lays its text out again for every
-// height-for-width question, and a page of wrapped labels in nested layouts is asked the same
-// widths many times over in one relayout; the answers hold while what they depend on stays.
+// A wrapping label that keeps the heights it measured, and never widens what holds it for one
+// long word. Qt's label lays its text out again for every height-for-width question, and a page
+// of wrapped labels in nested layouts is asked the same widths many times over in one relayout;
+// the answers hold while what they depend on stays. Qt's label is as wide as its longest word at
+// least: an address or a path from the service would widen the page past the window, so a word
+// longer than a dozen letters breaks where the line ends instead (shown without a selection there).
 class MeasuredLabel final : public QLabel {
 public:
     using QLabel::QLabel;
 
+    QSize minimumSizeHint() const override {
+        auto hint = QLabel::minimumSizeHint();
+        int longWord = fontMetrics().averageCharWidth() * 12;
+        if (wordWrap() && measured().longestWord > longWord)
+            hint.setWidth(std::min(hint.width(), longWord + chrome()));
+        return hint;
+    }
+
     int heightForWidth(int width) const override {
         if (!wordWrap())
             return QLabel::heightForWidth(width);
-        Inputs now{text(), font(), contentsMargins(), margin(), indent(), alignment()};
-        if (!(now == m_inputs)) {
-            m_inputs = now;
-            m_known.clear();
-        }
-        for (const auto& [known, height] : m_known)
-            if (known == width)
+        auto& known = measured().heights;
+        for (const auto& [at, height] : known)
+            if (at == width)
                 return height;
-        int height = QLabel::heightForWidth(width);
-        if (m_known.size() == 4)
-            m_known.erase(m_known.begin());
-        m_known.emplace_back(width, height);
+        int height = breaksWords(width) ? brokenHeight(width) : QLabel::heightForWidth(width);
+        if (known.size() == 4)
+            known.erase(known.begin());
+        known.emplace_back(width, height);
         return height;
     }
 
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!breaksWords(width())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        auto area = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+        QTextLayout layout;
+        lay(layout, area.width());
+        layout.draw(&painter, area.topLeft());
+    }
+
 private:
+    // What the label measured for its present text, font and margins.
+    struct Measured {
+        int longestWord = 0;
+        std::vector<std::pair<int, int>> heights; // width, height
+    };
+    Measured& measured() const {
+        Inputs now{text(), font(), contentsMargins(), margin(), indent(), alignment()};
+        if (!(now == m_inputs) || !m_measured) {
+            m_inputs = now;
+            Measured fresh;
+            QFontMetrics metrics(font());
+            for (const auto& word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                fresh.longestWord = std::max(fresh.longestWord, metrics.horizontalAdvance(word));
+            m_measured = std::move(fresh);
+        }
+        return *m_measured;
+    }
+    // What a label takes beside its words: its margins.
+    int chrome() const {
+        auto margins = contentsMargins();
+        return margins.left() + margins.right() + 2 * margin();
+    }
+    // Whether a word is longer than a line at width.
+    bool breaksWords(int width) const { return wordWrap() && width - chrome() < measured().longestWord; }
+    // The words at width, a word longer than the line broken where it ends.
+    void lay(QTextLayout& layout, int width) const {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option(alignment());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = 0;
+        for (auto line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+    int brokenHeight(int width) const {
+        QTextLayout layout;
+        lay(layout, width - chrome());
+        auto margins = contentsMargins();
+        return int(std::ceil(layout.boundingRect().height())) + margins.top() + margins.bottom() + 2 * margin();
+    }
+
     struct Inputs {
         QString text;
         QFont font;
@@ -53,7 +126,7 @@ private:
         bool operator==(const Inputs&) const = default;
     };
     mutable Inputs m_inputs;
-    mutable std::vector<std::pair<int, int>> m_known;
+    mutable std::optional<Measured> m_measured;
 };
 
 }

@@ -116,8 +116,12 @@ void TessarontButton::paint(QPainter& painter, const QRect& bounds, const QStrin
 
     QFont shownFont = fontOf(look.size);
     QFontMetrics metrics(shownFont);
-    int textWidth = metrics.horizontalAdvance(text);
     bool withIcon = !icon.isNull() && iconSide > 0;
+    // A button narrower than its words (a long address in a narrow window) cuts them with an
+    // ellipsis; its accessible name stays whole.
+    int room = bounds.width() - 2 * sideMarginOf(look.size) - (withIcon ? iconSide + iconGap : 0);
+    QString shownText = metrics.horizontalAdvance(text) > room ? metrics.elidedText(text, Qt::ElideRight, room) : text;
+    int textWidth = metrics.horizontalAdvance(shownText);
     int contentWidth = textWidth + (withIcon ? iconSide + iconGap : 0);
     int x = bounds.x() + (bounds.width() - contentWidth) / 2;
     if (withIcon) {
@@ -128,7 +132,7 @@ void TessarontButton::paint(QPainter& painter, const QRect& bounds, const QStrin
     painter.setPen(foreground(look.kind));
     painter.setFont(shownFont);
     painter.drawText(QRect(x, bounds.y(), std::max(textWidth, bounds.right() + 1 - x - sideMarginOf(look.size)), bounds.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text);
+                     Qt::AlignVCenter | Qt::AlignLeft, shownText);
     painter.restore();
 }
 

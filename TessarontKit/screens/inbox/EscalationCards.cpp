@@ -21,6 +21,7 @@ constexpr int padding = Space::pt16;
 constexpr int rowGap = Space::pt8;
 constexpr int summaryLines = 2;
 constexpr int buttonGap = Space::pt8;
+constexpr CardDelegate::Margins cardMargins{Space::pt24, Space::pt16, 0};
 
 QFont topFont() { return Fonts::caption(); }
 QFont headlineFont() { return Fonts::headline(); }
@@ -156,7 +157,20 @@ QVariant describeEscalationCard(const EscalationCard& card, int role) {
     }
 }
 
-EscalationCardDelegate::EscalationCardDelegate(QObject* parent) : CardDelegate(Margins{24, 16, 0}, parent) {}
+EscalationCardDelegate::EscalationCardDelegate(QObject* parent) : CardDelegate(cardMargins, parent) {}
+
+int EscalationCardDelegate::leastListWidth() const {
+    EscalationCard card;
+    card.escalation.status = EscalationStatus::open;
+    int widest = 0;
+    for (const char* evidence : {"https://example.org/pull/1", "https://example.org/"}) {
+        card.escalation.evidence = std::vector<std::string>{evidence};
+        auto layout = layoutOf(card, 1 << 16);
+        for (const auto& [rect, action] : layout.buttons)
+            widest = std::max(widest, rect.right() + 1 + padding);
+    }
+    return widest + 2 * cardMargins.sides;
+}
 
 const EscalationCard* EscalationCardDelegate::cardAt(const QModelIndex& index) const {
     auto* model = dynamic_cast<const EscalationCardModel*>(index.model());

@@ -35,6 +35,10 @@ class EscalationCardDelegate : public CardDelegate {
 public:
     explicit EscalationCardDelegate(QObject* parent = nullptr);
 
+    // The narrowest list whose cards still hold their buttons in their row (a card with Approve,
+    // Reject and the wider of the link buttons), the list's margins included.
+    int leastListWidth() const;
+
 protected:
     int contentHeight(const QModelIndex& index, int width) const override;
     bool chosen(const QModelIndex& index) const override;

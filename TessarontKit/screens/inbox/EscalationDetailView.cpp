@@ -4,6 +4,8 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/ChoiceButton.h"
+#include "TessarontKit/screens/controls/ColumnsLayout.h"
+#include "TessarontKit/screens/controls/ElidedLine.h"
 #include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -175,13 +177,15 @@ public:
         layout->addLayout(markColumn);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(Space::pt4);
-        auto* first = new QHBoxLayout;
-        first->setSpacing(Space::pt8);
+        // The capsule after the label, at the row's end; where the row is too narrow for both,
+        // under it.
+        auto* first = new ColumnsLayout(Space::pt8);
+        first->setStacking(Space::pt4);
         m_label = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::yes, this);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        first->addWidget(m_label, 1);
+        first->addColumn(m_label, {0, std::nullopt, true}, Qt::AlignTop);
         m_capsule = new Capsule(this);
-        first->addWidget(m_capsule, 0, Qt::AlignTop);
+        first->addColumn(m_capsule, {}, Qt::AlignTop | Qt::AlignLeft);
         texts->addLayout(first);
         m_consequences = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
         m_consequences->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -275,7 +279,9 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     none.status = EscalationStatus::open;
     m_chip = new StatusChip(none, header);
     sourceRow->addWidget(m_chip, 0, Qt::AlignVCenter);
-    m_source = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, header);
+    // Who asked and when, cut with an ellipsis where the detail is narrow.
+    m_source = new ElidedLine(header);
+    Styling::styleLabel(*m_source, {}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no);
     sourceRow->addWidget(m_source, 1);
     headerLayout->addLayout(sourceRow);
     m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, header);
@@ -296,17 +302,17 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     optionsLayout->addWidget(new SectionLabel(Styling::text(InboxText::optionsHeading), m_optionsBox));
     layout->addWidget(m_optionsBox);
 
+    // The facts side by side, what happens without an answer twice as wide as the others; in a
+    // detail too narrow for the three, one below the other.
     m_facts = new QWidget(sections);
-    auto* factsLayout = new QHBoxLayout(m_facts);
-    factsLayout->setContentsMargins(0, 0, 0, 0);
-    factsLayout->setSpacing(Space::pt24);
+    auto* factsLayout = new ColumnsLayout(Space::pt24, m_facts);
+    factsLayout->setStacking(Space::pt12);
     const std::array<std::string_view, 3> factHeadings{InboxText::ifNoAnswerHeading, InboxText::costHeading,
                                                        InboxText::reversibleHeading};
     for (std::size_t i = 0; i < factHeadings.size(); ++i) {
         m_factColumns[i] = new Section(factHeadings[i], 4, m_facts);
-        factsLayout->addWidget(m_factColumns[i], i == 0 ? 2 : 1, Qt::AlignTop);
+        factsLayout->addColumn(m_factColumns[i], {i == 0 ? 240 : 120}, Qt::AlignTop);
     }
-    factsLayout->addStretch(1);
     layout->addWidget(m_facts);
 
     m_evidence = new QWidget(sections);
@@ -337,8 +343,8 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
     m_note->setPlaceholderText(Styling::text(InboxText::notePlaceholder));
     m_note->setAccessibleName(Styling::text(InboxText::noteName));
     controls->addWidget(m_note);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(Space::pt8);
+    // Reject stands at the row's end; in a narrow window it wraps below the others, still there.
+    auto* buttons = new FlowLayout(Space::pt8);
     struct Made {
         std::string_view label;
         ButtonKind kind;
@@ -358,11 +364,15 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
         }
         connect(button, &QAbstractButton::clicked, this, [this, i] { press(int(i)); });
         m_buttons[i] = button;
-        if (i == 3)
-            buttons->addStretch(1);
         buttons->addWidget(button);
     }
+    buttons->setTrailingFrom(3);
     controls->addLayout(buttons);
+    // However narrow the window, the bar holds its widest button whole.
+    int widest = 0;
+    for (auto* button : m_buttons)
+        widest = std::max(widest, button->sizeHint().width());
+    m_controls->setMinimumWidth(widest + controls->contentsMargins().left() + controls->contentsMargins().right());
     outer->addWidget(m_controls);
     // The answered line takes the bar's place once the escalation is no longer open.
     m_answeredBar = new QWidget(this);
@@ -507,8 +517,10 @@ void EscalationDetailView::renderEvidence() {
             });
             item = button;
         } else {
-            // The whole text: a host alone would hide what the address is.
-            auto* plain = Styling::label(qt(text), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, box);
+            // The whole text (a host alone would hide what the address is), cut with an
+            // ellipsis where the detail is narrower.
+            auto* plain = new ElidedLine(box);
+            Styling::styleLabel(*plain, qt(text), Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no);
             plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
             plain->setMinimumHeight(28);
             item = plain;

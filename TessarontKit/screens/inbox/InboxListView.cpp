@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -195,14 +196,17 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
 
     m_body = new QStackedWidget(this);
     m_cardModel = new EscalationCardModel(&describeEscalationCard, this);
+    auto* delegate = new EscalationCardDelegate;
     m_cards = new CardListView(
-        new EscalationCardDelegate, [this](int row) {
+        delegate, [this](int row) {
             const auto& cards = m_cardModel->cards();
             if (row >= 0 && row < int(cards.size()) && m_onOpen)
                 m_onOpen(cards[std::size_t(row)].id);
         },
         [this](int row, int action) { answer(row, action); }, m_body);
     m_cards->setModel(m_cardModel);
+    // The column narrows with the window down to where its cards still hold their buttons.
+    m_cards->setMinimumWidth(delegate->leastListWidth() + m_cards->verticalScrollBar()->sizeHint().width());
     m_cards->setAccessibleName(Styling::text(InboxText::escalationsName));
     m_empty = new EmptyInboxView(m_body);
     m_nothing = new QWidget(m_body);
@@ -211,8 +215,6 @@ InboxListView::InboxListView(std::shared_ptr<InboxModel> model, WallClock clock,
     m_body->addWidget(m_empty);
     m_body->addWidget(m_nothing);
     layout->addWidget(m_body, 1);
-
-    setFixedWidth(width);
 }
 
 InboxListView::~InboxListView() = default;

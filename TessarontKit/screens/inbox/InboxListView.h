@@ -32,7 +32,8 @@ class EmptyInboxView;
 
 class InboxListView : public QWidget {
 public:
-    static constexpr int width = 440;
+    // Its width beside the detail while the section has room for both.
+    static constexpr int columnWidth = 440;
 
     // onOpen: show this escalation in the detail; onLink: open this address.
     InboxListView(std::shared_ptr<InboxModel> model, WallClock clock, std::function<void(const std::string& id)> onOpen,

@@ -2,6 +2,7 @@
 
 #include "TessarontKit/inbox/EscalationDetail.h"
 #include "TessarontKit/inbox/InboxModel.h"
+#include "TessarontKit/screens/controls/ColumnsLayout.h"
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -10,7 +11,6 @@
 #include "TessarontKit/service/Links.h"
 #include "TessarontKit/shell/Navigation.h"
 
-#include <QHBoxLayout>
 #include <QStackedWidget>
 
 namespace tessaront {
@@ -18,24 +18,24 @@ namespace tessaront {
 InboxSection::InboxSection(std::shared_ptr<InboxModel> model, PageContext& context, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_navigation(context.navigation) {
     Styling::fillBackground(*this, Palette::background());
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The list keeps its width while the detail has as much beside it; in a narrower window both
+    // give way alike, down to where the cards hold their buttons and the detail its controls.
+    auto* layout = new ColumnsLayout(0, this);
     auto link = [&links = context.links](const std::string& text) { links.open(text); };
     m_list = new InboxListView(
         m_model, context.clock, [this](const std::string& id) { m_navigation.choose(id); }, link, this);
-    layout->addWidget(m_list);
+    layout->addColumn(m_list, {InboxListView::columnWidth});
     auto* divider = new QWidget(this);
     divider->setFixedWidth(1);
     Styling::fillBackground(*divider, Palette::line());
-    layout->addWidget(divider);
+    layout->addColumn(divider, {1});
     m_right = new QStackedWidget(this);
     m_detail = new EscalationDetailView(m_model, context.sheets, context.clock, link, m_right);
     m_nothing = new QWidget(m_right);
     Styling::fillBackground(*m_nothing, Palette::background());
     m_right->addWidget(m_detail);
     m_right->addWidget(m_nothing);
-    layout->addWidget(m_right, 1);
+    layout->addColumn(m_right, {InboxListView::columnWidth, std::nullopt, true});
 
     m_subscriptions.push_back(m_model->observe([this] { render(); }));
     m_subscriptions.push_back(m_navigation.observe([this] { render(); }));

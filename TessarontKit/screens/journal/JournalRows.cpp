@@ -1,6 +1,7 @@
 #include "TessarontKit/screens/journal/JournalRows.h"
 
 #include "TessarontKit/app/FrameText.h"
+#include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -88,8 +89,15 @@ struct EntryLayout {
     int textWidth = 0;
     std::vector<QString> title;
     std::vector<JournalChip> chips;
+    // Each chip's place below the chips row's top-left; the chips wrap into rows of their own
+    // where the text column is short, and a chip wider than it is cut there.
+    std::vector<QRect> chipPlaces;
     int height = 0;
 };
+
+int chipWidth(const QString& label) {
+    return chipSides + chipIconSide + chipIconGap + QFontMetrics(chipFont()).horizontalAdvance(label) + chipSides;
+}
 
 EntryLayout layoutOf(const JournalEntry& entry, int width) {
     EntryLayout layout;
@@ -102,8 +110,21 @@ EntryLayout layoutOf(const JournalEntry& entry, int width) {
     layout.chips = JournalText::chips(entry);
     int height = QFontMetrics(originFont()).height() + lineGap +
                  int(layout.title.size()) * QFontMetrics(titleFont()).lineSpacing();
-    if (!layout.chips.empty())
-        height += lineGap + chipHeight;
+    if (!layout.chips.empty()) {
+        std::vector<QSize> sizes;
+        for (const auto& chip : layout.chips)
+            sizes.emplace_back(std::min(chipWidth(qt(chip.label)), layout.textWidth), chipHeight);
+        layout.chipPlaces.resize(sizes.size());
+        for (const auto& chipRow : FlowLayout::rows(sizes, layout.textWidth, chipGap)) {
+            int x = 0;
+            for (int position : chipRow.items) {
+                const auto& size = sizes[std::size_t(position)];
+                layout.chipPlaces[std::size_t(position)] = QRect(QPoint(x, chipRow.y), size);
+                x += size.width() + chipGap;
+            }
+        }
+        height += lineGap + layout.chipPlaces.back().bottom() + 1;
+    }
     layout.height = padding + std::max(height, layout.pill.height()) + padding;
     return layout;
 }
@@ -158,22 +179,22 @@ void paintEntry(QPainter& painter, const QRect& rect, const JournalRow& row) {
     }
     if (!layout.chips.empty()) {
         y += lineGap;
-        int chipX = textX;
         QFontMetrics metrics(chipFont());
-        for (const auto& chip : layout.chips) {
-            auto label = qt(chip.label);
-            int chipWidth = chipSides + chipIconSide + chipIconGap + metrics.horizontalAdvance(label) + chipSides;
+        painter.setFont(chipFont());
+        for (std::size_t i = 0; i < layout.chips.size(); ++i) {
+            QRect place = layout.chipPlaces[i].translated(textX, y);
             QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(chipX, y, chipWidth, chipHeight), Radius::small, Radius::small);
+            capsule.addRoundedRect(QRectF(place), Radius::small, Radius::small);
             painter.fillPath(capsule, Palette::sidebar());
-            chipIcon(chip.icon).paint(&painter,
-                                      QRect(chipX + chipSides, y + (chipHeight - chipIconSide) / 2, chipIconSide, chipIconSide));
-            painter.setFont(chipFont());
+            chipIcon(layout.chips[i].icon)
+                .paint(&painter, QRect(place.x() + chipSides, place.y() + (chipHeight - chipIconSide) / 2, chipIconSide,
+                                       chipIconSide));
             painter.setPen(Palette::secondaryText());
-            int labelX = chipX + chipSides + chipIconSide + chipIconGap;
-            painter.drawText(QRect(labelX, y, chipX + chipWidth - labelX, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             label);
-            chipX += chipWidth + chipGap;
+            QRect words = place.adjusted(chipSides + chipIconSide + chipIconGap, 0, -chipSides, 0);
+            auto label = qt(layout.chips[i].label);
+            if (metrics.horizontalAdvance(label) > words.width())
+                label = metrics.elidedText(label, Qt::ElideRight, words.width());
+            painter.drawText(words, Qt::AlignLeft | Qt::AlignVCenter, label);
         }
     }
     JournalStatusChip::paintAt(painter, QPoint(rect.right() - padding - layout.pill.width(), rect.top() + padding),

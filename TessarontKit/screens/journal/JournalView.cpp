@@ -7,6 +7,8 @@
 #include "TessarontKit/app/FrameText.h"
 #include "TessarontKit/journal/JournalText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
+#include "TessarontKit/screens/controls/ColumnsLayout.h"
+#include "TessarontKit/screens/controls/FlowLayout.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/MenuButton.h"
 #include "TessarontKit/screens/controls/PageContext.h"
@@ -20,7 +22,6 @@
 #include "TessarontKit/screens/journal/JournalRows.h"
 #include "TessarontKit/service/Links.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QResizeEvent>
@@ -35,6 +36,8 @@ namespace tessaront {
 namespace {
 
 constexpr int sidePadding = Space::pt40;
+// The pane narrows no further: its facts keep their names beside their values.
+constexpr int leastDetailWidth = 240;
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -80,9 +83,9 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
                          QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_inbox(std::move(inbox)), m_clock(context.clock) {
     Styling::fillBackground(*this, Palette::background());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    // The list takes what the pane leaves while the pane has its width and as much list beside
+    // it; in a narrower window both give way alike.
+    auto* row = new ColumnsLayout(0, this);
 
     auto* left = new QWidget(this);
     auto* column = new QVBoxLayout(left);
@@ -93,11 +96,12 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     header->addWidget(Styling::label(Styling::text(JournalText::journalTitle), Fonts::pageTitle(), Palette::text(),
                                      Styling::Wrap::no, left));
     header->addWidget(Styling::label(Styling::text(JournalText::journalSubtitle), Fonts::body(),
-                                     Palette::secondaryText(), Styling::Wrap::no, left));
+                                     Palette::secondaryText(), Styling::Wrap::yes, left));
     column->addLayout(header);
 
-    auto* filters = new QHBoxLayout;
-    filters->setSpacing(Space::pt8);
+    // The menus stand at the bar's end, and wrap below the tabs where the row is short.
+    auto* filters = new FlowLayout(Space::pt8);
+    filters->setRowsCentred(true);
     m_tabs = new Segmented(Styling::text(JournalText::kindTabsName), [this](int position) {
         auto filter = m_model->state().filter;
         const auto& tabs = JournalTabs::all();
@@ -111,7 +115,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
         tabTitles << qt(JournalTabs::title(tab));
     m_tabs->setOptions(tabTitles);
     filters->addWidget(m_tabs);
-    filters->addStretch(1);
+    filters->setTrailingFrom(1);
     m_projects = new MenuButton(Styling::text(JournalText::projectMenuName), [this](int position) {
         auto filter = m_model->state().filter;
         if (position == 0)
@@ -175,15 +179,14 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
         if (shown && shown->kind == JournalRow::Kind::entry)
             m_model->select(shown->entry()->id);
     });
-    row->addWidget(left, 1);
+    row->addColumn(left, {detailWidth, m_tabs->sizeHint().width() + 2 * sidePadding, true});
 
     auto* divider = new QWidget(this);
     divider->setFixedWidth(1);
     Styling::fillBackground(*divider, Palette::line());
-    row->addWidget(divider);
+    row->addColumn(divider, {1});
 
     m_detailPane = new QScrollArea(this);
-    m_detailPane->setFixedWidth(detailWidth);
     m_detailPane->setFocusPolicy(Qt::NoFocus);
     m_detailPane->setWidgetResizable(true);
     m_detailPane->setFrameShape(QFrame::NoFrame);
@@ -197,7 +200,7 @@ JournalView::JournalView(std::shared_ptr<JournalModel> model, std::shared_ptr<In
     paneLayout->addWidget(m_detail);
     m_detailPane->setWidget(paneContent);
     Styling::fillBackground(*m_detailPane->viewport(), Palette::sidebar());
-    row->addWidget(m_detailPane);
+    row->addColumn(m_detailPane, {detailWidth, leastDetailWidth});
 
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);

@@ -39,6 +39,7 @@ class TessarontButton;
 
 class JournalView : public QWidget {
 public:
+    // The detail pane's width while the window has room for it and as much list beside it.
     static constexpr int detailWidth = 380;
 
     // inbox: whose projects fill the project and role menus. context outlives the view.

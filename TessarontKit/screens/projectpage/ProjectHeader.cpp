@@ -1,6 +1,7 @@
 #include "TessarontKit/screens/projectpage/ProjectHeader.h"
 
 #include "TessarontKit/projectpage/ProjectPageText.h"
+#include "TessarontKit/screens/controls/ElidedLine.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -104,8 +105,9 @@ ProjectHeader::ProjectHeader(Actions actions, QWidget* parent) : QWidget(parent)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::pt4);
     m_title = Styling::label({}, Fonts::pageTitle(), Palette::text(), Styling::Wrap::yes, this);
-    m_status = Styling::label({}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
-    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line, cut with an ellipsis where the row has no room for it.
+    m_status = new ElidedLine(this);
+    Styling::styleLabel(*m_status, {}, Fonts::body(), Palette::secondaryText(), Styling::Wrap::no);
     titles->addWidget(m_title);
     titles->addWidget(m_status);
     row->addLayout(titles, 1);

@@ -4,6 +4,7 @@
 #include "TessarontKit/projectpage/ProjectPageText.h"
 #include "TessarontKit/projects/RoleForm.h"
 #include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/ColumnsLayout.h"
 #include "TessarontKit/screens/controls/FilledLabel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -15,7 +16,6 @@
 #include "TessarontKit/screens/controls/Styling.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -24,22 +24,15 @@ namespace tessaront {
 
 namespace {
 
+// The columns' widths while the card has room; the schedule takes the rest, and where the card is
+// narrower than the widths add up to, every column gives way in proportion (the schedule counting
+// with scheduleShare), so the headings and the rows keep lining up inside the page.
 constexpr int roleWidth = 220;
+constexpr int scheduleShare = 160;
 constexpr int autonomyWidth = 100;
 constexpr int statusWidth = 110;
 constexpr int lastRunWidth = 260;
-
-// A fixed-width column that holds one widget at its leading edge.
-QWidget* column(QWidget* content, int width, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addStretch();
-    if (width > 0)
-        box->setFixedWidth(width);
-    return box;
-}
+constexpr int columnGap = Space::pt8;
 
 QWidget* separator(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -53,17 +46,22 @@ void showText(QLabel& label, const QString& text) {
         Styling::setLabelText(label, text);
 }
 
+constexpr Qt::Alignment centred = Qt::AlignVCenter;
+constexpr Qt::Alignment leading = Qt::AlignLeft | Qt::AlignVCenter;
+
 }
 
 // One role: a plain button over the whole padded row.
 class TeamRoleRow : public QAbstractButton {
 public:
-    explicit TeamRoleRow(QWidget* parent) : QAbstractButton(parent) {
+    TeamRoleRow(const TeamTab::Columns& columns, QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        auto* layout = new QHBoxLayout(this);
+        // As narrow as its columns allow (a button would hold its ideal width), as high as its
+        // words wrap at its width.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        auto* layout = new ColumnsLayout(columnGap, this);
         layout->setContentsMargins(Insets::row);
-        layout->setSpacing(Space::pt8);
         auto* titles = new QWidget(this);
         auto* titleLayout = new QVBoxLayout(titles);
         titleLayout->setContentsMargins(0, 0, 0, 0);
@@ -72,19 +70,17 @@ public:
         summary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, titles);
         titleLayout->addWidget(title);
         titleLayout->addWidget(summary);
-        titles->setFixedWidth(roleWidth);
-        layout->addWidget(titles);
+        layout->addColumn(titles, columns[0], centred);
         schedule = Styling::label({}, Fonts::callout(), Palette::text(), Styling::Wrap::yes, this);
-        layout->addWidget(schedule, 1);
+        layout->addColumn(schedule, columns[1], centred);
         // The autonomy text.
         badge = FilledLabel::badge(this);
-        layout->addWidget(column(badge, autonomyWidth, this));
+        layout->addColumn(badge, columns[2], leading);
         pill = new StatusPill({}, JournalTone::neutral, this);
-        layout->addWidget(column(pill, statusWidth, this));
+        layout->addColumn(pill, columns[3], leading);
         live = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
-        live->setFixedWidth(lastRunWidth);
         live->setMaximumHeight(live->fontMetrics().lineSpacing() * 2 + 2);
-        layout->addWidget(live);
+        layout->addColumn(live, columns[4], centred);
         for (auto* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -116,6 +112,7 @@ public:
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 
     RoleAssignment assignment;
     QLabel* title = nullptr;
@@ -147,14 +144,29 @@ TeamTab::TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock cl
     cardLayout->setSpacing(0);
     auto* headings = new QWidget(m_card);
     Styling::fillBackground(*headings, Palette::sidebar());
-    auto* headingLayout = new QHBoxLayout(headings);
+    const std::array<std::string_view, 5> titles{ProjectPageText::roleHeading, ProjectPageText::scheduleHeading,
+                                                 ProjectPageText::autonomyHeading, ProjectPageText::statusHeading,
+                                                 ProjectPageText::lastRunHeading};
+    std::array<SectionLabel*, 5> headingLabels{};
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        headingLabels[i] = new SectionLabel(Styling::text(titles[i]), headings);
+    // No column narrows below its heading; the status column holds every status's pill whole.
+    int widestPill = 0;
+    StatusPill measure({}, JournalTone::neutral);
+    for (auto state : {RoleState::running, RoleState::needsYou, RoleState::paused, RoleState::failed, RoleState::done,
+                       RoleState::idle}) {
+        measure.set(QString::fromStdString(ActivityText::runChip(state).label), JournalTone::neutral);
+        widestPill = std::max(widestPill, measure.sizeHint().width());
+    }
+    auto least = [&](std::size_t i) { return headingLabels[i]->sizeHint().width(); };
+    m_columns = {ColumnsLayout::Column{roleWidth, least(0)}, ColumnsLayout::Column{scheduleShare, least(1), true},
+                 ColumnsLayout::Column{autonomyWidth, least(2)},
+                 ColumnsLayout::Column{statusWidth, std::max(least(3), widestPill)},
+                 ColumnsLayout::Column{lastRunWidth, least(4)}};
+    auto* headingLayout = new ColumnsLayout(columnGap, headings);
     headingLayout->setContentsMargins(Insets::sides(Space::pt16, Space::pt10));
-    headingLayout->setSpacing(Space::pt8);
-    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::roleHeading), headings), roleWidth, headings));
-    headingLayout->addWidget(new SectionLabel(Styling::text(ProjectPageText::scheduleHeading), headings), 1);
-    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::autonomyHeading), headings), autonomyWidth, headings));
-    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::statusHeading), headings), statusWidth, headings));
-    headingLayout->addWidget(column(new SectionLabel(Styling::text(ProjectPageText::lastRunHeading), headings), lastRunWidth, headings));
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        headingLayout->addColumn(headingLabels[i], m_columns[i], leading);
     cardLayout->addWidget(headings);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(0);
@@ -195,7 +207,7 @@ void TeamTab::render(const Project& project, const std::vector<RoleActivity>& ac
         for (const auto& key : order) {
             auto found = m_byRole.find(key);
             if (found == m_byRole.end()) {
-                auto* row = new TeamRoleRow(m_card);
+                auto* row = new TeamRoleRow(m_columns, m_card);
                 connect(row, &QAbstractButton::clicked, this, [this, row] {
                     if (m_onEdit)
                         m_onEdit(row->assignment);

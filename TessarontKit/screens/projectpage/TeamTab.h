@@ -4,12 +4,14 @@
 // A click on a row (or Space and Return on a focused one) edits that role.
 #pragma once
 
+#include "TessarontKit/screens/controls/ColumnsLayout.h"
 #include "TessarontKit/service/WallClock.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +27,9 @@ class TeamRoleRow;
 
 class TeamTab : public QWidget {
 public:
+    // The columns of the headings and of every row, alike so that they line up.
+    using Columns = std::array<ColumnsLayout::Column, 5>;
+
     // clock: the time and zone of the roles' live lines.
     TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock clock, QWidget* parent = nullptr);
 
@@ -40,6 +45,7 @@ public:
 private:
     std::function<void(const RoleAssignment&)> m_onEdit;
     WallClock m_clock;
+    Columns m_columns;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_empty = nullptr;

@@ -7,6 +7,8 @@
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/projects/RoleLibrary.h"
 #include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/ColumnsLayout.h"
+#include "TessarontKit/screens/controls/ElidedLine.h"
 #include "TessarontKit/screens/controls/FilledLabel.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
@@ -37,6 +39,8 @@ namespace tessaront {
 namespace {
 
 constexpr std::string_view emDash = "—";
+// The message column's width while the page has room for it beside the instructions.
+constexpr int messageColumnWidth = 340;
 
 void setIfChanged(QLabel& label, const QString& text) {
     if (label.text() != text)
@@ -73,6 +77,8 @@ namespace instruction_detail {
 RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractButton(parent), m_role(std::move(role)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // As narrow as the card (a button would hold the width of its whole preview).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto title = Styling::text(roleTitle(m_role));
     setText(title);
     setAccessibleName(title);
@@ -96,9 +102,9 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
     if (!compact) {
-        m_preview = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
+        m_preview = new ElidedLine(this);
+        Styling::styleLabel(*m_preview, {}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no);
         m_preview->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(m_preview);
     }
     layout->addLayout(texts, 1);
@@ -114,7 +120,7 @@ RoleRow::RoleRow(std::string role, bool compact, QWidget* parent) : QAbstractBut
 
 void RoleRow::set(const std::optional<Instruction>& instruction) {
     if (m_preview) {
-        // One line: the first line of the text, the rest elided by the label's width.
+        // One line: the first line of the text, cut with an ellipsis where the row ends.
         auto preview = instruction ? Styling::text(instruction->text).section('\n', 0, 0)
                                    : Styling::text(InstructionText::noInstructions);
         setIfChanged(*m_preview, preview);
@@ -144,8 +150,8 @@ VersionRow::VersionRow(std::int64_t version, std::function<void()> onRestore, QW
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::pt2);
     m_line = Styling::label({}, Fonts::bodyMedium(), Palette::text(), Styling::Wrap::no, this);
-    m_text = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
-    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_text = new ElidedLine(this);
+    Styling::styleLabel(*m_text, {}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no);
     texts->addWidget(m_line);
     texts->addWidget(m_text);
     layout->addLayout(texts, 1);
@@ -180,17 +186,23 @@ using instruction_detail::VersionRow;
 
 InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock, QWidget* parent)
     : QWidget(parent), m_compact(compact), m_actions(std::move(actions)) {
-    auto* outer = compact ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(compact ? Space::pt16 : Space::pt20);
+    // Compact: one column. Wide: the instructions beside the message column, which keeps its
+    // width while the page has room; in a narrower page both give way alike.
+    QVBoxLayout* column = nullptr;
+    ColumnsLayout* columns = nullptr;
     if (compact) {
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(Space::pt16);
         auto* message = new TessarontButton(Styling::text(MessageText::sheetTitle), ButtonKind::primary, ButtonSize::regular,
                                             ButtonWidth::fill, this);
         connect(message, &QAbstractButton::clicked, this, [this] {
             if (m_actions.onMessage)
                 m_actions.onMessage();
         });
-        outer->addWidget(message);
+        column->addWidget(message);
+    } else {
+        columns = new ColumnsLayout(Space::pt20, this);
     }
 
     m_content = new QStackedWidget(this);
@@ -212,7 +224,9 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
     m_projectLabel = new SectionLabel({}, projectCard);
     head->addWidget(m_projectLabel);
     head->addStretch(1);
-    m_projectSummary = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, projectCard);
+    // The summary gives way to the heading and the button where the card is narrow.
+    m_projectSummary = new ElidedLine(projectCard);
+    Styling::styleLabel(*m_projectSummary, {}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no);
     head->addWidget(m_projectSummary);
     m_projectButton = new TessarontButton(Styling::text(InstructionText::add), ButtonKind::secondary, ButtonSize::small, ButtonWidth::hug,
                                           projectCard);
@@ -238,11 +252,13 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
     cardColumn->addWidget(m_roleCard);
     cardColumn->addStretch(1);
     m_content->addWidget(cards);
-    outer->addWidget(m_content, 1);
+    if (compact)
+        column->addWidget(m_content, 1);
+    else
+        columns->addColumn(m_content, {messageColumnWidth, std::nullopt, true});
 
     if (!compact) {
         auto* side = new QWidget(this);
-        side->setFixedWidth(340);
         auto* sideColumn = new QVBoxLayout(side);
         sideColumn->setContentsMargins(0, 0, 0, 0);
         sideColumn->setSpacing(Space::pt16);
@@ -271,7 +287,7 @@ InstructionsTab::InstructionsTab(bool compact, Actions actions, WallClock clock,
         m_recentCard->hide();
         sideColumn->addWidget(m_recentCard);
         sideColumn->addStretch(1);
-        outer->addWidget(side, 0, Qt::AlignTop);
+        columns->addColumn(side, {messageColumnWidth}, Qt::AlignTop);
     }
 }
 

@@ -7,17 +7,21 @@
 // - the tray window is a popup: the window manager lists no window of it (a task bar shows none),
 //   its cards' first line lies inside them, and a click elsewhere closes it;
 // - the new project's second step shows its address, its secret and Done inside the sheet, and
-//   at the window's least size (960x600) the Connections tab, whose tool is described at length,
-//   keeps its buttons and menus inside the window, and a tool's mode menu opens inside the screen.
+//   at the window's least size (960x600) every section's page and every tab of the project page
+//   lie within the window's width with no horizontal scroll bar, the Connections tab, whose tool
+//   is described at length, keeps its buttons and menus inside the window, and a tool's mode menu
+//   opens inside the screen.
 #include "DesktopAccount.h"
 #include "tests/support/DesktopSession.h"
 
 #include "TessarontKit/shell/ShellText.h"
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"
+#include "tests/support/FakeJournalCloud.h"
 #include "tests/support/FakeProjectCloud.h"
 #include "tests/support/InboxSamples.h"
 #include "tests/support/IsolatedRun.h"
+#include "tests/support/JournalSamples.h"
 #include "tests/support/NotificationServer.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/Requirements.h"
@@ -279,6 +283,9 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
     test::FakeProjectCloud projects(run.cloud);
     run.cloud.setProjects({describedAtLength()});
     run.cloud.setEscalations({test::escalation("esc-1", "open", "p1", "developer")});
+    test::FakeJournalCloud journal(run.cloud);
+    journal.setJournal(test::sampleJournal());
+    journal.setEveryWeek(test::sampleSummary());
     test::TemporaryGitRepository repository;
     try {
         run.start();
@@ -333,9 +340,28 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
              window.width != 960 && MonotonicClock::steady().now() < deadline;)
             window = run.window();
         ASSERT_EQ(window.width, 960) << window.text() << run.report();
+        // Every section's page and every tab of the project page within the window's width,
+        // with no horizontal scroll bar, once what it loads is shown.
+        auto expectWithin = [&](const std::string& page) {
+            auto beyond = driver.call({{"op", "beyond"}, {"x", window.x}, {"width", window.width}})["elements"];
+            EXPECT_TRUE(beyond.empty()) << page << " at " << window.text() << ": " << beyond.dump();
+        };
+        const auto journalTitle = test::sampleJournal().front().title;
+        for (const auto& [section, shown] : std::vector<std::pair<std::string, std::string>>{
+                 {"Inbox", "1 decision needs you"}, {"Journal", journalTitle}, {"Summary", "Week of "},
+                 {"Settings", "Connect a computer"}, {"Projects", "Acme App"}}) {
+            driver.press("radio button", driver.findStarting("radio button", section, 30));
+            driver.call({{"op", "find"}, {"nameStarts", shown}, {"timeout", 30}});
+            expectWithin(section);
+        }
         driver.press("push button", "Acme App", 30);
-        driver.press("check box", "Connections", 30);
-        driver.findStarting("label", "Lists the orders of the shop", 30);
+        for (const auto& [tab, shown] : std::vector<std::pair<std::string, std::string>>{
+                 {"Team", "Daily 07:30"}, {"Goals", "Edit goals"}, {"Instructions", "PROJECT INSTRUCTIONS"},
+                 {"Connections", "Lists the orders of the shop"}}) {
+            driver.press(driver.controlRole(tab, 30), tab);
+            driver.call({{"op", "find"}, {"nameStarts", shown}, {"timeout", 30}});
+            expectWithin("the project's " + tab);
+        }
         for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
                  {"push button", "Add connection"}, {"push button", "Edit"}, {"push button", "Refresh tools"},
                  {"push button", "Remove"}, {"push button", "Read-only mode"}, {"push button", "list_items_0 mode"}}) {

@@ -30,6 +30,9 @@
 #   {"op": "resizeWindow", "width": 960, "height": 600}      asks for the size of the application's main window
 #   {"op": "windowExtents"}                                  the main window's place on the screen
 #   {"op": "waitGone", "role": "window", "name": "..."}      no showing element with that role and name
+#   {"op": "beyond", "x": 0, "width": 960}                   the showing elements (pop-up menus aside) that
+#                                                            reach sideways beyond that span of the screen,
+#                                                            and every horizontal scroll bar showing
 #
 # The application's windows are its top-level windows, also inside a window manager's frames; the
 # icon it lends to an XEmbed tray is none of them.
@@ -559,6 +562,25 @@ def wait_gone(request):
     return {}
 
 
+def beyond(request):
+    left, right = request["x"], request["x"] + request["width"]
+    found = []
+    elements = (element for index in range(application.get_child_count())
+                for element in walk(application.get_child_at_index(index), 1))
+    for element in elements:
+        try:
+            box = Atspi.Component.get_extents(element, Atspi.CoordType.SCREEN)
+            horizontal = element.get_state_set().contains(Atspi.StateType.HORIZONTAL)
+        except GLib.Error:
+            continue  # it went away, or it has no place
+        role = element.get_role_name()
+        if box.width <= 0:
+            continue
+        if box.x < left or box.x + box.width > right or (role == "scroll bar" and horizontal):
+            found.append({"role": role, "name": element.get_name() or "", "x": box.x, "width": box.width})
+    return {"elements": found}
+
+
 def found(request):
     element = find(request)
     return {"name": element.get_name(), "description": element.get_description() or "",
@@ -569,7 +591,8 @@ operations = {"attach": attach, "find": found, "press": press, "setText": set_te
               "waitName": wait_name, "names": names, "scroll": scroll, "states": states, "select": select, "close": close, "waitUnmapped": wait_unmapped,
               "waitMapped": wait_mapped, "windowIcon": window_icon, "extents": extents, "keys": keys,
               "clickAt": click_at, "clickTrayIcon": click_tray_icon, "managedWindows": managed_windows,
-              "resizeWindow": resize_window, "windowExtents": window_extents, "waitGone": wait_gone}
+              "resizeWindow": resize_window, "windowExtents": window_extents, "waitGone": wait_gone,
+              "beyond": beyond}
 
 
 def main():

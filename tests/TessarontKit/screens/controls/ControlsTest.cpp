@@ -1,7 +1,7 @@
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
 // scaling, the palette, the button's opacity and size rules, status chips;
 // the application theme on Qt's stock widgets, the focus ring on the primary button's fill, the
-// icons' kept pictures and the wrapped label's kept heights.
+// icons' kept pictures, the wrapped label's kept heights and its long words broken at the line's end.
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
 #include "TessarontKit/screens/controls/MarkMono.h"
@@ -186,8 +186,10 @@ TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
     };
     agree("wide", 400);
     agree("narrow", 120);
-    Styling::setLabelText(*shown, words + words);
-    Styling::setLabelText(reference, words + words);
+    // Twice the words (a blank between: "morningChecks" would be one word longer than the line,
+    // which the label breaks and Qt's does not).
+    Styling::setLabelText(*shown, words + ' ' + words);
+    Styling::setLabelText(reference, words + ' ' + words);
     agree("a longer text", 120);
     shown->setFont(Fonts::title3());
     reference.setFont(Fonts::title3());
@@ -198,6 +200,38 @@ TEST(Styling, AWrappedLabelsHeightFollowsItsTextFontMarginsAndWidth) {
     shown->setText(words);
     reference.setText(words);
     agree("set without the helper", 400);
+}
+
+// A word longer than a line with nowhere to break (a tool's name, a key) no longer sets how narrow
+// a wrapped label can be: it breaks where the line ends, and the label's height counts the lines
+// it breaks into. Ordinary words keep Qt's measure.
+TEST(Styling, AWrappedLabelBreaksAWordLongerThanItsLine) {
+    test::offscreenApplication();
+    const QString name = QStringLiteral("retrieve_customer_payment_method_with_its_billing_details");
+    std::unique_ptr<QLabel> shown(
+        Styling::label(QStringLiteral("Calls ") + name, Fonts::body(), Qt::black, Styling::Wrap::yes, nullptr));
+    QFontMetrics metrics(shown->font());
+    int nameWidth = metrics.horizontalAdvance(name);
+    EXPECT_LT(shown->minimumSizeHint().width(), nameWidth / 3);
+    int narrow = nameWidth / 3;
+    // The name alone takes at least three lines at a third of its width, after "Calls".
+    EXPECT_GE(shown->heightForWidth(narrow), 4 * metrics.height());
+    shown->resize(narrow, shown->heightForWidth(narrow));
+    QImage picture(shown->size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    shown->render(&picture);
+    int lastInk = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (QColor(picture.pixel(x, y)).lightness() < 128)
+                lastInk = y;
+    EXPECT_GT(lastInk, 3 * metrics.height()) << "the broken lines are drawn, not cut off";
+
+    std::unique_ptr<QLabel> words(Styling::label(QStringLiteral("Checks the signup funnel every Monday"), Fonts::body(),
+                                                 Qt::black, Styling::Wrap::yes, nullptr));
+    QLabel reference;
+    Styling::styleLabel(reference, words->text(), Fonts::body(), Qt::black, Styling::Wrap::yes);
+    EXPECT_EQ(words->minimumSizeHint(), reference.minimumSizeHint()) << "ordinary words: Qt's measure";
 }
 
 TEST(Mark, ScalesToTheSmallerSideAtTheTopLeft) {

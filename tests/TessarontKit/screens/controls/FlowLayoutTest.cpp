@@ -1,6 +1,7 @@
 // The flow layout: its rows as a table (wrapping only past the width, an exact fit staying, a
-// wide item alone, the row height of its tallest item, one row without a width), and real
-// widgets placed by it at several widths, top-aligned, with the height following the width.
+// wide item alone, the row height of its tallest item, one row without a width), real widgets
+// placed by it at several widths, top-aligned, with the height following the width and a wide
+// one no wider than the box, and a bar's items after its flexible space at the end of their row.
 #include "TessarontKit/screens/controls/FlowLayout.h"
 #include "tests/support/OffscreenApplication.h"
 
@@ -65,12 +66,14 @@ TEST(FlowLayout, PlacesWidgetsInRowsAtEachWidth) {
         box.resize(width, flow->heightForWidth(width));
         box.show();
         QApplication::processEvents();
-        // Every block at its row's top and left to right from the row's start, at its ideal size.
+        // Every block at its row's top and left to right from the row's start, at its ideal size
+        // but no wider than the box.
         for (const auto& row : rows) {
             int x = 0;
             for (int item : row.items) {
                 auto* block = blocks[std::size_t(item)];
-                EXPECT_EQ(block->geometry(), QRect(QPoint(x, row.y), block->sizeHint())) << "item " << item;
+                auto size = block->sizeHint().boundedTo(QSize(width, block->sizeHint().height()));
+                EXPECT_EQ(block->geometry(), QRect(QPoint(x, row.y), size)) << "item " << item;
                 x += block->sizeHint().width() + 8;
             }
         }
@@ -90,7 +93,7 @@ TEST(FlowLayout, PlacesWidgetsInRowsAtEachWidth) {
     box.resize(90, flow->heightForWidth(90));
     QApplication::processEvents();
     EXPECT_EQ(blocks[1]->pos(), QPoint(0, 28));
-    EXPECT_EQ(blocks[3]->geometry(), QRect(0, 92, 100, 20)) << "wider than the box: alone, sticking out";
+    EXPECT_EQ(blocks[3]->geometry(), QRect(0, 92, 90, 20)) << "wider than the box: alone, as wide as the box";
     EXPECT_EQ(flow->heightForWidth(90), 112);
 
     // A hidden widget takes no place.
@@ -98,6 +101,30 @@ TEST(FlowLayout, PlacesWidgetsInRowsAtEachWidth) {
     box.resize(400, flow->heightForWidth(400));
     QApplication::processEvents();
     EXPECT_EQ(blocks[1]->pos(), QPoint(0, 0));
+}
+// A bar of buttons with a flexible space before the last (Approve, Edit, Respond … Reject) and
+// items of two heights, centred in their row: the last stands at the end of the row it falls in.
+TEST(FlowLayout, ItemsAfterTheFlexibleSpaceStandAtTheEndOfTheirRow) {
+    test::offscreenApplication();
+    QWidget box;
+    auto* flow = new FlowLayout(8, &box);
+    std::vector<Block*> blocks;
+    for (QSize size : {QSize(100, 36), QSize(60, 36), QSize(80, 28), QSize(90, 36)}) {
+        blocks.push_back(new Block(size, &box));
+        flow->addWidget(blocks.back());
+    }
+    flow->setTrailingFrom(3);
+    flow->setRowsCentred(true);
+    box.resize(400, flow->heightForWidth(400));
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(blocks[2]->pos(), QPoint(176, 4)) << "centred in the 36-high row";
+    EXPECT_EQ(blocks[3]->pos(), QPoint(310, 0)) << "at the end of the one row";
+    box.resize(280, flow->heightForWidth(280));
+    QApplication::processEvents();
+    EXPECT_EQ(blocks[2]->pos(), QPoint(176, 4));
+    EXPECT_EQ(blocks[3]->pos(), QPoint(190, 44)) << "wrapped below, at the end of its own row";
+    EXPECT_EQ(flow->heightForWidth(280), 80);
 }
 
 }

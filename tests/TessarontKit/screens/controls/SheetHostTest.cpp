@@ -369,6 +369,40 @@ TEST_F(SheetHostTest, ASheetIsItsWidthAndAsHighAsItsWrappedWordsFollowingThem) {
     EXPECT_EQ(dialog->height(), first);
 }
 
+TEST_F(SheetHostTest, ASheetIsNeverSmallerThanTheLeastSizeItSetsItself) {
+    // As the answer sheet: a title and a short field, at least 320 by 240, its content at the top.
+    struct Case {
+        const char* name;
+        QSize least;
+        int width;
+        QSize shown;
+    } cases[] = {
+        {"taller than its words", {320, 240}, 480, {480, 240}},
+        {"wider than the width it asks", {600, 100}, 560, {600, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> content = new QWidget;
+        content->setMinimumSize(c.least);
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(20, 20, 20, 20);
+        auto* title = new QLabel(QStringLiteral("Respond"), content);
+        layout->addWidget(title);
+        layout->addWidget(new QLineEdit(content));
+        layout->addStretch(0);
+        ASSERT_LT(content->sizeHint().height(), c.least.height() + 1);
+        auto shown = host.present({content, "Respond", nullptr, c.width, {}});
+        ASSERT_TRUE(shown);
+        settle();
+        auto* dialog = host.dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->size(), c.shown);
+        EXPECT_EQ(title->y(), 20) << "the content stays at the top";
+        host.dismiss();
+        settle();
+    }
+}
+
 // A sheet whose page scrolls, as the connection sheets do: rows of a given height in a scroll
 // area, Save at the page's end.
 struct PageSheet {

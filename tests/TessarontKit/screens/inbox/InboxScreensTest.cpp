@@ -9,6 +9,7 @@
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
 #include "TessarontKit/screens/inbox/AnswerSheet.h"
+#include "TessarontKit/screens/inbox/EscalationCards.h"
 #include "TessarontKit/screens/inbox/EscalationDetailView.h"
 #include "TessarontKit/screens/inbox/InboxListView.h"
 #include "TessarontKit/screens/inbox/InboxSection.h"
@@ -266,6 +267,7 @@ TEST_F(InboxScreensTest, TheAnswerSheetSendsOnReturnAndCancelsOnEscape) {
     auto* sheet = sheets.dialog()->findChild<AnswerSheet*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheets.dialog()->accessibleName(), "Respond");
+    EXPECT_GE(sheets.dialog()->height(), 240) << "the sheet is 240 high at least";
     auto* field = sheet->textField();
     EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "nothing typed";
     QTest::keyClicks(field, "  ");
@@ -339,6 +341,37 @@ TEST_F(InboxScreensTest, AHeldCallsAnswerFollowsThePickedOption) {
     EXPECT_NE(named<QLabel>(*section->detail(), "Answered: Reject \u00b7 Don't send"), nullptr);
     EXPECT_FALSE(hintShown()) << "the hint left with the answer";
     EXPECT_EQ(InboxText::cardDescription(answered, "Analyst", "").find("Approve lets"), std::string::npos);
+}
+
+// The list keeps its width beside the detail while the section has room; beside the sidebar of a
+// window at its least size (960x600) both give way, the list down to where its cards hold their
+// buttons, and nothing of either sticks out: Reject wraps below, the source line is cut, and a
+// long address in the question breaks where its line ends.
+TEST_F(InboxScreensTest, TheSectionFitsBesideTheSidebarOfTheLeastWindow) {
+    auto held = withOptions(escalation("e1"), {"Send it to every subscriber", "Don't send"});
+    held.recommendation = "Send it to every subscriber";
+    held.role = "content_and_seo";
+    held.verdict = "The newsletter could tell the rest of the customers about the delivery dates.";
+    held.question = "May it go out? The draft is at "
+                    "https://docs.example.org/newsletters/2026/march/delivery-dates-for-the-spring-catalogue-draft-3";
+    held.ifNoAnswer = "The newsletter waits for next week's send.";
+    held.options[0].cost = "About 4,210 emails of the month's allowance";
+    held.evidence = std::vector<std::string>{"https://github.com/harbor/shop/pull/1042", "https://newsletter.example.org/"};
+    held.toolCall = ToolCallRequest{"c1", "Newsletter", "schedule_send",
+                                    R"({"audience":"https://lists.example.org/audiences/every-subscriber-of-the-shop"})",
+                                    "h"};
+    load({held, escalation("e2")});
+    navigation.choose("e1");
+    settle();
+    EXPECT_EQ(section->list()->width(), InboxListView::columnWidth) << "room for both at 1039";
+
+    test::expectFitsTheLeastPage(window, [&] { settle(); });
+    EXPECT_LT(section->list()->width(), InboxListView::columnWidth);
+    EXPECT_GE(section->list()->cards()->viewport()->width(),
+              static_cast<EscalationCardDelegate*>(section->list()->cards()->itemDelegate())->leastListWidth());
+    auto* reject = bar(EscalationDetailView::rejectButton);
+    EXPECT_GT(reject->y(), bar(EscalationDetailView::approveButton)->y()) << "Reject wraps below the others";
+    EXPECT_EQ(reject->geometry().right(), reject->parentWidget()->width() - 40 - 1) << "still at the row's end";
 }
 
 TEST_F(InboxScreensTest, OnlyLinksTheRuleAllowsOpen) {

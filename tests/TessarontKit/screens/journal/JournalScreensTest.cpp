@@ -197,6 +197,40 @@ TEST_F(JournalScreensTest, ARowIsMeasuredAgainWhenItsEntryOrTheListsWidthChanges
     EXPECT_GT(height(), wrapped) << "the narrower list wraps the title into more lines";
 }
 
+// Beside the sidebar of a window at its least size (960x600) the list and the detail pane both
+// give way and nothing of either sticks out: the menus wrap below the tabs, still at the bar's
+// end, a long project name is cut in its menu, and a row's chips wrap into rows of their own.
+TEST_F(JournalScreensTest, TheListAndThePaneFitBesideTheSidebarOfTheLeastWindow) {
+    auto harbour = test::project("p3", "Harbour Books and the Northern Lighthouse Bookshop");
+    harbour.roles = std::vector<RoleAssignment>{{"content_and_seo"}};
+    inbox->seed(InboxState({}, {test::project("p1", "Shop"), harbour}));
+    auto threeChips = test::runEntry("run-3", "2026-03-04T09:00:00Z");
+    threeChips.title = "Fixed the coupon field";
+    threeChips.run->evidence = {{"PR #1042", "https://git.example.com/shop/pull/1042"}};
+    threeChips.run->replies = 2;
+    threeChips.run->guardRefusals = 1;
+    auto oneChip = threeChips;
+    oneChip.id = "run-1";
+    oneChip.run->evidence.clear();
+    oneChip.run->guardRefusals = 0;
+    showWith({threeChips, oneChip});
+    auto height = [&](int row) { return view->list()->visualRect(view->rows().index(row)).height(); };
+    EXPECT_EQ(height(1), height(2)) << "room for the chips in one row";
+    EXPECT_EQ(view->tabs()->geometry().center().y(), view->projectMenu()->geometry().center().y()) << "one row";
+
+    transport->answer("GET /v1/journal?projectId=p3", 200, pageOf({threeChips, oneChip}));
+    model->setFilter({JournalTab::all, "p3", std::nullopt});
+    test::expectFitsTheLeastPage(window, [&] { settle(); });
+    EXPECT_LT(view->detail()->width(), JournalView::detailWidth);
+    EXPECT_GT(view->projectMenu()->y(), view->tabs()->y()) << "the menus wrap below the tabs";
+    auto* bar = view->projectMenu()->parentWidget();
+    auto* refresh = named<QAbstractButton>(*bar, QStringLiteral("Refresh"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->geometry().right(), bar->width() - 40 - 1) << "at the bar's end";
+    EXPECT_LT(view->projectMenu()->width(), view->projectMenu()->sizeHint().width()) << "the long name is cut";
+    EXPECT_GE(height(1) - height(2), 2 * (22 + 6)) << "three chips in three rows, one in one";
+}
+
 TEST_F(JournalScreensTest, AShortListWithACursorAsksAtOnceAndAFailureWaitsForTheLineToComeBack) {
     transport->answer("GET /v1/journal?before=n1", 500, "");
     showWith({test::runEntry("a", "2026-03-04T09:00:00Z")}, "n1");

@@ -234,6 +234,64 @@ TEST_F(ProjectPageViewTest, EveryTabStopOfTheLoadedPageShowsItsFocus) {
 }
 
 
+// Beside the sidebar of a window at its least size (960x600), every tab keeps what it shows
+// inside the page: the team's columns give way in proportion and still line up under their
+// headings, the instructions share the row with the message column, and long words wrap or are cut.
+TEST_F(ProjectPageViewTest, EveryTabFitsThePageOfTheLeastWindow) {
+    constexpr int room = test::leastPageWidth;
+    auto project = test::teamProject();
+    project.goals->at(0).text = "Get the first paying customers, in the shop and at the market, before the summer";
+    load(project);
+    auto running = test::activityIn("analyst", "running");
+    running.current = CurrentRun{"j1", RunTrigger::schedule, "2026-03-02T08:58:00Z"};
+    running.current->step = JobStep{JobStepKind("reading"), "metrics/funnel_by_week_and_channel.sql"};
+    view->setActivity({running, test::activityIn("developer", "needs_you"), test::activityIn("pm", "queued")});
+    transport->answer("GET /v1/projects/p1/instructions", 200,
+                      encode(InstructionList{{{"project", "Keep every change small. Never touch billing without asking.",
+                                               3, "2026-03-01T10:00:00Z"},
+                                              {"developer", "Small pull requests, with tests, and a line in the changelog.",
+                                               1, "2026-02-20T10:00:00Z"}}}));
+    transport->answer("GET /v1/projects/p1/messages", 200, encode(TeamMessageList{}));
+    window.resize(room, 600);
+    QApplication::processEvents();
+    EXPECT_LE(window.minimumSizeHint().width(), room);
+
+    for (auto tab : {ProjectTab::team, ProjectTab::goals, ProjectTab::instructions, ProjectTab::connections}) {
+        SCOPED_TRACE(int(tab));
+        model->selectTab(tab);
+        settle();
+        EXPECT_LE(view->minimumSizeHint().width(), room);
+        auto out = test::stickingOut(window);
+        EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral("\n")).toStdString();
+    }
+
+    // The team's rows line up under the headings, each heading whole.
+    model->selectTab(ProjectTab::team);
+    settle();
+    auto* team = view->teamTab();
+    std::vector<QLabel*> headings;
+    for (auto title : {"ROLE", "SCHEDULE", "AUTONOMY", "STATUS", "LAST RUN"}) {
+        headings.push_back(test::named<QLabel>(*team, QString::fromLatin1(title)));
+        ASSERT_NE(headings.back(), nullptr) << title;
+        EXPECT_GE(headings.back()->width(), headings.back()->sizeHint().width()) << title;
+    }
+    auto* row = team->row("analyst");
+    auto columnOf = [&](QWidget* shown) { return shown->mapTo(team, QPoint(0, 0)).x(); };
+    auto texts = team->rowTexts("analyst");
+    const std::pair<int, QString> underHeadings[] = {{0, texts[0]}, {1, texts[1]}, {2, texts[2]}, {4, texts[4]}};
+    for (const auto& [heading, text] : underHeadings) {
+        auto* words = test::named<QLabel>(*row, text);
+        ASSERT_NE(words, nullptr) << text.toStdString();
+        EXPECT_EQ(columnOf(words), columnOf(headings[heading])) << text.toStdString();
+    }
+    for (auto* words : row->findChildren<QLabel*>()) {
+        if (!words->isVisible() || !words->wordWrap())
+            continue;
+        EXPECT_GE(words->height(), std::min(words->heightForWidth(words->width()), words->maximumHeight()))
+            << words->text().toStdString();
+    }
+}
+
 TEST_F(ProjectPageViewTest, TheRoleSheetAddsByReturnIsInertWhileSavingAndClosesByEscape) {
     load();
     header().addRoleButton()->click();

@@ -27,8 +27,9 @@
 namespace tessaront {
 namespace {
 
-// The main window's content area beside the sidebar.
+// The main window's content area beside the sidebar, and beside it in a window at its least size.
 const QSize contentSize{1280 - 241, 800};
+const QSize narrowSize{960 - 241, 600};
 
 ApiClient quietClient() {
     return ApiClient("http://127.0.0.1:9", std::make_shared<test::RouteTransport>(),
@@ -56,9 +57,9 @@ void drawJournal(Gallery& gallery) {
     JournalView view(model, inbox, page.context);
     view.setWhenShown(JournalView::WhenShown::nothing);
 
-    auto draw = [&](const QString& name, JournalState state) {
+    auto draw = [&](const QString& name, JournalState state, QSize size = contentSize) {
         model->seed(std::move(state));
-        gallery.write(name, view, contentSize);
+        gallery.write(name, view, size);
     };
     draw("journal-loading", JournalState{});
     JournalState failed;
@@ -87,6 +88,9 @@ void drawJournal(Gallery& gallery) {
     auto failedRun = full;
     failedRun.selected = "run-fix";
     draw("journal-detail-pull-request", failedRun);
+    // The menus wrap below the tabs, the rows' words and chips wrap, the pane narrows.
+    draw("journal-days-narrow", full, narrowSize);
+    draw("journal-detail-pull-request-narrow", failedRun, narrowSize);
 
     // The project menu open over the list.
     model->seed(full);

@@ -21,6 +21,8 @@ namespace tessaront {
 namespace {
 
 constexpr QSize pageSize{1100, 760};
+// Beside the sidebar of a window at its least size.
+constexpr QSize narrowSize{960 - SidebarView::width - 1, 600};
 
 std::vector<RoleActivity> liveTeam() {
     auto analyst = test::activityIn("analyst", "running");
@@ -69,6 +71,7 @@ void drawProjectPage(Gallery& gallery) {
     team.project = test::teamProject();
     team.message = "One run is queued.";
     draw("projectpage-team", team, liveTeam());
+    draw("projectpage-team-narrow", team, liveTeam(), std::nullopt, narrowSize);
 
     ProjectPageState paused = team;
     paused.project->paused = true;
@@ -91,6 +94,7 @@ void drawProjectPage(Gallery& gallery) {
     goals.tab = ProjectTab::goals;
     goals.message.reset();
     draw("projectpage-goals", goals);
+    draw("projectpage-goals-narrow", goals, {}, std::nullopt, narrowSize);
 
     ProjectPageState instructionsTab = goals;
     instructionsTab.tab = ProjectTab::instructions;
@@ -101,6 +105,7 @@ void drawProjectPage(Gallery& gallery) {
     shown.messages = std::vector<TeamMessage>{};
     shown.messageForm = MessageForm::fresh(*parseTimestamp("2026-03-02T09:30:00Z"));
     draw("projectpage-instructions", instructionsTab, {}, shown);
+    draw("projectpage-instructions-narrow", instructionsTab, {}, shown, narrowSize);
 
     ProjectPageState connections = goals;
     connections.tab = ProjectTab::connections;
@@ -117,7 +122,7 @@ void drawProjectPage(Gallery& gallery) {
                                "address, default payment method and balance; filters by creation date, email or " +
                                "metadata, and pages through results a hundred at a time.";
     described[1].name = "retrieve_customer_payment_method_with_its_billing_details";
-    draw("projectpage-connections-narrow", narrow, {}, std::nullopt, {960 - SidebarView::width - 1, 600});
+    draw("projectpage-connections-narrow", narrow, {}, std::nullopt, narrowSize);
 
     // The sheets, as the sheet host shows them.
     SheetStage stage;

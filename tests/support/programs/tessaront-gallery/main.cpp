@@ -498,12 +498,15 @@ void drawInbox(Gallery& gallery) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(section);
 
-    auto draw = [&](const QString& name, InboxState state, std::optional<std::string> chosen) {
+    auto drawAt = [&](const QString& name, InboxState state, std::optional<std::string> chosen, QSize at) {
         model->seed(std::move(state));
         navigation.reset();
         if (chosen)
             navigation.choose(*chosen);
-        gallery.write(name, window, size);
+        gallery.write(name, window, at);
+    };
+    auto draw = [&](const QString& name, InboxState state, std::optional<std::string> chosen) {
+        drawAt(name, std::move(state), std::move(chosen), size);
     };
     auto full = [&](InboxFilter filter) {
         InboxState state(sample.escalations, sample.projects, filter);
@@ -523,6 +526,10 @@ void drawInbox(Gallery& gallery) {
     draw("inbox-detail-question", full(InboxFilter::needsYou), "esc-retry");
     draw("inbox-detail-tool-call", full(InboxFilter::needsYou), "esc-mail");
     draw("inbox-detail-answered", full(InboxFilter::all), "esc-stock");
+    // Beside the sidebar of a window at its least size: both columns give way, Reject wraps below.
+    const QSize narrow{960 - SidebarView::width - 1, 600};
+    drawAt("inbox-detail-question-narrow", full(InboxFilter::needsYou), "esc-retry", narrow);
+    drawAt("inbox-detail-tool-call-narrow", full(InboxFilter::needsYou), "esc-mail", narrow);
 
     // The answer sheet, as Edit and Respond with an empty note open it.
     model->seed(full(InboxFilter::needsYou));
