@@ -1,7 +1,9 @@
 // The inbox with 2,000 escalations on a real display (run by bench/inbox-list.sh under Xvfb with
 // the xcb platform): the time from the service's answer (its JSON text) to the list shown, decoded
-// into the model's state and painted; each frame's time while scrolling the list by 40 pixels a
-// step over its whole length; and the resident memory afterwards. Prints one line per figure.
+// into the model's state and painted; the time until every card is measured, with the longest turn
+// of the event loop meanwhile; each frame's time while scrolling the list by 40 pixels a step over
+// its whole length, once every card is measured; and the resident memory afterwards. Prints one
+// line per figure.
 #include "ScreenBench.h"
 
 #include "TessarontKit/inbox/InboxModel.h"
@@ -94,15 +96,18 @@ int run(int argc, char** argv) {
 
     auto* cards = section->list()->cards();
     auto* bar = cards->verticalScrollBar();
-    // The rest of the cards measured (batched layout finishing in the event loop).
+    // The rest of the cards measured, a few at a time while the event loop is idle: until every
+    // one is (at most 30 s), each turn's time as a GUI block.
     started = Clock::now();
-    for (int rounds = 0; rounds < 1000; ++rounds) {
-        int before = bar->maximum();
+    std::vector<double> turns;
+    while (!cards->allMeasured() && Clock::now() - started < std::chrono::seconds(30)) {
+        auto turn = Clock::now();
         QApplication::processEvents();
-        if (rounds > 5 && bar->maximum() == before)
-            break;
+        turns.push_back(ms(Clock::now() - turn));
     }
-    std::printf("all cards measured after: %.1f ms more (scroll range %d px)\n", ms(Clock::now() - started), bar->maximum());
+    std::printf("all %d cards measured after: %.1f ms more (%s, scroll range %d px)\n", cards->model()->rowCount(),
+                ms(Clock::now() - started), cards->allMeasured() ? "every one" : "NOT every one", bar->maximum());
+    report("event loop turns while measuring", turns);
     std::vector<double> frames;
     for (int value = 0; value <= bar->maximum(); value += 40) {
         auto frame = Clock::now();

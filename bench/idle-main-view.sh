@@ -21,6 +21,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
 source "$here/bench/xvfb.sh"
 source "$here/bench/thread-cpu.sh"
+source "$here/bench/signed-in.sh"
 idle=${1:-60}
 build="${BENCH_BUILD:-$here/build/bench}"
 cloud_build="$here/build/bench-cloud"
@@ -47,76 +48,14 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaront-idle.XXXXXX")
 pids=()
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-  done
+  stop_pids
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A JSON POST with node's fetch; prints the answer's body, fails on a status other than 2xx.
-post() {
-  "$node" -e '
-    const [url, body, token] = process.argv.slice(1);
-    const headers = {"Content-Type": "application/json"};
-    if (token) headers.Authorization = `Bearer ${token}`;
-    fetch(url, {method: "POST", headers, body}).then(async (answer) => {
-      const text = await answer.text();
-      if (!answer.ok) { console.error(url, answer.status, text); process.exit(1); }
-      console.log(text);
-    });' "$@"
-}
-field() { "$node" -e 'console.log(JSON.parse(process.argv[1])[process.argv[2]])' "$1" "$2"; }
-
 start_xvfb 1920x1080x24 "$work"
 pids+=("$xvfb_pid")
-
-# The account service emulator, offline, with a home and settings of its own.
-project=demo-tessaront-bench
-api_key=fake-api-key
-emulator_home="$work/emulator"
-# A port found free can be taken by another program before the emulator binds it (the emulator
-# then gives up at once): such a start is tried again on new ports, and only the last one's
-# failure is told.
-for attempt in 1 2 3; do
-  auth_port=$(free_port "$node")
-  write_emulator_config "$emulator_home" "$node" "$auth_port"
-  run_emulator "$emulator_home" "$node" "$firebase" "$project" >"$work/emulator.log" 2>&1 &
-  emulator_pid=$!
-  pids+=("$emulator_pid")
-  if [ "$attempt" = 3 ]; then
-    wait_for_line bench/idle-main-view.sh "$work/emulator.log" "All emulators ready" "$emulator_pid"
-    break
-  fi
-  wait_for_line bench/idle-main-view.sh "$work/emulator.log" "All emulators ready" "$emulator_pid" 2>/dev/null && break
-  kill "$emulator_pid" 2>/dev/null || true
-  wait "$emulator_pid" 2>/dev/null || true
-done
-account_service="127.0.0.1:$auth_port"
-
-# The sample account names its project's repository; no sample job is queued, so that nothing runs.
-make_sample_repository "$work/harbor-books"
-"$TESSARONT_FAKE_CLOUD" --account-service "$account_service" --api-key "$api_key" \
-  --sample-repository "$work/harbor-books" --sample-job no </dev/null >"$work/cloud.log" 2>&1 &
-pids+=($!)
-wait_for_line bench/idle-main-view.sh "$work/cloud.log" "^http://127.0.0.1:"
-cloud=$(head -n 1 "$work/cloud.log")
-
-# The user, signed up; then this computer paired to that user's account, as the connect screen
-# does it: a code asked for with the user's token, exchanged for the runner's credentials.
-email=bench@example.test
-signed_up=$(sign_up "$node" "$account_service" "$api_key" "$email" tessaront-bench)
-id_token=$(field "$signed_up" idToken)
-code=$(field "$(post "$cloud/v1/runner/pairing-codes" '{}' "$id_token")" code)
-paired=$(post "$cloud/v1/runner/pair" "{\"code\":\"$code\",\"machineName\":\"$(hostname)\",\"platform\":\"linux\"}")
-schema=org.valdimor.tessaront.Secret
-printf '{"refreshToken":"%s","uid":"%s","email":"%s","providers":["password"]}' \
-  "$(field "$signed_up" refreshToken)" "$(field "$signed_up" localId)" "$email" |
-  secret-tool store --label="Tessaront account" xdg:schema $schema service org.valdimor.tessaront.account account "$project"
-printf '{"apiUrl":"%s","runnerId":"%s","token":"%s"}' "$cloud" "$(field "$paired" runnerId)" "$(field "$paired" token)" |
-  secret-tool store --label="Tessaront runner" xdg:schema $schema service org.valdimor.tessaront.runner account runner
+# No sample job is queued, so that nothing runs while the application idles.
+signed_in_peers bench/idle-main-view.sh "$work" "$TESSARONT_FAKE_CLOUD" "$node" "$firebase" --sample-job no
 
 # The application's own copy, whose resources name the fake cloud and the emulator.
 app="$work/app"

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Start-up and idle of the application under Xvfb, side by side with a bare Qt Widgets window:
-# the time from exec until the window is mapped (median of runs, the two taking turns), then,
-# with the sign-in screen shown, the application's resident memory and its CPU time over an idle
-# minute (bench/idle-main-view.sh measures the main view). In the keyring session it also starts
-# with a session kept from an earlier run (the keyring item a sign-in leaves) and measures the time
-# until the main view is up: the window maps before the kept session is read, so the mark is the
-# main view's first request, which a loopback listener standing in for the cloud and the account
-# service receives (the bare window has no main view: that ratio is against its mapped window).
+# the time from exec until the window shows its first screen (the sign-in screen, painted after
+# the keyring said there is no kept session; the bare window's first frame), median of runs, the
+# two taking turns; then, with the sign-in screen shown, the application's resident memory and its CPU time over an
+# idle minute (bench/idle-main-view.sh measures the main view). In the keyring session it also
+# starts with a session kept from an earlier run (the keyring item a sign-in leaves) and measures
+# the time until the main view is painted: the first frame after the main view's first request to
+# the cloud (its loads start as it is built). Loopback listeners stand in for the account service,
+# which renews the kept session's token, and for the cloud, which answers 503 (the bare window has
+# no main view: that ratio is against its first frame). Frames and requests are told by the GUI
+# probe (bench/GuiProbe.c) loaded into both programs, exec by a monotonic reading just before it.
 # CPU time is read in nanoseconds from each thread's schedstat (bench/thread-cpu.sh).
 # The X server takes a free display (-displayfd), so two runs never collide; the build takes its
 # jobs from TESSARONT_BENCH_JOBS (default: all cores).
@@ -30,7 +33,7 @@ build="${BENCH_BUILD:-$here/build/bench}"
 
 if [ -z "${TESSARONT_BENCH_SESSION:-}" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=ON -DTESSARONT_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target tessaront bare_window -j"${TESSARONT_BENCH_JOBS:-$(nproc)}" >/dev/null
+  cmake --build "$build" --target tessaront bare_window tessaront-gui-probe -j"${TESSARONT_BENCH_JOBS:-$(nproc)}" >/dev/null
   TESSARONT_BENCH_SESSION="no session bus" env -u DBUS_SESSION_BUS_ADDRESS bash "$0" "$runs" 0
   TESSARONT_BENCH_SESSION="D-Bus session with a keyring" exec bash "$here/scripts/with-keyring.sh" bash "$0" "$runs" "$idle"
 fi
@@ -47,16 +50,47 @@ export DISPLAY=$display HOME=$work/home TMPDIR=$work XDG_CONFIG_HOME=$work/confi
 mkdir -p "$HOME"
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 
-# Milliseconds from exec until a mapped window with that title exists; the process stays running.
-mapped_after() {
-  local title=$1; shift
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
+# Runs a program with the probe, writing the monotonic time just before its exec to $work/start;
+# it runs in the background, its process id in $work/pid.
+probe="$build/bench/tessaront-gui-probe.so"
+launch() {
+  : >"$work/probe"
+  LD_PRELOAD="$probe" TESSARONT_PROBE="$work/probe" python3 -c '
+import os, sys, time
+with open(sys.argv[1], "w") as f:
+    f.write(str(time.monotonic_ns()))
+os.execv(sys.argv[2], sys.argv[2:])' "$work/start" "$@" >/dev/null 2>&1 &
   echo $! >"$work/pid"
-  until xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; do sleep 0.002; done
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000000 ))
+}
+# Milliseconds from exec until the window shows what the program shows first: the end of the
+# first stretch of the GUI thread that put a window's worth on screen (a quarter of 1280 by 800 at
+# least) after the probe's first line matching PATTERN; with no PATTERN, of the last such stretch
+# within a second of the first (the application paints its background while it reads the keyring,
+# then the sign-in screen). "none" after 20 s; the process stays running.
+painted_after() {
+  local pattern=$1 deadline=$((SECONDS + 20)) frame
+  shift
+  launch "$@"
+  while [ $SECONDS -lt $deadline ]; do
+    frame=$(painted "$pattern")
+    if [ -n "$frame" ]; then
+      if [ -z "$pattern" ]; then sleep 1; frame=$(painted ""); fi
+      echo $(( (frame - $(cat "$work/start")) / 1000000 ))
+      return
+    fi
+    sleep 0.005
+  done
+  echo none
+}
+painted() {
+  awk -v pattern="$1" '
+    pattern == "" || $0 ~ pattern {seen = 1}
+    seen && $1 == "busy" && $4 > 0 && $5 >= 1280 * 800 / 4 {
+      if (pattern != "") {print $3; exit}
+      if (first == "") first = $3
+      if ($3 - first <= 1000000000) last = $3
+    }
+    END {if (last != "") print last}' "$work/probe"
 }
 # Ends the program started last and waits until it is gone (a zombie of this shell's counts as
 # gone, and is reaped).
@@ -70,21 +104,21 @@ stop_it() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # One start of each first, so that neither pays for a cold file cache.
-mapped_after BareWindow "$build/bench/bare_window" >/dev/null; stop_it
-mapped_after Tessaront "$app/bin/tessaront" >/dev/null; stop_it
+painted_after "" "$build/bench/bare_window" >/dev/null; stop_it
+painted_after "" "$app/bin/tessaront" >/dev/null; stop_it
 ours=(); bare=()
 for _ in $(seq "$runs"); do
-  bare+=("$(mapped_after BareWindow "$build/bench/bare_window")"); stop_it
-  ours+=("$(mapped_after Tessaront "$app/bin/tessaront")"); stop_it
+  bare+=("$(painted_after "" "$build/bench/bare_window")"); stop_it
+  ours+=("$(painted_after "" "$app/bin/tessaront")"); stop_it
 done
 bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 ours_ms=$(printf '%s\n' "${ours[@]}" | median)
 echo "  tessaront runs (ms):   ${ours[*]}"
 echo "  bare window runs (ms): ${bare[*]}"
-echo "  start-up, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
+echo "  start-up to the first screen, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
 
 [ "$idle" -gt 0 ] || exit 0
-mapped_after Tessaront "$app/bin/tessaront" >/dev/null
+painted_after "" "$app/bin/tessaront" >/dev/null
 pid=$(cat "$work/pid")
 sleep 2
 thread_cpu "$pid" >"$work/cpu.before"
@@ -95,57 +129,61 @@ stop_it
 spent=$(thread_cpu_between "$work/cpu.before" "$work/cpu.after")
 echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", $spent / 1e9}") s, resident memory $((rss / 1024)) MiB"
 
-# With a session kept from an earlier run: the time from exec until the main view's first request
-# (its loads start once the kept session has been read and the main view shown). The cloud and the
-# account service of this copy are one loopback listener that notes when each request arrives and
-# answers 503.
+# With a session kept from an earlier run: the time from exec until the main view is painted. The
+# account service renews the kept session's token; the cloud answers 503 to everything. Each
+# listener prints its port on a line of its own.
 cat >"$work/listener.py" <<'PY'
-import http.server, sys, time
-marks = sys.argv[1]
-class Mark(http.server.BaseHTTPRequestHandler):
+import http.server, json, sys, threading
+class Account(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if "securetoken" in self.path:
+            body = json.dumps({"id_token": "bench-id-token", "refresh_token": "kept", "expires_in": "3600",
+                               "user_id": "user-1"}).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+        else:
+            body = b""
+            self.send_response(503)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+class Cloud(http.server.BaseHTTPRequestHandler):
     def answer(self):
-        with open(marks, "a") as f:
-            f.write(f"{time.time_ns()}\n")
         self.send_response(503)
         self.send_header("Content-Length", "0")
         self.end_headers()
-    do_GET = do_POST = answer
+    do_GET = do_POST = do_PUT = answer
     def log_message(self, *args):
         pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Mark)
-print(server.server_address[1], flush=True)
-server.serve_forever()
+servers = [http.server.ThreadingHTTPServer(("127.0.0.1", 0), kind) for kind in (Account, Cloud)]
+for server in servers:
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+threading.Event().wait()
 PY
-python3 "$work/listener.py" "$work/marks" >"$work/port" &
+python3 "$work/listener.py" >"$work/ports" &
 listener=$!
-for _ in $(seq 200); do [ -s "$work/port" ] && break; sleep 0.02; done
-port=$(cat "$work/port")
+for _ in $(seq 200); do [ "$(wc -l <"$work/ports")" -ge 2 ] && break; sleep 0.02; done
+account_port=$(sed -n 1p "$work/ports")
+cloud_port=$(sed -n 2p "$work/ports")
 kept="$work/kept"
-copy_app "$here" "$build/bin/tessaront" "$kept" "http://127.0.0.1:$port" bench-key demo-tessaront-bench "127.0.0.1:$port"
+copy_app "$here" "$build/bin/tessaront" "$kept" "http://127.0.0.1:$cloud_port" bench-key demo-tessaront-bench \
+  "127.0.0.1:$account_port"
 printf '{"refreshToken":"kept","uid":"user-1","email":"bench@example.test","providers":["password"]}' |
   secret-tool store --label="Tessaront account" xdg:schema org.valdimor.tessaront.Secret \
     service org.valdimor.tessaront.account account demo-tessaront-bench
-# Milliseconds from exec until the first request; the process stays running.
-main_view_after() {
-  local start deadline=$((SECONDS + 20))
-  : >"$work/marks"
-  start=$(date +%s%N)
-  "$kept/bin/tessaront" >/dev/null 2>&1 &
-  echo $! >"$work/pid"
-  until [ -s "$work/marks" ]; do
-    [ $SECONDS -lt $deadline ] || { echo "none"; return; }
-    sleep 0.002
-  done
-  echo $(( ($(head -n 1 "$work/marks") - start) / 1000000 ))
-}
-main_view_after >/dev/null; stop_it
+cloud_request="^connect [0-9]+ $cloud_port\$"
+painted_after "$cloud_request" "$kept/bin/tessaront" >/dev/null; stop_it
 main=(); bare=()
 for _ in $(seq "$runs"); do
-  bare+=("$(mapped_after BareWindow "$build/bench/bare_window")"); stop_it
-  main+=("$(main_view_after)"); stop_it
+  bare+=("$(painted_after "" "$build/bench/bare_window")"); stop_it
+  main+=("$(painted_after "$cloud_request" "$kept/bin/tessaront")"); stop_it
 done
 bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 main_ms=$(printf '%s\n' "${main[@]}" | median)
-echo "  kept session, tessaront to the main view's first request (ms): ${main[*]}"
+echo "  kept session, tessaront to the painted main view (ms): ${main[*]}"
 echo "  bare window runs (ms): ${bare[*]}"
-echo "  start-up to the main view, median of $runs: tessaront ${main_ms} ms, bare window mapped ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $main_ms / $bare_ms}")"
+echo "  start-up to the painted main view, median of $runs: tessaront ${main_ms} ms, bare window's first frame ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $main_ms / $bare_ms}") (goal <= 2)"

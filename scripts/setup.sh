@@ -30,13 +30,13 @@ packages=(
 # in for the desktop's on the tests' private session buses; openbox and tint2 (its task bar and
 # XEmbed tray) make the desktop runs' desktop as people have it; xclip reads the X clipboard back,
 # xwininfo and xprop (x11-utils) tell the start-up benchmark when a window maps and the desktop runs
-# when the window manager is up, and openssl makes the update tests' keys and signs feeds
-# (scripts/sign-update.sh).
+# when the window manager is up, xdotool clicks and turns the wheel for the whole-application
+# benchmark, and openssl makes the update tests' keys and signs feeds (scripts/sign-update.sh).
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nlohmann-json3-dev
   clang libclang-rt-dev llvm
   dbus dbus-x11 gnome-keyring libsecret-tools libglib2.0-bin
-  xvfb x11-utils libx11-6 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-dbusmock xclip openbox tint2
+  xvfb x11-utils xdotool libx11-6 at-spi2-core python3-gi gir1.2-atspi-2.0 python3-dbusmock xclip openbox tint2
   iproute2 util-linux procps psmisc desktop-file-utils
   openssl
 )

@@ -119,6 +119,7 @@ inline constexpr std::string_view readOnlyGroup = "Read-only";
 inline constexpr std::string_view writeGroup = "Write & delete";
 inline constexpr std::string_view confirmTool = "Confirm the tool as it is described now";
 inline constexpr std::string_view modeSuffix = " mode";
+inline constexpr std::string_view toolsSuffix = " tools";
 inline constexpr std::string_view runnerCardName = "Runner card";
 inline constexpr std::string_view commandName = "Command";
 inline constexpr std::string_view keyField = "Key";

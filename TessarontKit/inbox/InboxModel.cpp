@@ -50,6 +50,9 @@ void InboxModel::load(Done done, CancellationToken caller) {
                             done(ended);
                         return;
                     }
+                    m_fresh = true;
+                    m_staleAt.cancel();
+                    m_staleAt = scope().after(freshFor, [this] { m_fresh = false; });
                     m_loads.notify();
                     refreshActivity(std::move(done));
                 },
@@ -135,6 +138,10 @@ void InboxModel::setFilter(InboxFilter filter) {
     update([filter](State& next) { next.filter = filter; });
 }
 
-void InboxModel::reset() { ModelFrame::reset(); }
+void InboxModel::reset() {
+    m_fresh = false;
+    m_staleAt.cancel();
+    ModelFrame::reset();
+}
 
 }

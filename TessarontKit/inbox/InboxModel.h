@@ -23,6 +23,8 @@ public:
     // The activity watch's periods: while a role runs or waits in the queue, and otherwise.
     static constexpr std::chrono::seconds busyPeriod{20};
     static constexpr std::chrono::seconds quietPeriod{60};
+    // How long the escalations and projects of a load count as fresh.
+    static constexpr std::chrono::seconds freshFor{30};
 
     static std::shared_ptr<InboxModel> create(InboxRepository repository, WorkContext context,
                                               std::function<void()> onSignedOut);
@@ -36,6 +38,9 @@ public:
     // that showing ends first. Only the latest load applies, and never one that started before an
     // answer was stored, so an answered escalation never comes back as open.
     void load(Done done = {}, CancellationToken caller = {});
+    // Whether the escalations and projects are fresh: a load is under way, or one stored them
+    // less than freshFor ago. A screen shown again need not load them then.
+    bool fresh() const { return state().loading() || m_fresh; }
     // Reloads the roles' activity; every failure leaves it as it was, quietly.
     void refreshActivity(Done done = {});
     // Refreshes the activity one period after another while showing is open: busyPeriod while a
@@ -61,6 +66,8 @@ private:
     InboxRepository m_repository;
     Observers m_loads;
     std::uint64_t m_told = 0; // notices told so far
+    bool m_fresh = false;
+    PostHandle m_staleAt;
 };
 
 }

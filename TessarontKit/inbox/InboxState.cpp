@@ -51,13 +51,14 @@ std::string InboxState::needsYouTitle() const {
 
 std::vector<Escalation> InboxState::filtered() const {
     std::vector<Escalation> shown;
-    for (const auto& escalation : escalations) {
-        bool keep = filter == InboxFilter::all || (filter == InboxFilter::needsYou && isOpen(escalation)) ||
-                    (filter == InboxFilter::answered && isAnswered(escalation));
-        if (keep)
-            shown.push_back(escalation);
-    }
+    std::copy_if(escalations.begin(), escalations.end(), std::back_inserter(shown),
+                 [this](const Escalation& escalation) { return lists(escalation); });
     return shown;
+}
+
+bool InboxState::lists(const Escalation& escalation) const {
+    return filter == InboxFilter::all || (filter == InboxFilter::needsYou && isOpen(escalation)) ||
+           (filter == InboxFilter::answered && isAnswered(escalation));
 }
 
 std::vector<Escalation> InboxState::openEscalations() const {

@@ -63,6 +63,8 @@ struct InboxState {
     std::string needsYouTitle() const;
     // The escalations under the current filter, in list order.
     std::vector<Escalation> filtered() const;
+    // Whether escalation is listed under the current filter.
+    bool lists(const Escalation& escalation) const;
     // The open escalations in list order, whatever the filter.
     std::vector<Escalation> openEscalations() const;
     // The first escalation with this id, whatever the filter.

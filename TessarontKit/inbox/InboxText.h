@@ -48,6 +48,7 @@ inline constexpr std::string_view inboxTitle = "Inbox";
 inline constexpr std::string_view refresh = "Refresh";
 inline constexpr std::string_view filterTabsName = "Filter";
 inline constexpr std::string_view escalationsName = "Escalations";
+inline constexpr std::string_view detailName = "Escalation";
 inline constexpr std::string_view noAnswersYet = "No answers yet";
 inline constexpr std::string_view nothingNeedsYou = "Nothing needs you";
 inline constexpr std::string_view emptyNote =

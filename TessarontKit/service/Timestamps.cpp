@@ -45,20 +45,44 @@ std::string formatInstant(Instant instant, const date::time_zone& zone, ClockPat
 
 std::string relativeTime(std::string_view text, Instant now, const date::time_zone& zone, AgeForm form) {
     auto instant = parseTimestamp(text);
-    if (!instant)
-        return "";
+    return instant ? relativeTime(*instant, now, zone, form) : "";
+}
+
+namespace {
+
+constexpr std::int64_t minutesInHour = 60;
+constexpr std::int64_t minutesInDay = 1440;
+constexpr std::int64_t minutesInWeek = 10080;
+
+}
+
+Instant ageChangesAt(Instant instant, Instant now) {
+    auto minutes = std::chrono::duration_cast<std::chrono::minutes>(now - instant).count();
+    std::int64_t next = 1; // "just now" until a whole minute has passed
+    if (minutes >= minutesInWeek)
+        return Instant::max();
+    if (minutes >= minutesInDay)
+        next = minutesInWeek;
+    else if (minutes >= minutesInHour)
+        next = std::min(minutesInDay, (minutes / minutesInHour + 1) * minutesInHour);
+    else if (minutes > 0)
+        next = minutes + 1;
+    return instant + std::chrono::minutes(next);
+}
+
+std::string relativeTime(Instant instant, Instant now, const date::time_zone& zone, AgeForm form) {
     // Truncated toward zero, so a few seconds in the future count as 0 minutes.
-    auto minutes = std::chrono::duration_cast<std::chrono::minutes>(now - *instant).count();
+    auto minutes = std::chrono::duration_cast<std::chrono::minutes>(now - instant).count();
     bool compact = form == AgeForm::compact;
     if (minutes <= 0)
         return "just now";
-    if (minutes < 60)
+    if (minutes < minutesInHour)
         return fmt::format("{} min{}", minutes, compact ? "" : " ago");
-    if (minutes < 1440)
-        return fmt::format("{} h{}", minutes / 60, compact ? "" : " ago");
-    if (minutes < 10080)
-        return formatInstant(*instant, zone, compact ? ClockPattern::weekday : ClockPattern::weekdayTime);
-    return formatInstant(*instant, zone, ClockPattern::dayMonth);
+    if (minutes < minutesInDay)
+        return fmt::format("{} h{}", minutes / minutesInHour, compact ? "" : " ago");
+    if (minutes < minutesInWeek)
+        return formatInstant(instant, zone, compact ? ClockPattern::weekday : ClockPattern::weekdayTime);
+    return formatInstant(instant, zone, ClockPattern::dayMonth);
 }
 
 const date::time_zone& currentTimeZone() {

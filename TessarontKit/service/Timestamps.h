@@ -24,6 +24,11 @@ std::optional<Instant> parseTimestamp(std::string_view text);
 // "5 min ago", "2 h ago", "Tue 14:05", "3 Mar" (compact: no " ago", weekday without time).
 // The empty text when text is no timestamp.
 std::string relativeTime(std::string_view text, Instant now, const date::time_zone& zone, AgeForm form = AgeForm::full);
+// The same of an instant already read.
+std::string relativeTime(Instant instant, Instant now, const date::time_zone& zone, AgeForm form = AgeForm::full);
+// When relativeTime's text for instant changes next after now (in the same zone): the next whole
+// minute or hour of its age, or the day it leaves the week; Instant::max() once it shows a date.
+Instant ageChangesAt(Instant instant, Instant now);
 
 // Formats instant in zone. Patterns: "HH:mm", "EEE HH:mm", "EEE", "d MMM", "d MMM HH:mm"
 // (English weekday and month abbreviations whatever the user's language).

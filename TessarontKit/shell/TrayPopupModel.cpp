@@ -52,13 +52,18 @@ void TrayPopupModel::rebuild() {
         next.title = inbox.needsYouTitle();
         next.count = inbox.openCount();
         auto now = m_parts.clock.now();
-        auto open = inbox.openEscalations();
-        for (std::size_t index = 0; index < open.size() && index < maxCards; ++index) {
-            const auto& escalation = open[index];
+        const auto& zone = m_parts.clock.zone();
+        // The first open ones only: a copy of every open escalation at each change of the inbox
+        // would cost more than the popup.
+        for (const auto& escalation : inbox.escalations) {
+            if (next.cards.size() == maxCards)
+                break;
+            if (escalation.status != EscalationStatus::open)
+                continue;
             State::Card card;
             card.id = escalation.id;
             card.source = inbox.source(escalation);
-            card.age = relativeTime(escalation.createdAt, now, m_parts.clock.zone(), AgeForm::compact);
+            card.age = relativeTime(escalation.createdAt, now, zone, AgeForm::compact);
             card.verdict = escalation.verdict;
             if (escalation.toolCall)
                 card.heldCall = ShellText::heldCallLine(*escalation.toolCall);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -233,10 +234,23 @@ SidebarView::SidebarView(std::shared_ptr<SidebarModel> model, QWidget* parent) :
         m_rows.push_back(shown);
     }
     layout->addLayout(rows);
-    layout->addStretch(1);
-    m_cardLayout = new QVBoxLayout;
+    // The cards sit at the bottom of what the rows leave, and scroll there when they are more.
+    m_cardArea = new QScrollArea(this);
+    m_cardArea->setFrameShape(QFrame::NoFrame);
+    m_cardArea->setWidgetResizable(true);
+    m_cardArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cardArea->setFocusPolicy(Qt::NoFocus); // Tab and the arrow keys go to the cards themselves
+    m_cardArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    Styling::fillBackground(*m_cardArea->viewport(), Palette::sidebar());
+    auto* cards = new QWidget(m_cardArea);
+    Styling::fillBackground(*cards, Palette::sidebar());
+    m_cardLayout = new QVBoxLayout(cards);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
     m_cardLayout->setSpacing(Space::pt8);
-    layout->addLayout(m_cardLayout);
+    m_cardLayout->addStretch(1);
+    m_cardArea->setWidget(cards);
+    m_cardArea->installEventFilter(this);
+    layout->addWidget(m_cardArea, 1);
 
     m_subscription = m_model->observe([this] { render(); });
     render();
@@ -265,7 +279,7 @@ void SidebarView::renderCards() {
             shown = *found;
             m_cards.erase(found);
         } else {
-            shown = new ComputerCard(card.id, this);
+            shown = new ComputerCard(card.id, m_cardLayout->parentWidget());
             connect(shown, &QAbstractButton::clicked, this, [this] { m_model->select(SidebarSection::settings); });
         }
         shown->set(card);
@@ -284,9 +298,10 @@ void SidebarView::renderCards() {
     }
     m_cards = std::move(next);
     for (int i = 0; i < int(m_cards.size()); ++i) {
-        if (m_cardLayout->indexOf(m_cards[i]) != i) {
+        // After the stretch that keeps them at the bottom.
+        if (m_cardLayout->indexOf(m_cards[i]) != i + 1) {
             m_cardLayout->removeWidget(m_cards[i]);
-            m_cardLayout->insertWidget(i, m_cards[i]);
+            m_cardLayout->insertWidget(i + 1, m_cards[i]);
         }
         m_cards[i]->show();
     }
@@ -296,6 +311,17 @@ std::vector<QAbstractButton*> SidebarView::stops() const {
     std::vector<QAbstractButton*> all(m_rows.begin(), m_rows.end());
     all.insert(all.end(), m_cards.begin(), m_cards.end());
     return all;
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_cardArea && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::keyPressEvent(QKeyEvent* event) {
@@ -308,7 +334,10 @@ void SidebarView::keyPressEvent(QKeyEvent* event) {
     }
     auto index = int(focused - all.begin()) + step;
     if (index >= 0 && index < int(all.size())) {
-        all[std::size_t(index)]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        auto* next = all[std::size_t(index)];
+        next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        if (next->parentWidget() == m_cardLayout->parentWidget())
+            m_cardArea->ensureWidgetVisible(next, 0, 0);
         FocusRing::markKeyboardMove(*this);
     }
     event->accept();

@@ -1,7 +1,8 @@
 // SidebarView: the main window's left column: the mark and the product's name, one row per
 // section (the Inbox row with the open count), and a card per computer at the bottom. Built
 // once: a change of the model sets the rows' state and keeps each card by its computer's id, so
-// the focus, and what assistive technology holds, survive every change.
+// the focus, and what assistive technology holds, survive every change. The cards scroll within
+// the space the rows leave, so the sidebar's least height is the same for any number of them.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tessaront {
@@ -35,6 +37,8 @@ public:
 protected:
     // Up and Down move the focus along the rows and cards; Return presses the focused one.
     void keyPressEvent(QKeyEvent* event) override;
+    // The cards' scroll area would take Up and Down to scroll: they move the focus instead.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
@@ -45,7 +49,8 @@ private:
     std::shared_ptr<SidebarModel> m_model;
     Subscription m_subscription;
     std::vector<sidebar_detail::SectionRow*> m_rows; // in the order of the section table
-    QVBoxLayout* m_cardLayout = nullptr;
+    QScrollArea* m_cardArea = nullptr;
+    QVBoxLayout* m_cardLayout = nullptr; // a stretch, then the cards
     std::vector<sidebar_detail::ComputerCard*> m_cards;
 };
 

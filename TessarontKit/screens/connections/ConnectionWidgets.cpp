@@ -179,53 +179,68 @@ void ModeMenu::set(const ToolMode& mode, bool followGroup) {
 
 void ModeMenu::rebuildMenu() {
     m_menu->clear();
+    fill(*m_menu, m_followGroup, [this](const std::optional<ToolMode>& mode) {
+        if (m_onSelect)
+            m_onSelect(mode);
+    });
+}
+
+void ModeMenu::fill(QMenu& menu, bool followGroup, const std::function<void(const std::optional<ToolMode>&)>& onSelect) {
     for (const auto& mode : ConnectionText::modeChoices()) {
-        auto* action = m_menu->addAction(Styling::text(ConnectionText::modeLabel(mode)));
-        connect(action, &QAction::triggered, this, [this, mode] {
-            if (m_onSelect)
-                m_onSelect(mode);
-        });
+        auto* action = menu.addAction(Styling::text(ConnectionText::modeLabel(mode)));
+        QObject::connect(action, &QAction::triggered, &menu, [onSelect, mode] { onSelect(mode); });
     }
-    if (m_followGroup) {
-        m_menu->addSeparator();
-        auto* follow = m_menu->addAction(Styling::text(ConnectionText::followGroup));
-        connect(follow, &QAction::triggered, this, [this] {
-            if (m_onSelect)
-                m_onSelect(std::nullopt);
-        });
+    if (followGroup) {
+        menu.addSeparator();
+        auto* follow = menu.addAction(Styling::text(ConnectionText::followGroup));
+        QObject::connect(follow, &QAction::triggered, &menu, [onSelect] { onSelect(std::nullopt); });
     }
 }
 
-QSize ModeMenu::sizeHint() const {
-    QFontMetrics metrics(font());
-    return {10 + 6 + 6 + metrics.horizontalAdvance(text()) + 6 + 14 + 10, std::max(metrics.height(), 14) + 12};
+namespace {
+
+QFont faceFont() { return Fonts::captionMedium(); }
+
+}
+
+QSize ModeMenu::faceSize(const ToolMode& mode) {
+    QFontMetrics metrics(faceFont());
+    auto text = Styling::text(ConnectionText::modeLabel(mode));
+    return {10 + 6 + 6 + metrics.horizontalAdvance(text) + 6 + 14 + 10, std::max(metrics.height(), 14) + 12};
+}
+
+QSize ModeMenu::sizeHint() const { return faceSize(m_mode); }
+
+void ModeMenu::paintFace(QPainter& painter, const QRect& bounds, const ToolMode& mode, bool enabled) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!enabled)
+        painter.setOpacity(0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), Radius::control, Radius::control);
+    painter.fillPath(shape, Palette::sidebar());
+    painter.setPen(QPen(Palette::line(), 1));
+    painter.drawPath(shape);
+    double x = bounds.x() + 10;
+    double middle = bounds.y() + bounds.height() / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(connectionColour(ConnectionText::modeTone(mode)));
+    painter.drawEllipse(QRectF(x, middle - 3, 6, 6));
+    x += 12;
+    painter.setPen(Palette::text());
+    painter.setFont(faceFont());
+    auto text = Styling::text(ConnectionText::modeLabel(mode));
+    int textWidth = QFontMetrics(faceFont()).horizontalAdvance(text);
+    painter.drawText(QRectF(x, bounds.y(), textWidth, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    x += textWidth + 6;
+    painter.drawPixmap(QPointF(x, middle - 7), LucideIcons::image(Lucide::chevronDown, 14, Palette::secondaryText(),
+                                                                  painter.device()->devicePixelRatioF()));
+    painter.restore();
 }
 
 void ModeMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
-    QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, Radius::control, Radius::control);
-    painter.fillPath(shape, Palette::sidebar());
-    painter.setPen(QPen(Palette::line(), 1));
-    painter.drawPath(shape);
-    double x = 10;
-    double middle = height() / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(connectionColour(ConnectionText::modeTone(m_mode)));
-    painter.drawEllipse(QRectF(x, middle - 3, 6, 6));
-    x += 12;
-    painter.setPen(Palette::text());
-    QFontMetrics metrics(font());
-    int textWidth = metrics.horizontalAdvance(text());
-    painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    x += textWidth + 6;
-    painter.drawPixmap(QPointF(x, middle - 7), LucideIcons::image(Lucide::chevronDown, 14, Palette::secondaryText(),
-                                                                  devicePixelRatioF()));
-    painter.setOpacity(1);
+    paintFace(painter, rect(), m_mode, isEnabled());
     if (FocusRing::shows(*this))
         FocusRing::paint(painter, QRectF(rect()), Radius::control);
 }

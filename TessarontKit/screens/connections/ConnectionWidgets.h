@@ -97,6 +97,12 @@ public:
     QMenu* menu();
     QSize sizeHint() const override;
 
+    // The face of a mode menu, for lists that paint theirs: its size, and how it is drawn.
+    static QSize faceSize(const ToolMode& mode);
+    static void paintFace(QPainter& painter, const QRect& bounds, const ToolMode& mode, bool enabled);
+    // Fills menu with the modes and, with followGroup, "Follow the group" after a divider.
+    static void fill(QMenu& menu, bool followGroup, const std::function<void(const std::optional<ToolMode>&)>& onSelect);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,8 +1,9 @@
-// CardListModel: the rows of a long list of cards (the inbox, the journal) as a Qt item model,
-// each row one value with an id. A new list is merged in by id: rows that stay are kept (moved
-// when their place changed, told as changed when their value did), gone rows are removed and new
-// ones inserted, so the view keeps its current row, its selection and its scroll position
-// through every reload.
+// CardListModel: the rows of a long list of cards (the inbox, the Connections tab's tools) as a Qt
+// item model, each row one value with an id. A new list is merged in by id: rows that stay are
+// kept (moved when their place changed), gone rows are removed and new ones inserted, so the view
+// keeps its current row, its selection and its scroll position through every reload. A row whose
+// value changed is told as changed, which lays the list out again; one whose shape stayed (a card
+// whose age moved on, or that is chosen or busy now) only wants its row painted again.
 #pragma once
 
 #include <QAbstractListModel>
@@ -18,7 +19,15 @@
 
 namespace tessaront {
 
-// Card: a value with a std::string id and ==.
+// The role under which a row's model answers the row's id (a QString), which assistive
+// technology and the measured heights are kept by.
+inline constexpr int cardIdRole = Qt::UserRole + 1;
+// The role under which it answers the row's shape (a qulonglong): rows of one shape have one
+// height at one width.
+inline constexpr int cardShapeRole = Qt::UserRole + 2;
+
+// Card: a value with a std::string id and ==; with a std::size_t shape() that changes whenever
+// anything that sets its height does, a change that keeps the shape only wants painting.
 template <typename Card>
 class CardListModel : public QAbstractListModel {
 public:
@@ -32,9 +41,16 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         const Card* shown = card(index);
-        if (!shown || !m_describe)
+        if (!shown)
             return {};
-        return m_describe(*shown, role);
+        if (role == cardIdRole)
+            return QString::fromStdString(shown->id);
+        if (role == cardShapeRole) {
+            if constexpr (shaped)
+                return QVariant::fromValue(qulonglong(shown->shape()));
+            return {};
+        }
+        return m_describe ? m_describe(*shown, role) : QVariant();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -56,8 +72,9 @@ public:
     }
 
     // Makes the rows next, in its order, keeping every row whose id stays. Of two cards with one
-    // id only the first is listed.
-    void setCards(std::vector<Card> next) {
+    // id only the first is listed. Whether a row changed in what is painted only: the view's
+    // rows want painting again, but no layout.
+    bool setCards(std::vector<Card> next) {
         std::unordered_set<std::string> wanted;
         std::vector<Card> unique;
         unique.reserve(next.size());
@@ -65,10 +82,29 @@ public:
             if (wanted.insert(each.id).second)
                 unique.push_back(std::move(each));
         removeGone(wanted);
+        m_repaint = false;
         place(std::move(unique));
+        return m_repaint;
+    }
+
+    // Changes what rows paint, never their shape (an age moving on), without telling the view;
+    // change(card) says whether it changed the card. Whether any changed: the rows want painting.
+    template <typename Change>
+    bool repaintOnly(Change&& change) {
+        bool changed = false;
+        for (auto& card : m_cards)
+            changed = change(card) || changed;
+        return changed;
     }
 
 private:
+    static constexpr bool shaped = requires(const Card& card) { card.shape(); };
+    static bool sameShape(const Card& a, const Card& b) {
+        if constexpr (shaped)
+            return a.shape() == b.shape();
+        return false;
+    }
+
     void removeGone(const std::unordered_set<std::string>& wanted) {
         int i = int(m_cards.size()) - 1;
         while (i >= 0) {
@@ -100,12 +136,17 @@ private:
         for (int i = 0; i < count; ++i) {
             auto& wanted = next[std::size_t(i)];
             if (i < int(m_cards.size()) && m_cards[std::size_t(i)].id == wanted.id) {
-                if (!(m_cards[std::size_t(i)] == wanted)) {
-                    m_cards[std::size_t(i)] = std::move(wanted);
+                auto& kept = m_cards[std::size_t(i)];
+                if (kept == wanted) {
+                    flushChanged(i);
+                } else if (sameShape(kept, wanted)) {
+                    kept = std::move(wanted);
+                    m_repaint = true;
+                    flushChanged(i);
+                } else {
+                    kept = std::move(wanted);
                     if (changedFrom < 0)
                         changedFrom = i;
-                } else {
-                    flushChanged(i);
                 }
                 continue;
             }
@@ -119,9 +160,14 @@ private:
                 m_cards.erase(m_cards.begin() + from);
                 m_cards.insert(m_cards.begin() + i, std::move(moved));
                 endMoveRows();
-                if (!(m_cards[std::size_t(i)] == wanted)) {
-                    m_cards[std::size_t(i)] = std::move(wanted);
-                    dataChanged(index(i), index(i));
+                auto& kept = m_cards[std::size_t(i)];
+                if (!(kept == wanted)) {
+                    bool paintOnly = sameShape(kept, wanted);
+                    kept = std::move(wanted);
+                    if (paintOnly)
+                        m_repaint = true;
+                    else
+                        dataChanged(index(i), index(i));
                 }
                 continue;
             }
@@ -139,6 +185,7 @@ private:
 
     Describe m_describe;
     std::vector<Card> m_cards;
+    bool m_repaint = false; // a row changed in what is painted only, in the change under way
 };
 
 }

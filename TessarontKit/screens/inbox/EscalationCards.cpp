@@ -3,15 +3,16 @@
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
+#include "TessarontKit/screens/controls/PaintedText.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Spacing.h"
 #include "TessarontKit/screens/controls/StatusChip.h"
 #include "TessarontKit/screens/controls/Styling.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
+#include "contracts/RecordCoding.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace tessaront {
 
@@ -29,51 +30,8 @@ QFont summaryFont() { return Fonts::body(); }
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-// Lines of text wrapped at width, at most maxLines (0: all), the last one cut with an ellipsis
-// when more text follows.
-struct Wrapped {
-    std::vector<QString> lines;
-    int lineHeight = 0;
-    int height() const { return int(lines.size()) * lineHeight; }
-};
-
-Wrapped wrap(const QString& text, const QFont& font, int width, int maxLines) {
-    Wrapped wrapped;
-    QFontMetrics metrics(font);
-    wrapped.lineHeight = metrics.lineSpacing();
-    QString flat = text;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (maxLines > 0 && int(wrapped.lines.size()) == maxLines - 1) {
-            QString rest = flat.mid(line.textStart());
-            wrapped.lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        wrapped.lines.push_back(flat.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    if (wrapped.lines.empty())
-        wrapped.lines.push_back({});
-    return wrapped;
-}
-
-void paintLines(QPainter& painter, const Wrapped& wrapped, const QFont& font, const QColor& colour, int x, int y, int width) {
-    painter.setFont(font);
-    painter.setPen(colour);
-    for (const auto& line : wrapped.lines) {
-        painter.drawText(QRect(x, y, width, wrapped.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += wrapped.lineHeight;
-    }
-}
+using PaintedText::Lines;
+using PaintedText::wrap;
 
 bool hasActionRow(const EscalationCard& card) {
     return card.escalation.status == EscalationStatus::open || InboxText::evidenceLink(card.escalation).has_value();
@@ -83,11 +41,11 @@ bool hasActionRow(const EscalationCard& card) {
 struct CardLayout {
     QSize chip;
     int topHeight = 0;
-    Wrapped headline;
+    Lines headline;
     int headlineTop = 0;
-    Wrapped summary;
+    Lines summary;
     int summaryTop = 0;
-    Wrapped toolCall;
+    Lines toolCall;
     int toolCallTop = 0;
     std::vector<std::pair<QRect, CardAction>> buttons;
     int height = 0;
@@ -135,7 +93,7 @@ CardLayout layoutOf(const EscalationCard& card, int width) {
         int rowHeight = 0;
         for (const auto& spec : buttonsOf(card)) {
             auto size = TessarontButton::measure(spec.label, 0, ButtonSize::regular);
-            layout.buttons.push_back({QRect(QPoint(x, y), size), CardAction{int(spec.which), !card.sending}});
+            layout.buttons.push_back({QRect(QPoint(x, y), size), CardAction{int(spec.which), !card.sending, spec.label}});
             x += size.width() + buttonGap;
             rowHeight = std::max(rowHeight, size.height());
         }
@@ -145,6 +103,11 @@ CardLayout layoutOf(const EscalationCard& card, int width) {
     return layout;
 }
 
+}
+
+EscalationCard EscalationCard::shaped(EscalationCard card) {
+    card.heightKey = hashValue(card.escalation);
+    return card;
 }
 
 QVariant describeEscalationCard(const EscalationCard& card, int role) {
@@ -207,10 +170,10 @@ void EscalationCardDelegate::paintContent(QPainter& painter, const QRect& bounds
     painter.drawText(QRect(sourceX, top, sourceWidth, layout.topHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      topMetrics.elidedText(qt(card->source), Qt::ElideRight, sourceWidth));
     painter.drawText(QRect(left + inner - ageWidth, top, ageWidth, layout.topHeight), Qt::AlignRight | Qt::AlignVCenter, age);
-    paintLines(painter, layout.headline, headlineFont(), Palette::text(), left, bounds.y() + layout.headlineTop, inner);
-    paintLines(painter, layout.summary, summaryFont(), Palette::secondaryText(), left, bounds.y() + layout.summaryTop, inner);
+    PaintedText::paint(painter, layout.headline, headlineFont(), Palette::text(), left, bounds.y() + layout.headlineTop, inner);
+    PaintedText::paint(painter, layout.summary, summaryFont(), Palette::secondaryText(), left, bounds.y() + layout.summaryTop, inner);
     if (layout.toolCallTop > 0)
-        paintLines(painter, layout.toolCall, topFont(), Palette::warning(), left, bounds.y() + layout.toolCallTop, inner);
+        PaintedText::paint(painter, layout.toolCall, topFont(), Palette::warning(), left, bounds.y() + layout.toolCallTop, inner);
     auto specs = buttonsOf(*card);
     for (std::size_t i = 0; i < specs.size() && i < layout.buttons.size(); ++i) {
         QRect rect = layout.buttons[i].first.translated(bounds.topLeft());

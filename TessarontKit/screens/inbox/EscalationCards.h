@@ -5,6 +5,7 @@
 
 #include "TessarontKit/screens/controls/CardListModel.h"
 #include "TessarontKit/screens/controls/CardListView.h"
+#include "TessarontKit/service/Timestamps.h"
 #include "contracts/EscalationRecords.h"
 
 #include <optional>
@@ -17,8 +18,15 @@ struct EscalationCard {
     Escalation escalation;
     std::string source;
     std::string age;
+    std::optional<Instant> created; // the escalation's createdAt, read once
     bool chosen = false;  // the escalation the detail shows
     bool sending = false; // an answer is on its way: the buttons are off
+    std::size_t heightKey = 0; // the escalation's hash: what sets the card's height (shaped())
+
+    // Who asked, when and whether it is chosen or busy are painted on lines of their own; only
+    // the escalation (its headline, its line, its tool call, its buttons) sets the height.
+    std::size_t shape() const { return heightKey; }
+    static EscalationCard shaped(EscalationCard card);
 
     friend bool operator==(const EscalationCard&, const EscalationCard&) = default;
 };
@@ -43,7 +51,7 @@ protected:
     int contentHeight(const QModelIndex& index, int width) const override;
     bool chosen(const QModelIndex& index) const override;
     void paintContent(QPainter& painter, const QRect& card, const QModelIndex& index) const override;
-    std::vector<std::pair<QRect, CardAction>> actions(const QRect& card, const QModelIndex& index) const override;
+    RowControls actions(const QRect& card, const QModelIndex& index) const override;
 
 private:
     const EscalationCard* cardAt(const QModelIndex& index) const;

@@ -256,6 +256,8 @@ EscalationDetailView::EscalationDetailView(std::shared_ptr<InboxModel> model, Sh
                                            std::function<void(const std::string&)> onLink, QWidget* parent)
     : QWidget(parent), m_model(std::move(model)), m_sheets(sheets), m_clock(std::move(clock)), m_onLink(std::move(onLink)) {
     Styling::fillBackground(*this, Palette::background());
+    // Its buttons are told from the cards' buttons of the same names by the pane they are in.
+    setAccessibleName(Styling::text(InboxText::detailName));
     auto* outer = detail_view::column(this, 0);
 
     m_scroll = new QScrollArea(this);

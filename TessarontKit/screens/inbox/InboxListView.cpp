@@ -236,20 +236,67 @@ void InboxListView::render(const std::optional<std::string>& shown) {
     }
     m_message->setVisible(message.has_value());
 
+    // The clock and the zone are read once for all the cards: the zone is the system's local-time
+    // link, resolved afresh at every reading.
+    auto now = m_clock.now();
+    const auto& zone = m_clock.zone();
+    // Each card's age, and when the first of them changes next.
+    auto nextAgeChange = Instant::max();
+    auto ageOf = [&](const std::optional<Instant>& created) -> std::string {
+        if (!created)
+            return {};
+        nextAgeChange = std::min(nextAgeChange, ageChangesAt(*created, now));
+        return relativeTime(*created, now, zone);
+    };
+    if (cardsAreCurrent(state, shown)) {
+        // Nothing but the time moved on (the model told of work under way, or of the roles'
+        // activity): the ages are written again once one of them changes, and painted.
+        if (now >= m_agesChange || &zone != m_agesZone) {
+            bool aged = m_cardModel->repaintOnly([&](EscalationCard& card) {
+                auto age = ageOf(card.created);
+                if (age == card.age)
+                    return false;
+                card.age = std::move(age);
+                return true;
+            });
+            m_agesChange = nextAgeChange;
+            m_agesZone = &zone;
+            if (aged)
+                m_cards->viewport()->update();
+        }
+        m_cards->showChosen(shown ? m_cardModel->row(*shown) : std::nullopt);
+        showBody(state, m_cardModel->cards().empty());
+        return;
+    }
+    m_projects = state.projects;
     std::vector<EscalationCard> cards;
-    for (auto& escalation : state.filtered()) {
+    for (const auto& escalation : state.escalations) {
+        if (!state.lists(escalation))
+            continue;
         EscalationCard card;
         card.id = escalation.id;
         card.source = state.source(escalation);
-        card.age = m_clock.age(escalation.createdAt);
+        card.created = parseTimestamp(escalation.createdAt);
+        card.age = ageOf(card.created);
         card.chosen = shown && *shown == escalation.id;
         card.sending = state.sending.contains(escalation.id);
-        card.escalation = std::move(escalation);
-        cards.push_back(std::move(card));
+        card.escalation = escalation;
+        cards.push_back(EscalationCard::shaped(std::move(card)));
     }
+    m_agesChange = nextAgeChange;
+    m_agesZone = &zone;
     bool empty = cards.empty();
-    m_cards->quietly([&] { m_cardModel->setCards(std::move(cards)); });
+    // A change of what is painted only (an age, the chosen card, a card busy) paints the cards
+    // again without laying out a single one.
+    bool repaint = false;
+    m_cards->quietly([&] { repaint = m_cardModel->setCards(std::move(cards)); });
+    if (repaint)
+        m_cards->viewport()->update();
     m_cards->showChosen(shown ? m_cardModel->row(*shown) : std::nullopt);
+    showBody(state, empty);
+}
+
+void InboxListView::showBody(const InboxState& state, bool empty) {
     if (!empty) {
         m_body->setCurrentWidget(m_cards);
     } else if (state.loading()) {
@@ -258,6 +305,25 @@ void InboxListView::render(const std::optional<std::string>& shown) {
         m_empty->set(state.filter);
         m_body->setCurrentWidget(m_empty);
     }
+}
+
+bool InboxListView::cardsAreCurrent(const InboxState& state, const std::optional<std::string>& shown) const {
+    if (!(state.projects == m_projects))
+        return false;
+    const auto& cards = m_cardModel->cards();
+    std::size_t at = 0;
+    for (const auto& escalation : state.escalations) {
+        if (!state.lists(escalation))
+            continue;
+        if (at >= cards.size())
+            return false;
+        const auto& card = cards[at++];
+        bool chosen = shown && *shown == escalation.id;
+        if (card.id != escalation.id || card.chosen != chosen || card.sending != state.sending.contains(escalation.id) ||
+            !(card.escalation == escalation))
+            return false;
+    }
+    return at == cards.size();
 }
 
 void InboxListView::answer(int row, int action) {

@@ -7,6 +7,7 @@
 
 #include "TessarontKit/screens/inbox/EscalationCards.h"
 #include "TessarontKit/service/WallClock.h"
+#include "contracts/ProjectRecords.h"
 
 #include <QWidget>
 
@@ -23,6 +24,7 @@ namespace tessaront {
 
 class CardListView;
 class InboxModel;
+struct InboxState;
 class TessarontButton;
 
 namespace inbox_detail {
@@ -48,6 +50,11 @@ public:
 
 private:
     void answer(int row, int action);
+    // Whether the cards are the state's as it is now, but for their ages: the same escalations
+    // under the filter, each as it was, busy and chosen as before, from the same projects.
+    bool cardsAreCurrent(const InboxState& state, const std::optional<std::string>& shown) const;
+    // The cards, the note of an empty filter, or nothing while the first load runs.
+    void showBody(const InboxState& state, bool empty);
 
     std::shared_ptr<InboxModel> m_model;
     WallClock m_clock;
@@ -55,6 +62,9 @@ private:
     std::function<void(const std::string&)> m_onLink;
     std::optional<std::string> m_problem;
     std::optional<std::string> m_shown;
+    std::vector<Project> m_projects; // whose names the cards' sources show
+    Instant m_agesChange = Instant::min();       // when the first of the cards' ages changes next
+    const date::time_zone* m_agesZone = nullptr; // the zone they are written in
 
     QLabel* m_title = nullptr;
     std::array<inbox_detail::FilterTab*, 3> m_tabs{};

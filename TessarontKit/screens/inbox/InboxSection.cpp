@@ -3,6 +3,7 @@
 #include "TessarontKit/inbox/EscalationDetail.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/ColumnsLayout.h"
+#include "TessarontKit/screens/controls/DeferredRender.h"
 #include "TessarontKit/screens/controls/PageContext.h"
 #include "TessarontKit/screens/controls/Palette.h"
 #include "TessarontKit/screens/controls/Styling.h"
@@ -37,9 +38,10 @@ InboxSection::InboxSection(std::shared_ptr<InboxModel> model, PageContext& conte
     m_right->addWidget(m_nothing);
     layout->addColumn(m_right, {InboxListView::columnWidth, std::nullopt, true});
 
-    m_subscriptions.push_back(m_model->observe([this] { render(); }));
-    m_subscriptions.push_back(m_navigation.observe([this] { render(); }));
-    render();
+    m_render = new DeferredRender(*this, [this] { render(); });
+    m_subscriptions.push_back(m_model->observe([this] { m_render->request(); }));
+    m_subscriptions.push_back(m_navigation.observe([this] { m_render->request(); }));
+    m_render->request();
 }
 
 InboxSection::~InboxSection() = default;

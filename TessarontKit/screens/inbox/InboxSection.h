@@ -2,6 +2,8 @@
 // escalation: the one chosen in the navigation while the inbox holds it (under any filter),
 // else the first one under the current filter; the plain background when there is none.
 // Choosing a card sets the navigation's choice. Links open through the page's link opener.
+// While another section is shown it renders nothing: the inbox as it is then is rendered when it
+// is shown again.
 #pragma once
 
 #include "TessarontKit/app/Observable.h"
@@ -15,6 +17,7 @@ class QStackedWidget;
 
 namespace tessaront {
 
+class DeferredRender;
 class EscalationDetailView;
 class InboxListView;
 class InboxModel;
@@ -41,6 +44,7 @@ private:
     QStackedWidget* m_right = nullptr;
     EscalationDetailView* m_detail = nullptr;
     QWidget* m_nothing = nullptr;
+    DeferredRender* m_render = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -56,6 +56,8 @@ void ProjectsSection::render() {
             m_stack->removeWidget(m_page);
             m_page->deleteLater();
             m_page = nullptr;
+            // What the page changed shows in the list.
+            m_list->reloadAtNextShow();
         }
         if (m_pageProject) {
             m_page = m_services.projectPage(*m_pageProject, m_stack);

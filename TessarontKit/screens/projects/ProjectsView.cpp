@@ -5,6 +5,7 @@
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/projects/ProjectText.h"
 #include "TessarontKit/screens/controls/Card.h"
+#include "TessarontKit/screens/controls/DeferredRender.h"
 #include "TessarontKit/screens/controls/FocusRing.h"
 #include "TessarontKit/screens/controls/Fonts.h"
 #include "TessarontKit/screens/controls/Lucide.h"
@@ -216,10 +217,17 @@ ProjectsView::ProjectsView(std::shared_ptr<InboxModel> model, bool compact, std:
     layout->addWidget(m_status);
     layout->addStretch(1);
 
-    // Each showing loads afresh; hiding calls the load of that showing off. The view owns it.
-    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) { m_model->load({}, showing.token()); });
-    m_subscription = m_model->observe([this] { render(); });
-    render();
+    // A showing loads the inbox unless it is fresh (loaded a moment ago, or loading now); hiding
+    // calls the load of that showing off. The view owns it.
+    new ViewShowing(*this, m_model->work(), [this](WorkScope& showing) {
+        if (m_reloadAtShow || !m_model->fresh())
+            m_model->load({}, showing.token());
+        m_reloadAtShow = false;
+    });
+    // Hidden (another section, a project page in its place), it renders when shown again.
+    m_render = new DeferredRender(*this, [this] { render(); });
+    m_subscription = m_model->observe([this] { m_render->request(); });
+    m_render->request();
 }
 
 ProjectsView::~ProjectsView() = default;

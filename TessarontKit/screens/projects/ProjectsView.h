@@ -32,6 +32,8 @@ namespace projects_detail {
 class ProjectRow;
 }
 
+class DeferredRender;
+
 class ProjectsView : public QWidget {
 public:
     // compact: the narrow layout (the main window uses the wide one).
@@ -45,6 +47,9 @@ public:
     // The line shown in place of an empty list ("Loading…", the failure, "No projects yet.").
     QLabel* statusLine() const { return m_status; }
     QLabel* countLine() const { return m_count; }
+    // The next showing loads the inbox even when it is fresh (a project page closed, whose
+    // changes it then shows).
+    void reloadAtNextShow() { m_reloadAtShow = true; }
 
 private:
     void render();
@@ -60,6 +65,8 @@ private:
     QWidget* m_box = nullptr;
     QVBoxLayout* m_rowLayout = nullptr;
     std::vector<projects_detail::ProjectRow*> m_rows;
+    bool m_reloadAtShow = false;
+    DeferredRender* m_render = nullptr;
     Subscription m_subscription;
 };
 

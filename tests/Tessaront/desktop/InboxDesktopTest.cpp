@@ -158,8 +158,9 @@ TEST_F(InboxDesktopTest, ListsAnswersWithApproveAndRespondsThroughTheSheet)
                 EXPECT_NE(entry.value("role", ""), "push button") << "a file: address can be pressed";
             }
 
-        // Approve posts exactly one answer with the recommended option; the card leaves Needs you.
-        driver.press("push button", "Approve");
+        // The detail's Approve posts exactly one answer with the recommended option; the card
+        // leaves Needs you.
+        driver.call({{"op", "press"}, {"role", "push button"}, {"name", "Approve"}, {"within", {{"name", "Escalation"}}}});
         ASSERT_TRUE(cloud.waitUntil([](const auto& now) { return !now.answers.empty(); }, 30s)) << report();
         driver.waitName("1 decision needs you", 30);
         EXPECT_TRUE(badge.waitFor("int64 1", 30s)) << report();

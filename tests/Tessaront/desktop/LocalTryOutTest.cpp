@@ -69,16 +69,17 @@ std::optional<ExitStatus> waitForExit(test::PeerProcess& program, std::chrono::s
 // The emulator with one user, and the fake cloud program serving the sample account with a fresh
 // sample repository to the emulator's users.
 struct SampleCloud {
-    SampleCloud() {
+    // extra: more arguments of the program (the large account).
+    explicit SampleCloud(std::vector<std::string> extra = {}) {
         auto signUp = emulator.rest("signUp", {{"email", "sam@example.test"}, {"password", "secret12"}, {"returnSecureToken", true}});
         if (signUp.status != 200)
             throw std::runtime_error("the emulator refused the sign-up: " + signUp.body);
         idToken = nlohmann::json::parse(signUp.body)["idToken"].get<std::string>();
         Environment environment{{"PATH", "/usr/bin:/bin"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-        program = start(fakeCloudProgram,
-                        {"--account-service", emulator.hostPort(), "--api-key", "fake-api-key", "--sample-repository",
-                         repository.path().string()},
-                        environment);
+        std::vector<std::string> arguments{"--account-service", emulator.hostPort(), "--api-key", "fake-api-key",
+                                           "--sample-repository", repository.path().string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        program = start(fakeCloudProgram, std::move(arguments), environment);
         base = program->waitForLine("http://127.0.0.1:", 30s);
     }
 
@@ -224,6 +225,66 @@ TEST_F(LocalTryOut, TheFakeCloudServesItsSampleAccountToTheApplicationsClients) 
     auto status = waitForExit(*cloud, 10s);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->exitCode, 0) << cloud->printed();
+}
+
+// The large account of the benchmarks, as the application's clients read it: 2,000 open
+// questions over seven projects, Harbor Books with 50 roles and four connections (GitHub's REST
+// API with one tool per operation of its document, and three small ones), the activity of every
+// role, a journal of 10,000 entries in pages of 50, and 200 computers once this one is paired.
+TEST_F(LocalTryOut, TheFakeCloudServesTheLargeAccountOfTheBenchmarks) {
+    auto document = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/node_modules/@octokit/openapi/generated/api.github.com.json";
+    if (!std::filesystem::exists(document))
+        return test::missingRequirement("GitHub's REST document in tests/node_modules (scripts/setup.sh)");
+    SampleCloud sample({"--sample-job", "no", "--large", document.string()});
+    auto api = client(sample.base, sample.idToken);
+    InboxRepository inbox(api);
+
+    auto escalations = inbox.escalations();
+    auto open = std::ranges::count_if(escalations, [](const Escalation& e) { return e.status == EscalationStatus::open; });
+    EXPECT_EQ(open, 2000);
+    std::set<std::string> ids;
+    for (const auto& escalation : escalations)
+        ids.insert(escalation.id);
+    EXPECT_EQ(ids.size(), escalations.size());
+
+    auto projects = inbox.projects();
+    ASSERT_EQ(projects.size(), 7u);
+    const auto& harbor = projects.front();
+    EXPECT_EQ(harbor.name, "Harbor Books");
+    ASSERT_TRUE(harbor.roles);
+    EXPECT_EQ(harbor.roles->size(), 50u);
+    std::set<std::string> roles;
+    for (const auto& role : *harbor.roles)
+        roles.insert(role.role);
+    EXPECT_EQ(roles.size(), 50u) << "each role of a team once";
+    std::vector<std::size_t> tools;
+    for (const auto& connector : harbor.connectors)
+        tools.push_back(connector.tools.size());
+    EXPECT_EQ(tools, (std::vector<std::size_t>{1234, 3, 4, 3}));
+    for (const auto& escalation : escalations)
+        EXPECT_TRUE(std::ranges::any_of(projects, [&](const Project& p) { return p.id == escalation.projectId; }))
+            << escalation.id;
+    EXPECT_EQ(inbox.activity().roles.size(), 50u + 6u * 3u);
+
+    std::size_t entries = 0;
+    std::optional<std::string> cursor;
+    for (int page = 0; page < 300; ++page) {
+        auto read = JournalCalls::page(ProjectRepository(api), JournalFilter{}, cursor);
+        if (read.next) {
+            EXPECT_EQ(read.entries.size(), 50u);
+        }
+        entries += read.entries.size();
+        cursor = read.next;
+        if (!cursor)
+            break;
+    }
+    EXPECT_EQ(entries, 10000u);
+
+    MemorySecretStore secrets;
+    CredentialStore credentials(secrets);
+    HTTPClient http;
+    pairRunner(RunnerRepository(api).createPairingCode().code, sample.base, "this-computer", "linux", credentials, http);
+    EXPECT_EQ(RunnerRepository(api).list().size(), 200u);
 }
 
 // The jobs of this computer as the service keeps them: a queued job makes its role queued, a

@@ -357,12 +357,17 @@ TEST_P(RealDesktopScreens, SheetsFitTheirContentAndTheConnectionsTabTheWindow)
         driver.press("push button", "Acme App", 30);
         for (const auto& [tab, shown] : std::vector<std::pair<std::string, std::string>>{
                  {"Team", "Daily 07:30"}, {"Goals", "Edit goals"}, {"Instructions", "PROJECT INSTRUCTIONS"},
-                 {"Connections", "Lists the orders of the shop"}}) {
+                 {"Connections", "list_items_0"}}) {
             driver.press(driver.controlRole(tab, 30), tab);
             driver.call({{"op", "find"}, {"nameStarts", shown}, {"timeout", 30}});
             expectWithin("the project's " + tab);
         }
+        // The long description wraps in its painted row, read with the row.
+        auto described = driver.call({{"op", "find"}, {"role", "list item"}, {"name", "list_items_0"}, {"timeout", 30}});
+        EXPECT_NE(described.value("description", "").find("Lists the orders of the shop"), std::string::npos)
+            << described.dump();
         for (const auto& [role, name] : std::vector<std::pair<std::string, std::string>>{
+                 {"list item", "list_items_0"},
                  {"push button", "Add connection"}, {"push button", "Edit"}, {"push button", "Refresh tools"},
                  {"push button", "Remove"}, {"push button", "Read-only mode"}, {"push button", "list_items_0 mode"}}) {
             auto control = run.extents(role, name);

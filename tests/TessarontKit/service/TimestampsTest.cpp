@@ -64,6 +64,31 @@ TEST(Timestamps, RelativeTimeAtItsBoundaries) {
     EXPECT_EQ(relativeTime("not a time", then, utc), "");
 }
 
+// When an age's text changes next: it stays up to that instant and changes there, from every
+// boundary's side; a date never changes again.
+TEST(Timestamps, AnAgeChangesAtItsNextBoundaryOnly) {
+    const auto& utc = zone("UTC");
+    auto then = at("2026-03-03T09:30:00Z");
+    struct Case {
+        const char* name;
+        nanoseconds age;
+        minutes next; // after then
+    } cases[] = {
+        {"future", -10min, 1min},     {"30 s", 30s, 1min},           {"exactly 60 s", 60s, 2min},
+        {"59 min 59 s", 59min + 59s, 60min}, {"60 min", 60min, 120min}, {"23 h 59 min", 1439min, 1440min},
+        {"exactly 24 h", 24h, 10080min}, {"under 7 days", 10079min, 10080min},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto now = then + duration_cast<Instant::duration>(c.age);
+        auto next = ageChangesAt(then, now);
+        EXPECT_EQ(next, then + c.next);
+        EXPECT_EQ(relativeTime(then, next - 1ms, utc), relativeTime(then, now, utc));
+        EXPECT_NE(relativeTime(then, next, utc), relativeTime(then, now, utc));
+    }
+    EXPECT_EQ(ageChangesAt(then, then + 10080min), Instant::max());
+}
+
 TEST(Timestamps, WeekdayAndDayFollowTheGivenZone) {
     auto now = at("2026-03-05T12:00:00Z");
     // 23:30 on Tuesday in UTC is Wednesday in Tokyo and still Tuesday afternoon in New York.

@@ -1,7 +1,8 @@
 // The sidebar's widget: built once and updated in place (a press keeps the focus on its row, a
 // count or a computer's change keeps the row and card objects, a card that goes away hands its
 // focus on), the current section read by assistive technology as the checked one of the rows, the arrow keys moving
-// along the rows and cards, and a focus ring on each of them.
+// along the rows and cards, and a focus ring on each of them; the cards scroll within the sidebar,
+// whose least height is the same for any number of them.
 #include "TessarontKit/screens/app/SidebarView.h"
 #include "TessarontKit/screens/app/Sections.h"
 #include "TessarontKit/shell/SidebarModel.h"
@@ -13,6 +14,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -198,6 +201,59 @@ TEST_F(SidebarViewTest, EveryRowAndCardShowsTheKeyboardFocus) {
         SCOPED_TRACE(shown->accessibleName().toStdString());
         EXPECT_GT(test::clearlyDifferent(focused, shown->grab().toImage()), 100);
     }
+}
+
+}
+}
+
+namespace tessaront {
+namespace {
+
+// 200 computers: each card keeps its height, they scroll within what the rows leave (Down reaches
+// the last one and shows it), and the sidebar asks for no more height than with none; a few sit
+// at the bottom.
+TEST_F(SidebarViewTest, TwoHundredComputersScrollWithinTheSidebar) {
+    auto least = view.minimumSizeHint();
+    view.resize(SidebarView::width, 600);
+    std::vector<Runner> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back("computer-" + std::to_string(i));
+        many.push_back(computer(("r" + std::to_string(i)).c_str(), names.back().c_str(), "2026-03-02T09:29:00Z"));
+    }
+    model->setRunners(many);
+    QApplication::processEvents();
+    EXPECT_EQ(view.minimumSizeHint(), least) << "the least size follows the data";
+    EXPECT_LE(view.minimumSizeHint().height(), 600);
+
+    auto* area = view.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    auto* settings = row("Settings");
+    EXPECT_GE(area->geometry().top(), settings->geometry().bottom()) << "the cards cover the rows";
+    EXPECT_LE(area->geometry().bottom(), view.height());
+    auto all = cards("computer-");
+    ASSERT_EQ(all.size(), 200u);
+    for (auto* card : all)
+        ASSERT_EQ(card->height(), 60) << card->accessibleName().toStdString();
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+
+    settings->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 200; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto* last = QApplication::focusWidget();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->accessibleName().startsWith("computer-199, ")) << last->accessibleName().toStdString();
+    QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << "the focused card is scrolled out of sight";
+
+    // Two computers fit: they sit at the bottom and nothing scrolls.
+    model->setRunners({many[0], many[1]});
+    QApplication::processEvents();
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+    auto two = cards("computer-");
+    ASSERT_EQ(two.size(), 2u);
+    auto* lower = two[0]->y() > two[1]->y() ? two[0] : two[1];
+    EXPECT_EQ(lower->mapTo(area->viewport(), QPoint(0, lower->height())).y(), area->viewport()->height());
 }
 
 }

@@ -10,6 +10,8 @@
 #include "TessarontKit/screens/connections/ConnectorDetail.h"
 #include "TessarontKit/screens/connections/GroupCard.h"
 #include "TessarontKit/screens/connections/RunnerCardView.h"
+#include "TessarontKit/screens/connections/ToolRows.h"
+#include "TessarontKit/screens/controls/CardListView.h"
 #include "TessarontKit/screens/controls/FormField.h"
 #include "TessarontKit/screens/controls/SheetHost.h"
 #include "TessarontKit/screens/controls/TessarontButton.h"
@@ -19,6 +21,7 @@
 #include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,14 +170,17 @@ TEST_F(ConnectionScreensTest, ModeMenusGroupsAndConfirming) {
     ASSERT_TRUE(readOnly->row("r1") && write->row("w4"));
     EXPECT_FALSE(write->row("r1"));
 
-    EXPECT_EQ(entries(readOnly->row("r1")->modeMenu()->menu()),
+    EXPECT_EQ(entries(readOnly->openModeMenu("r1")),
               (QStringList{"Always allowed", "Needs approval", "Blocked", "-", "Follow the group"}));
-    EXPECT_EQ(entries(write->row("w1")->modeMenu()->menu()), (QStringList{"Always allowed", "Needs approval", "Blocked"}));
+    EXPECT_EQ(entries(write->openModeMenu("w1")), (QStringList{"Always allowed", "Needs approval", "Blocked"}));
     EXPECT_EQ(entries(write->modeMenu()->menu()), (QStringList{"Always allowed", "Needs approval", "Blocked"}));
-    EXPECT_EQ(readOnly->row("r1")->modeMenu()->mode(), ToolMode::blocked) << "the face shows the effective mode";
+    auto described = [](GroupCard* group, const std::string& name) {
+        return group->tools()->model()->index(*group->row(name), 0).data(Qt::AccessibleDescriptionRole).toString();
+    };
+    EXPECT_TRUE(described(readOnly, "r1").endsWith("Blocked")) << "the face shows the effective mode";
 
-    choose(write->row("w1")->modeMenu()->menu(), "Needs approval");
-    choose(readOnly->row("r1")->modeMenu()->menu(), "Follow the group");
+    choose(write->openModeMenu("w1"), "Needs approval");
+    choose(readOnly->openModeMenu("r1"), "Follow the group");
     choose(write->modeMenu()->menu(), "Blocked");
     EXPECT_EQ(calls.log, (std::vector<std::string>{"tool c1 w1 needs_approval", "tool c1 r1 follow",
                                                    "group c1 write blocked"}));
@@ -185,48 +191,47 @@ TEST_F(ConnectionScreensTest, ModeMenusGroupsAndConfirming) {
     write->confirmAllButton()->click();
     EXPECT_EQ(calls.confirmed, (std::vector<std::vector<std::string>>{{"w1", "w2", "w4"}}));
 
-    ASSERT_TRUE(write->row("w2")->confirmBadge());
-    write->row("w2")->confirmBadge()->click();
+    // A waiting tool's badge is a control that confirms it; "Risk check" only reads.
+    auto controls = [&](const std::string& name) {
+        QStringList found;
+        for (const auto& [rect, control] : write->tools()->controlsOf(*write->row(name)))
+            found << control.name;
+        return found;
+    };
+    EXPECT_EQ(controls("w2"), (QStringList{"Changed · confirm w2", "w2 mode"}));
+    write->tools()->pressControl(*write->row("w2"), int(ToolControl::confirm));
     EXPECT_EQ(calls.log.back(), "confirm c1 w2");
-    EXPECT_FALSE(write->row("w3")->confirmBadge()) << "Risk check is a label";
-    EXPECT_EQ(write->row("w3")->badgeLabel()->text(), "Risk check");
+    EXPECT_EQ(controls("w3"), (QStringList{"w3 mode"})) << "Risk check is a label";
+    EXPECT_TRUE(described(write, "w3").startsWith("Risk check")) << described(write, "w3").toStdString();
 
     // A new answer updates the rows in place.
-    auto* kept = write->row("w1");
+    QPersistentModelIndex kept = write->tools()->model()->index(*write->row("w1"), 0);
     auto changed = ready();
     changed.tools[1].state = ToolState::confirmed;
     changed.tools.pop_back();
     tab->setProject(test::projectWith("p", {changed}));
     QApplication::processEvents();
-    EXPECT_EQ(write->row("w1"), kept);
+    ASSERT_TRUE(kept.isValid()) << "the row of a tool still listed was dropped";
+    EXPECT_EQ(kept.row(), *write->row("w1"));
     EXPECT_FALSE(write->row("w4"));
     EXPECT_EQ(write->confirmAllButton()->text(), "Confirm all 1");
+    EXPECT_EQ(controls("w1"), (QStringList{"w1 mode"})) << "a confirmed tool still shows its confirm badge";
 }
 
-// A new answer while the card is on screen: the rows of tools that stay are neither hidden nor
-// shown again (each show lays out the whole page, which made an answer for a connection of a few
-// hundred tools take most of a second), a new tool's row shows in its place, and a gone tool's
-// row goes.
+// A new answer while the card is on screen keeps the rows of tools that stay (the list merges
+// by name, it never starts afresh), places a new tool's row in its place and takes a gone tool's
+// away; a name given twice is listed once.
 TEST_F(ConnectionScreensTest, AnAnswerOnScreenKeepsRowsShownAndPlacesNewOnes) {
     tab->setProject(test::projectWith("p", {ready()}));
     QApplication::processEvents();
     auto* write = tab->detail()->group(ToolGroup::write);
     ASSERT_TRUE(write->isVisible());
-
-    struct ShowsAndHides : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
-                ++count;
-            return false;
-        }
-    } seen;
-    std::vector<QWidget*> kept;
-    for (const char* name : {"w1", "w2", "w3"}) {
-        kept.push_back(write->row(name));
-        kept.back()->installEventFilter(&seen);
-    }
-    QPointer<QWidget> gone = write->row("w4");
+    auto* rows = write->tools()->model();
+    int resets = 0;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    std::vector<QPersistentModelIndex> kept;
+    for (const char* name : {"w1", "w2", "w3"})
+        kept.emplace_back(rows->index(*write->row(name), 0));
 
     auto changed = ready();
     changed.tools[1].state = ToolState::confirmed;
@@ -234,31 +239,87 @@ TEST_F(ConnectionScreensTest, AnAnswerOnScreenKeepsRowsShownAndPlacesNewOnes) {
     changed.tools.pop_back();
     tab->setProject(test::projectWith("p", {changed}));
     QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_EQ(seen.count, 0) << "kept rows stay shown";
-    EXPECT_EQ(write->row("w1"), kept[0]);
+    EXPECT_EQ(resets, 0);
+    for (const auto& each : kept)
+        EXPECT_TRUE(each.isValid()) << "a row of a tool that stays was dropped";
     ASSERT_TRUE(write->row("w5"));
-    EXPECT_TRUE(write->row("w5")->isVisible());
-    EXPECT_TRUE(!gone || !gone->isVisible());
+    EXPECT_FALSE(write->row("w4"));
     std::vector<int> tops;
     for (const char* name : {"w1", "w2", "w5", "w3"})
-        tops.push_back(write->row(name)->geometry().top());
+        tops.push_back(write->tools()->rowRect(*write->row(name)).top());
     EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end(), std::greater_equal<>()), tops.end())
         << "laid out in the connection's order";
-    EXPECT_GT(write->row("w5")->height(), 0);
+    EXPECT_GT(write->tools()->rowRect(*write->row("w5")).height(), 0);
 
-    // A name given twice is listed once, and no row is left behind by the next answer.
     auto twice = changed;
     twice.tools.push_back(tool("w5", ToolGroup::write));
     tab->setProject(test::projectWith("p", {twice}));
     tab->setProject(test::projectWith("p", {changed}));
     QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    int shownRows = 0;
-    for (auto* child : write->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        shownRows += dynamic_cast<ToolRow*>(child) && child->isVisible() ? 1 : 0;
-    EXPECT_EQ(shownRows, 4);
+    EXPECT_EQ(rows->rowCount(), 4);
+}
+
+// The tool rows are controls of the keyboard and of assistive technology: each row reads as a
+// list item named by its tool, holding its confirm badge while the tool waits and its mode menu as
+// named buttons that press; Up and Down go along the tools, Tab to the current one's controls,
+// Space presses the focused one (the badge confirms, the mode menu opens). A connection of a
+// thousand tools makes no widget for any of them.
+TEST_F(ConnectionScreensTest, ToolRowsAreControlsOfTheKeyboardAndOfAssistiveTechnology) {
+    tab->setProject(test::projectWith("p", {ready()}));
+    QApplication::processEvents();
+    auto* write = tab->detail()->group(ToolGroup::write);
+    auto* list = QAccessible::queryAccessibleInterface(write->tools());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 4);
+    auto* w1 = list->child(0);
+    EXPECT_EQ(w1->role(), QAccessible::ListItem);
+    EXPECT_EQ(w1->text(QAccessible::Name), "w1");
+    ASSERT_EQ(w1->childCount(), 2);
+    EXPECT_EQ(w1->child(0)->text(QAccessible::Name), "New · confirm w1");
+    EXPECT_EQ(w1->child(1)->text(QAccessible::Name), "w1 mode");
+    EXPECT_TRUE(w1->child(1)->state().hasPopup);
+    w1->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(calls.log.back(), "confirm c1 w1");
+    w1->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    auto* opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(opened, nullptr) << "the mode menu did not open";
+    choose(opened, "Blocked");
+    opened->close();
+    EXPECT_EQ(calls.log.back(), "tool c1 w1 blocked");
+
+    auto* tools = write->tools();
+    tools->setFocus(Qt::TabFocusReason);
+    tools->setCurrentIndex(tools->model()->index(0, 0));
+    QTest::keyClick(tools, Qt::Key_Down);
+    EXPECT_EQ(tools->currentIndex().row(), 1);
+    QTest::keyClick(tools, Qt::Key_Tab);
+    EXPECT_EQ(tools->focusedControl(), int(ToolControl::confirm));
+    QTest::keyClick(tools, Qt::Key_Space);
+    EXPECT_EQ(calls.log.back(), "confirm c1 w2");
+    QTest::keyClick(tools, Qt::Key_Tab);
+    EXPECT_EQ(tools->focusedControl(), int(ToolControl::mode));
+    QTest::keyClick(tools, Qt::Key_Space);
+    opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(opened, nullptr) << "Space on the mode menu did not open it";
+    opened->close();
+
+    // Busy: nothing in the list takes a press.
+    tab->setBusy(true);
+    auto before = calls.log.size();
+    list->child(1)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(list->child(1)->child(0)->state().disabled);
+    EXPECT_EQ(calls.log.size(), before);
+    tab->setBusy(false);
+
+    std::vector<ConnectorToolPolicy> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back(tool("t" + std::to_string(i), i % 2 ? ToolGroup::write : ToolGroup::readOnly));
+    auto widgets = tab->findChildren<QWidget*>().size();
+    tab->setProject(test::projectWith("p", {connector("c1", ConnectorKind::mcp, "https://a/mcp", ConnectorStatus::ready, many)}));
+    QApplication::processEvents();
+    EXPECT_EQ(write->tools()->model()->rowCount(), 500);
+    EXPECT_LE(tab->findChildren<QWidget*>().size(), widgets + 4) << "a widget for each tool";
 }
 
 TEST_F(ConnectionScreensTest, AllowWaitsUntilTheWholeCommandWasShown) {
@@ -366,7 +427,7 @@ TEST_F(ConnectionScreensTest, EveryTabStopShowsItsFocus) {
     settle();
     auto names = test::expectEveryTabStopShowsFocus(window, 20);
     for (const char* name : {"Billing", "Edit", "Refresh tools", "Remove", "Read-only mode", "Write & delete mode",
-                             "r1 mode", "w1 mode"})
+                             "Read-only tools", "Write & delete tools"})
         EXPECT_TRUE(names.contains(name)) << name;
 
     tab->setSelected("c9");

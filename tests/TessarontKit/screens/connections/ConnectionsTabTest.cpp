@@ -1,11 +1,12 @@
 // What a connection and its tools are called and say never widens the connections tab: a long
 // description wraps in its row, a long tool or connection name is cut with an ellipsis and stays
 // whole for assistive technology, so the tab needs no more width with them than without, and at
-// that width every button and menu of the detail lies inside it.
+// that width every button and menu of the detail, the tools' painted ones too, lies inside it.
 #include "TessarontKit/screens/connections/ConnectionsTab.h"
 #include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontKit/screens/connections/ConnectorDetail.h"
 #include "TessarontKit/screens/connections/GroupCard.h"
+#include "TessarontKit/screens/controls/CardListView.h"
 #include "tests/TessarontKit/connections/ConnectionSamples.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
@@ -106,9 +107,21 @@ TEST(ConnectionsTab, LongNamesAndDescriptionsNeverWidenTheTab) {
                 continue;
             EXPECT_GE(words->height(), words->heightForWidth(words->width())) << words->text().left(40).toStdString();
         }
-        auto* row = shown.tab->detail()->group(ToolGroup::write)->row(connection.tools[1].name);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->accessibleName().toStdString(), connection.tools[1].name);
+        // The tools' painted controls lie inside their list, and a tool's name stays whole for
+        // assistive technology.
+        for (auto group : {ToolGroup::readOnly, ToolGroup::write}) {
+            auto* tools = shown.tab->detail()->group(group)->tools();
+            for (int row = 0; row < tools->model()->rowCount(); ++row)
+                for (const auto& [rect, control] : tools->controlsOf(row)) {
+                    EXPECT_GE(rect.left(), 0) << control.name.toStdString();
+                    EXPECT_LE(rect.right(), tools->viewport()->width()) << control.name.toStdString() << " lies outside the tab";
+                }
+        }
+        auto* write = shown.tab->detail()->group(ToolGroup::write);
+        auto row = write->row(connection.tools[1].name);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(write->tools()->model()->index(*row, 0).data(Qt::AccessibleTextRole).toString().toStdString(),
+                  connection.tools[1].name);
     }
 }
 

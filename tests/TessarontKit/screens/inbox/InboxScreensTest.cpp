@@ -2,7 +2,9 @@
 // inline pool): which escalation the two panes show and how choosing a card sets it; the list's
 // rows, current card and selection kept across a reload; one press giving one send with the bar
 // disabled while it runs; a typed note kept when the send is refused as busy; Return and Escape
-// in the answer sheet; and links handed to the opener only when they are http or https.
+// in the answer sheet; links handed to the opener only when they are http or https; a card's
+// Approve, Reject and link as controls of the keyboard and of assistive technology; and the
+// person's place, choice and current card kept over ten minutes of reloads, ages only repainted.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontKit/screens/controls/CardListView.h"
@@ -22,9 +24,13 @@
 #include "tests/support/RouteTransport.h"
 #include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
+#include "foundation/time/ISO8601.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -111,8 +117,16 @@ protected:
         {queue, pool}, [] {});
     QWidget window;
     SheetHost sheets{window};
-    test::TestPageContext page{
-        {queue, pool}, sheets, WallClock::stopped(*parseTimestamp("2026-03-04T12:30:00Z"), *date::locate_zone("UTC"))};
+    // The queue's own time moves the clock the ages are written by.
+    int clockReads = 0;
+    test::TestPageContext page{{queue, pool},
+                               sheets,
+                               WallClock(
+                                   [this] {
+                                       ++clockReads;
+                                       return *parseTimestamp("2026-03-04T12:30:00Z") + queue.now();
+                                   },
+                                   *date::locate_zone("UTC"))};
     Navigation& navigation = page.navigation;
     InboxSection* section = new InboxSection(model, page.context);
 };
@@ -226,6 +240,206 @@ TEST_F(InboxScreensTest, OnePressSendsOnceWithTheBarDisabledMeanwhile) {
     settle();
     EXPECT_EQ(posts("e3"), 1);
     EXPECT_EQ(navigation.state().selection, "e1") << "a card's button does not open the card";
+}
+
+// A card's buttons are controls: assistive technology reads each card as a list item holding
+// Approve, Reject and its link as named buttons, disabled while the answer is on its way, and
+// presses them; Tab goes from the current card to its buttons and on out of the list, Space
+// presses the focused one, and after the answer the focus stays in the list on the next card.
+TEST_F(InboxScreensTest, ACardsButtonsAreControlsOfTheKeyboardAndOfAssistiveTechnology) {
+    auto linked = escalation("e3");
+    linked.evidence = std::vector<std::string>{"https://github.com/o/r/pull/7"};
+    load({escalation("e1"), escalation("e2"), linked});
+    auto* cards = section->list()->cards();
+    auto* list = QAccessible::queryAccessibleInterface(cards);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3);
+    auto names = [](QAccessibleInterface* card) {
+        QStringList found;
+        for (int i = 0; card && i < card->childCount(); ++i)
+            found << card->child(i)->text(QAccessible::Name);
+        return found;
+    };
+    auto* first = list->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), "needs a decision");
+    EXPECT_EQ(names(first), (QStringList{"Approve", "Reject"}));
+    EXPECT_EQ(names(list->child(2)), (QStringList{"Approve", "Reject", "Open PR"}));
+    EXPECT_EQ(list->child(2), list->child(2)) << "one object per card";
+    auto* reject = first->child(1);
+    EXPECT_EQ(reject->role(), QAccessible::PushButton);
+    EXPECT_TRUE(reject->state().focusable);
+    EXPECT_FALSE(reject->state().disabled);
+
+    // Pressed over assistive technology: one answer; the control is off while it is on its way.
+    answersWith("e1", "reject");
+    ASSERT_NE(reject->actionInterface(), nullptr);
+    reject->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(model->state().sending.contains("e1"));
+    EXPECT_TRUE(first->child(0)->state().disabled) << "Approve takes presses while the answer is on its way";
+    settle();
+    ASSERT_EQ(bodies("e1").size(), 1u);
+    EXPECT_EQ(bodies("e1")[0], R"({"kind":"reject"})");
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e2", "e3"}));
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->indexOfChild(list->child(1)), 1);
+
+    // By the keyboard: Tab from the current card to its Approve and Reject, then out of the list.
+    cards->setFocus(Qt::TabFocusReason);
+    cards->setCurrentIndex(cards->model()->index(0, 0));
+    QApplication::processEvents();
+    EXPECT_FALSE(cards->focusedControl());
+    QTest::keyClick(cards, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), cards);
+    EXPECT_EQ(cards->focusedControl(), int(CardButton::approve));
+    EXPECT_TRUE(list->child(0)->child(0)->state().focused);
+    EXPECT_FALSE(list->child(0)->state().focused) << "the card while its button has the focus";
+    QTest::keyClick(cards, Qt::Key_Tab);
+    EXPECT_EQ(cards->focusedControl(), int(CardButton::reject));
+    QTest::keyClick(cards, Qt::Key_Backtab);
+    EXPECT_EQ(cards->focusedControl(), int(CardButton::approve));
+    QTest::keyClick(cards, Qt::Key_Right);
+    QTest::keyClick(cards, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), cards) << "Tab past the last button leaves the list";
+    EXPECT_FALSE(cards->focusedControl());
+
+    cards->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cards, Qt::Key_Tab);
+    answersWith("e2", "approve");
+    QTest::keyClick(cards, Qt::Key_Space);
+    settle();
+    ASSERT_EQ(bodies("e2").size(), 1u);
+    EXPECT_EQ(bodies("e2")[0], R"({"kind":"approve"})");
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e3"}));
+    EXPECT_EQ(QApplication::focusWidget(), cards) << "the focus left the list with the answered card";
+    EXPECT_EQ(cards->currentIndex().row(), 0);
+    EXPECT_TRUE(list->child(0)->state().focused);
+}
+
+// Ten minutes of reloads on the manual clock, the activity watch running, with the person deep in
+// a list of 300 cards of several heights: each minute's load brings new cards above, takes some
+// away, makes one above taller, and the card the person looked at stays where it was on screen,
+// chosen and current; a minute that changes nothing but the ages lays nothing out and measures
+// nothing again, and the ages it shows moved on. The clock (and its zone) is read once for all
+// the cards of a render, not once for each.
+TEST_F(InboxScreensTest, ThePlaceIsKeptOverTenMinutesOfReloads) {
+    auto made = [](int number) {
+        auto one = escalation("e" + std::to_string(number));
+        one.verdict = "Change " + std::to_string(number) + ":";
+        for (int word = 0; word < 6 * (number % 5); ++word)
+            one.verdict += " a headline that wraps";
+        one.createdAt = ISO8601::format(*parseTimestamp("2026-03-04T12:30:00Z") - std::chrono::minutes(2 * number));
+        return one;
+    };
+    std::vector<Escalation> listed;
+    for (int number = 0; number < 300; ++number)
+        listed.push_back(made(number));
+    auto* cards = section->list()->cards();
+    auto measureAll = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!cards->allMeasured() && waited.elapsed() < 20000)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(cards->allMeasured());
+    };
+    load(listed);
+    measureAll();
+    WorkScope showing(queue, pool);
+    model->watchActivity(showing);
+
+    auto rowOf = [&](const std::string& id) { return section->list()->cardModel().row(id); };
+    auto topOf = [&](const std::string& id) {
+        auto row = rowOf(id);
+        return row ? cards->visualRect(cards->model()->index(*row, 0)).top() : -1;
+    };
+    navigation.choose("e150");
+    QApplication::processEvents();
+    cards->scrollTo(cards->model()->index(*rowOf("e150"), 0), QAbstractItemView::PositionAtTop);
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->value() - 120);
+    cards->setCurrentIndex(cards->model()->index(*rowOf("e150"), 0));
+    QApplication::processEvents();
+    const int top = topOf("e150");
+    ASSERT_EQ(top, 120);
+
+    auto* delegate = dynamic_cast<RowDelegate*>(cards->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    int next = 300;
+    for (int minute = 1; minute <= 10; ++minute) {
+        SCOPED_TRACE("minute " + std::to_string(minute));
+        if (minute % 3 == 1) {
+            // New ones above, one taken away above, one above grown taller.
+            for (int more = 0; more < minute; ++more)
+                listed.insert(listed.begin(), made(next++));
+            listed.erase(listed.begin() + 5 * minute);
+            listed[20].verdict += " and a longer headline than it had, over lines and lines and lines of the card";
+        } else if (minute % 3 == 2) {
+            // The one just above goes, and one below.
+            auto at = std::find_if(listed.begin(), listed.end(), [](const Escalation& e) { return e.id == "e150"; });
+            listed.erase(at - 1);
+            listed.erase(at + 3);
+        }
+        auto ageOfNewest = [&] { return section->list()->cardModel().cards().at(*rowOf("e0")).age; };
+        auto ages = ageOfNewest();
+        int changed = 0;
+        auto counting = QObject::connect(cards->model(), &QAbstractItemModel::dataChanged, [&] { ++changed; });
+        auto measured = delegate->measurements();
+        clockReads = 0;
+        queue.advance(std::chrono::seconds(20));
+        queue.advance(std::chrono::seconds(20));
+        queue.advance(std::chrono::seconds(20));
+        load(listed);
+        measureAll();
+        QObject::disconnect(counting);
+        EXPECT_LT(clockReads, 30) << "the clock was read for each card";
+        EXPECT_EQ(topOf("e150"), top) << "the card moved on screen";
+        EXPECT_EQ(cards->currentIndex().data(cardIdRole).toString(), "e150");
+        EXPECT_EQ(chosenCard(), "e150");
+        EXPECT_EQ(navigation.state().selection, "e150");
+        if (minute % 3 == 0) {
+            EXPECT_EQ(changed, 0) << "a minute of ages only changed rows";
+            EXPECT_EQ(delegate->measurements(), measured) << "a minute of ages only measured cards again";
+            EXPECT_NE(ageOfNewest(), ages) << "the ages did not move on";
+        }
+    }
+}
+
+// While another section is shown the inbox renders nothing, however often its model changes; it
+// shows the inbox as it is then once it is shown again.
+TEST_F(InboxScreensTest, AHiddenInboxRendersWhenItIsShownAgain) {
+    load({escalation("e1"), escalation("e2")});
+    section->hide();
+    clockReads = 0;
+    load({escalation("e3"), escalation("e1")});
+    model->setFilter(InboxFilter::all);
+    load({escalation("e4"), escalation("e3"), escalation("e1")});
+    EXPECT_EQ(clockReads, 0) << "a hidden inbox rendered";
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e1", "e2"}));
+    section->show();
+    QApplication::processEvents();
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"e4", "e3", "e1"}));
+    EXPECT_EQ(shownId(), "e4");
+}
+
+// Shown again, the inbox is laid out for its first frame: a headline changed while it was hidden,
+// now over more lines, is given the height of its lines before the event loop turns again.
+TEST_F(InboxScreensTest, AnInboxShownAgainIsLaidOutForItsFirstFrame) {
+    load({escalation("e1")});
+    section->hide();
+    auto longer = escalation("e1");
+    longer.verdict = "The retry for declined card payments is ready, but it changes when customers are charged, "
+                     "and the payment tests were run against the sandbox only, so a second look is wanted";
+    load({longer});
+    section->show();
+    QLabel* headline = nullptr;
+    for (auto* label : section->detail()->findChildren<QLabel*>())
+        if (label->text() == QString::fromStdString(longer.verdict))
+            headline = label;
+    ASSERT_NE(headline, nullptr);
+    ASSERT_TRUE(headline->wordWrap());
+    EXPECT_GE(headline->height(), headline->heightForWidth(headline->width())) << "the first frame clips the headline";
 }
 
 TEST_F(InboxScreensTest, ANoteIsKeptWhenAnotherSendIsUnderWay) {

@@ -1,7 +1,7 @@
 // The project list and the new-project sheet as widgets over real models (a route transport, a
 // manual queue and an inline pool): the rows kept by id with their texts, dividers and pills, the
-// line shown in place of an empty list, a load on every showing, a click anywhere on a row; the
-// sheet's one create per press, inert while it runs, Escape refused while busy and once created,
+// line shown in place of an empty list, a load at a showing unless the inbox is fresh, a click
+// anywhere on a row; the sheet's one create per press, inert while it runs, Escape refused while busy and once created,
 // the chosen folder naming the project, and exactly the secret on the clipboard.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/screens/controls/DesktopClipboard.h"
@@ -76,6 +76,9 @@ TEST_F(ProjectListTest, RowsAreKeptByIdWithTheirTextsDividersAndPills) {
     InboxState state({test::escalation("e1", "open", "harbor"), test::escalation("e2", "open", "harbor"),
                       test::escalation("e3", "answered", "quay")},
                      {harbor, paused, idle});
+    // Shown: a hidden list renders nothing.
+    window.show();
+    settle();
     model->seed(state);
     QApplication::processEvents();
     EXPECT_EQ(view->countLine()->text(), "3 projects");
@@ -117,7 +120,9 @@ TEST_F(ProjectListTest, RowsAreKeptByIdWithTheirTextsDividersAndPills) {
     EXPECT_EQ(news, 1);
 }
 
-TEST_F(ProjectListTest, TheLineInPlaceOfAnEmptyListAndALoadOnEveryShowing) {
+TEST_F(ProjectListTest, TheLineInPlaceOfAnEmptyListAndALoadUnlessTheInboxIsFresh) {
+    window.show();
+    settle();
     InboxState loading;
     loading.loads = 1;
     model->seed(loading);
@@ -158,13 +163,29 @@ TEST_F(ProjectListTest, TheLineInPlaceOfAnEmptyListAndALoadOnEveryShowing) {
     transport->answer("GET /v1/escalations", 200, encode(ListEscalationsResponse{}));
     transport->answer("GET /v1/projects", 200, encode(ListProjectsResponse{}));
     transport->answer("GET /v1/activity", 200, encode(Activity{}));
-    for (int showing = 1; showing <= 2; ++showing) {
-        window.show();
-        settle();
-        EXPECT_EQ(count("GET /v1/projects"), showing);
-        window.hide();
-        settle();
-    }
+    // A showing loads unless the inbox is fresh: shown again at once, it is; a while later, or
+    // after a project page closed, it is loaded again. (The first showing's load found no answer.)
+    window.hide();
+    window.show();
+    settle();
+    EXPECT_EQ(count("GET /v1/projects"), 2);
+    window.hide();
+    settle();
+    window.show();
+    settle();
+    EXPECT_EQ(count("GET /v1/projects"), 2) << "a fresh inbox was loaded again";
+    window.hide();
+    queue.advance(InboxModel::freshFor);
+    window.show();
+    settle();
+    EXPECT_EQ(count("GET /v1/projects"), 3);
+    window.hide();
+    view->reloadAtNextShow();
+    window.show();
+    settle();
+    EXPECT_EQ(count("GET /v1/projects"), 4) << "the list came back from a project page without loading";
+    window.hide();
+    settle();
 }
 
 class NewProjectSheetTest : public ProjectScreensTest {

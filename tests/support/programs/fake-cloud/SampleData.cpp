@@ -16,9 +16,10 @@ using Ago = std::function<std::string(std::chrono::minutes)>;
 constexpr std::string_view projectName = "Harbor Books";
 constexpr std::string_view sampleRole = "developer";
 
-// A tool as the service keeps it once the runner has read it; confirmed unless told otherwise.
+}
+
 ConnectorToolPolicy tool(std::string name, std::string description, const ToolGroup& group, const ToolMode& effective,
-                         const ToolState& state = ToolState::confirmed)
+                         const ToolState& state)
 {
     ConnectorToolPolicy made;
     made.fingerprint = sha256Hex(name + "\n" + description);
@@ -33,6 +34,8 @@ ConnectorToolPolicy tool(std::string name, std::string description, const ToolGr
     made.state = state;
     return made;
 }
+
+namespace {
 
 // The project's connections: the newsletter's MCP server, whose scheduled sends wait for the
 // person (the inbox's held call is one), and the shop's REST API, with a tool blocked by its own

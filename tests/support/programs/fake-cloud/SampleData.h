@@ -12,6 +12,7 @@
 #include "contracts/SummaryRecords.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,15 @@ struct Account {
     WeeklySummary summary;             // of the week that holds the moment the data is made
     std::vector<ConnectorSuggestion> suggestions;
     Runner offline; // last seen days ago
+    std::vector<Project> moreProjects;  // listed after the project
+    std::vector<Runner> moreComputers;  // listed with the offline one once this computer is connected
+    std::size_t journalPage = 20;       // entries in one page of the journal
     AccountExport exported;
 };
+
+// A tool as the service keeps it once the runner has read it; confirmed unless told otherwise.
+ConnectorToolPolicy tool(std::string name, std::string description, const ToolGroup& group, const ToolMode& effective,
+                         const ToolState& state = ToolState::confirmed);
 
 // repositoryPath is the project's repository on this computer; weekStart and weekEnd bound this
 // week as the application counts it.

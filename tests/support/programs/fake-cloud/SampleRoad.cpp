@@ -96,7 +96,8 @@ std::optional<RoleAssignment> assignmentOf(const std::optional<Project>& project
 
 SampleRoad::SampleRoad(test::FakeCloud& cloud, test::FakeJournalCloud& journal, const Account& account,
                        bool queuesSampleJob)
-    : m_cloud(cloud), m_journalCloud(journal), m_other(account.offline), m_activity(account.activity),
+    : m_cloud(cloud), m_journalCloud(journal), m_other(account.offline), m_more(account.moreComputers),
+      m_journalPage(account.journalPage), m_activity(account.activity),
       m_journal(account.journal), m_sampleQueued(!queuesSampleJob)
 {
     publish();
@@ -128,7 +129,13 @@ void SampleRoad::afterRunnerCall(test::FakeCloud::Call call, const std::string& 
     if (call == Call::pair && !m_runnerId) {
         m_runnerId = runnerId;
         m_cloud.addComputer(m_other);
-        say(fmt::format("{} is connected; the account lists {} beside it", name, m_other.machineName));
+        for (const auto& more : m_more)
+            m_cloud.addComputer(more);
+        if (m_more.empty())
+            say(fmt::format("{} is connected; the account lists {} beside it", name, m_other.machineName));
+        else
+            say(fmt::format("{} is connected; the account lists {} and {} more beside it", name, m_other.machineName,
+                            m_more.size()));
     } else if (call == Call::heartbeat && !m_sampleQueued && runnerId == m_runnerId) {
         auto harbor = project(std::string(projectId));
         if (!harbor)
@@ -373,7 +380,7 @@ void SampleRoad::settle(RoleActivity& role)
 void SampleRoad::publish()
 {
     m_cloud.setActivity(m_activity);
-    m_journalCloud.setJournal(m_journal);
+    m_journalCloud.setJournal(m_journal, m_journalPage);
 }
 
 std::optional<Project> SampleRoad::project(const std::string& projectId) const

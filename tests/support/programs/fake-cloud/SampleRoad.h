@@ -61,6 +61,8 @@ private:
     test::FakeCloud& m_cloud;
     test::FakeJournalCloud& m_journalCloud;
     const Runner m_other;
+    const std::vector<Runner> m_more; // listed with m_other
+    const std::size_t m_journalPage;
     std::mutex m_mutex; // calls arrive on several threads at once
     Activity m_activity;
     std::vector<JournalEntry> m_journal; // newest first

@@ -7,13 +7,15 @@
 // (unless told "--sample-job no", as a benchmark of the idle application is) and a job of each
 // role asked for by "Run now", records every job as the service would (SampleRoad), prints its URL
 // on one line once it listens and then one line for each thing that happens, and ends cleanly on
-// SIGTERM or SIGINT.
+// SIGTERM or SIGINT. With "--large" and GitHub's REST OpenAPI document it serves the large
+// account instead (LargeAccount), which the benchmarks of the whole application run against.
 //
 //   tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]
-//                        [--sample-job yes|no]
+//                        [--sample-job yes|no] [--large GITHUB_REST_OPENAPI_JSON]
 //
 // Exit status: 0 after a signal, 1 on a failure, 2 on a usage error.
 
+#include "LargeAccount.h"
 #include "SampleData.h"
 #include "SampleRoad.h"
 
@@ -44,13 +46,14 @@ constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 constexpr std::string_view usage =
     "usage: tessaront-fake-cloud --account-service HOST:PORT --sample-repository DIR [--api-key KEY]\n"
-    "                            [--sample-job yes|no]\n";
+    "                            [--sample-job yes|no] [--large GITHUB_REST_OPENAPI_JSON]\n";
 
 struct Options {
     std::string accountService; // host:port of the emulator, loopback only
     std::string apiKey = "fake-api-key";
     std::string sampleRepository; // absolute path of the sample project's git repository
     bool sampleJob = true;        // whether the first heartbeat queues the sample job
+    std::string largeDocument;    // GitHub's REST document: the large account; empty: the sample one
 };
 
 std::optional<Options> parseOptions(int argc, char** argv)
@@ -72,6 +75,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.sampleRepository = value;
         else if (name == "--sample-job" && (value == "yes" || value == "no"))
             options.sampleJob = value == "yes";
+        else if (name == "--large" && !value.empty())
+            options.largeDocument = value;
         else
             return std::nullopt;
     }
@@ -118,11 +123,15 @@ int serve(const Options& options, const sigset_t& stopSignals)
     // This week as the application counts it, in this computer's time zone.
     auto [weekStart, weekEnd] = SummaryText::weekRange(now, currentTimeZone(), 0);
     auto sample = sample::account(now, options.sampleRepository, weekStart, weekEnd);
+    if (!options.largeDocument.empty())
+        sample::enlarge(sample, now, options.largeDocument);
     test::FakeCloud cloud;
     cloud.setUserTokenCheck(EmulatorTokenCheck(options));
     cloud.setAccountSettings(sample.settings);
     cloud.setAccountExport(encode(sample.exported));
-    cloud.setProjects({sample.project});
+    std::vector<Project> listed{sample.project};
+    listed.insert(listed.end(), sample.moreProjects.begin(), sample.moreProjects.end());
+    cloud.setProjects(std::move(listed));
     cloud.setEscalations(sample.escalations);
     // The screen families' calls: projects with their instructions and team messages, the
     // journal with the summary, the connections with their suggestions. Each keeps its own state.

@@ -391,7 +391,7 @@ void drawMainView(Gallery& gallery) {
 
     auto now = *parseTimestamp("2026-03-02T09:30:00Z");
     const auto& zone = *date::locate_zone("UTC");
-    auto runner = [](const char* id, const char* name, std::optional<std::string> seen) {
+    auto runner = [](const std::string& id, const std::string& name, std::optional<std::string> seen) {
         Runner value;
         value.id = id;
         value.machineName = name;
@@ -431,6 +431,11 @@ void drawMainView(Gallery& gallery) {
     draw("main-two-computers", {runner("r1", "studio-desk", "2026-03-02T09:29:00Z"), runner("r2", "travel-laptop", "2026-03-02T09:28:30Z")},
          0, SidebarSection::projects);
     draw("main-badge", {runner("r1", "studio-desk", "2026-03-02T09:29:00Z")}, 3, SidebarSection::inbox);
+    // A large account's 200 computers scroll within the sidebar.
+    std::vector<Runner> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(runner("r" + std::to_string(i), "build-" + std::to_string(i), "2026-03-02T09:29:00Z"));
+    draw("main-many-computers", many, 2000, SidebarSection::inbox);
 }
 
 // The tray's popup from a seeded state: signed in with three cards (one a held tool call) and a
