@@ -23,6 +23,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -303,6 +305,22 @@ TEST_F(ConnectionScreensTest, ToolRowsAreControlsOfTheKeyboardAndOfAssistiveTech
     opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(opened, nullptr) << "Space on the mode menu did not open it";
     opened->close();
+
+    // The pointer resting on the confirm badge tells what a press does; elsewhere on the row its
+    // tooltip is the row's own.
+    auto restOn = [&](QPoint point) {
+        QHelpEvent help(QEvent::ToolTip, point, tools->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(tools->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    auto controls = tools->controlsOf(1);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(restOn(controls[0].first.center()), "Confirm the tool as it is described now");
+    QToolTip::hideText();
+    auto second = tools->model()->index(1, 0);
+    EXPECT_EQ(restOn(tools->visualRect(second).topLeft() + QPoint(2, 2)), second.data(Qt::ToolTipRole).toString());
+    EXPECT_TRUE(second.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Changed · confirm")));
+    QToolTip::hideText();
 
     // Busy: nothing in the list takes a press.
     tab->setBusy(true);
