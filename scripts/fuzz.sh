@@ -2,6 +2,7 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in a
 # build folder of their own and runs them all at once from the seed corpus in tests/fuzz/corpus,
 # 30 seconds each unless libFuzzer options are given instead (scripts/fuzz-long.sh gives -runs).
+# TESSARONT_JOBS caps the build's jobs (all cores by default).
 # Prints each target's executions, time and executions per second. Fails when a target crashes,
 # hangs, leaks, trips a sanitizer or breaks its property; the input that did it is kept in the
 # build folder and shown. What a run adds to the corpus goes to a temporary folder, never into
@@ -12,7 +13,7 @@ build="${TESSARONT_FUZZ_BUILD:-$here/build/fuzz}"
 limits=("$@")
 [ ${#limits[@]} -gt 0 ] || limits=(-max_total_time=30)
 
-# scripts/setup.sh installs clang and libFuzzer (scripts/test.sh has run it in CI).
+# scripts/setup.sh installs clang and libFuzzer (.ci/run has run it).
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "clang++ is missing: run scripts/setup.sh first." >&2
   exit 1
@@ -21,7 +22,7 @@ fi
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DTESSARONT_BUILD_FUZZ=ON -DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_SCREENS=OFF -DTESSARONT_WERROR=ON
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${TESSARONT_JOBS:-$(nproc)}"
 # The targets are listed once, in tests/fuzz/CMakeLists.txt, which writes their names here.
 read -r -a targets < "$build/fuzz/targets.txt"
 

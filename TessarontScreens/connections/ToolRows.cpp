@@ -170,7 +170,8 @@ RowControls ToolRowDelegate::controls(const QStyleOptionViewItem& option, const 
     RowControls found;
     if (layout.badge && layout.badgeIsButton)
         found.push_back({layout.badgeRect.translated(option.rect.topLeft()),
-                         CardAction{int(ToolControl::confirm), true, *layout.badge + QStringLiteral(" ") + name}});
+                         CardAction{int(ToolControl::confirm), true, *layout.badge + QStringLiteral(" ") + name, false,
+                                    Styling::text(ConnectionText::confirmTool)}});
     found.push_back({layout.faceRect.translated(option.rect.topLeft()),
                      CardAction{int(ToolControl::mode), true, name + Styling::text(ConnectionText::modeSuffix), true}});
     return found;

@@ -8,6 +8,7 @@
 #include "TessarontScreens/controls/Styling.h"
 
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 namespace tessaront {
 
@@ -41,6 +43,18 @@ std::optional<CardAction> RowDelegate::actionAt(const QStyleOptionViewItem& opti
         if (rect.contains(point))
             return action;
     return std::nullopt;
+}
+
+bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) {
+    if (event && event->type() == QEvent::ToolTip) {
+        auto action = actionAt(option, index, event->pos());
+        if (action && !action->toolTip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), action->toolTip, view);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 bool RowDelegate::isPressed(const QModelIndex& index, int action) const {

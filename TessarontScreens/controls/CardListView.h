@@ -33,6 +33,8 @@ struct CardAction {
     bool enabled = true;
     QString name;
     bool opensMenu = false;
+    // Shown when the pointer rests on the control; empty: the row's own tooltip shows.
+    QString toolTip;
 };
 
 // A row's controls at their places, in the view's coordinates.
@@ -51,6 +53,9 @@ public:
     virtual RowControls controls(const QStyleOptionViewItem& option, const QModelIndex& index) const = 0;
     // The control under point (in the view's coordinates) of the row at index, if any.
     std::optional<CardAction> actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const;
+    // A control's own tooltip over the control, else the row's.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     void setPressed(std::optional<std::pair<QPersistentModelIndex, int>> pressed) { m_pressed = std::move(pressed); }
     bool isPressed(const QModelIndex& index, int action) const;

@@ -1,4 +1,3 @@
-// Test label: screens
 // The main window: its size and minimum, the sign-in screen while nobody is signed in, closing
 // that only hides it, Quit from its menu running the one quit path, and the computers loaded when
 // the main view appears and whenever the window becomes active again.

@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "contracts/ConnectorRecords.h"
 
 #include "contracts/ProjectRecords.h"

@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "contracts/Enumerations.h"
 
 #include "contracts/RecordCoding.h"

@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "contracts/JSONConversion.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "contracts/JSONValue.h"
 
 #include "contracts/RecordCoding.h"

@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "contracts/RecordCoding.h"
 
 #include "contracts/Enumerations.h"

@@ -1,4 +1,3 @@
-// Test label: contracts
 // Each record's keys and their presence: a body holding every key survives a round trip whole,
 // and taking out one key (or nulling it) fails exactly when that field is required.
 #include "contracts/Records.h"

@@ -1,4 +1,3 @@
-// Test label: foundation
 // The record coder reading through the one JSON reader: repeated keys, the order in which faults
 // are found, exact integers, and the reader's failures as record errors.
 #include "contracts/RecordCoding.h"

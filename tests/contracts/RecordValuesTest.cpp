@@ -1,4 +1,3 @@
-// Test label: contracts
 // Equality and hashing over all stored fields of records, where the screens rely on them.
 #include "contracts/Records.h"
 

@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "contracts/RunnerRecords.h"
 
 #include "contracts/ActivityRecords.h"

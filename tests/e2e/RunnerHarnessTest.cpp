@@ -1,4 +1,3 @@
-// Test label: e2e
 // The runner end to end: runner-harness runs as a process of its own against the fake cloud,
 // with stand-ins of the agent tools first on its PATH: the Claude Code one edits and commits in
 // a real repository.
@@ -42,7 +41,7 @@ using Call = FakeCloud::Call;
 const std::filesystem::path harnessPath = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests/support/runner-harness";
 const std::filesystem::path standInFolder = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/e2e/standin";
 // The harness and the servers it starts see only loopback.
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 // The harness as a child process, with its standard error collected line by line.
 class Harness {

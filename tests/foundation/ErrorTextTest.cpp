@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/ErrorText.h"
 
 #include "foundation/Error.h"

@@ -1,5 +1,4 @@
 #!/usr/bin/env python3
-# Test label: foundation
 #
 # The layer check against small planted trees (each wrong include must fail, naming its file and
 # line) and against the repository itself, which must pass.

@@ -1,4 +1,3 @@
-// Test label: screens
 // The application's icon as kept in resources/icons: every PNG of the theme is its size and is
 // the icon as drawn now (scripts/draw-icons.sh draws them again after a change), the scalable SVG
 // holds the mark's own path data, and the desktop entry names the icon by its theme name.

@@ -1,4 +1,3 @@
-// Test label: screens
 // The browser half of the sign-ins on this desktop: an address the desktop cannot open fails at
 // once with its message, not after the five-minute wait.
 #include "Tessaront/platform/AppleCallbackBrowser.h"

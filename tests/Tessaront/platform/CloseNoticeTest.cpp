@@ -1,4 +1,3 @@
-// Test label: screens
 // Closing the main window where no tray shows Tessaront tells the person once that it keeps
 // running: as a freedesktop notification when a server on the bus takes it (a fake one on a bus
 // of the test's own), else as a dialog (no bus, or nobody answering there); never with a tray,

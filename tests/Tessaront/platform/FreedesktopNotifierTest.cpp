@@ -1,4 +1,3 @@
-// Test label: inbox
 // The freedesktop notifier against a real notification server (python3-dbusmock's notification
 // daemon) on a session bus of the test's own: available only while a server that shows actions
 // owns the name; Notify carries the actions, the sound and a body escaped for a server that reads

@@ -1,4 +1,3 @@
-// Test label: screens
 // The launcher badge as the LauncherEntry signal, as dbus-monitor sees it on the session bus:
 // the count and its visibility, and hidden at 0.
 #include "Tessaront/platform/LauncherBadge.h"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The single instance: a later start's arguments reach the running one, also after an instance
 // that ended left its socket or a file behind; the folder is $XDG_RUNTIME_DIR only when it is
 // private, else one of our own; a hand-over is read as it arrives, never past 64 KiB, and one

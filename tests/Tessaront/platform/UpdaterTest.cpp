@@ -1,4 +1,3 @@
-// Test label: settings-updates
 // The update layer end to end over a signed feed served on loopback, with keys made by openssl:
 // a good update goes in while the application is idle and the new version is started quietly
 // once this one has quit; a feed whose signed statement does not hold (a tampered or longer
@@ -14,9 +13,8 @@
 #include "TessarontKit/updates/QuietStart.h"
 #include "TessarontKit/updates/UpdateText.h"
 #include "TessarontRunner/loop/RunnerLog.h"
-#include "tests/support/InlineWorkPool.h"
 #include "tests/support/LoopbackHTTPServer.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/UpdateSigner.h"
@@ -118,7 +116,7 @@ std::optional<ShownSheet> shown(const SheetHost& host) {
     return sheet;
 }
 
-class UpdaterTest : public testing::Test {
+class UpdaterTest : public testing::Test, protected test::ModelHarness {
 protected:
     UpdaterTest() {
         test::offscreenApplication();
@@ -160,11 +158,6 @@ protected:
         updater->setTests([this] { return !windowShown && !working; }, [this] { return working; });
         return updater;
     }
-    // Runs the work and the answers queued, until neither has more.
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     void advance(std::chrono::milliseconds time) {
         for (auto step = 60s; time > 0ms; time -= step) {
             queue.advance(std::min<std::chrono::milliseconds>(step, time));
@@ -196,8 +189,6 @@ protected:
         return test::ServerResponse{404, {}, {}};
     }};
     std::string archive;
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     Lines log;
     bool windowShown = false;
     bool working = false;

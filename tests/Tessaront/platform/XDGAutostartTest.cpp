@@ -1,4 +1,3 @@
-// Test label: screens
 // "Open Tessaront at login" as the XDG autostart entry: written with our executable's quoted
 // path, counted as on only while it is ours and not hidden, removed when turned off, and valid
 // for desktop-file-validate. And the desktop entry installed with the application.

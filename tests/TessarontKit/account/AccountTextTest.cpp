@@ -1,4 +1,3 @@
-// Test label: account
 // The account texts, the Apple web sign-in's address and callback, and the account service's
 // configuration resource.
 #include "TessarontKit/account/AccountServiceConfig.h"

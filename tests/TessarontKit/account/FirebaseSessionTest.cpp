@@ -1,4 +1,3 @@
-// Test label: account
 // The account session against the real account service emulator (firebase-tools), a stand-in
 // Google authorization server and the real keyring, all on loopback in a network of the test
 // program's own: the error strings the service answers, sign-up and sign-in, the kept ID token
@@ -30,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::AccountEmulator;
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 std::string uniqueEmail(std::string_view who) {
     static std::atomic<int> serial = 0;

@@ -1,4 +1,3 @@
-// Test label: account
 // The sign-in form's checks and state table, the error messages of the account service's
 // codes, and the password-reset request.
 #include "TessarontKit/account/AccountRepository.h"

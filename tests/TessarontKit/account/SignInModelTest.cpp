@@ -1,4 +1,3 @@
-// Test label: screens
 // The sign-in screen's model on a manual queue: its pages and texts, one operation at a time,
 // the message line, the not-set-up build, and results that arrive after the screen is gone.
 #include "TessarontKit/account/SignInError.h"

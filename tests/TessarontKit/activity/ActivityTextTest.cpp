@@ -1,4 +1,3 @@
-// Test label: account
 // The activity texts of computer cards, project rows and role rows, and the activity call.
 #include "TessarontKit/inbox/InboxRepository.h"
 #include "TessarontKit/activity/ActivityText.h"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The service graph: the open count and the sidebar's activity follow the inbox; a model's
 // signed-out answer and both sign-outs empty every model of the graph (the inbox first), each
 // section's own included, and forget the notifications shown, so the next account sees nothing of

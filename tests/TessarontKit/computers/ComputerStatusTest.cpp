@@ -1,4 +1,3 @@
-// Test label: screens
 // A computer's status line: online within 300 seconds, and the seen time of an offline one by
 // its calendar day in the given zone (time of day today, "yesterday", "d MMM" before that).
 #include "TessarontKit/computers/ComputerStatus.h"

@@ -1,4 +1,3 @@
-// Test label: settings
 // The texts of one computer in the computers section: the online boundary, the detail line's
 // platform, version and heartbeat age, and the seen time of an offline computer by its day.
 #include "TessarontKit/computers/ComputerStatus.h"

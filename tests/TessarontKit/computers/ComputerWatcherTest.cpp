@@ -1,11 +1,9 @@
-// Test label: settings
 // The computer watcher on a manual queue: the first successful look only records the computers,
 // a computer listed later means connected (a removal does not), a failed look says so in the
 // family's words until a look succeeds, a signed-out answer signs out, the looks stop when the
 // showing that started them ends, and connected is told only after it has shown a moment.
 #include "TessarontKit/computers/ComputerWatcher.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +25,7 @@ std::string listOf(std::initializer_list<const char*> ids) {
     return body + "]}";
 }
 
-class ComputerWatcherTest : public testing::Test {
+class ComputerWatcherTest : public testing::Test, protected test::ModelHarness {
 protected:
     ComputerWatcherTest() {
         watcher = ComputerWatcher::create(
@@ -48,8 +46,6 @@ protected:
     }
 
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::optional<std::string> token = "t";
     int signedOut = 0;
     std::shared_ptr<ComputerWatcher> watcher;

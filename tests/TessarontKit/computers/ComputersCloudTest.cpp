@@ -1,4 +1,3 @@
-// Test label: screens
 // The application's computer calls and the runner's pairing against the loopback fake cloud, over
 // real HTTP: the code the application asks for pairs this computer, which the account then lists,
 // seen by its heartbeats; removing it refuses its runner from then on.

@@ -1,4 +1,3 @@
-// Test label: screens
 // The account's computers: loading and its silences, the signed-out action, a reset dropping
 // late answers, pairing codes, and removing the entry an earlier pairing left.
 #include "TessarontKit/frame/ThreadPool.h"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The connect-this-computer screen's model: when this computer counts as connected, the button,
 // the connect road in its order with its failures, the agent-tool rows and the login switch.
 #include "TessarontKit/frame/ThreadPool.h"

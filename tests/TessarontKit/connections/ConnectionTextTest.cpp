@@ -1,4 +1,3 @@
-// Test label: connections
 // The connection texts by kind, status and mode, the tool groups and badges, and the forms with
 // the header rule and the refusals of what cannot travel in a header or an environment.
 #include "TessarontKit/connections/ConnectionForms.h"

@@ -1,4 +1,3 @@
-// Test label: connections
 // The connector calls against the loopback fake cloud over real HTTP: a connection added from a
 // suggestion, its group and tool modes changed and its new tools confirmed (one call each, the
 // body as written), refreshed and removed; an id that would climb out of its path stays in its

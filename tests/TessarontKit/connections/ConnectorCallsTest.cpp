@@ -1,4 +1,3 @@
-// Test label: connections
 // The connector calls: each one's method, path (ids as one encoded segment, dot segments refused
 // before anything is sent) and body byte for byte, and the project with a connection replaced.
 #include "TessarontKit/connections/ConnectorCalls.h"

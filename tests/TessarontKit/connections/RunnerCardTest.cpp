@@ -1,12 +1,10 @@
-// Test label: connections
 // The runner card: its five blocks and their words over kind, status, this computer's keys and
 // sign-in and what they hold; the card's own state through a sign-in, an allowed command and a
 // saved key (a saved key drops the shown sign-in); and the command made visible before allowing.
 #include "TessarontKit/connections/RunnerCard.h"
 #include "tests/TessarontKit/connections/ConnectionSamples.h"
 #include "tests/TessarontKit/connections/FakeConnectorKeys.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -114,19 +112,13 @@ TEST(RunnerCardTest, TheCommandIsShownWithWhatWouldHideMadeVisible) {
     }
 }
 
-class RunnerCardModelTest : public ::testing::Test {
+class RunnerCardModelTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     std::shared_ptr<RunnerCardModel> card(Connector shown, bool thisComputer = true) {
         return RunnerCardModel::make({queue, pool}, std::move(shown), thisComputer ? &keys : nullptr,
                                      thisComputer ? &keys : nullptr,
                                      [this](const Connector& c) { refreshed.push_back(c.id); });
     }
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     test::FakeConnectorKeys keys;
     std::vector<std::string> refreshed;
 };

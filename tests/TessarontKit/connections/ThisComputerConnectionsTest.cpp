@@ -1,4 +1,3 @@
-// Test label: connections
 // This computer's connection keys and sign-in over the real keyring (gnome-keyring on the test's
 // private bus): what a saved key becomes and where the runner then sends it, the sign-in questions,
 // allowed commands that the runner's discovery honours with a real MCP server, removal, and a
@@ -20,7 +19,7 @@
 namespace tessaront {
 namespace {
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 const std::filesystem::path oauthServer = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/mcp/oauth-server.mjs";
 
 class ThisComputerConnectionsTest : public ::testing::Test {

@@ -1,4 +1,3 @@
-// Test label: account
 // The kit's base: the manual main queue and its delayed posts, observable values, the thread
 // pool with its long lane, a scope of work posting results back and called off, and cancellation.
 #include "TessarontKit/frame/Cancellation.h"

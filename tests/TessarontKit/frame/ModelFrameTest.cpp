@@ -1,4 +1,3 @@
-// Test label: screens
 // The model frame and scopes of work on a manual queue and an inline pool: one notification per
 // change with the complete state, running operations counted, results older than a reset
 // dropped, the signed-out route and the family's words, keyed reads against newer reads and
@@ -9,6 +8,7 @@
 #include "TessarontKit/frame/ModelFrame.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -63,19 +63,13 @@ public:
     using ModelFrame::update;
 };
 
-class ModelFrameTest : public ::testing::Test {
+class ModelFrameTest : public ::testing::Test, protected test::ModelHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     // Records every state the observers are told of.
     Subscription record() {
         return model.observe([this] { seen.push_back(model.state()); });
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     int signedOut = 0;
     ListModel model{{queue, pool}, [this] { ++signedOut; }};
     std::vector<ListState> seen;

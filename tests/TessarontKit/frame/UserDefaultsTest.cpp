@@ -1,4 +1,3 @@
-// Test label: screens
 // The user defaults file: one JSON object, changed one key at a time and written whole; a file
 // that holds no object reads as empty. The quiet start after an update takes its flag once.
 #include "TessarontKit/frame/UserDefaults.h"

@@ -1,4 +1,3 @@
-// Test label: runner-loop
 // One runner start of the application against the loopback fake cloud: it notes when the cloud
 // answered its heartbeat, which is how the screens know this computer is online.
 #include "TessarontKit/hosting/LoopRunnerStart.h"

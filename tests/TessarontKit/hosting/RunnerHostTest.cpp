@@ -1,4 +1,3 @@
-// Test label: screens
 // The runner host on a manual queue with stand-in runner starts: the start decision, the
 // follow's reload back-off, the generation guard, the bounded stop, and the mends: a decision
 // voided by a sign-out during the probes, a refusal that keeps a newer pairing's credentials,

@@ -1,4 +1,3 @@
-// Test label: inbox
 // The escalation screens' rules as tables: the shown escalation (chosen, else the first under the
 // filter, also when the chosen one was answered away from the filter), the picked row, the facts'
 // option and what is pickable per status, what each control sends (the note trimmed, the pick only

@@ -1,4 +1,3 @@
-// Test label: inbox
 // The inbox against the loopback fake cloud over real HTTP: the escalations and projects load, an
 // answer reaches the service once under its id as one path segment, an answer to one already
 // answered is refused in the inbox's words, and an urgent question added in the cloud is shown

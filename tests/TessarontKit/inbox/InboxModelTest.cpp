@@ -1,4 +1,3 @@
-// Test label: inbox
 // The inbox model on a manual queue and an inline pool: escalations and projects started together
 // and stored together (the escalations' failure calls the projects off), the activity refreshed
 // after a load and its failures dropped, the watch's 20 s and 60 s rounds, one send per
@@ -10,8 +9,7 @@
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +26,8 @@ std::string listOf(std::vector<Escalation> escalations) { return encode(ListEsca
 std::string projectsOf(std::vector<Project> projects) { return encode(ListProjectsResponse{std::move(projects)}); }
 std::string activityOf(std::vector<RoleActivity> roles) { return encode(Activity{std::move(roles)}); }
 
-class InboxModelTest : public ::testing::Test {
+class InboxModelTest : public ::testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport, [this](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
-            if (!signedIn)
-                return std::nullopt;
-            return "id-token";
-        });
-    }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
-    }
     void answerLoad(std::vector<Escalation> escalations, std::vector<Project> projects = {test::project("p1", "Shop")}) {
         transport->answer("GET /v1/escalations", 200, listOf(std::move(escalations)));
         transport->answer("GET /v1/projects", 200, projectsOf(std::move(projects)));
@@ -62,10 +45,6 @@ protected:
         return end;
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    bool signedIn = true;
     int signedOutCalls = 0;
     std::shared_ptr<InboxModel> model = InboxModel::create(InboxRepository(api()), {queue, pool}, [this] { ++signedOutCalls; });
 };

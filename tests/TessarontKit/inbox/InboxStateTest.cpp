@@ -1,4 +1,3 @@
-// Test label: inbox
 // The inbox state's queries (counts, titles, tabs, lookups, source lines, replacing an answered
 // escalation) and the inbox's texts (recommended option, answered line, card line, evidence links
 // and labels over every scheme, role labels, the check of an answer, the words of each failure,

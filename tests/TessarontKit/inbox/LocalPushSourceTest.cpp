@@ -1,4 +1,3 @@
-// Test label: inbox
 // The push source of a desktop without a push service, on a manual queue and an inline pool: the
 // first look after a sign-in only records, an urgent escalation that is newly open is handed over
 // once while "Urgent escalations" is on and never otherwise, one that closed never, a failed load
@@ -12,8 +11,7 @@
 #include "contracts/RecordCoding.h"
 #include "foundation/time/ISO8601.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +29,7 @@ std::string switches(bool urgent, bool runnerSilent) {
     return encode(AccountSettings{"Ada", "Europe/Berlin", NotificationSettings{urgent, false, runnerSilent}});
 }
 
-class LocalPushSourceTest : public ::testing::Test {
+class LocalPushSourceTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     void SetUp() override {
         transport->answer("GET /v1/projects", 200, R"({"projects":[]})");
@@ -40,10 +38,6 @@ protected:
             ASSERT_TRUE(target);
             (target->kind == PushTarget::Kind::runners ? silent : handed).push_back(target->id);
         });
-    }
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
     }
     // The cloud's escalations from now on, as "id:status", urgent unless told otherwise.
     void cloudHolds(std::vector<std::pair<const char*, const char*>> listed, std::set<std::string> notUrgent = {}) {
@@ -87,8 +81,6 @@ protected:
         transport->answer("GET /v1/runners", 200, encode(ListRunnersResponse{computers}));
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     ApiClient api{"http://127.0.0.1:9", transport,
                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); }};

@@ -1,4 +1,3 @@
-// Test label: inbox
 // The push handling on a manual queue and an inline pool: what a payload points to, the
 // notification a message shows (and the reload when the window is in front), what each action
 // does, actions of notifications it did not show or already answered, the models gone; and the
@@ -12,8 +11,7 @@
 #include "contracts/RecordCoding.h"
 #include "tests/support/FakeNotifier.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -67,16 +65,8 @@ TEST(PushTarget, FromPayloads) {
     EXPECT_EQ(PushTarget::from(PushTarget::escalationPayload("a/b")), (PushTarget{PushTarget::Kind::escalation, "a/b"}));
 }
 
-class PushControllerTest : public ::testing::Test {
+class PushControllerTest : public ::testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport,
-                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id-token"); });
-    }
     std::shared_ptr<PushController> makeController(PushMessaging& source) {
         return PushController::create({{queue, pool},
                                        notifier,
@@ -88,10 +78,6 @@ protected:
                                        [this](const std::string& id) { opened.push_back(id); },
                                        [this] { ++openedRunners; }});
     }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
-    }
     void loadInbox(std::vector<Escalation> escalations) {
         transport->answer("GET /v1/escalations", 200, encode(ListEscalationsResponse{std::move(escalations)}));
         transport->answer("GET /v1/projects", 200, encode(ListProjectsResponse{{test::project("p1", "Shop")}}));
@@ -101,9 +87,6 @@ protected:
     // The id of the last notification shown.
     std::uint64_t last() const { return notifier.shown().back().id; }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api()), {queue, pool}, [] {});
     std::shared_ptr<ComputersModel> runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
     test::FakeNotifier notifier;

@@ -1,4 +1,3 @@
-// Test label: journal
 // The journal and the summary against the loopback fake cloud over real HTTP: the journal pages
 // through every filter with the fake's cursors until the list is complete, each filter reaching
 // the fake decoded as it was set; the summary of this week arrives for the bounds asked for, an

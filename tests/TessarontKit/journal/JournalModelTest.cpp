@@ -1,14 +1,11 @@
-// Test label: journal
 // The journal model on a manual queue and an inline pool: first and following pages, the skipped
 // following page, a filter change dropping the old list's pages, a refresh ending during a
 // following page, entries kept once by id, failures keeping the list, the signed-out action, and
 // a reset dropping every load started before it.
 #include "TessarontKit/journal/JournalModel.h"
 #include "contracts/RecordCoding.h"
-#include "tests/support/InlineWorkPool.h"
 #include "tests/support/JournalSamples.h"
-#include "tests/support/ManualMainQueue.h"
-#include "tests/support/RouteTransport.h"
+#include "tests/support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +26,15 @@ std::vector<std::string> ids(const std::optional<JournalEntries>& entries) {
     return out;
 }
 
-class JournalModelTest : public ::testing::Test {
+class JournalModelTest : public ::testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     // Runs the oldest pending call and delivers its answer.
     void runOldest() {
         ASSERT_TRUE(pool.runNext());
         queue.drain();
     }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport, [this](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
-            if (!signedIn)
-                return std::nullopt;
-            return "id-token";
-        });
-    }
     const JournalState& state() const { return model->state(); }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    bool signedIn = true;
     int signedOutCalls = 0;
     std::shared_ptr<JournalModel> model =
         JournalModel::create(ProjectRepository(api()), {queue, pool}, [this] { ++signedOutCalls; });

@@ -1,4 +1,3 @@
-// Test label: journal
 // The journal's words in fixed zones: the query path of every filter, clock times, day headers
 // and stamps across midnight and zones, status words and tones, the fact chips, the facts of runs
 // and decisions, the outlooks, the number form, and the day sections and role choices.

@@ -1,4 +1,3 @@
-// Test label: screens
 // The main window's model without Qt: what it shows as the user and the computers list change,
 // the badge on the open count (the count already there when the main view appears included),
 // the main view's first loads (the computers, then the inbox), the activity watch while it shows,
@@ -8,8 +7,7 @@
 #include "TessarontKit/computers/ComputersModel.h"
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/mainview/MainWindowModel.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +20,8 @@ namespace {
 constexpr const char* oneRunner =
     R"({"runners":[{"id":"r1","machineName":"desk","platform":"linux","pairedAt":"2026-01-01T00:00:00Z"}]})";
 
-class MainWindowModelTest : public ::testing::Test {
+class MainWindowModelTest : public ::testing::Test, protected test::ModelHarness {
 protected:
-    // Runs every call and its completion until nothing is left.
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     long loads(const char* route = "GET /v1/runners") const {
         auto routes = transport->routes();
         return std::count(routes.begin(), routes.end(), route);
@@ -39,8 +32,6 @@ protected:
         return std::vector<std::string>(routes.begin() + long(first), routes.end());
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<ComputersModel> runners = ComputersModel::create(
         ComputerRepository(ApiClient("http://127.0.0.1:9", transport,

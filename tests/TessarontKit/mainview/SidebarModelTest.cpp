@@ -1,4 +1,3 @@
-// Test label: screens
 // The sidebar's section and badge, and the cards' lines worked out again every 30 seconds on
 // the manual clock, so a computer whose heartbeat ages turns offline without new data.
 #include "TessarontKit/computers/ComputerStatus.h"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The main window's content over who is signed in and what the computers list holds, with a
 // build where sign-in is not set up (nobody can be signed in).
 #include "TessarontKit/mainview/WindowContent.h"

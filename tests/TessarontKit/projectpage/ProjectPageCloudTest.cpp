@@ -1,4 +1,3 @@
-// Test label: projectpage
 // The project page against the loopback fake cloud over real HTTP: a re-fetch that the service
 // answers slowly, overtaken by a pause, never undoes the pause (and the next save sends from the
 // paused project); run requests queue 0, 1 and 3 jobs and say so; a connection's group mode

@@ -1,4 +1,3 @@
-// Test label: projectpage
 // The project page's model on a manual queue and an inline pool: what a load ends in (and "Try
 // again"), the re-fetch every 5 s only while the shown connection is pending or waiting for a
 // sign-in, the update bodies byte for byte, the run-request texts, reads that started before a
@@ -9,9 +8,8 @@
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontKit/projectpage/ProjectPages.h"
 #include "contracts/RecordCoding.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
 
@@ -25,27 +23,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ProjectPageModelTest : public ::testing::Test {
+class ProjectPageModelTest : public ::testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     // Runs only what the queue holds now and the pool's oldest job.
     void runOne(std::size_t index = 0) {
         ASSERT_TRUE(pool.runAt(index));
         queue.drain();
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport, [this](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
-            if (!signedIn)
-                return std::nullopt;
-            return "id-token";
-        });
-    }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
     }
     std::vector<std::string> bodiesOf(const std::string& route) const {
         std::vector<std::string> bodies;
@@ -62,10 +45,6 @@ protected:
         ASSERT_TRUE(model->state().project);
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    bool signedIn = true;
     int signedOutCalls = 0;
     std::shared_ptr<ProjectPageModel> model =
         ProjectPageModel::create("p1", ProjectRepository(api()), {queue, pool}, [this] { ++signedOutCalls; });

@@ -1,4 +1,3 @@
-// Test label: projects
 // The instruction and team-message calls (their paths with the id and the scope as one encoded
 // segment, their bodies, answers that do not decode) and the texts of the instruction and message
 // screens: summaries and version lines in UTC, the current instruction of a scope, the edit form,

@@ -1,4 +1,3 @@
-// Test label: projects
 // The Instructions tab's state on a manual queue: loads that fail on their own, the sheet opened
 // with the tab's current instruction and its versions landing only while it edits that scope, a
 // save that trims, replaces the scope's instruction and closes the sheet or keeps the text with
@@ -7,8 +6,7 @@
 #include "TessarontKit/projects/InstructionsModel.h"
 #include "TessarontKit/projects/ProjectFailures.h"
 #include "contracts/RecordCoding.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +20,8 @@ Instruction instruction(std::string scope, std::string text, std::int64_t versio
     return Instruction{std::move(scope), std::move(text), version, "2026-12-05T10:00:00Z"};
 }
 
-class InstructionsModelTest : public ::testing::Test {
+class InstructionsModelTest : public ::testing::Test, protected test::ModelHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     long count(const std::string& route) const {
         auto routes = transport->routes();
         return std::count(routes.begin(), routes.end(), route);
@@ -39,8 +33,6 @@ protected:
         settle();
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     int signedOut = 0;
     InstructionsModel model{ProjectRepository(ApiClient("http://127.0.0.1:9", transport,

@@ -1,4 +1,3 @@
-// Test label: projects
 // The new-project sheet's model on a manual queue: the body it creates with (trimmed name, a path
 // only when one was typed), one create call per press, an inert form while it runs, the words of
 // every failure with the typed name and path kept, the signed-out route, the chosen folder naming
@@ -8,8 +7,7 @@
 #include "TessarontKit/projects/RepositoryFolder.h"
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/RecordCoding.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -30,20 +28,14 @@ CreatedProject createdProject(std::string id = "p-new") {
     return created;
 }
 
-class NewProjectModelTest : public ::testing::Test {
+class NewProjectModelTest : public ::testing::Test, protected test::ModelHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     std::vector<test::RouteTransport::Sent> creates() const {
         auto sent = transport->sent();
         std::erase_if(sent, [](const auto& request) { return request.route != "POST /v1/projects"; });
         return sent;
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     bool signedIn = true;
     int signedOutCalls = 0;

@@ -1,4 +1,3 @@
-// Test label: projects
 // The project calls: their paths (ids as one encoded segment), the update bodies built from a
 // loaded project, the words of every failure, and the role library against the installed roles.
 #include "TessarontKit/projects/ProjectFailures.h"

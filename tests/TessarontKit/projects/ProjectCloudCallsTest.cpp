@@ -1,4 +1,3 @@
-// Test label: projects
 // The project calls over real loopback HTTP against the fake cloud's project routes: a created
 // project with its secret and its place in the listing, an update and a run, instructions saved
 // with their versions, team messages, an id holding "/", "?" and "#" reaching the service as one

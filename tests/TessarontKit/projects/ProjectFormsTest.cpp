@@ -1,4 +1,3 @@
-// Test label: projects
 // The role and goal forms of the project page and the project texts and limits: how each form is
 // filled from a loaded project, its checks and their order, and the exact update it sends.
 #include "TessarontKit/projects/GoalsForm.h"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The secret on the clipboard: it leaves a while after it was copied and at once at a sign-out or
 // an account deletion, but only while the clipboard still holds it.
 #include "TessarontKit/composition/AppServices.h"

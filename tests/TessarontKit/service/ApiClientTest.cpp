@@ -1,4 +1,3 @@
-// Test label: account
 // The API client: joining paths, the headers of each request, the one repeat after 401 with a
 // forced token, how answers become results or errors, and the base URL from the property file.
 #include "TessarontKit/service/ApiClient.h"

@@ -1,4 +1,3 @@
-// Test label: account
 // The one writer of the service's paths: ids as one encoded segment each, query items encoded
 // under the same rule, and the ids that could change the path refused before anything is sent.
 #include "TessarontKit/service/ApiError.h"

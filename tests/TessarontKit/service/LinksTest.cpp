@@ -1,4 +1,3 @@
-// Test label: screens
 // The one link rule (what the screens may hand to the browser), the host as a link's label shows
 // it (a look-alike in its ASCII form), and the opener that applies the rule and never lets a
 // browser that cannot start reach the screen.

@@ -1,4 +1,3 @@
-// Test label: account
 // Wire timestamps and the age texts at their boundaries, in fixed time zones.
 #include "TessarontKit/service/Timestamps.h"
 

@@ -1,4 +1,3 @@
-// Test label: account
 // The settings model over the loopback fake cloud: loading, saving, the export and deletion,
 // the three messages, the signed-out action, and a stale load dropped after a reset.
 #include "TessarontKit/account/AccountText.h"

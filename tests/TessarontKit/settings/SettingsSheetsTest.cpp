@@ -1,4 +1,3 @@
-// Test label: settings
 // What the settings sheets rest on without their widgets: the sheet cases by raw text, the
 // account step's busy state and its words for each kind of failure, the export file (only its
 // owner may read it; a failed write says so), account operations counted so that the first to
@@ -11,6 +10,7 @@
 #include "TessarontKit/account/SignInError.h"
 #include "tests/support/InlineWorkPool.h"
 #include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -107,7 +107,7 @@ TEST(SettingsExport, WritesOnlyForTheOwnerAndSaysWhenItCannot) {
     EXPECT_EQ(contents(file), bytes);
 }
 
-class CountedOperations : public testing::Test {
+class CountedOperations : public testing::Test, protected test::ModelHarness {
 protected:
     CountedOperations() {
         transport->answer("GET /v1/account", 200, R"({"name":"Ada","notifications":{"runnerSilent":true,"urgent":true,"weeklySummary":false},"timeZone":"Europe/Berlin"})");
@@ -124,8 +124,6 @@ protected:
     }
 
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::shared_ptr<SettingsModel> model;
 };
 

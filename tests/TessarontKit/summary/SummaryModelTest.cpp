@@ -1,4 +1,3 @@
-// Test label: journal
 // The summary model on a manual queue and an inline pool: the chosen week's bounds in the
 // computer's zone, a week switch dropping the old week's load, failures keeping a shown summary,
 // answers replacing their hypothesis (also when they end after a week switch), a reload that
@@ -7,10 +6,8 @@
 #include "TessarontKit/summary/SummaryModel.h"
 #include "contracts/RecordCoding.h"
 #include "foundation/time/ISO8601.h"
-#include "tests/support/InlineWorkPool.h"
 #include "tests/support/JournalSamples.h"
-#include "tests/support/ManualMainQueue.h"
-#include "tests/support/RouteTransport.h"
+#include "tests/support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +20,11 @@ using test::hypothesis;
 const char* thisWeek = "GET /v1/summary?from=2024-05-12T22%3A00%3A00Z&to=2024-05-19T22%3A00%3A00Z";
 const char* lastWeek = "GET /v1/summary?from=2024-05-05T22%3A00%3A00Z&to=2024-05-12T22%3A00%3A00Z";
 
-class SummaryModelTest : public ::testing::Test {
+class SummaryModelTest : public ::testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
     void runOldest() {
         ASSERT_TRUE(pool.runNext());
         queue.drain();
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport, [this](TokenRefresh, const CancellationToken&) -> std::optional<std::string> {
-            if (!signedIn)
-                return std::nullopt;
-            return "id-token";
-        });
     }
     WallClock clock() {
         return WallClock::stopped(*ISO8601::parse("2024-05-15T12:00:00Z"), *date::locate_zone("Europe/Berlin"));
@@ -56,10 +42,6 @@ protected:
     }
     const SummaryState& state() const { return model->state(); }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    bool signedIn = true;
     int signedOutCalls = 0;
     std::shared_ptr<SummaryModel> model =
         SummaryModel::create(ProjectRepository(api()), {queue, pool}, [this] { ++signedOutCalls; }, clock());

@@ -1,4 +1,3 @@
-// Test label: journal
 // The summary's words: week names and titles, the header line, metric values and changes as a
 // golden table (rounding, the percentage bound, U+2212, huge and not-a-number values), the
 // hypothesis lines and labels, and the edit form's approval.

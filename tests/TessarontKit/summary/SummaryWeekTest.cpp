@@ -1,4 +1,3 @@
-// Test label: journal
 // The summary's weeks against zdump of the system's zoneinfo: for each case the week's first
 // instant is worked out from zdump's list of offset changes alone (the first instant whose wall
 // clock reaches the Monday's midnight) and compared with ours, in a zone whose Monday midnight

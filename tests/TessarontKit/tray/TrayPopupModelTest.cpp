@@ -1,4 +1,3 @@
-// Test label: screens
 // The tray popup's model on a manual queue and an inline pool, against the inbox and computers
 // models over a route transport: the signed-out form; the title and the first three open
 // escalations as cards; the runner line from the computers' heartbeats and the running roles; one
@@ -13,9 +12,7 @@
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
-#include "tests/support/RouteTransport.h"
+#include "tests/support/ModelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -42,20 +39,8 @@ Runner runner(const char* id, std::optional<std::string> lastSeen) {
 
 std::string runnersOf(std::vector<Runner> runners) { return encode(ListRunnersResponse{std::move(runners)}); }
 
-class TrayPopupModelTest : public ::testing::Test {
+class TrayPopupModelTest : public ::testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport,
-                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); });
-    }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
-    }
     void signIn() { user.set(SignedInUser{"u1", std::nullopt, {}}); }
     // The inbox holds escalations (project p1 is "Shop"), after one load.
     void loadInbox(std::vector<Escalation> escalations, std::vector<RoleActivity> activity = {}) {
@@ -77,9 +62,6 @@ protected:
         return ids;
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<ComputersModel> runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api()), {queue, pool}, [] {});
     Observable<std::optional<SignedInUser>> user;

@@ -1,4 +1,3 @@
-// Test label: settings-updates
 // When a ready update goes in, on the queue's manual clock: only while idle on its own (a look
 // every 60 s, the first a full period after the offer), as soon as no agent works once the person
 // asked, never before the application gave its tests, and a newer offer replacing the older one.
@@ -12,8 +11,7 @@
 #include "foundation/crypto/Ed25519.h"
 #include "foundation/crypto/SHA256.h"
 #include "foundation/time/MonotonicClock.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/UpdateSigner.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +31,7 @@ public:
     std::vector<std::string> lines;
 };
 
-class UpdatePolicyTest : public testing::Test {
+class UpdatePolicyTest : public testing::Test, protected test::ModelHarness {
 protected:
     UpdatePolicy& policy(bool enabled = true) {
         m_policy = std::make_unique<UpdatePolicy>(
@@ -44,8 +42,6 @@ protected:
         return [this, version](Installation how) { installed.emplace_back(version, how); };
     }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     Lines log;
     int interactiveChecks = 0;
     bool idle = false;

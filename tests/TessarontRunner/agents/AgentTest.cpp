@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "TessarontRunner/agents/Agent.h"
 
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"

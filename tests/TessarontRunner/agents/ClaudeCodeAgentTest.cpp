@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"
 
 #include "TessarontRunner/process/ProcessRunner.h"

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/agents/ExecutorChecks.h"
 
 #include "tests/support/ManualClock.h"

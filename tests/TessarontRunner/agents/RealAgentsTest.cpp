@@ -1,4 +1,3 @@
-// Test label: runner-exec
 //
 // The real agent tools, started by our agents with our exact argument lists, configuration files
 // and environment, reach a recording MCP endpoint with our bearer token and then end for lack of

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/agents/ReportSchema.h"
 
 #include "foundation/json/JSON.h"

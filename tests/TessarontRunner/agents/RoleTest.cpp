@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/agents/Role.h"
 
 #include "tests/support/Requirements.h"

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/agents/Steps.h"
 
 #include <gtest/gtest.h>

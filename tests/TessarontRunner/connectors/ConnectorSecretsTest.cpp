@@ -1,4 +1,3 @@
-// Test label: connectors-mcp
 // Connection secret records: their stored form, new keys, allowed commands, damaged items, and
 // two writers of one connection at once (in memory and in the real keyring).
 #include "TessarontRunner/connectors/ConnectorSecrets.h"

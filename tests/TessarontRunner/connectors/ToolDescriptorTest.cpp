@@ -1,4 +1,3 @@
-// Test label: connectors-mcp
 // Tool fingerprints checked against an independent canonical writer and sha256sum, and the rules
 // that make two descriptors hash alike or apart.
 #include "TessarontRunner/connectors/ToolDescriptor.h"

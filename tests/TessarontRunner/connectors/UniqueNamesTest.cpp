@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 #include "TessarontRunner/connectors/UniqueNames.h"
 
 #include <gtest/gtest.h>

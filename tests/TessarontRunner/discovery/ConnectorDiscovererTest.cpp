@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // Connector discovery: the report made of a connection's tools (limits, cuts, names that the cut
 // would make equal, groups, fingerprints, errors), each kind of connection and its rules (allowed
 // commands, keys bound to an origin, sign-ins), against a loopback server with real documents and
@@ -34,7 +33,7 @@ using test::ServerResponse;
 
 const std::filesystem::path peers = TESSARONT_TEST_PEERS_DIR;
 // The servers this program starts see only loopback.
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 std::string fileText(const std::filesystem::path& path)
 {

@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // Connection addresses and origins, and the key headers: a key is bound to the origin of its first
 // use and never sent to another; a signed-in connection's token goes only through the sign-in.
 #include "TessarontRunner/connectors/ConnectionAddress.h"

@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // Discovery of a real OAuth-protected MCP server (the official SDK's auth support) by the
 // runner's discoverer: before a sign-in the report asks for one; after it the tools are listed with
 // the stored token, which is refreshed when it expires within the window.
@@ -18,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 const std::filesystem::path oauthServer = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/mcp/oauth-server.mjs";
 
 // Follows the authorization address to its redirect, as a consenting user's browser does.

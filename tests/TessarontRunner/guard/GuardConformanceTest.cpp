@@ -1,4 +1,3 @@
-// Test label: guard
 // The official MCP conformance suite in server mode against the guard's endpoint, for the
 // scenarios that apply to a server that offers tools only. The suite sends no bearer token, so a
 // relay adds the guard's to every request that has none.
@@ -20,7 +19,7 @@ namespace tessaront {
 namespace {
 
 // The suite talks to the guard only; it runs where nothing but loopback can be reached.
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 const std::filesystem::path suite =
     std::filesystem::path(TESSARONT_TEST_PEERS_DIR) / "@modelcontextprotocol/conformance/dist/index.js";

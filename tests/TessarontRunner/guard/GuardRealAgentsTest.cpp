@@ -1,4 +1,3 @@
-// Test label: guard
 //
 // The real agent tools as MCP clients of the real guard, configured as our agents configure
 // them. Without an account they still connect to their MCP servers: the test checks what each

@@ -1,4 +1,3 @@
-// Test label: guard
 #include "TessarontRunner/guard/GuardRules.h"
 
 #include "TessarontRunner/connectors/ToolDescriptor.h"

@@ -1,4 +1,3 @@
-// Test label: guard
 // The guard as a real agent meets it: the official MCP SDK client over its streamable HTTP
 // transport, with the guard's bearer token.
 #include "TessarontRunner/guard/LocalGuardProxy.h"

@@ -1,4 +1,3 @@
-// Test label: guard
 // Job connections opened for the guard against real MCP servers (the reference server over
 // standard I/O and over HTTP, and the connector tests' own server), a REST API that records
 // every request, and a GraphQL schema file.
@@ -29,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 

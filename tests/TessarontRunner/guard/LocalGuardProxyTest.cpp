@@ -1,4 +1,3 @@
-// Test label: guard
 #include "TessarontRunner/guard/LocalGuardProxy.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"

@@ -1,4 +1,3 @@
-// Test label: guard
 #include "TessarontRunner/guard/LocalHTTPServer.h"
 
 #include "TessarontRunner/connectors/SchemaError.h"

@@ -1,4 +1,3 @@
-// Test label: guard
 #include "TessarontRunner/guard/UsageCounter.h"
 
 #include "foundation/json/JSON.h"

@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "TessarontRunner/jobs/JobExecutor.h"
 
 #include "TessarontRunner/agents/ClaudeCodeAgent.h"

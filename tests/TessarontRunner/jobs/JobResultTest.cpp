@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "TessarontRunner/jobs/JobResult.h"
 
 #include "foundation/text/TextUnits.h"

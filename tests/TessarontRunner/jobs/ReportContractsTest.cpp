@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "TessarontRunner/jobs/ReportContracts.h"
 
 #include "TessarontRunner/guard/GuardProxy.h"

@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "TessarontRunner/jobs/RunPrompt.h"
 
 #include "contracts/Records.h"

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/jobs/Worktrees.h"
 
 #include "foundation/system/Environment.h"

@@ -1,4 +1,3 @@
-// Test label: runner-loop
 #include "TessarontRunner/loop/CredentialStore.h"
 
 #include "foundation/json/JSON.h"

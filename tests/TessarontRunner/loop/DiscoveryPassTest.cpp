@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // The runner loop's discovery round with the real discoverer against the fake cloud: one tick,
 // paused, posts the tools of an MCP server started as an allowed command, of a REST API from its
 // OpenAPI document and of a live GraphQL endpoint, why a too large document was not read, and that
@@ -31,7 +30,7 @@ using test::FakeCloud;
 using Call = FakeCloud::Call;
 
 const std::filesystem::path peers = TESSARONT_TEST_PEERS_DIR;
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 std::string fileText(const std::filesystem::path& path)
 {

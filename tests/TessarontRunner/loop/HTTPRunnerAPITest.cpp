@@ -1,4 +1,3 @@
-// Test label: runner-loop
 #include "TessarontRunner/loop/HTTPRunnerAPI.h"
 
 #include "foundation/net/HTTPClient.h"

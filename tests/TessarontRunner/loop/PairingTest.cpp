@@ -1,4 +1,3 @@
-// Test label: runner-loop
 #include "TessarontRunner/loop/Pairing.h"
 
 #include "foundation/net/HTTPClient.h"

@@ -1,4 +1,3 @@
-// Test label: runner-loop
 #include "TessarontRunner/loop/StepReporter.h"
 
 #include "tests/support/ManualClock.h"

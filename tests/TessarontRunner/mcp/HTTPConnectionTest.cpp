@@ -1,4 +1,3 @@
-// Test label: connectors-mcp
 // The streamable HTTP transport against a scripted loopback server, the answer rule and the
 // event-stream splitter.
 #include "TessarontRunner/mcp/HTTPConnection.h"

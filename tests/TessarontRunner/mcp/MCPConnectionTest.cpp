@@ -1,4 +1,3 @@
-// Test label: connectors-mcp
 // The time limit both MCP transports run their operations under, on a clock the test moves.
 #include "TessarontRunner/mcp/MCPConnection.h"
 

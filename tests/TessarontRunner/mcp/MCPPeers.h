@@ -1,5 +1,5 @@
 // Real MCP servers for the connector tests: where they are, a loopback-only network for the
-// whole test program, a server process started and stopped by a test, and a check that no
+// tests that start them, a server process started and stopped by a test, and a check that no
 // server process is left behind.
 #pragma once
 
@@ -60,16 +60,39 @@ inline bool enterLoopbackOnlyNetwork()
     return up;
 }
 
-// Registered by a test program before its tests run; tests that start a server listening on
-// every interface skip when the namespace could not be made.
+// Registered by each test file whose tests start servers listening on every interface:
+// `testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__))`. A test program
+// holds the tests of every file of its folder, so the program moves into the namespace only when a
+// test of such a file is among those it runs (ctest runs each case alone); the other tests stay on
+// the machine's network, where the keyring's bus is. Tests that need the namespace skip when it
+// could not be made.
 class LoopbackOnlyNetwork : public testing::Environment {
 public:
-    void SetUp() override { isolated() = enterLoopbackOnlyNetwork(); }
+    explicit LoopbackOnlyNetwork(const char* file) : m_file(file) {}
+    void SetUp() override {
+        if (!isolated() && runsTestOf(m_file))
+            isolated() = enterLoopbackOnlyNetwork();
+    }
     static bool& isolated()
     {
         static bool value = false;
         return value;
     }
+
+private:
+    static bool runsTestOf(const std::string& file)
+    {
+        const auto& unit = *testing::UnitTest::GetInstance();
+        for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+            const auto& suite = *unit.GetTestSuite(s);
+            for (int t = 0; t < suite.total_test_count(); ++t)
+                if (suite.GetTestInfo(t)->should_run() && file == suite.GetTestInfo(t)->file())
+                    return true;
+        }
+        return false;
+    }
+
+    std::string m_file;
 };
 
 // A port nothing listens on right now.

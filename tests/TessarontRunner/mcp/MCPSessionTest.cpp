@@ -1,4 +1,3 @@
-// Test label: connectors-mcp
 // MCP sessions against real servers: the reference "everything" and filesystem servers, and a
 // small SDK server of the tests for paging, error answers and stalled calls. The whole program
 // runs in a network namespace that has only loopback.
@@ -25,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::PeerServer;
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 constexpr auto listLimit = 30s;
 

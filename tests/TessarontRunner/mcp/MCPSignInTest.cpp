@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // The MCP OAuth sign-in against a real OAuth-protected MCP server made with the official SDK's
 // auth support (metadata, dynamic registration, PKCE, token and refresh), with plain HTTP requests
 // standing in for the user's browser: a sign-in that completes and stores tokens the server then
@@ -32,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 const std::filesystem::path oauthServer = std::filesystem::path(TESSARONT_SOURCE_DIR) / "tests/support/mcp/oauth-server.mjs";
 
 std::vector<QueryItem> queryOf(const std::string& url) {

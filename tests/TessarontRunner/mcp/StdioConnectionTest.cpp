@@ -1,4 +1,3 @@
-// Test label: connectors-mcp
 // The stdio transport against small shell servers that answer in scripted ways, and the command
 // line, environment and error-text helpers around it.
 #include "TessarontRunner/mcp/StdioConnection.h"

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/process/ChildProcess.h"
 
 #include "TessarontRunner/process/ProcessRunner.h"

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/process/LoginPath.h"
 
 #include "tests/support/TemporaryFolder.h"

@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "TessarontRunner/process/ProcessRunner.h"
 
 #include "TessarontRunner/process/ChildProcess.h"

@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // GraphQL tools from introspection answers and schema files: the reading rules and their
 // failures, the exact tool built from a field, and GitHub's real schema read both ways, through
 // a live endpoint made with the reference graphql package.

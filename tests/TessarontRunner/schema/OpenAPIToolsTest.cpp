@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // OpenAPI operations to tools: names, descriptions, input schemas and path order on small
 // documents made for each rule, and on real documents no one here wrote (GitHub's, Stripe's and
 // Figma's APIs, and the OpenAPI examples).

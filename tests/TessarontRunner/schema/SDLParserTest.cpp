@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // The schema-language tokeniser and parser: tokens and string values, what the parser reads and
 // passes over, where it stops with which position, and the bounds that keep hostile texts cheap.
 #include "TessarontRunner/schema/SDLParser.h"

@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // Schema documents: downloads from a loopback server (statuses, the size limit counted as the body
 // arrives, key headers that never follow a redirect), local files (extensions, regular files only,
 // the limit), and reading JSON or YAML text with its path order.

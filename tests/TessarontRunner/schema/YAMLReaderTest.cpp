@@ -1,4 +1,3 @@
-// Test label: connectors-schema
 // The YAML reader: scalar resolution, mappings and sequences, aliases that stay unexpanded, the
 // nesting bound, one document only, and the key order of a root member.
 #include "TessarontRunner/schema/YAMLReader.h"

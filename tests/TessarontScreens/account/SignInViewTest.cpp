@@ -1,4 +1,3 @@
-// Test label: screens
 // The sign-in screen's widget over its model: Return in each input, one press one operation,
 // the whole column disabled while busy or not set up, typing clearing the message, text set
 // through the accessibility interface reaching the form, and an accessible name on every control;

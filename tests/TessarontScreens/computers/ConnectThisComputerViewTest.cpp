@@ -1,4 +1,3 @@
-// Test label: screens
 // The connect screen's widget: one press starts one connection, the button alone is disabled
 // while it runs (the login switch stays usable), the step label without a back action, the back
 // button with one, and an accessible name on every control; built once, so a change of the
@@ -14,7 +13,7 @@
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
-#include "tests/support/InlineWorkPool.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QAbstractButton>
@@ -115,7 +114,7 @@ TEST_F(ConnectViewTest, BackActionReplacesTheStepLabel) {
 }
 
 // A model over a host and a computers model whose work never runs, so the test sets the state.
-class ConnectViewStateTest : public ::testing::Test {
+class ConnectViewStateTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     ConnectViewStateTest() {
         host = RunnerHost::create(RunnerHost::Services{WorkContext{queue, pool}, secrets, log});
@@ -132,8 +131,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    test::InlineWorkPool pool; // before the models: what they queued dies after them
-    test::ManualMainQueue queue;
     MemorySecretStore secrets;
     test::QuietLog log;
     SwitchItem item;

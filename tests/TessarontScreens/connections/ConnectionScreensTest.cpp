@@ -1,4 +1,3 @@
-// Test label: connections
 // The connection views over fixture projects: which connection the detail shows and how a row
 // sets it, the detail disabled while busy with the list still live, a mode menu choice giving
 // one action with its mode, "Follow the group" only for a tool with its own mode, "Confirm all"
@@ -19,13 +18,13 @@
 #include "TessarontScreens/controls/TessarontButton.h"
 #include "tests/TessarontKit/connections/ConnectionSamples.h"
 #include "tests/TessarontKit/connections/FakeConnectorKeys.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
+#include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +32,7 @@
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ Connector ready() {
     return made;
 }
 
-class ConnectionScreensTest : public ::testing::Test {
+class ConnectionScreensTest : public ::testing::Test, protected test::ScreenHarness {
 protected:
     ConnectionScreensTest() {
         auto* layout = new QVBoxLayout(&window);
@@ -96,11 +96,6 @@ protected:
     }
     ~ConnectionScreensTest() override {
         sheets.dismiss();
-        QApplication::processEvents();
-    }
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
         QApplication::processEvents();
     }
     void choose(QMenu* menu, const QString& entry) {
@@ -119,8 +114,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    test::InlineWorkPool pool;
-    test::ManualMainQueue queue;
     test::FakeConnectorKeys keys;
     Calls calls;
     std::vector<std::string> selections;
@@ -313,6 +306,22 @@ TEST_F(ConnectionScreensTest, ToolRowsAreControlsOfTheKeyboardAndOfAssistiveTech
     opened = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(opened, nullptr) << "Space on the mode menu did not open it";
     opened->close();
+
+    // The pointer resting on the confirm badge tells what a press does; elsewhere on the row its
+    // tooltip is the row's own.
+    auto restOn = [&](QPoint point) {
+        QHelpEvent help(QEvent::ToolTip, point, tools->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(tools->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    auto controls = tools->controlsOf(1);
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(restOn(controls[0].first.center()), "Confirm the tool as it is described now");
+    QToolTip::hideText();
+    auto second = tools->model()->index(1, 0);
+    EXPECT_EQ(restOn(tools->visualRect(second).topLeft() + QPoint(2, 2)), second.data(Qt::ToolTipRole).toString());
+    EXPECT_TRUE(second.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Changed · confirm")));
+    QToolTip::hideText();
 
     // Busy: nothing in the list takes a press.
     tab->setBusy(true);

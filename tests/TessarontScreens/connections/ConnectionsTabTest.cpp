@@ -1,4 +1,3 @@
-// Test label: connections
 // What a connection and its tools are called and say never widens the connections tab: a long
 // description wraps in its row, a long tool or connection name is cut with an ellipsis and stays
 // whole for assistive technology, so the tab needs no more width with them than without, and at

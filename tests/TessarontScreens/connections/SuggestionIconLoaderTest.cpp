@@ -1,4 +1,3 @@
-// Test label: connections
 // The icons of suggested connections: each image is read at the size it is shown once its header
 // told its size (an image that would take too much is never decoded), decoding happens off the
 // GUI thread, few images are kept, and eight icons of 5,600 x 5,600 pixels leave the memory of

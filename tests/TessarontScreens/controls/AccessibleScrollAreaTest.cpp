@@ -1,4 +1,3 @@
-// Test label: screens
 // The scroll areas' accessible interface: a child counted while the content overflowed and asked
 // for once it fits is no child, the children are the viewport and the visible bars, and views
 // with interfaces of their own (lists, text editors) keep Qt's.

@@ -1,4 +1,3 @@
-// Test label: screens
 // The columns layout: its widths as a table (each column at its width with room to spare, the
 // rest column taking what is left, every column giving way in proportion in less room, a column
 // at its least staying there while the others share what is missing, whole pixels that add up),

@@ -1,4 +1,3 @@
-// Test label: screens
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
 // scaling, the palette, the button's opacity and size rules, status chips;
 // the application theme on Qt's stock widgets, the focus ring on the primary button's fill, the
@@ -31,8 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace tessaront {
 namespace {
@@ -82,7 +86,14 @@ TEST(PathData, CloseWithNumbersStillCloses) {
 }
 
 TEST(Lucide, RawValues) {
-    EXPECT_EQ(LucideIcons::all().size(), 22u);
+    // Each icon is listed once, under a name and an outline of its own.
+    std::set<std::string> names;
+    std::set<std::vector<std::string>> outlines;
+    for (auto icon : LucideIcons::all()) {
+        EXPECT_TRUE(names.insert(std::string(LucideIcons::rawValue(icon))).second) << LucideIcons::rawValue(icon);
+        auto paths = LucideIcons::paths(icon);
+        EXPECT_TRUE(outlines.insert({paths.begin(), paths.end()}).second) << LucideIcons::rawValue(icon);
+    }
     EXPECT_EQ(LucideIcons::fromRawValue("chevron-down"), Lucide::chevronDown);
     EXPECT_EQ(LucideIcons::fromRawValue("chevron_down"), std::nullopt);
     EXPECT_EQ(LucideIcons::fromRawValue("chevronDown"), std::nullopt);
@@ -262,24 +273,36 @@ TEST(Mark, MonochromeDrawsInTheGivenColour) {
     EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
 }
 
-TEST(Palette, MembersAndTheirValues) {
-    struct Case {
-        const char* name;
-        QColor colour;
-        int red, green, blue;
-    } cases[] = {
-        {"background", Palette::background(), 18, 18, 23},   {"surface", Palette::surface(), 27, 27, 33},
-        {"sidebar", Palette::sidebar(), 10, 10, 13},          {"line", Palette::line(), 52, 52, 62},
-        {"text", Palette::text(), 245, 245, 247},             {"secondaryText", Palette::secondaryText(), 154, 154, 166},
-        {"accent", Palette::accent(), 220, 226, 255},         {"onAccent", Palette::onAccent(), 18, 18, 23},
-        {"warning", Palette::warning(), 255, 200, 87},        {"danger", Palette::danger(), 255, 133, 137},
-        {"success", Palette::success(), 95, 211, 155},
+// The contrast of two colours, as the web's accessibility guidelines measure it (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& colour) {
+        auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.colour, QColor(c.red, c.green, c.blue));
-        EXPECT_EQ(c.colour.alphaF(), 1.0f);
+    double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+TEST(Palette, TextAndStatusColoursStayReadableOnEverySurface) {
+    const std::pair<const char*, QColor> surfaces[] = {
+        {"sidebar", Palette::sidebar()}, {"background", Palette::background()}, {"surface", Palette::surface()}};
+    const std::pair<const char*, QColor> inks[] = {
+        {"text", Palette::text()},       {"secondaryText", Palette::secondaryText()}, {"accent", Palette::accent()},
+        {"warning", Palette::warning()}, {"danger", Palette::danger()},               {"success", Palette::success()}};
+    for (const auto& [surfaceName, surface] : surfaces) {
+        EXPECT_EQ(surface.alphaF(), 1.0f) << surfaceName;
+        for (const auto& [inkName, ink] : inks) {
+            SCOPED_TRACE(std::string(inkName) + " on " + surfaceName);
+            EXPECT_EQ(ink.alphaF(), 1.0f);
+            EXPECT_GE(contrast(ink, surface), 4.5);
+        }
     }
+    EXPECT_GE(contrast(Palette::onAccent(), Palette::accent()), 4.5);
+    // The layers lighten as they come forward (the sidebar behind the page, cards over it), and a
+    // line stands out from each of them.
+    EXPECT_LT(Palette::sidebar().lightness(), Palette::background().lightness());
+    EXPECT_LT(Palette::background().lightness(), Palette::surface().lightness());
+    EXPECT_LT(Palette::surface().lightness(), Palette::line().lightness());
     EXPECT_EQ(Palette::withOpacity(Palette::danger(), 0.16).alpha(), 41);
 }
 

@@ -1,4 +1,3 @@
-// Test label: inbox
 // The flow layout: its rows as a table (wrapping only past the width, an exact fit staying, a
 // wide item alone, the row height of its tallest item, one row without a width), real widgets
 // placed by it at several widths, top-aligned, with the height following the width and a wide

@@ -1,4 +1,3 @@
-// Test label: screens
 // The one field of several lines: which keys are its own and which go on to the sheet, for a
 // field whose Return is the sheet's and one whose Return starts a new line.
 #include "TessarontScreens/controls/MultiLineField.h"

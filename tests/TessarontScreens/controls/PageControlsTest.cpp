@@ -1,4 +1,3 @@
-// Test label: screens
 // The controls of the sheets: the segmented row reports positions and shows only the caller's
 // choice, the chips report the removed text, and the form field writes typing through unchanged,
 // grows from two to four lines, and leaves Return to the sheet.

@@ -1,4 +1,3 @@
-// Test label: screens
 // A page stack asks for the room of the page it shows: a wide hidden page (a tab's table, a
 // section's two panes) never makes the stack, and so the window, wider than the shown page needs.
 #include "TessarontScreens/controls/PageStack.h"

@@ -1,4 +1,3 @@
-// Test label: screens
 // The sheet host, with a small sheet of the test's own (an input, "Save" as the default button
 // and "Cancel"): a window-modal dialog of the window, Return pressing the default button only
 // while it is enabled, Escape cancelling, one sheet at a time, a late save that cannot close a

@@ -1,4 +1,3 @@
-// Test label: screens
 // One showing of a view: each show opens a scope of work and runs the view's shown action with
 // it, a hide calls the scope off (work of that showing never lands), the next show opens another,
 // and the view's end calls the last one off.

@@ -1,4 +1,3 @@
-// Test label: inbox
 // The inbox section's widgets over a real inbox model (a route transport, a manual queue and an
 // inline pool): which escalation the two panes show and how choosing a card sets it; the list's
 // rows, current card and selection kept across a reload; one press giving one send with the bar
@@ -21,10 +20,9 @@
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
 #include "foundation/time/ISO8601.h"
 
@@ -52,7 +50,7 @@ using test::withOptions;
 
 std::string listOf(std::vector<Escalation> escalations) { return encode(ListEscalationsResponse{std::move(escalations)}); }
 
-class InboxScreensTest : public ::testing::Test {
+class InboxScreensTest : public ::testing::Test, protected test::ScreenHarness, protected test::ApiHarness {
 protected:
     InboxScreensTest() {
         auto* layout = new QVBoxLayout(&window);
@@ -68,11 +66,6 @@ protected:
         QApplication::processEvents();
     }
 
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-        QApplication::processEvents();
-    }
     void load(std::vector<Escalation> escalations) {
         transport->answer("GET /v1/escalations", 200, listOf(std::move(escalations)));
         transport->answer("GET /v1/projects", 200, encode(ListProjectsResponse{{test::project("p1", "Shop")}}));
@@ -119,12 +112,8 @@ protected:
     TessarontButton* bar(int which) const { return section->detail()->button(which); }
 
     QApplication& app = test::offscreenApplication(); // first: the widgets below need it
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<InboxModel> model = InboxModel::create(
-        InboxRepository(ApiClient("http://127.0.0.1:9", transport,
-                                  [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        InboxRepository(api()),
         {queue, pool}, [] {});
     QWidget window;
     SheetHost sheets{window};

@@ -1,4 +1,3 @@
-// Test label: journal
 // The journal and summary screens over real models (a route transport, a manual queue and an
 // inline pool): day headers and rows, the current entry and its detail, the tabs and menus
 // changing the query, the more line asking for one page, links opened only as the rule allows,
@@ -22,11 +21,9 @@
 #include "foundation/time/ISO8601.h"
 #include "tests/support/FakeJournalCloud.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
 #include "tests/support/JournalSamples.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
-#include "tests/support/RouteTransport.h"
+#include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QAbstractButton>
@@ -53,31 +50,10 @@ std::string pageOf(std::vector<JournalEntry> entries, std::optional<std::string>
     return encode(JournalPage{std::move(entries), std::move(next)});
 }
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public ::testing::Test, protected test::ScreenHarness, protected test::ApiHarness {
 protected:
     ScreensTest() { test::offscreenApplication(); }
-    void settle() {
-        for (int round = 0; round < 20; ++round) {
-            QApplication::processEvents();
-            if (pool.runAll() + queue.drain() == 0) {
-                QApplication::processEvents();
-                if (pool.pending() == 0 && queue.pending() == 0)
-                    return;
-            }
-        }
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport,
-                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id-token"); });
-    }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
-    }
 
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
 };
 
 class JournalScreensTest : public ScreensTest {

@@ -1,4 +1,3 @@
-// Test label: screens
 // The section table: the titles in the order of the sidebar's rows and the raw values they are
 // read from; and the main view making each section's page from its row, a section's own model
 // made in the service graph and kept there, so a sign-out empties the model the page shows.
@@ -8,9 +7,8 @@
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontKit/composition/AppServices.h"
 #include "TessarontScreens/journal/JournalView.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/RouteTransport.h"
 
@@ -47,7 +45,7 @@ TEST(Sections, TitlesInTheOrderOfTheRowsAndTheRawValuesTheyAreReadFrom) {
     }
 }
 
-class SectionPagesTest : public ::testing::Test {
+class SectionPagesTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     AppServices::Platform platform() {
         AppServices::Platform made{queue, secrets, transport, nullptr, nullptr, std::nullopt, "http://127.0.0.1:9"};
@@ -56,8 +54,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     MemorySecretStore secrets;
     std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     AppServices services{platform()};

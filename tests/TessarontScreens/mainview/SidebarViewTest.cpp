@@ -1,4 +1,3 @@
-// Test label: screens
 // The sidebar's widget: built once and updated in place (a press keeps the focus on its row, a
 // count or a computer's change keeps the row and card objects, a card that goes away hands its
 // focus on), the current section read by assistive technology as the checked one of the rows, the arrow keys moving
@@ -7,8 +6,7 @@
 #include "TessarontScreens/mainview/SidebarView.h"
 #include "TessarontScreens/mainview/Sections.h"
 #include "TessarontKit/mainview/SidebarModel.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/WidgetChecks.h"
 
@@ -36,7 +34,7 @@ Runner computer(const char* id, const char* name, const char* seen) {
     return value;
 }
 
-class SidebarViewTest : public ::testing::Test {
+class SidebarViewTest : public ::testing::Test, protected test::ModelHarness {
 protected:
     SidebarViewTest() {
         view.resize(SidebarView::width, 700);
@@ -56,8 +54,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication(); // first: the widgets below need it
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     Navigation navigation;
     Instant now = *parseTimestamp("2026-03-02T09:30:00Z");
     std::shared_ptr<SidebarModel> model =

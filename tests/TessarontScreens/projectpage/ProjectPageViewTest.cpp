@@ -1,4 +1,3 @@
-// Test label: projectpage
 // The project page's widgets over a real page model (a route transport, a manual queue and an
 // inline pool): loading and a failed load with "Try again" and the way back, the header's buttons
 // by tab and busy state ("Run now" off while paused), the pause switch staying at the stored
@@ -20,11 +19,10 @@
 #include "TessarontScreens/projectpage/RoleSheet.h"
 #include "TessarontScreens/projectpage/TeamTab.h"
 #include "contracts/RecordCoding.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
+#include "tests/support/ScreenHarness.h"
 #include "tests/support/TestPageContext.h"
 #include "tests/support/WidgetChecks.h"
 
@@ -41,7 +39,7 @@
 namespace tessaront {
 namespace {
 
-class ProjectPageViewTest : public ::testing::Test {
+class ProjectPageViewTest : public ::testing::Test, protected test::ScreenHarness, protected test::ApiHarness {
 protected:
     ProjectPageViewTest() {
         page.navigation.openProject("p1");
@@ -58,11 +56,6 @@ protected:
         sheets.dismiss();
         QApplication::processEvents();
     }
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-        QApplication::processEvents();
-    }
     void load(const Project& project = test::teamProject()) {
         transport->answer("GET /v1/projects/p1", 200, encode(project));
         model->start();
@@ -72,13 +65,9 @@ protected:
     ProjectHeader& header() const { return *view->header(); }
 
     QApplication& app = test::offscreenApplication(); // first: the widgets below need it
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<ProjectPageModel> model = ProjectPageModel::create(
         "p1",
-        ProjectRepository(ApiClient("http://127.0.0.1:9", transport,
-                                    [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
+        ProjectRepository(api()),
         {queue, pool}, [] {});
     QWidget window;
     SheetHost sheets{window};

@@ -1,4 +1,3 @@
-// Test label: projects
 // The instruction and message views as the project page places them: the project card and the
 // role rows (kept by key) for the compact and wide layouts, a cleared instruction shown as none in
 // the tab and in the sheet alike, the sheet's Save enabled only by a real change, Restore filling

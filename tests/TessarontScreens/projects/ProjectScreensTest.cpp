@@ -1,4 +1,3 @@
-// Test label: projects
 // The project list and the new-project sheet as widgets over real models (a route transport, a
 // manual queue and an inline pool): the rows kept by id with their texts, dividers and pills, the
 // line shown in place of an empty list, a load at a showing unless the inbox is fresh, a click
@@ -15,10 +14,8 @@
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
-#include "tests/support/RouteTransport.h"
+#include "tests/support/ScreenHarness.h"
 #include "tests/support/WidgetChecks.h"
 
 #include <QApplication>
@@ -39,26 +36,10 @@ namespace {
 
 using projects_detail::ProjectRow;
 
-class ProjectScreensTest : public ::testing::Test {
+class ProjectScreensTest : public ::testing::Test, protected test::ScreenHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        while (pool.runAll() + queue.drain() > 0) {
-        }
-        QApplication::processEvents();
-    }
-    ApiClient api() {
-        return ApiClient("https://api.tessaront.test", transport,
-                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); });
-    }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
-    }
 
     QApplication& app = test::offscreenApplication(); // first: the widgets below need it
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
 };
 
 class ProjectListTest : public ProjectScreensTest {
@@ -300,7 +281,7 @@ TEST_F(NewProjectSheetTest, OneCreatePerPressAnInertSheetAndTheSecretOnce) {
     EXPECT_EQ(transport->sent()[0].body, R"({"name":"Acme App","repositoryPath":"/home/sam/code/acme-app"})");
 
     ASSERT_TRUE(sheet->showsSecondStep());
-    EXPECT_EQ(sheet->addressValue()->text(), "https://api.tessaront.test/v1/events/acme%2F1");
+    EXPECT_EQ(sheet->addressValue()->text(), "http://127.0.0.1:9/v1/events/acme%2F1");
     EXPECT_EQ(sheet->secretValue()->text(), "whsec_51f0c2");
     EXPECT_EQ(sheet->quietButton()->text(), "Copy secret");
     EXPECT_EQ(sheet->primaryButton()->text(), "Done");

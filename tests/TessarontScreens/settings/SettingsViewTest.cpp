@@ -1,4 +1,3 @@
-// Test label: settings
 // The settings page and its sheets on the offscreen platform, over a settings model whose calls
 // the test ends one by one: one sheet at a time, Return saving and Escape cancelling, a name of
 // 81 characters refused, "Delete account" never pressed by Return and disabled while any
@@ -25,9 +24,8 @@
 #include "TessarontScreens/settings/ZoneSheet.h"
 #include "TessarontScreens/settings/SettingsView.h"
 #include "TessarontRunner/loop/CredentialStore.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/MemorySecretStore.h"
+#include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/QuietLog.h"
 #include "tests/support/RouteTransport.h"
@@ -108,17 +106,15 @@ Runner computer(std::string id, std::string name, std::optional<std::string> see
     return runner;
 }
 
-class SettingsViewTest : public testing::Test {
+class SettingsViewTest : public testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
     SettingsViewTest() {
         transport->answer("GET /v1/account", 200, settingsBody);
         transport->answer("PUT /v1/account", 200, settingsBody);
         transport->answer("DELETE /v1/account", 204);
         transport->answer("GET /v1/runners", 200, R"({"runners":[]})");
-        ApiClient api("http://127.0.0.1:9", transport,
-                      [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); });
-        settings = SettingsModel::create(AccountRepository(api), {queue, pool}, [] {});
-        runners = ComputersModel::create(ComputerRepository(api), {queue, pool}, [] {});
+        settings = SettingsModel::create(AccountRepository(api()), {queue, pool}, [] {});
+        runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
         settings->load();
         finishCalls();
         window.resize(1280, 800);
@@ -155,9 +151,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
     std::shared_ptr<SettingsModel> settings;
     std::shared_ptr<ComputersModel> runners;
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", "ada@example.org", {"password"}}};

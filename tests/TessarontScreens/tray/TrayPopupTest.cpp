@@ -1,4 +1,3 @@
-// Test label: screens
 // The tray popup's widget on the offscreen platform over its model: 360 wide and inside the
 // screen wherever the anchor is; a showing reloads the inbox, a close calls it off; it closes
 // when the focus it had leaves it, and on Escape; cards kept by
@@ -15,10 +14,8 @@
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
 #include "tests/support/InboxSamples.h"
-#include "tests/support/InlineWorkPool.h"
-#include "tests/support/ManualMainQueue.h"
 #include "tests/support/OffscreenApplication.h"
-#include "tests/support/RouteTransport.h"
+#include "tests/support/ScreenHarness.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -41,21 +38,8 @@ using test::escalation;
 
 std::string listOf(std::vector<Escalation> escalations) { return encode(ListEscalationsResponse{std::move(escalations)}); }
 
-class TrayPopupTest : public ::testing::Test {
+class TrayPopupTest : public ::testing::Test, protected test::ScreenHarness, protected test::ApiHarness {
 protected:
-    void settle() {
-        for (int round = 0; round < 50 && pool.runAll() + queue.drain() > 0; ++round) {
-        }
-        QApplication::processEvents();
-    }
-    ApiClient api() {
-        return ApiClient("http://127.0.0.1:9", transport,
-                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); });
-    }
-    long count(const std::string& route) const {
-        auto routes = transport->routes();
-        return std::count(routes.begin(), routes.end(), route);
-    }
     void answerLoads(std::vector<Escalation> escalations) {
         transport->answer("GET /v1/escalations", 200, listOf(std::move(escalations)));
         transport->answer("GET /v1/projects", 200, R"({"projects":[]})");
@@ -90,9 +74,6 @@ protected:
     }
 
     QApplication& app = test::offscreenApplication();
-    test::ManualMainQueue queue;
-    test::InlineWorkPool pool;
-    std::shared_ptr<test::RouteTransport> transport = std::make_shared<test::RouteTransport>();
     std::shared_ptr<ComputersModel> runners = ComputersModel::create(ComputerRepository(api()), {queue, pool}, [] {});
     std::shared_ptr<InboxModel> inbox = InboxModel::create(InboxRepository(api()), {queue, pool}, [] {});
     Observable<std::optional<SignedInUser>> user{SignedInUser{"u1", std::nullopt, {}}};

@@ -1,4 +1,3 @@
-// Test label: foundation
 // URL-safe Base64 without padding over the RFC 4648 vectors and the bytes that differ from plain
 // Base64, and random tokens of the lengths sign-ins use.
 #include "foundation/crypto/RandomToken.h"

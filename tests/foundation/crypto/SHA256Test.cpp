@@ -1,4 +1,3 @@
-// Test label: foundation
 // SHA-256 over the FIPS 180-2 examples, whole and given in parts cut at every place, and a
 // stream that starts afresh after its digest.
 #include "foundation/crypto/SHA256.h"

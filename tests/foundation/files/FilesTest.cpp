@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/files/AtomicFile.h"
 #include "foundation/files/Resources.h"
 #include "foundation/files/XDGFolders.h"

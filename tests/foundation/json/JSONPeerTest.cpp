@@ -1,4 +1,3 @@
-// Test label: contracts
 // The canonical writer against JavaScript itself: number texts against node's String(x), and
 // whole values against the canonicalize package (RFC 8785), over many generated cases.
 #include "foundation/json/JSON.h"

@@ -1,4 +1,3 @@
-// Test label: foundation
 // The JSON reader: its rules as one table, and agreement with nlohmann's reader (the one it
 // replaced, kept here as the oracle) on every JSON fixture of the tree and on generated texts,
 // mangled ones included.

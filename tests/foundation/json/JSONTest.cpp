@@ -1,4 +1,3 @@
-// Test label: contracts
 #include "foundation/json/JSON.h"
 
 #include <gtest/gtest.h>

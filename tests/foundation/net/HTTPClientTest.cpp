@@ -1,4 +1,3 @@
-// Test label: net
 // The HTTP client against a small loopback server whose answers each test scripts.
 #include "foundation/net/HTTPClient.h"
 

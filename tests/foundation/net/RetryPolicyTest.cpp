@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/net/RetryPolicy.h"
 
 #include "foundation/net/HTTPClient.h"

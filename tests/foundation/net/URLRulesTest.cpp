@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/net/URLRules.h"
 
 #include <gtest/gtest.h>

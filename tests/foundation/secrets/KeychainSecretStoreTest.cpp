@@ -1,4 +1,3 @@
-// Test label: runner-loop
 // The keyring store against the real Secret Service daemon, checked with the desktop's own
 // secret-tool, and its errors when no Secret Service can be reached.
 #include "foundation/secrets/KeychainSecretStore.h"

@@ -1,4 +1,3 @@
-// Test label: runner-loop
 // The behaviour every SecretStore shares, run against the memory store and the real keyring.
 #include "foundation/secrets/KeychainSecretStore.h"
 #include "tests/support/MemorySecretStore.h"

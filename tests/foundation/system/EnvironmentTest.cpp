@@ -1,4 +1,3 @@
-// Test label: runner-machinery
 #include "foundation/system/Environment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/text/Graphemes.h"
 
 #include <gtest/gtest.h>

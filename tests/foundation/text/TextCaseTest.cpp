@@ -1,4 +1,3 @@
-// Test label: foundation
 // The one crossing of UTF-8 into ICU's strings and back, and case changes by Unicode's rules
 // whatever ICU's default locale is.
 #include "foundation/text/ICUText.h"

@@ -1,4 +1,3 @@
-// Test label: runner-exec
 #include "foundation/text/TextUnits.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/text/UTF8.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// Test label: foundation
 #include "foundation/time/ISO8601.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Gallery: writes one PNG per named state of a screen. Each screen family draws its states in a
 // file of its own here, registered with a GalleryPages entry, and lists its picture names in a
-// <family>.pictures file beside it, which the test build checks were all written.
+// <family>.pictures file beside it; the test build checks that the gallery wrote those and no others.
 #pragma once
 
 #include "TessarontScreens/controls/SheetHost.h"

@@ -1,4 +1,5 @@
-# Runs the gallery into a fresh folder and checks that it wrote every expected picture.
+# Runs the gallery into a fresh folder and checks that it wrote every expected picture, and no
+# other: a picture drawn but not listed would go unchecked.
 file(REMOVE_RECURSE "${OUTPUT}")
 execute_process(COMMAND "${GALLERY}" "${OUTPUT}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -11,5 +12,13 @@ foreach(picture IN LISTS PICTURES)
   file(SIZE "${OUTPUT}/${picture}.png" size)
   if(size LESS 1000)
     message(FATAL_ERROR "${picture}.png is nearly empty (${size} bytes)")
+  endif()
+endforeach()
+file(GLOB written RELATIVE "${OUTPUT}" "${OUTPUT}/*.png")
+foreach(file IN LISTS written)
+  string(REGEX REPLACE "[.]png$" "" picture "${file}")
+  list(FIND PICTURES "${picture}" listed)
+  if(listed EQUAL -1)
+    message(FATAL_ERROR "tessaront-gallery wrote ${file}, which no .pictures file lists")
   endif()
 endforeach()

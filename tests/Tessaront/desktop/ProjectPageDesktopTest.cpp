@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The project page of the real tessaront executable on an X server, driven through AT-SPI against
 // the account service emulator and the loopback fake cloud holding one project with a team of
 // three: the page opens from the project list and shows the three roles with their live state;
@@ -7,7 +6,7 @@
 // resumed ("paused" sent, then left out); "Run now" says how many runs were queued; the back link
 // returns to the list.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "contracts/RecordCoding.h"
 #include "tests/TessarontKit/account/AccountPeers.h"

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real tessaront executable on the offscreen platform, with a home, folders and temporary
 // folder of its own: a second start hands its URL to the running one and exits, closing nothing;
 // SIGTERM ends the process within 15 seconds, cleanly; starts at the same moment leave one running.

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The projects of the real tessaront executable on an X server, driven through AT-SPI against the
 // account service emulator and the loopback fake cloud with its project calls: the list shows the
 // sample project with its roles summary; a project is created for a fresh git repository whose
@@ -7,7 +6,7 @@
 // exactly the secret on the X clipboard, marked for clipboard managers; the project instruction
 // is edited and saved and its new version shows; a team message goes out with its end date.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "TessarontKit/projects/InstructionText.h"
 #include "TessarontKit/projects/MessageText.h"

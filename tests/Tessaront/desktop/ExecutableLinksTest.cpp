@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The executable opens libcurl and libsecret at their first call (the forwarders in
 // foundation/net/CurlOnDemand.cpp and foundation/secrets/SecretServiceOnDemand.cpp), which keeps
 // them off the way to the first frame. A function of theirs called without a forwarder needs the

@@ -1,9 +1,8 @@
-// Test label: app-e2e
 // What the desktop runs stand on, so that a person's machine cannot change them: a test's session
 // bus activates only the services the test names (a notification daemon or keyring installed on
 // the machine never joins it), and a run isolated for a desktop test leaves nothing running, also
 // a program that left its process group and session as a script's pieces do.
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "foundation/files/ProcFile.h"
 #include "tests/support/IsolatedRun.h"

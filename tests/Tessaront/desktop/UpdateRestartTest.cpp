@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // An automatic update of the real executable, in a desktop session of the test's own and a
 // network namespace with only loopback: a copy of tessaront runs quietly from a user-owned
 // install folder whose Info.json names a feed on loopback, signed by scripts/sign-update.sh; the
@@ -7,7 +6,7 @@
 // later start asks for it. Before, the new version found the old one still holding the single
 // instance, handed it its empty arguments and ended, and the old one showed its window and quit:
 // nothing was left running.
-#include "tests/Tessaront/DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 #include "TessarontKit/updates/QuietStart.h"
 #include "TessarontRunner/process/ProcessRunner.h"
 #include "tests/support/FileWait.h"

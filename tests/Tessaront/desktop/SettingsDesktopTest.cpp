@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // Settings of the real tessaront executable on an X server, driven through AT-SPI against the
 // account service emulator and the loopback fake cloud: this computer, not yet paired, is
 // connected from the settings ("Connect a computer", its button looked up as soon as the screen
@@ -9,7 +8,7 @@
 // account removes the user from the account service and the runner's credentials from the
 // keyring.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "foundation/system/ThisComputer.h"
 #include "foundation/time/ISO8601.h"

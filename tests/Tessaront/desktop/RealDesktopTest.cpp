@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real application on a desktop as people have it (openbox, tint2's task bar and XEmbed tray,
 // and a notification server of the test's own) and on a bare X server, signed in on the main view
 // against the account service emulator and the loopback fake cloud, driven through AT-SPI:
@@ -13,7 +12,7 @@
 //   is described at length, keeps its buttons and menus inside the window, and a tool's mode menu
 //   opens inside the screen.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "TessarontKit/mainview/MainViewText.h"
 #include "TessarontKit/tray/TrayText.h"

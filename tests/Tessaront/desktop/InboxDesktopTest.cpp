@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The inbox of the real tessaront executable on an X server, driven through AT-SPI against the
 // account service emulator and the loopback fake cloud holding a question with options, a
 // recommendation and evidence (https links and a file: address), a held tool call and an answered
@@ -8,7 +7,7 @@
 // answer, the card leaves Needs you and the count drops; Respond opens the sheet and the typed
 // text is posted once.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real tessaront executable on an X server, driven through AT-SPI as assistive technology
 // drives it, against the account service emulator and the loopback fake cloud, in a network that
 // holds nothing but loopback, as an unprivileged user: a wrong password shows its message; the
@@ -7,7 +6,7 @@
 // only through the login shell's PATH, and its result arrives; the sidebar shows this computer;
 // closing the window keeps the process and the runner, and says so once; a second start with a URL of the
 // application's scheme hands it over and exits; SIGTERM ends everything within 15 seconds.
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "TessarontKit/mainview/MainViewText.h"
 #include "TessarontKit/account/AppleWebSignIn.h"
@@ -89,27 +88,6 @@ protected:
         std::filesystem::create_directories(root / "record");
     }
 
-    Environment appEnvironment(const test::DesktopSession& session, const std::filesystem::path& root) const
-    {
-        Environment environment = session.environment();
-        auto home = root / "home";
-        environment["HOME"] = home.string();
-        environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-        environment["XDG_STATE_HOME"] = (home / ".local/state").string();
-        environment["XDG_DATA_HOME"] = (home / ".local/share").string();
-        environment["XDG_CACHE_HOME"] = (home / ".cache").string();
-        environment["TMPDIR"] = (root / "tmp").string();
-        // The desktop session names the login shell; the tools lie only on its PATH.
-        environment["SHELL"] = "/bin/bash";
-        environment["PATH"] = "/usr/bin:/bin";
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-        environment["ASAN_OPTIONS"] = "detect_leaks=0";
-        // Where the stand-in agent notes its start and end.
-        environment["TESSARONT_E2E_RECORD"] = (root / "record").string();
-        return environment;
-    }
-
     bool m_outer = false;
     std::filesystem::path m_app;
 };
@@ -145,7 +123,9 @@ TEST_F(DesktopAppTest, SignsInConnectsRunsAJobKeepsRunningWhenClosedAndQuitsOnSI
     test::TemporaryFolder root;
     install(root.path(), cloud, emulator);
     test::DesktopSession session(root.path() / "session");
-    auto environment = appEnvironment(session, root.path());
+    // The session names bash as the login shell; the tools lie only on its PATH.
+    auto environment = test::applicationEnvironment(
+        session, root.path(), {.shell = "/bin/bash", .path = "/usr/bin:/bin", .record = root.path() / "record"});
     auto app = std::make_unique<test::SessionProgram>(m_app, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] {

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // scripts/run.sh as a newcomer runs it, on an X server of the test's own with a notification
 // server on the desktop's session bus, driven through AT-SPI, in a network that holds nothing but
 // loopback, as an unprivileged user whose login shell puts the stand-in agent tools on its PATH.
@@ -18,7 +17,7 @@
 // sample job as a failed run with the runner's reason. With a folder of the service's
 // configuration (here the fake cloud and the emulator) it uses that.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "Tessaront/platform/AppIcon.h"
 #include "TessarontKit/mainview/MainViewText.h"
@@ -180,20 +179,11 @@ protected:
                 std::filesystem::copy_file(standIns / tool, home / "tools" / tool,
                                            std::filesystem::copy_options::overwrite_existing);
         writeText(home / ".profile", "PATH=\"$HOME/tools:$PATH\"\nexport PATH\n");
-        std::filesystem::create_directories(root / "tmp");
-        std::filesystem::create_directories(root / "record");
-        Environment environment = session.environment();
-        environment["HOME"] = home.string();
-        environment.erase("XDG_DATA_HOME");
-        environment.erase("XDG_CONFIG_HOME");
-        environment.erase("XDG_CACHE_HOME");
-        environment["TMPDIR"] = (root / "tmp").string();
-        environment["SHELL"] = "/bin/bash";
-        environment["PATH"] = "/usr/bin:/bin";
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-        environment["ASAN_OPTIONS"] = "detect_leaks=0";
-        environment["TESSARONT_E2E_RECORD"] = (root / "record").string();
+        // run.sh gives the application its folders below the home itself.
+        Environment environment = test::applicationEnvironment(
+            session, root, {.shell = "/bin/bash", .path = "/usr/bin:/bin", .record = root / "record"});
+        for (const char* folder : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.erase(folder);
         return environment;
     }
 

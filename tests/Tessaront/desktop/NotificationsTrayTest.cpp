@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The real tessaront executable on an X server with a real notification server (python3-dbusmock's
 // notification daemon) and a tray host (a StatusNotifierWatcher) on its session bus, driven
 // through AT-SPI, against the account service emulator and the loopback fake cloud: signed in, with
@@ -9,7 +8,7 @@
 // host, and its popup, opened as the panel opens it, shows the first three open escalations and
 // answers the first with its Approve.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"
@@ -85,23 +84,6 @@ protected:
         std::filesystem::create_directories(root / "tmp");
     }
 
-    Environment appEnvironment(const test::DesktopSession& session, const std::filesystem::path& root) const {
-        Environment environment = session.environment();
-        auto home = root / "home";
-        environment["HOME"] = home.string();
-        environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-        environment["XDG_STATE_HOME"] = (home / ".local/state").string();
-        environment["XDG_DATA_HOME"] = (home / ".local/share").string();
-        environment["XDG_CACHE_HOME"] = (home / ".cache").string();
-        environment["TMPDIR"] = (root / "tmp").string();
-        environment["SHELL"] = "/bin/sh";
-        environment["PATH"] = "/usr/bin:/bin";
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
-        environment["ASAN_OPTIONS"] = "detect_leaks=0";
-        return environment;
-    }
-
     bool m_outer = false;
     std::filesystem::path m_app;
 };
@@ -134,7 +116,7 @@ TEST_F(NotificationsTrayTest, ANewEscalationNotifiesOnceItsApproveCountsOnlyFrom
     ASSERT_EQ(run("/usr/bin/gdbus", {"wait", "--session", "--timeout", "30", "org.kde.StatusNotifierWatcher"}, bus, root.path()), "");
     run("/usr/bin/python3", {trayHost.string(), "setup"}, bus, root.path());
 
-    auto environment = appEnvironment(session, root.path());
+    auto environment = test::applicationEnvironment(session, root.path(), {.path = "/usr/bin:/bin"});
     auto app = std::make_unique<test::SessionProgram>(m_app, std::vector<std::string>{}, environment, root.path());
     test::AccessibilityDriver driver(session, root.path());
     auto report = [&] {

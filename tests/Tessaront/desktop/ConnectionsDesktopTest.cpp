@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // What only this computer does for a connection, in the real tessaront executable on an X server,
 // driven through AT-SPI against the account service emulator and the loopback fake cloud, with the
 // runner running inside the application once this computer is connected: a local MCP server
@@ -7,7 +6,7 @@
 // is stored bound to that address's origin and the runner sends it there; the browser sign-in to
 // an OAuth-protected MCP server, through a stand-in for the desktop's URL opener, turns the card to
 // signed in and the runner lists the tools with the token.
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "TessarontKit/connections/RunnerCard.h"
 #include "TessarontRunner/connectors/ConnectorSecrets.h"

@@ -252,10 +252,21 @@ private:
 
 // The AT-SPI agent: one request, one answer, each a JSON line. A failed request throws with the
 // agent's reason.
+// What a run sets in the application's environment beyond the home.
+struct ApplicationEnvironmentOptions {
+    // The login shell the session names (bash where the agent tools lie only on its PATH).
+    std::string shell = "/bin/sh";
+    // The PATH the application starts with; none keeps the session's.
+    std::optional<std::string> path;
+    // Where the stand-in agents note their start and end (TESSARONT_E2E_RECORD), made here.
+    std::optional<std::filesystem::path> record;
+};
+
 // The environment of the application in session: a home of its own below root (made here) with
 // its XDG folders, TMPDIR in root, the X platform with accessibility always on, and no leak report
 // (a run ends it with a signal).
-inline Environment applicationEnvironment(const DesktopSession& session, const std::filesystem::path& root)
+inline Environment applicationEnvironment(const DesktopSession& session, const std::filesystem::path& root,
+                                          const ApplicationEnvironmentOptions& options = {})
 {
     auto home = root / "home";
     std::filesystem::create_directories(home);
@@ -267,7 +278,13 @@ inline Environment applicationEnvironment(const DesktopSession& session, const s
     environment["XDG_DATA_HOME"] = (home / ".local/share").string();
     environment["XDG_CACHE_HOME"] = (home / ".cache").string();
     environment["TMPDIR"] = (root / "tmp").string();
-    environment["SHELL"] = "/bin/sh";
+    environment["SHELL"] = options.shell;
+    if (options.path)
+        environment["PATH"] = *options.path;
+    if (options.record) {
+        std::filesystem::create_directories(*options.record);
+        environment["TESSARONT_E2E_RECORD"] = options.record->string();
+    }
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
     environment["ASAN_OPTIONS"] = "detect_leaks=0";

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // The journal and the weekly summary of the real tessaront executable on an X server, driven
 // through AT-SPI against the account service emulator and the loopback fake cloud: the journal
 // shows the sample entries under day headers, scrolling to the end of the list asks for exactly
@@ -7,7 +6,7 @@
 // summary shows this week's metrics, Approve on a proposal posts one answer, and Edit opens the
 // sheet whose edited fields are posted once.
 #include "DesktopAccount.h"
-#include "DesktopSession.h"
+#include "tests/support/DesktopSession.h"
 
 #include "tests/TessarontKit/account/AccountPeers.h"
 #include "tests/support/FakeCloud.h"

@@ -1,4 +1,3 @@
-// Test label: app-e2e
 // Trying the application locally, with the real account service emulator in a network of the
 // test program's own: the fake cloud program serves its sample account (the project, its
 // questions, journal, summary and connections) to the application's own clients for a user of the
@@ -47,7 +46,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork);
+const auto* loopbackOnly = testing::AddGlobalTestEnvironment(new test::LoopbackOnlyNetwork(__FILE__));
 
 const std::filesystem::path fakeCloudProgram = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests/support/tessaront-fake-cloud";
 const std::filesystem::path runScript = std::filesystem::path(TESSARONT_SOURCE_DIR) / "scripts/run.sh";
