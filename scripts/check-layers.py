@@ -10,11 +10,11 @@ and no library or the executable includes from tests/ or bench/. Inside the runn
 follow their own order:
     process <- agents <- jobs <- loop
     process <- connectors <- mcp, schema (beside each other) <- discovery <- guard <- jobs
-and inside the kit (TessarontKit/ without its screens):
+and inside the kit (TessarontKit/):
     frame <- service <- subsystem folders (account, computers, hosting, inbox, ...) <- composition
 Every folder of TessarontScreens but controls/ is named for the kit folder of the models its
-screens show. Qt headers (<Q...>) are refused below TessarontScreens. A cycle between folders (a folder
-is the directory a file is in) fails too, with the includes that form it.
+screens show. Qt headers (<Q...>) are refused below TessarontScreens. A cycle between folders (a
+folder is the directory a file is in) fails too, with the includes that form it.
 
 Every problem is printed as "file:line: ..." and the exit status is 1 when there is any.
 """
@@ -57,7 +57,8 @@ RUNNER_ORDER = ("process <- agents <- jobs <- loop, "
                 "process <- connectors <- mcp, schema <- discovery <- guard <- jobs")
 
 # The kit's folders by level; every folder not named here is a subsystem folder, between service
-# and composition (the composition root). Subsystem folders may include each other as long as no two form a cycle.
+# and composition (the composition root). Subsystem folders may include each other as long as no
+# two form a cycle.
 KIT = "TessarontKit"
 KIT_LEVELS = {"frame": 0, "service": 1, "composition": 3}
 SUBSYSTEM_LEVEL = 2
