@@ -65,8 +65,7 @@ void TrayPopupModel::rebuild() {
             card.source = inbox.source(escalation);
             card.age = relativeTime(escalation.createdAt, now, zone, AgeForm::compact);
             card.verdict = escalation.verdict;
-            if (escalation.toolCall)
-                card.heldCall = TrayText::heldCallLine(*escalation.toolCall);
+            card.heldCall = InboxText::toolCallLine(escalation);
             card.sending = inbox.sending.contains(escalation.id);
             next.cards.push_back(std::move(card));
         }

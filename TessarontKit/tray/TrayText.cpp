@@ -1,7 +1,6 @@
 #include "TessarontKit/tray/TrayText.h"
 
 #include "TessarontKit/mainview/MainViewText.h"
-#include "contracts/EscalationRecords.h"
 
 namespace tessaront::TrayText {
 
@@ -13,11 +12,6 @@ std::string runnerStatus(bool online, std::int64_t runs) {
     if (runs == 1)
         return "Runner online · 1 run";
     return "Runner online · " + std::to_string(runs) + " runs";
-}
-
-std::string heldCallLine(const ToolCallRequest& call) {
-    const auto& server = call.connectorName.empty() ? call.connectorId : call.connectorName;
-    return "Approve lets the agent call " + call.tool + " on " + server + ".";
 }
 
 std::string trayCardName(std::string_view source, std::string_view verdict) {

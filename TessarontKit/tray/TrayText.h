@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-namespace tessaront {
-struct ToolCallRequest;
-}
-
 namespace tessaront::TrayText {
 
 // The tray popup's header while nobody is signed in.
@@ -27,9 +23,6 @@ inline constexpr std::string_view open = "Open";
 inline constexpr std::string_view trayPopupName = "Tessaront tray";
 // "Runner online", "Runner online · 1 run", "Runner online · <n> runs", "Runner offline".
 std::string runnerStatus(bool online, std::int64_t runs);
-// What Approve lets through for a held tool call: "Approve lets the agent call <tool> on
-// <server>." (the connection's name, its id where it has none).
-std::string heldCallLine(const ToolCallRequest& call);
 // The accessible name of a popup card: its source and its verdict ("Reviewer · Shop: Merge?").
 std::string trayCardName(std::string_view source, std::string_view verdict);
 // The tray icon's tool tip: the product's name and, from 1 on, the open count.
