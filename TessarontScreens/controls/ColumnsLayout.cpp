@@ -7,6 +7,60 @@
 
 namespace tessaront {
 
+namespace {
+
+// A column's widget that keeps its sizes (its hint, its least and most, its heights for the widths
+// last asked) until the layout is invalidated, as the box layouts' items do: every pass of the layouts
+// above asks again, and a chip or a wrapped label answers by shaping its text anew. Its widget's
+// change of size, text or visibility invalidates the layout.
+class MeasuredItem : public QWidgetItem {
+public:
+    using QWidgetItem::QWidgetItem;
+
+    QSize sizeHint() const override {
+        if (!m_hint)
+            m_hint = QWidgetItem::sizeHint();
+        return *m_hint;
+    }
+
+    QSize minimumSize() const override {
+        if (!m_least)
+            m_least = QWidgetItem::minimumSize();
+        return *m_least;
+    }
+
+    QSize maximumSize() const override {
+        if (!m_most)
+            m_most = QWidgetItem::maximumSize();
+        return *m_most;
+    }
+
+    int heightForWidth(int width) const override {
+        for (const auto& [at, height] : m_heights)
+            if (at == width)
+                return height;
+        // A few widths: the layout's own ideal width, the room it is given, the room beside a
+        // scroll bar.
+        if (m_heights.size() == 4)
+            m_heights.erase(m_heights.begin());
+        return m_heights.emplace_back(width, QWidgetItem::heightForWidth(width)).second;
+    }
+
+    void invalidate() override {
+        m_hint.reset();
+        m_least.reset();
+        m_most.reset();
+        m_heights.clear();
+        QWidgetItem::invalidate();
+    }
+
+private:
+    mutable std::optional<QSize> m_hint, m_least, m_most;
+    mutable std::vector<std::pair<int, int>> m_heights; // width, height
+};
+
+}
+
 std::vector<int> ColumnsLayout::widths(const std::vector<Span>& columns, int room) {
     std::vector<double> nominal;
     double total = 0;
@@ -75,7 +129,7 @@ ColumnsLayout::~ColumnsLayout() {
 
 void ColumnsLayout::addColumn(QWidget* widget, Column column, Qt::Alignment alignment) {
     addChildWidget(widget);
-    auto* item = new QWidgetItem(widget);
+    auto* item = new MeasuredItem(widget);
     item->setAlignment(alignment);
     m_entries.push_back({item, column});
     invalidate();
@@ -205,6 +259,13 @@ QSize ColumnsLayout::minimumSize() const {
     if (m_stackGap)
         width = margins.left() + margins.right() + widest;
     return {width, height + margins.top() + margins.bottom()};
+}
+
+void ColumnsLayout::invalidate() {
+    for (auto& entry : m_entries)
+        if (auto* measured = dynamic_cast<MeasuredItem*>(entry.item))
+            measured->invalidate();
+    QLayout::invalidate();
 }
 
 void ColumnsLayout::setGeometry(const QRect& rect) {

@@ -2,7 +2,8 @@
 // rest column taking what is left, every column giving way in proportion in less room, a column
 // at its least staying there while the others share what is missing, whole pixels that add up),
 // and real rows laid out by it: two rows of the same columns line up at every width, stay inside
-// it, and are as high as their wrapped words.
+// it, and are as high as their wrapped words; a column's sizes are asked once per width until it
+// changes.
 #include "TessarontScreens/controls/ColumnsLayout.h"
 #include "tests/support/OffscreenApplication.h"
 
@@ -94,6 +95,82 @@ TEST(ColumnsLayout, RowsOfTheSameColumnsLineUpInsideTheirWidth) {
     QApplication::processEvents();
     EXPECT_EQ(rows[1][0]->width(), 220);
     EXPECT_EQ(rows[1][1]->width(), 900 - 32 - 16 - 220 - 100);
+}
+
+// A wrapped label that counts the times it is asked its size and its height, each one a layout
+// of its words.
+class CountingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        ++hints;
+        return QLabel::sizeHint();
+    }
+    int heightForWidth(int width) const override {
+        ++heights;
+        return QLabel::heightForWidth(width);
+    }
+    mutable int hints = 0;
+    mutable int heights = 0;
+};
+
+// The layouts above a row ask its sizes at one width many times over (a page of fifty rows in a
+// scroll area asked each of its words some twenty times): a column's widget is asked once per
+// width, and again only after it changes.
+TEST(ColumnsLayout, AsksAColumnItsSizesOncePerWidthUntilItChanges) {
+    test::offscreenApplication();
+    QWidget row;
+    auto* layout = new ColumnsLayout(8, &row);
+    auto* words = new CountingLabel("Every weekday at nine, and on each new pull request", &row);
+    words->setWordWrap(true);
+    layout->addColumn(words, {std::nullopt, 40, true}, Qt::AlignVCenter);
+    auto* badge = new QLabel("A2", &row);
+    layout->addColumn(badge, {100, 40}, Qt::AlignVCenter);
+
+    auto pass = [&](int width) {
+        int height = row.heightForWidth(width);
+        (void)row.sizeHint();
+        layout->setGeometry(QRect(0, 0, width, height));
+        return height;
+    };
+    // Whether passes at width after the first ask the label again.
+    auto asksAgain = [&](int width) {
+        pass(width);
+        int hints = words->hints;
+        int heights = words->heights;
+        for (int again = 0; again < 3; ++again)
+            pass(width);
+        return words->hints != hints || words->heights != heights;
+    };
+    EXPECT_FALSE(asksAgain(500));
+    int wide = pass(500);
+    EXPECT_GE(words->heights, 1);
+
+    int heights = words->heights;
+    int narrow = pass(180);
+    EXPECT_GT(narrow, wide) << "the words wrap onto more lines";
+    EXPECT_GT(words->heights, heights) << "a new width asks";
+    EXPECT_FALSE(asksAgain(180));
+    EXPECT_FALSE(asksAgain(500)) << "the first width is still known";
+
+    int hints = words->hints;
+    heights = words->heights;
+    words->setText("Daily");
+    EXPECT_LT(pass(180), narrow) << "changed words are measured anew";
+    EXPECT_GT(words->hints, hints);
+    EXPECT_GT(words->heights, heights);
+    EXPECT_FALSE(asksAgain(180));
+
+    // A column hidden and shown again gives its room and takes it back.
+    row.show();
+    pass(300);
+    int beside = words->width();
+    badge->hide();
+    pass(300);
+    EXPECT_EQ(words->width(), 300) << "the hidden column left its room";
+    badge->show();
+    pass(300);
+    EXPECT_EQ(words->width(), beside);
 }
 
 }
