@@ -15,6 +15,7 @@
 #include "TessarontKit/mainview/Navigation.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
+#include "tests/support/TestPageContext.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -61,10 +62,10 @@ int run(int argc, char** argv) {
         InboxRepository(ApiClient("http://127.0.0.1:9", std::make_shared<NoTransport>(),
                                   [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("id"); })),
         {queue, pool}, [] {});
-    Navigation navigation;
     QWidget window;
     SheetHost sheets(window);
-    auto* section = new InboxSection(model, navigation, sheets, {}, [](const QUrl&) {}, &window);
+    test::TestPageContext page({queue, pool}, sheets, WallClock{});
+    auto* section = new InboxSection(model, page.context, &window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(section);

@@ -4,10 +4,12 @@
 // worker and are not counted), each frame's time while scrolling the whole list from top to
 // bottom, and the resident memory the 10,000 entries add. Prints one line per figure.
 #include "ScreenBench.h"
+#include "tests/support/TestPageContext.h"
 
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/journal/JournalModel.h"
 #include "TessarontScreens/controls/Theme.h"
+#include "TessarontScreens/controls/SheetHost.h"
 #include "TessarontScreens/journal/JournalView.h"
 #include "contracts/RecordCoding.h"
 
@@ -134,7 +136,9 @@ int run(int argc, char** argv) {
     auto model = JournalModel::create(ProjectRepository(api), {queue, pool}, [] {});
     auto inbox = InboxModel::create(InboxRepository(api), {queue, pool}, [] {});
     QWidget window;
-    auto* view = new JournalView(model, inbox, {}, [](const QUrl&) {}, &window);
+    SheetHost sheets(window);
+    test::TestPageContext page({queue, pool}, sheets, WallClock{});
+    auto* view = new JournalView(model, inbox, page.context, &window);
     view->setWhenShown(JournalView::WhenShown::nothing);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 // of each tab switch to its painted frame; and the resident memory the page added. Prints one
 // line per figure.
 #include "ScreenBench.h"
+#include "tests/support/TestPageContext.h"
 
 #include "TessarontKit/projectpage/ProjectPageModel.h"
 #include "TessarontScreens/controls/SheetHost.h"
@@ -103,7 +104,8 @@ int run(int argc, char** argv) {
     long before = residentKiB();
 
     auto model = ProjectPageModel::create("p1", ProjectRepository(api), {queue, pool}, [] {});
-    auto* view = new ProjectPageView(model, sheets, {}, &window);
+    test::TestPageContext page({queue, pool}, sheets, WallClock{});
+    auto* view = new ProjectPageView(model, {}, page.context, &window);
     view->setActivity(activityOf(20));
     layout->addWidget(view);
     frame(window);
