@@ -7,6 +7,7 @@
 #include "TessarontScreens/controls/ColumnsLayout.h"
 #include "TessarontScreens/controls/FilledLabel.h"
 #include "TessarontScreens/controls/FocusRing.h"
+#include "TessarontScreens/controls/PaintedText.h"
 #include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/Palette.h"
 #include "TessarontScreens/controls/SectionLabel.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessaront {
 
@@ -49,6 +52,39 @@ void showText(QLabel& label, const QString& text) {
 constexpr Qt::Alignment centred = Qt::AlignVCenter;
 constexpr Qt::Alignment leading = Qt::AlignLeft | Qt::AlignVCenter;
 
+// The last run's line: wrapped over two lines at most, the second cut with an ellipsis where more
+// follows, so a long step never shows half a third line. Its accessible name stays whole.
+class TwoLines final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override {
+        auto hint = QLabel::sizeHint();
+        return {hint.width(), heightForWidth(hint.width())};
+    }
+    QSize minimumSizeHint() const override {
+        auto hint = QLabel::minimumSizeHint();
+        return {hint.width(), heightForWidth(hint.width())};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        auto margins = contentsMargins();
+        return lines(width - margins.left() - margins.right()).height() + margins.top() + margins.bottom();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        auto area = contentsRect();
+        auto shown = lines(area.width());
+        PaintedText::paint(painter, shown, font(), palette().color(foregroundRole()), area.left(),
+                           area.top() + std::max(0, area.height() - shown.height()) / 2, area.width());
+    }
+
+private:
+    PaintedText::Lines lines(int width) const { return PaintedText::wrap(text(), font(), std::max(1, width), 2); }
+};
+
 }
 
 // One role: a plain button over the whole padded row.
@@ -78,8 +114,8 @@ public:
         layout->addColumn(badge, columns[2], leading);
         pill = new StatusPill({}, StatusTone::neutral, this);
         layout->addColumn(pill, columns[3], leading);
-        live = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes, this);
-        live->setMaximumHeight(live->fontMetrics().lineSpacing() * 2 + 2);
+        live = new TwoLines(this);
+        Styling::styleLabel(*live, {}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::yes);
         layout->addColumn(live, columns[4], centred);
         for (auto* child : findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -174,6 +174,35 @@ TEST_F(ProjectPageViewTest, TeamRowsShowTheirLiveStateAndAreKeptByRole) {
     EXPECT_EQ(team->rowTexts("analyst")[3], QString());
 }
 
+// A last run's line too long for its column shows two lines at most, the second cut, and never a
+// part of a third; assistive technology still gets the whole line.
+TEST_F(ProjectPageViewTest, ALongLastRunLineKeepsToTwoLines) {
+    load();
+    auto waiting = test::activityIn("analyst", "needs_you");
+    std::string title = "Rewrote the onboarding emails for every plan and language the shop sells in, checked each link";
+    waiting.lastRun = LastRun{"j1", "2026-03-02T08:00:00Z", JournalStatus::needsYou, title};
+    view->setActivity({waiting});
+    settle();
+    auto line = view->teamTab()->rowTexts("analyst")[4];
+    ASSERT_TRUE(line.endsWith(QString::fromStdString(title))) << line.toStdString();
+    QLabel* shown = nullptr;
+    for (auto* label : view->teamTab()->row("analyst")->findChildren<QLabel*>())
+        if (label->accessibleName() == line)
+            shown = label;
+    ASSERT_NE(shown, nullptr);
+    int lines = shown->height() / shown->fontMetrics().height();
+    EXPECT_EQ(lines, 2) << "height " << shown->height();
+    EXPECT_LE(shown->height(), 2 * shown->fontMetrics().lineSpacing() + 2);
+    // A line pushed up and cut at the top leaves ink in the label's first rows of pixels.
+    auto picture = shown->grab().toImage();
+    auto background = picture.pixel(picture.width() - 1, 0);
+    int inked = 0;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            inked += picture.pixel(x, y) != background;
+    EXPECT_EQ(inked, 0) << "the first line is cut at its top";
+}
+
 TEST_F(ProjectPageViewTest, AProjectWithoutRolesInvitesTheFirstAndCannotRun) {
     auto project = test::teamProject();
     project.roles.reset();
