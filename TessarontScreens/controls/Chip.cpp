@@ -34,24 +34,33 @@ void Chip::set(const QString& label, const QColor& colour) {
     update();
 }
 
-QSize Chip::sizeHint() const {
-    QFontMetrics metrics(font());
-    return {sideMargin + dot + gap + metrics.horizontalAdvance(m_label) + sideMargin, metrics.height() + 6};
+QSize Chip::sizeHint() const { return measure(m_label, font()); }
+
+QSize Chip::measure(const QString& label, const QFont& font) {
+    QFontMetrics metrics(font);
+    return {sideMargin + dot + gap + metrics.horizontalAdvance(label) + sideMargin, metrics.height() + 6};
+}
+
+void Chip::paint(QPainter& painter, const QRect& bounds, const QString& label, const QColor& colour, const QFont& font) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(bounds), Radius::capsule(bounds.height()), Radius::capsule(bounds.height()));
+    painter.fillPath(capsule, Palette::withOpacity(colour, 0.14));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(bounds.x() + sideMargin, bounds.y() + (bounds.height() - dot) / 2.0, dot, dot));
+    painter.setPen(colour);
+    painter.setFont(font);
+    int x = sideMargin + dot + gap;
+    painter.drawText(QRect(bounds.x() + x, bounds.y(), bounds.width() - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     label);
+    painter.restore();
 }
 
 void Chip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), Radius::capsule(height()), Radius::capsule(height()));
-    painter.fillPath(capsule, Palette::withOpacity(m_colour, 0.14));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_colour);
-    painter.drawEllipse(QRectF(sideMargin, (height() - dot) / 2.0, dot, dot));
-    painter.setPen(m_colour);
-    painter.setFont(font());
-    int x = sideMargin + dot + gap;
-    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+    paint(painter, rect(), m_label, m_colour, font());
 }
 
 }

@@ -1,9 +1,12 @@
 // Chip: the small capsule at the end of a row: a dot in its colour, then its label, on the
-// colour at 14 % opacity. Label and colour change in place.
+// colour at 14 % opacity. Label and colour change in place. A row that paints its own content
+// draws the same capsule with measure() and paint().
 #pragma once
 
 #include <QColor>
 #include <QWidget>
+
+class QPainter;
 
 namespace tessaront {
 
@@ -17,6 +20,12 @@ public:
     void set(const QString& label, const QColor& colour);
 
     QSize sizeHint() const override;
+
+    // The size of a chip saying label in font.
+    static QSize measure(const QString& label, const QFont& font);
+    // Draws a chip saying label in font over bounds.
+    static void paint(QPainter& painter, const QRect& bounds, const QString& label, const QColor& colour,
+                      const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

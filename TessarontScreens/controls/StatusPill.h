@@ -15,8 +15,11 @@ class StatusPill : public Chip {
 public:
     StatusPill(const QString& label, StatusTone tone, QWidget* parent = nullptr)
         : Chip(label, toneColour(tone), parent), m_tone(tone) {
-        setFont(Fonts::captionMedium());
+        setFont(labelFont());
     }
+
+    // The font of a pill's label.
+    static QFont labelFont() { return Fonts::captionMedium(); }
 
     StatusTone tone() const { return m_tone; }
     void set(const QString& label, StatusTone tone) {
