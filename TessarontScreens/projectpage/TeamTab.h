@@ -4,39 +4,32 @@
 // A click on a row (or Space and Return on a focused one) edits that role.
 #pragma once
 
-#include "TessarontScreens/controls/ColumnsLayout.h"
 #include "TessarontKit/service/WallClock.h"
+#include "TessarontScreens/projectpage/TeamRoleRow.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/ProjectRecords.h"
 
 #include <QWidget>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 
 namespace tessaront {
 
-class TeamRoleRow;
-
 class TeamTab : public QWidget {
 public:
-    // The columns of the headings and of every row, alike so that they line up.
-    using Columns = std::array<ColumnsLayout::Column, 5>;
-
     // clock: the time and zone of the roles' live lines.
     TeamTab(std::function<void(const RoleAssignment&)> onEdit, WallClock clock, QWidget* parent = nullptr);
 
     void render(const Project& project, const std::vector<RoleActivity>& activity);
 
     // The row of the role with this key; null when the project has none.
-    QAbstractButton* row(const std::string& role) const;
+    TeamRoleRow* row(const std::string& role) const;
     int rowCount() const { return int(m_order.size()); }
     // The texts a row shows, for tests: title, schedule, autonomy, status ("" without one), live line.
     std::vector<QString> rowTexts(const std::string& role) const;
@@ -45,15 +38,11 @@ public:
 private:
     std::function<void(const RoleAssignment&)> m_onEdit;
     WallClock m_clock;
-    Columns m_columns;
+    TeamRoleRow::Columns m_columns;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_rows = nullptr;
     QLabel* m_empty = nullptr;
-    struct Row {
-        TeamRoleRow* row = nullptr;
-        QWidget* separator = nullptr;
-    };
-    std::map<std::string, Row> m_byRole;
+    std::map<std::string, TeamRoleRow*> m_byRole;
     std::string m_projectId;
     std::vector<std::string> m_order;
 };

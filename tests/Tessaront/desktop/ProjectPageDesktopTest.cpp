@@ -1,6 +1,7 @@
 // The project page of the real tessaront executable on an X server, driven through AT-SPI against
 // the account service emulator and the loopback fake cloud holding one project with a team of
-// three: the page opens from the project list and shows the three roles with their live state;
+// three: the page opens from the project list and shows the three roles with their live state,
+// each row read as its texts inside its push button;
 // a role's schedule edited in the role sheet reaches the service as one update with the whole
 // settings and the row changes; the goals get a target and a deadline; the project is paused and
 // resumed ("paused" sent, then left out); "Run now" says how many runs were queued; the back link
@@ -19,6 +20,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -87,6 +90,45 @@ TEST_F(ProjectPageDesktopTest, OpensTheProjectEditsARoleAndTheGoalsPausesAndRuns
         driver.waitName("Running", 30);
         driver.waitName("In queue · Webhook event", 30);
         driver.waitName("Daily 07:30");
+        // Each row as a reader walks into it: its texts as labels in reading order, the status as
+        // its chip; the last one of the analyst's ("Started …") goes by the clock, so only its start.
+        struct Read {
+            std::string role, name;
+        };
+        const std::vector<std::pair<std::string, std::vector<Read>>> rows{
+            {"Analyst",
+             {{"label", "Analyst"}, {"label", "Metrics, funnel, anomalies"}, {"label", "Daily 07:30"}, {"label", "A1"},
+              {"filler", "Running"}, {"label", "Started "}}},
+            {"Developer",
+             {{"label", "Developer"}, {"label", "Code changes and pull requests"}, {"label", "On bug_report, signup"},
+              {"label", "A2"}, {"filler", "Waiting"}, {"label", "In queue \u00B7 Webhook event"}}},
+            {"PM",
+             {{"label", "PM"}, {"label", "Weekly plan and summary"}, {"label", "Weekly mon 08:00"}, {"label", "A0"},
+              {"filler", "Waiting"}, {"label", "No runs yet"}}}};
+        auto showing = driver.call({{"op", "names"}})["names"];
+        for (const auto& [title, expected] : rows) {
+            SCOPED_TRACE(title);
+            auto row = std::find_if(showing.begin(), showing.end(), [&](const auto& entry) {
+                return entry.value("role", "") == "push button" && entry.value("name", "") == title;
+            });
+            ASSERT_NE(row, showing.end()) << driver.shown();
+            std::vector<Read> read;
+            for (auto next = row + 1; next != showing.end() && next->value("role", "") != "push button" &&
+                                      !next->value("name", "").starts_with("A0 suggests only");
+                 ++next)
+                if (!next->value("name", "").empty())
+                    read.push_back({next->value("role", ""), next->value("name", "")});
+            ASSERT_EQ(read.size(), expected.size()) << driver.shown();
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                EXPECT_EQ(read[i].role, expected[i].role) << read[i].name;
+                EXPECT_TRUE(i + 1 == read.size() && title == "Analyst" ? read[i].name.starts_with(expected[i].name)
+                                                                        : read[i].name == expected[i].name)
+                    << read[i].name;
+            }
+            auto button = driver.call({{"op", "find"}, {"role", "push button"}, {"name", title}});
+            EXPECT_EQ(button.value("description", ""), expected[2].name + " \u00B7 " + expected[3].name + " \u00B7 " +
+                                                           expected[4].name + " \u00B7 " + read.back().name);
+        }
 
         // 2. The analyst's schedule through the role sheet: one update with the whole settings.
         driver.press("push button", "Analyst");

@@ -9,6 +9,7 @@
 #include "TessarontScreens/controls/TextChips.h"
 #include "TessarontScreens/controls/TextLink.h"
 #include "TessarontScreens/controls/ToggleSwitch.h"
+#include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/FormField.h"
 #include "TessarontScreens/controls/Segmented.h"
 #include "TessarontScreens/projectpage/GoalsSheet.h"
@@ -26,6 +27,7 @@
 #include "tests/support/TestPageContext.h"
 #include "tests/support/WidgetChecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -77,6 +79,36 @@ protected:
     // The way back closes the project in the navigation.
     bool open() const { return page.navigation.state().openProject.has_value(); }
 };
+
+// One text of a row as assistive technology reads it.
+struct ReadText {
+    QAccessible::Role role;
+    QString name;
+    QRect rect; // on screen
+    bool operator==(const ReadText& other) const { return role == other.role && name == other.name; }
+};
+
+// What a reader finds inside a row: every shown element below it, depth first, but for the
+// unnamed panels that only group others.
+void readInside(QAccessibleInterface& element, std::vector<ReadText>& found) {
+    for (int i = 0; i < element.childCount(); ++i) {
+        auto* child = element.child(i);
+        if (!child || child->state().invisible)
+            continue;
+        if (!(child->role() == QAccessible::Client && child->text(QAccessible::Name).isEmpty()))
+            found.push_back({child->role(), child->text(QAccessible::Name), child->rect()});
+        readInside(*child, found);
+    }
+}
+std::vector<ReadText> readRow(QWidget& row) {
+    std::vector<ReadText> found;
+    readInside(*QAccessible::queryAccessibleInterface(&row), found);
+    return found;
+}
+const ReadText* readNamed(const std::vector<ReadText>& texts, const QString& name) {
+    auto found = std::find_if(texts.begin(), texts.end(), [&](const ReadText& text) { return text.name == name; });
+    return found == texts.end() ? nullptr : &*found;
+}
 
 TEST_F(ProjectPageViewTest, LoadingThenAFailedLoadOffersTryAgainAndTheWayBack) {
     transport->answer("GET /v1/projects/p1", 404);
@@ -185,22 +217,89 @@ TEST_F(ProjectPageViewTest, ALongLastRunLineKeepsToTwoLines) {
     settle();
     auto line = view->teamTab()->rowTexts("analyst")[4];
     ASSERT_TRUE(line.endsWith(QString::fromStdString(title))) << line.toStdString();
-    QLabel* shown = nullptr;
-    for (auto* label : view->teamTab()->row("analyst")->findChildren<QLabel*>())
-        if (label->accessibleName() == line)
-            shown = label;
-    ASSERT_NE(shown, nullptr);
-    int lines = shown->height() / shown->fontMetrics().height();
-    EXPECT_EQ(lines, 2) << "height " << shown->height();
-    EXPECT_LE(shown->height(), 2 * shown->fontMetrics().lineSpacing() + 2);
-    // A line pushed up and cut at the top leaves ink in the label's first rows of pixels.
-    auto picture = shown->grab().toImage();
-    auto background = picture.pixel(picture.width() - 1, 0);
+    auto* row = view->teamTab()->row("analyst");
+    auto texts = readRow(*row);
+    auto* read = readNamed(texts, line);
+    ASSERT_NE(read, nullptr);
+    QRect shown(row->mapFromGlobal(read->rect.topLeft()), read->rect.size());
+    QFontMetrics metrics(Fonts::caption());
+    int lines = shown.height() / metrics.height();
+    EXPECT_EQ(lines, 2) << "height " << shown.height();
+    EXPECT_LE(shown.height(), 2 * metrics.lineSpacing() + 2);
+    // A line pushed up and cut at the top leaves ink in the line's first rows of pixels.
+    auto picture = row->grab().toImage();
+    auto background = picture.pixel(shown.right(), shown.top());
     int inked = 0;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < picture.width(); ++x)
+    for (int y = shown.top(); y < shown.top() + 2; ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
             inked += picture.pixel(x, y) != background;
     EXPECT_EQ(inked, 0) << "the first line is cut at its top";
+}
+
+// A row reads as the push button it is, named by the role's title and described by the rest,
+// holding each of its texts as a label (the status as its chip), in reading order; pressing it
+// opens the role. A role without an activity entry has no status and keeps its columns under the
+// headings.
+TEST_F(ProjectPageViewTest, ARowReadsAsItsTextsInsideAPushButtonAndKeepsItsColumns) {
+    load();
+    auto queued = test::activityIn("developer", "queued");
+    queued.queued = QueuedRun{RunTrigger::event, "2026-03-02T08:58:00Z"};
+    view->setActivity({queued});
+    settle();
+    auto* team = view->teamTab();
+    using Role = QAccessible::Role;
+    struct Case {
+        const char* role;
+        QString description;
+        std::vector<ReadText> texts;
+    };
+    const Case cases[] = {
+        {"developer",
+         QStringLiteral("On bug_report, signup \u00B7 A2 \u00B7 Waiting \u00B7 In queue \u00B7 Webhook event"),
+         {{Role::StaticText, QStringLiteral("Developer"), {}},
+          {Role::StaticText, QStringLiteral("Code changes and pull requests"), {}},
+          {Role::StaticText, QStringLiteral("On bug_report, signup"), {}},
+          {Role::StaticText, QStringLiteral("A2"), {}},
+          {Role::Client, QStringLiteral("Waiting"), {}},
+          {Role::StaticText, QStringLiteral("In queue \u00B7 Webhook event"), {}}}},
+        {"analyst",
+         QStringLiteral("Daily 07:30 \u00B7 A1"),
+         {{Role::StaticText, QStringLiteral("Analyst"), {}},
+          {Role::StaticText, QStringLiteral("Metrics, funnel, anomalies"), {}},
+          {Role::StaticText, QStringLiteral("Daily 07:30"), {}},
+          {Role::StaticText, QStringLiteral("A1"), {}},
+          {Role::StaticText, QString(), {}}}},
+    };
+    std::vector<int> headings;
+    for (auto title : {"ROLE", "SCHEDULE", "AUTONOMY", "STATUS", "LAST RUN"}) {
+        auto* heading = test::named<QLabel>(*team, QString::fromLatin1(title));
+        ASSERT_NE(heading, nullptr) << title;
+        headings.push_back(heading->mapTo(team, QPoint(0, 0)).x());
+    }
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.role);
+        auto* row = team->row(each.role);
+        auto* button = QAccessible::queryAccessibleInterface(row);
+        EXPECT_EQ(button->role(), Role::PushButton);
+        EXPECT_EQ(button->text(QAccessible::Name), each.texts.front().name);
+        EXPECT_EQ(button->text(QAccessible::Description), each.description);
+        EXPECT_TRUE(button->state().focusable);
+        auto texts = readRow(*row);
+        EXPECT_EQ(texts, each.texts);
+        // Title, schedule, autonomy and last run start where their headings do.
+        auto columnOf = [&](const ReadText& text) { return team->mapFromGlobal(text.rect.topLeft()).x(); };
+        const std::pair<std::size_t, std::size_t> underHeadings[] = {{0, 0}, {2, 1}, {3, 2}, {texts.size() - 1, 4}};
+        for (const auto& [text, heading] : underHeadings) {
+            ASSERT_LT(text, texts.size());
+            EXPECT_EQ(columnOf(texts[text]), headings[heading]) << texts[text].name.toStdString();
+        }
+    }
+
+    auto* analyst = QAccessible::queryAccessibleInterface(team->row("analyst"));
+    ASSERT_TRUE(analyst->actionInterface());
+    analyst->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().roleForm.has_value(); }, 5000));
+    EXPECT_EQ(model->state().roleForm->role, "analyst");
 }
 
 TEST_F(ProjectPageViewTest, AProjectWithoutRolesInvitesTheFirstAndCannotRun) {
@@ -305,20 +404,20 @@ TEST_F(ProjectPageViewTest, EveryTabFitsThePageOfTheLeastWindow) {
         EXPECT_GE(headings.back()->width(), headings.back()->sizeHint().width()) << title;
     }
     auto* row = team->row("analyst");
-    auto columnOf = [&](QWidget* shown) { return shown->mapTo(team, QPoint(0, 0)).x(); };
+    auto columnOf = [&](const QRect& shown) { return team->mapFromGlobal(shown.topLeft()).x(); };
     auto texts = team->rowTexts("analyst");
+    auto read = readRow(*row);
     const std::pair<int, QString> underHeadings[] = {{0, texts[0]}, {1, texts[1]}, {2, texts[2]}, {4, texts[4]}};
     for (const auto& [heading, text] : underHeadings) {
-        auto* words = test::named<QLabel>(*row, text);
+        auto* words = readNamed(read, text);
         ASSERT_NE(words, nullptr) << text.toStdString();
-        EXPECT_EQ(columnOf(words), columnOf(headings[heading])) << text.toStdString();
+        EXPECT_EQ(columnOf(words->rect), columnOf(QRect(headings[std::size_t(heading)]->mapToGlobal(QPoint(0, 0)), QSize())))
+            << text.toStdString();
     }
-    for (auto* words : row->findChildren<QLabel*>()) {
-        if (!words->isVisible() || !words->wordWrap())
-            continue;
-        EXPECT_GE(words->height(), std::min(words->heightForWidth(words->width()), words->maximumHeight()))
-            << words->text().toStdString();
-    }
+    // Every text whole inside its row.
+    QRect bounds(row->mapToGlobal(QPoint(0, 0)), row->size());
+    for (const auto& words : read)
+        EXPECT_TRUE(bounds.contains(words.rect)) << words.name.toStdString();
 }
 
 TEST_F(ProjectPageViewTest, TheRoleSheetAddsByReturnIsInertWhileSavingAndClosesByEscape) {
