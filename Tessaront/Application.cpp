@@ -1,6 +1,7 @@
 #include "Tessaront/Application.h"
 
 #include "Tessaront/MainWindow.h"
+#include "Tessaront/platform/AppIcon.h"
 #include "Tessaront/platform/CloseNotice.h"
 #include "Tessaront/platform/LauncherBadge.h"
 #include "Tessaront/platform/QuitSignals.h"
@@ -28,6 +29,8 @@ namespace tessaront {
 namespace {
 
 constexpr auto quitLimit = std::chrono::seconds(15);
+// The latest start of what the first screen does not need, for a window that is never exposed.
+constexpr auto firstScreenLimit = std::chrono::seconds(1);
 
 std::filesystem::path rolesFolder() {
     return Resources::folder().value_or(std::filesystem::path("share/tessaront")) / "roles";
@@ -79,11 +82,16 @@ Application::Application(std::unique_ptr<SingleInstance> instance, std::string v
         return updater;
     };
     m_services = std::make_unique<AppServices>(std::move(platform));
+    m_desktopWork = std::make_unique<WorkScope>(m_queue, m_services->work().pool);
+    // The kept session is read from the keyring on the work pool while the window is built: the
+    // window opens on its background, not on a sign-in screen it would replace at once, and shows
+    // the user's screen as soon as the keyring answers. The user arrives observed.
+    m_services->restoreSession();
 
     m_window = std::make_unique<MainWindow>(*m_services, [this] { quit(); });
-    m_closeNotice = std::make_unique<CloseNotice>(*m_window, CloseNotice::Platform{[] { return QSystemTrayIcon::isSystemTrayAvailable(); },
-                                                                          QDBusConnection::sessionBus(), UserDefaults::standardFile()});
-    m_tray = std::make_unique<TrayIcon>(m_services->tray());
+    m_closeNotice = std::make_unique<CloseNotice>(
+        *m_window, CloseNotice::Platform{[] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+                                         [] { return QDBusConnection::sessionBus(); }, UserDefaults::standardFile()});
     m_instance = std::move(instance);
     m_instance->onReceived([this](const QStringList& arguments) { handleArguments(arguments); });
     m_signals = std::make_unique<QuitSignals>([this] { quit(); });
@@ -93,13 +101,22 @@ Application::Application(std::unique_ptr<SingleInstance> instance, std::string v
     m_window->addCommand(QString::fromStdString(std::string(UpdateText::command)), [updates] { updates->check(); });
     updates->start();
 
-    // After an automatic update the application comes back without its window; a second start
-    // (or a URL handed over) shows it.
+    // The tray, the window's icon and the notification server wait until the first screen is
+    // on screen; after an automatic update the application comes back without its window (a
+    // second start, or a URL handed over, shows it), and the tray comes at once.
+    m_window->afterFirstScreen([this] { startDesktop(); }, quiet ? std::chrono::milliseconds(0) : firstScreenLimit);
     if (!quiet)
         m_window->show();
-    // The kept session is read from the keyring off the GUI thread, once the window is up: the
-    // keyring library is loaded then, not on the way to the first frame. The user arrives observed.
-    m_services->restoreSession();
+}
+
+void Application::startDesktop() {
+    if (m_quitting)
+        return;
+    QApplication::setWindowIcon(AppIcon::icon());
+    m_tray = std::make_unique<TrayIcon>(m_services->tray());
+    // Connecting to the session bus blocks (where none is set, D-Bus is autolaunched first).
+    m_desktopWork->run([](const CancellationToken&) { return QDBusConnection::sessionBus(); },
+                       [this](Outcome<QDBusConnection> bus) { m_notifier.attach(bus.get()); });
 }
 
 Application::~Application() {

@@ -48,6 +48,9 @@ public:
     void quit(std::function<void()> afterwards = {});
 
 private:
+    // What the first screen does not need: the tray, the window's icon, the notification server.
+    void startDesktop();
+
     std::string m_version;
     QObject m_context;
     QtMainQueue m_queue{&m_context};
@@ -61,6 +64,7 @@ private:
     FreedesktopNotifier m_notifier;
     DesktopClipboard m_clipboard;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<WorkScope> m_desktopWork; // connecting the notifier to the session bus
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CloseNotice> m_closeNotice;
     std::unique_ptr<TrayIcon> m_tray;

@@ -10,9 +10,14 @@
 #include "foundation/system/ThisComputer.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace tessaront {
 
@@ -54,6 +59,38 @@ void MainWindow::addCommand(const QString& title, std::function<void()> action) 
         if (action)
             action();
     });
+}
+
+void MainWindow::afterFirstScreen(std::function<void()> work, std::chrono::milliseconds limit) {
+    m_firstScreenWork = std::move(work);
+    // A paint is asked of the window itself (a change of page) or comes with its exposure (the
+    // first showing, watched from the show on); the work is posted as that paint begins, so it
+    // runs once the paint is on screen.
+    installEventFilter(this);
+    QTimer::singleShot(limit, this, [this] { runFirstScreenWork(); });
+}
+
+void MainWindow::runFirstScreenWork() {
+    if (auto work = std::exchange(m_firstScreenWork, nullptr))
+        work();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_firstScreenWork)
+        windowHandle()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    bool painting = (watched == this && event->type() == QEvent::UpdateRequest) ||
+                    (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed());
+    if (painting && m_firstScreenWork && m_content != WindowContent::restoring) {
+        removeEventFilter(this);
+        if (auto* handle = windowHandle())
+            handle->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { runFirstScreenWork(); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::bringForward() {
@@ -109,6 +146,10 @@ void MainWindow::update() {
         m_stack->removeWidget(old);
         old->deleteLater();
     }
+    // Laid out now, before it is painted: a paint already asked for (the window's first) would
+    // otherwise show the page before its layouts settle, and paint it again once they have.
+    if (isVisible())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,13 +35,21 @@ public:
     SheetHost& sheets() { return *m_sheets; }
     // Adds a command to the application menu, above Quit.
     void addCommand(const QString& title, std::function<void()> action);
+    // Runs work once, on the turn of the event loop after the window has first put a screen of
+    // its own on screen (not the background it shows while the user is not yet known), or after
+    // limit at the latest (a window that is never exposed). What the first screen does not need
+    // waits for it.
+    void afterFirstScreen(std::function<void()> work, std::chrono::milliseconds limit);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void update();
+    void runFirstScreenWork();
 
     AppServices& m_services;
     // The window's one sheet host; the main view's screens present their sheets through it.
@@ -49,6 +58,7 @@ private:
     std::optional<WindowContent> m_content;
     std::vector<Subscription> m_subscriptions;
     std::uint64_t m_showRequests = 0;
+    std::function<void()> m_firstScreenWork;
     class QMenu* m_menu = nullptr;
     class QAction* m_quitAction = nullptr;
 };

@@ -1,7 +1,6 @@
 // The tessaront executable: one instance per user; a later start hands its arguments (a URL of
 // the application's scheme) to the running one and exits.
 #include "Tessaront/Application.h"
-#include "Tessaront/platform/AppIcon.h"
 #include "Tessaront/platform/SingleInstance.h"
 #include "TessarontScreens/controls/AccessibleScrollArea.h"
 #include "TessarontScreens/controls/Theme.h"
@@ -32,7 +31,6 @@ int main(int argc, char** argv) {
     tessaront::AccessibleScrollArea::install();
     QApplication::setApplicationName("Tessaront");
     QApplication::setDesktopFileName("tessaront");
-    QApplication::setWindowIcon(tessaront::AppIcon::icon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     auto arguments = QApplication::arguments().mid(1);

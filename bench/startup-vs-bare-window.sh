@@ -21,7 +21,7 @@
 # application runs from a private copy whose account service settings name an emulator on a
 # loopback port where nothing listens, so sign-in counts as set up and the kept session is looked
 # for in the keyring, as in an installed build; it sends no request before a user signs in.
-# Usage: bench/startup-vs-bare-window.sh [runs] [idle seconds]
+# Usage: bench/startup-vs-bare-window.sh [runs] [idle seconds]  (0 idle seconds: no idle minute)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
@@ -117,17 +117,20 @@ echo "  tessaront runs (ms):   ${ours[*]}"
 echo "  bare window runs (ms): ${bare[*]}"
 echo "  start-up to the first screen, median of $runs: tessaront ${ours_ms} ms, bare window ${bare_ms} ms, ratio $(awk "BEGIN {printf \"%.2f\", $ours_ms / $bare_ms}") (goal <= 2)"
 
-[ "$idle" -gt 0 ] || exit 0
-painted_after "" "$app/bin/tessaront" >/dev/null
-pid=$(cat "$work/pid")
-sleep 2
-thread_cpu "$pid" >"$work/cpu.before"
-sleep "$idle"
-thread_cpu "$pid" >"$work/cpu.after"
-rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-stop_it
-spent=$(thread_cpu_between "$work/cpu.before" "$work/cpu.after")
-echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", $spent / 1e9}") s, resident memory $((rss / 1024)) MiB"
+# The kept session lies in the keyring, which needs the session bus.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || exit 0
+if [ "$idle" -gt 0 ]; then
+  painted_after "" "$app/bin/tessaront" >/dev/null
+  pid=$(cat "$work/pid")
+  sleep 2
+  thread_cpu "$pid" >"$work/cpu.before"
+  sleep "$idle"
+  thread_cpu "$pid" >"$work/cpu.after"
+  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  stop_it
+  spent=$(thread_cpu_between "$work/cpu.before" "$work/cpu.after")
+  echo "  sign-in screen, idle ${idle} s: CPU $(awk "BEGIN {printf \"%.6f\", $spent / 1e9}") s, resident memory $((rss / 1024)) MiB"
+fi
 
 # With a session kept from an earlier run: the time from exec until the main view is painted. The
 # account service renews the kept session's token; the cloud answers 503 to everything. Each

@@ -69,7 +69,8 @@ QString notificationIcon() {
 QIcon icon() {
     QIcon icon;
     if (auto executable = Resources::runningExecutable()) {
-        // addFile reads nothing yet: each file is read when its size is first painted.
+        // Qt reads and decodes each file as it is added, and a window sends every size to the X
+        // server: the application sets its icon once its first screen is up.
         for (int size : sizes) {
             auto file = pictureBeside(*executable, size);
             std::error_code error;

@@ -54,7 +54,8 @@ void CloseNotice::tell() {
     } catch (const FileError&) {
         // Told once in this run; the next run may tell again.
     }
-    if (!m_platform.bus.isConnected())
+    auto bus = m_platform.bus();
+    if (!bus.isConnected())
         return showDialog();
     auto message = QDBusMessage::createMethodCall(notificationsService, notificationsPath, notificationsService, "Notify");
     QVariantMap hints{{"desktop-entry", QString::fromUtf8(AppIcon::name)}};
@@ -62,7 +63,7 @@ void CloseNotice::tell() {
             << QStringList() << hints << expireAsTheServerChooses;
     // Asked without waiting: a server that is D-Bus-activated starts meanwhile, and where none
     // answers the dialog says it instead.
-    auto* watcher = new QDBusPendingCallWatcher(m_platform.bus.asyncCall(message), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         if (QDBusPendingReply<uint>(*watcher).isError())

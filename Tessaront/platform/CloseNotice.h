@@ -23,7 +23,7 @@ public:
 
     struct Platform {
         std::function<bool()> trayAvailable; // whether a tray can show Tessaront
-        QDBusConnection bus;                  // where the notification server is asked for
+        std::function<QDBusConnection()> bus; // where the notification server is asked for, at the close
         std::filesystem::path defaults;       // the user defaults file
     };
 

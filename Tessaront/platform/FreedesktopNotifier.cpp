@@ -48,7 +48,14 @@ private:
 
 }
 
-FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject* parent) : FreedesktopNotifier(parent) {
+    attach(std::move(bus));
+}
+
+FreedesktopNotifier::FreedesktopNotifier(QObject* parent) : QObject(parent), m_bus(QString()) {}
+
+void FreedesktopNotifier::attach(QDBusConnection bus) {
+    m_bus = std::move(bus);
     if (!m_bus.isConnected())
         return;
     // Every sender's signals come here; which of them count is decided against the owner.

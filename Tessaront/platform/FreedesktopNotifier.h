@@ -31,8 +31,14 @@ public:
     static constexpr const char* interface = "org.freedesktop.Notifications";
 
     // bus: where the server is looked for (the session bus in the application).
-    explicit FreedesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    explicit FreedesktopNotifier(QDBusConnection bus, QObject* parent = nullptr);
+    // On no bus until attached: shows nothing meanwhile, as while a server has not yet said what
+    // it can do.
+    explicit FreedesktopNotifier(QObject* parent = nullptr);
     ~FreedesktopNotifier() override;
+
+    // Looks for the server on bus from now on (once, on a notifier made without one).
+    void attach(QDBusConnection bus);
 
     bool available() const override;
     void show(const DesktopNotification& notification) override;

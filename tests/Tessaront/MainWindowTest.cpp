@@ -1,6 +1,7 @@
 // The main window: its size and minimum, the sign-in screen while nobody is signed in, closing
-// that only hides it, Quit from its menu running the one quit path, and the computers loaded when
-// the main view appears and whenever the window becomes active again.
+// that only hides it, Quit from its menu running the one quit path, the work that waits for its
+// first screen, and the computers loaded when the main view appears and whenever the window
+// becomes active again.
 #include "Tessaront/MainWindow.h"
 #include "TessarontKit/account/AccountServiceConfig.h"
 #include "TessarontKit/composition/AppServices.h"
@@ -91,6 +92,43 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
         ASSERT_NE(quit, nullptr);
         quit->trigger();
         EXPECT_EQ(quits, 1);
+    }
+}
+
+// What the first screen does not need (the tray, the notifications) waits for a screen of the
+// window's own to be painted, not for the background it shows while the keyring is read; a window
+// that is never exposed gets it at the limit.
+TEST(MainWindow, TheWorkAfterTheFirstScreenWaitsForAScreenNotTheBackground) {
+    test::offscreenApplication();
+    {
+        Graph graph(true);
+        auto& services = *graph.services;
+        MainWindow window(services, [] {});
+        services.restoreSession();
+        ASSERT_EQ(window.content(), WindowContent::restoring);
+        int runs = 0;
+        window.afterFirstScreen([&] { ++runs; }, std::chrono::hours(1));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(runs, 0) << "ran on the background";
+
+        ASSERT_TRUE(graph.pool.waitIdle(std::chrono::seconds(10)));
+        graph.queue.drain();
+        ASSERT_EQ(window.content(), WindowContent::mainView);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
+        window.repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(runs, 1);
+    }
+    {
+        Graph graph(false);
+        MainWindow window(*graph.services, [] {});
+        int runs = 0;
+        window.afterFirstScreen([&] { ++runs; }, std::chrono::milliseconds(20));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000)) << "a window never shown never got it";
+        EXPECT_EQ(runs, 1);
     }
 }
 

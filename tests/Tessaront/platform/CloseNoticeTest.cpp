@@ -92,7 +92,7 @@ TEST(CloseNotice, ADialogOnceWhereNoTrayAndNoNotificationServer) {
         if (c.toldBefore)
             UserDefaults(defaults).set(std::string(CloseNotice::toldKey), JSON(true));
         Window window;
-        CloseNotice notice(window, {[&] { return c.tray; }, noBus(), defaults});
+        CloseNotice notice(window, {[&] { return c.tray; }, noBus, defaults});
         showAndClose(window);
         QCoreApplication::processEvents();
         auto dialogs = shownDialogs();
@@ -110,7 +110,7 @@ TEST(CloseNotice, ADialogOnceWhereNoTrayAndNoNotificationServer) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(shownDialogs().empty());
         Window later;
-        CloseNotice next(later, {[] { return false; }, noBus(), defaults});
+        CloseNotice next(later, {[] { return false; }, noBus, defaults});
         showAndClose(later);
         QCoreApplication::processEvents();
         EXPECT_TRUE(shownDialogs().empty());
@@ -146,7 +146,7 @@ TEST(CloseNotice, ANotificationWhereAServerTakesItElseTheDialog) {
     {
         // Nobody takes it on this bus: the dialog says it.
         Window window;
-        CloseNotice notice(window, {[] { return false; }, client, folder.path() / "first.json"});
+        CloseNotice notice(window, {[] { return false; }, [&] { return client; }, folder.path() / "first.json"});
         showAndClose(window);
         EXPECT_TRUE(processEventsUntil([] { return shownDialogs().size() == 1; }));
         for (auto* dialog : shownDialogs())
@@ -160,7 +160,7 @@ TEST(CloseNotice, ANotificationWhereAServerTakesItElseTheDialog) {
     ASSERT_TRUE(server.registerService("org.freedesktop.Notifications"));
     {
         Window window;
-        CloseNotice notice(window, {[] { return false; }, client, folder.path() / "second.json"});
+        CloseNotice notice(window, {[] { return false; }, [&] { return client; }, folder.path() / "second.json"});
         showAndClose(window);
         ASSERT_TRUE(processEventsUntil([&] { return !notifications.calls.empty(); }));
         // A later round trip on the same connection comes back after the reply: once it has,

@@ -20,7 +20,7 @@
 #   {"op": "close"}                                          the window manager's close request
 #   {"op": "waitUnmapped"}                                   no window of the application is mapped
 #   {"op": "waitMapped"}                                     a window of the application is mapped
-#   {"op": "windowIcon"}                                     the sizes of a mapped window's icon (_NET_WM_ICON)
+#   {"op": "windowIcon"}                                     the sizes of a mapped window's icon (_NET_WM_ICON), once it has one
 #   {"op": "extents", "role": "dialog", "name": "..."}       a showing element's place on the screen (x, y, width, height)
 #   {"op": "keys", "keys": ["Control_L", "q"]}               presses the keys in order and lets them go in reverse
 #   {"op": "clickAt", "x": 10, "y": 10}                      a click of the first mouse button there
@@ -458,14 +458,24 @@ def wait_mapped(request):
 
 
 def window_icon(request):
-    """The [width, height] of each picture in the icon property of a mapped window of the application."""
+    """The [width, height] of each picture in the icon property of a mapped window of the application,
+    once it has one (the window may be mapped before its icon is set); none after the timeout."""
+    timeout = request.get("timeout", 20)
+    windows = wait_for(lambda: application_windows() or None, timeout, "a mapped window")
+    try:
+        sizes = wait_for(lambda: icon_sizes(windows[0]) or None, timeout, "the window's icon")
+    except LookupError:
+        sizes = []
+    return {"sizes": sizes}
+
+
+def icon_sizes(window):
     lib, dpy = x11()
-    windows = wait_for(lambda: application_windows() or None, request.get("timeout", 20), "a mapped window")
     icon_atom = lib.XInternAtom(dpy, b"_NET_WM_ICON", 0)
     kind, form = ctypes.c_ulong(), ctypes.c_int()
     items, rest = ctypes.c_ulong(), ctypes.c_ulong()
     data = ctypes.POINTER(ctypes.c_ubyte)()
-    if lib.XGetWindowProperty(dpy, windows[0], icon_atom, 0, 1 << 22, 0, 6, ctypes.byref(kind), ctypes.byref(form),
+    if lib.XGetWindowProperty(dpy, window, icon_atom, 0, 1 << 22, 0, 6, ctypes.byref(kind), ctypes.byref(form),
                               ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data)) != 0:
         raise LookupError("the icon property could not be read")
     sizes = []
@@ -478,7 +488,7 @@ def window_icon(request):
             at += 2 + width * height
     if data:
         lib.XFree(data)
-    return {"sizes": sizes}
+    return sizes
 
 
 def extents(request):
