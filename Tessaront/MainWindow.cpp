@@ -22,7 +22,7 @@
 namespace tessaront {
 
 MainWindow::MainWindow(AppServices& services, std::function<void()> quit)
-    : m_services(services), m_sheets(std::make_unique<SheetHost>(*this)) {
+    : m_services(services), m_sheets(std::make_unique<SheetHost>(*this)), m_firstScreenPost(new QObject(this)) {
     setWindowTitle(Styling::text(MainViewText::productName));
     setObjectName("main");
     resize(1280, 800);
@@ -88,7 +88,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         removeEventFilter(this);
         if (auto* handle = windowHandle())
             handle->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, [this] { runFirstScreenWork(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_firstScreenPost, [this] { runFirstScreenWork(); }, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);
 }

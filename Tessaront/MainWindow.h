@@ -59,6 +59,10 @@ private:
     std::vector<Subscription> m_subscriptions;
     std::uint64_t m_showRequests = 0;
     std::function<void()> m_firstScreenWork;
+    // Takes the first-screen work once its paint begins. Not the window: a page settling its
+    // layouts before its first paint sends the window's posted events, and the work would run
+    // before that paint.
+    QObject* m_firstScreenPost = nullptr;
     class QMenu* m_menu = nullptr;
     class QAction* m_quitAction = nullptr;
 };

@@ -117,6 +117,7 @@ TEST(MainWindow, TheWorkAfterTheFirstScreenWaitsForAScreenNotTheBackground) {
         ASSERT_TRUE(graph.pool.waitIdle(std::chrono::seconds(10)));
         graph.queue.drain();
         ASSERT_EQ(window.content(), WindowContent::mainView);
+        EXPECT_EQ(runs, 0) << "ran while the main view was built, before it was painted";
         EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
         window.repaint();
         QApplication::processEvents();
