@@ -1,9 +1,8 @@
 #include "TessarontKit/account/AccountServiceConfig.h"
 
-#include "TessarontKit/service/URLText.h"
 #include "foundation/files/Resources.h"
 #include "foundation/json/JSON.h"
-#include "foundation/net/URLRules.h"
+#include "foundation/net/PlainURL.h"
 
 #include <fstream>
 #include <iterator>
@@ -17,13 +16,12 @@ std::string member(const JSON& json, std::string_view key) {
     return value && value->stringValue() ? *value->stringValue() : std::string();
 }
 
-// host:port of a loopback host only: passwords travel to an emulator in clear.
+// host:port of a loopback host only: passwords travel to an emulator in clear. Read without
+// libcurl, as the settings are read on the way to the first screen.
 bool isLoopbackHostPort(const std::string& hostPort) {
-    auto parts = URLText::parse("http://" + hostPort);
-    return parts && parts->path == "/" && !parts->query && URLRules::secretSafeOrigin("http://" + hostPort);
+    auto parts = PlainURL::read("http://" + hostPort);
+    return parts && parts->path.empty() && !parts->query && PlainURL::secretSafe("http://" + hostPort);
 }
-
-bool isAllowedEndpoint(const std::string& url) { return URLText::parse(url) && URLRules::secretSafeOrigin(url); }
 
 }
 
@@ -55,7 +53,7 @@ std::optional<AccountServiceConfig> AccountServiceConfig::fromText(std::string_v
         config.googleAuthorizeEndpoint = "https://accounts.google.com/o/oauth2/v2/auth";
     if (config.googleTokenEndpoint.empty())
         config.googleTokenEndpoint = "https://oauth2.googleapis.com/token";
-    if (!isAllowedEndpoint(config.googleAuthorizeEndpoint) || !isAllowedEndpoint(config.googleTokenEndpoint))
+    if (!PlainURL::secretSafe(config.googleAuthorizeEndpoint) || !PlainURL::secretSafe(config.googleTokenEndpoint))
         return std::nullopt;
     return config;
 }

@@ -3,7 +3,7 @@
 #include "TessarontKit/service/URLText.h"
 #include "foundation/files/Resources.h"
 #include "foundation/json/JSON.h"
-#include "foundation/net/URLRules.h"
+#include "foundation/net/PlainURL.h"
 
 #include <fstream>
 #include <iterator>
@@ -77,7 +77,8 @@ std::string apiBaseURLFromInfo(std::string_view infoText) {
     if (!value || !value->stringValue())
         return std::string(defaultAPIBaseURL);
     const std::string& text = *value->stringValue();
-    if (!URLText::parse(text) || !URLRules::secretSafeOrigin(text))
+    // Read without libcurl: the setting is read on the way to the first screen.
+    if (!PlainURL::secretSafe(text))
         return std::string(defaultAPIBaseURL);
     return text;
 }
