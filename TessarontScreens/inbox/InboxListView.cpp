@@ -237,21 +237,27 @@ void InboxListView::render(const std::optional<std::string>& shown) {
     m_message->setVisible(message.has_value());
 
     // The clock and the zone are read once for all the cards: the zone is the system's local-time
-    // link, resolved afresh at every reading.
+    // link, resolved afresh at every reading. It is read only for cards: its first reading loads
+    // the time zone database, which the empty list of the first frame does not need.
     auto now = m_clock.now();
-    const auto& zone = m_clock.zone();
+    const date::time_zone* zone = nullptr;
+    auto zoneNow = [&]() -> const date::time_zone& {
+        if (!zone)
+            zone = &m_clock.zone();
+        return *zone;
+    };
     // Each card's age, and when the first of them changes next.
     auto nextAgeChange = Instant::max();
     auto ageOf = [&](const std::optional<Instant>& created) -> std::string {
         if (!created)
             return {};
         nextAgeChange = std::min(nextAgeChange, ageChangesAt(*created, now));
-        return relativeTime(*created, now, zone);
+        return relativeTime(*created, now, zoneNow());
     };
     if (cardsAreCurrent(state, shown)) {
         // Nothing but the time moved on (the model told of work under way, or of the roles'
         // activity): the ages are written again once one of them changes, and painted.
-        if (now >= m_agesChange || &zone != m_agesZone) {
+        if (!m_cardModel->cards().empty() && (now >= m_agesChange || &zoneNow() != m_agesZone)) {
             bool aged = m_cardModel->repaintOnly([&](EscalationCard& card) {
                 auto age = ageOf(card.created);
                 if (age == card.age)
@@ -260,7 +266,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
                 return true;
             });
             m_agesChange = nextAgeChange;
-            m_agesZone = &zone;
+            m_agesZone = zone;
             if (aged)
                 m_cards->viewport()->update();
         }
@@ -284,7 +290,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
         cards.push_back(EscalationCard::shaped(std::move(card)));
     }
     m_agesChange = nextAgeChange;
-    m_agesZone = &zone;
+    m_agesZone = zone;
     bool empty = cards.empty();
     // A change of what is painted only (an age, the chosen card, a card busy) paints the cards
     // again without laying out a single one.

@@ -31,10 +31,13 @@ InboxSection::InboxSection(std::shared_ptr<InboxModel> model, PageContext& conte
     Styling::fillBackground(*divider, Palette::line());
     layout->addColumn(divider, {1});
     m_right = new QStackedWidget(this);
-    m_detail = new EscalationDetailView(m_model, context.sheets, context.clock, link, m_right);
+    // The detail is built for the first escalation shown: the first frame, before anything has
+    // loaded, shows the plain background only.
+    m_makeDetail = [this, &context, link] {
+        return new EscalationDetailView(m_model, context.sheets, context.clock, link, m_right);
+    };
     m_nothing = new QWidget(m_right);
     Styling::fillBackground(*m_nothing, Palette::background());
-    m_right->addWidget(m_detail);
     m_right->addWidget(m_nothing);
     layout->addColumn(m_right, {InboxListView::columnWidth, std::nullopt, true});
 
@@ -46,12 +49,16 @@ InboxSection::InboxSection(std::shared_ptr<InboxModel> model, PageContext& conte
 
 InboxSection::~InboxSection() = default;
 
-bool InboxSection::showsDetail() const { return m_right->currentWidget() == m_detail; }
+bool InboxSection::showsDetail() const { return m_detail && m_right->currentWidget() == m_detail; }
 
 void InboxSection::render() {
     auto shown = EscalationDetail::shown(m_model->state(), m_navigation.state().selection);
     m_list->render(shown ? std::optional<std::string>(shown->id) : std::nullopt);
     if (shown) {
+        if (!m_detail) {
+            m_detail = m_makeDetail();
+            m_right->addWidget(m_detail);
+        }
         m_detail->show(*shown);
         m_right->setCurrentWidget(m_detail);
     } else {

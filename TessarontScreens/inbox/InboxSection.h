@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     ~InboxSection() override;
 
     InboxListView* list() const { return m_list; }
+    // The detail of the shown escalation; none until an escalation has been shown.
     EscalationDetailView* detail() const { return m_detail; }
     // Whether the detail shows (an escalation is shown), not the empty background.
     bool showsDetail() const;
@@ -43,6 +45,7 @@ private:
     InboxListView* m_list = nullptr;
     QStackedWidget* m_right = nullptr;
     EscalationDetailView* m_detail = nullptr;
+    std::function<EscalationDetailView*()> m_makeDetail;
     QWidget* m_nothing = nullptr;
     DeferredRender* m_render = nullptr;
     std::vector<Subscription> m_subscriptions;
