@@ -139,7 +139,7 @@ std::optional<EvidenceLink> InboxText::evidenceLink(const Escalation& escalation
     if (!url)
         return std::nullopt;
     bool pullRequest = first.find("/pull/") != std::string::npos || first.find("/merge_requests/") != std::string::npos;
-    return EvidenceLink{pullRequest ? "Open PR" : "Open link", *url};
+    return EvidenceLink{std::string(pullRequest ? openPullRequest : openLink), *url};
 }
 
 std::string InboxText::evidenceLabel(std::string_view text) {

@@ -106,6 +106,8 @@ std::string summaryLine(const Escalation& escalation);
 // "Open PR" for a pull or merge request, else "Open link"); none for any other text, such as
 // another scheme, which the desktop's opener would hand to a local program.
 std::optional<EvidenceLink> evidenceLink(const Escalation& escalation);
+inline constexpr std::string_view openPullRequest = "Open PR";
+inline constexpr std::string_view openLink = "Open link";
 // "PR #<n>" for a pull or merge request URL, else the URL's host as a link's label shows it (a
 // look-alike in its ASCII form: Links::hostLabel), else the text itself.
 std::string evidenceLabel(std::string_view text);

@@ -57,15 +57,30 @@ struct ButtonSpec {
     ButtonKind kind;
 };
 
-std::vector<ButtonSpec> buttonsOf(const EscalationCard& card) {
+// The buttons of a card, open or not, with a link of that title or none.
+std::vector<ButtonSpec> buttonsOf(bool open, const std::optional<std::string>& linkTitle) {
     std::vector<ButtonSpec> specs;
-    if (card.escalation.status == EscalationStatus::open) {
+    if (open) {
         specs.push_back({CardButton::approve, Styling::text(InboxText::approve), ButtonKind::primary});
         specs.push_back({CardButton::reject, Styling::text(InboxText::reject), ButtonKind::secondary});
     }
-    if (auto link = InboxText::evidenceLink(card.escalation))
-        specs.push_back({CardButton::link, qt(link->title), ButtonKind::quiet});
+    if (linkTitle)
+        specs.push_back({CardButton::link, qt(*linkTitle), ButtonKind::quiet});
     return specs;
+}
+
+std::vector<ButtonSpec> buttonsOf(const EscalationCard& card) {
+    auto link = InboxText::evidenceLink(card.escalation);
+    return buttonsOf(card.escalation.status == EscalationStatus::open,
+                     link ? std::optional(link->title) : std::nullopt);
+}
+
+// The width of a row of the buttons, from the card's left edge to its right padding.
+int rowWidth(const std::vector<ButtonSpec>& specs) {
+    int x = padding;
+    for (const auto& spec : specs)
+        x += TessarontButton::measure(spec.label, 0, ButtonSize::regular).width() + buttonGap;
+    return x - buttonGap + padding;
 }
 
 CardLayout layoutOf(const EscalationCard& card, int width) {
@@ -123,15 +138,11 @@ QVariant describeEscalationCard(const EscalationCard& card, int role) {
 EscalationCardDelegate::EscalationCardDelegate(QObject* parent) : CardDelegate(cardMargins, parent) {}
 
 int EscalationCardDelegate::leastListWidth() const {
-    EscalationCard card;
-    card.escalation.status = EscalationStatus::open;
+    // An open card's row with either link, measured from the titles: a sample address read
+    // through the link rule would load libcurl for the main view's first frame.
     int widest = 0;
-    for (const char* evidence : {"https://example.org/pull/1", "https://example.org/"}) {
-        card.escalation.evidence = std::vector<std::string>{evidence};
-        auto layout = layoutOf(card, 1 << 16);
-        for (const auto& [rect, action] : layout.buttons)
-            widest = std::max(widest, rect.right() + 1 + padding);
-    }
+    for (auto title : {InboxText::openPullRequest, InboxText::openLink})
+        widest = std::max(widest, rowWidth(buttonsOf(true, std::string(title))));
     return widest + 2 * cardMargins.sides;
 }
 
