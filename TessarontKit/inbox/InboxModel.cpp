@@ -35,7 +35,7 @@ void InboxModel::load(Done done, CancellationToken caller) {
     performBoth([repository = m_repository](const CancellationToken& cancel) { return repository.escalations(cancel); },
                 [repository = m_repository](const CancellationToken& cancel) { return repository.projects(cancel); },
                 [this, told](State& next, std::vector<Escalation>& escalations, std::vector<Project>& projects) {
-                    next.escalations = std::move(escalations);
+                    next.escalations.assign(std::move(escalations));
                     next.projects = std::move(projects);
                     --next.loads;
                     if (told == m_told)

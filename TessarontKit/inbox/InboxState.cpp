@@ -94,9 +94,12 @@ std::int64_t InboxState::projectOpenCount(std::string_view projectId) const {
 }
 
 void InboxState::replace(const Escalation& answered) {
-    for (auto& escalation : escalations)
-        if (escalation.id == answered.id)
-            escalation = answered;
+    auto listed = [&](const Escalation& escalation) { return escalation.id == answered.id; };
+    // Only a list that holds the escalation is made this state's own.
+    if (std::any_of(escalations.begin(), escalations.end(), listed))
+        for (auto& escalation : escalations.edit())
+            if (listed(escalation))
+                escalation = answered;
     sending.erase(answered.id);
 }
 

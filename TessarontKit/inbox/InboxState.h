@@ -1,10 +1,11 @@
 // InboxState: the one value the inbox model publishes (the account's escalations and projects,
 // the roles' live activity, the filter tab, the loads under way, the inbox's message and the
 // escalations whose answer is on its way) with the questions every screen that shows escalations
-// asks of it. Plain values; every query is a pass over the lists.
+// asks of it. Values; every query is a pass over the lists.
 #pragma once
 
 #include "TessarontKit/frame/ModelFrame.h"
+#include "TessarontKit/frame/SharedList.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/EscalationRecords.h"
 #include "contracts/ProjectRecords.h"
@@ -32,8 +33,9 @@ std::optional<InboxFilter> fromTitle(std::string_view text);
 }
 
 struct InboxState {
-    // In the service's order; never sorted here.
-    std::vector<Escalation> escalations;
+    // In the service's order; never sorted here. Shared by the copies of the state: there may be
+    // thousands.
+    SharedList<Escalation> escalations;
     std::vector<Project> projects;
     // The roles of the last activity answer.
     std::vector<RoleActivity> activity;

@@ -68,17 +68,20 @@ void LocalPushSource::readSwitches(std::function<void()> done) {
 void LocalPushSource::look() {
     if (!m_user)
         return;
-    auto open = m_parts.inbox->state().openEscalations();
+    // A copy that shares the items: the handler may change the inbox while it is read.
+    auto listed = m_parts.inbox->state().escalations;
+    auto open = [](const Escalation& escalation) { return escalation.status == EscalationStatus::open; };
     std::set<std::string> now;
-    for (const auto& escalation : open)
-        now.insert(escalation.id);
-    auto before = std::exchange(m_open, now);
+    for (const auto& escalation : listed)
+        if (open(escalation))
+            now.insert(escalation.id);
+    auto before = std::exchange(m_open, std::move(now));
     // Only an urgent question is pushed, and only while the account asks for it.
     if (!before || !m_handler || !m_switches || !m_switches->urgent)
         return;
     std::set<std::string> handed; // an id listed twice is one question
-    for (const auto& escalation : open)
-        if (escalation.urgent && !before->contains(escalation.id) && handed.insert(escalation.id).second)
+    for (const auto& escalation : listed)
+        if (open(escalation) && escalation.urgent && !before->contains(escalation.id) && handed.insert(escalation.id).second)
             m_handler(PushTarget::escalationPayload(escalation.id));
 }
 

@@ -254,7 +254,9 @@ void InboxListView::render(const std::optional<std::string>& shown) {
         nextAgeChange = std::min(nextAgeChange, ageChangesAt(*created, now));
         return relativeTime(*created, now, zoneNow());
     };
-    if (cardsAreCurrent(state, shown)) {
+    bool current = cardsAreCurrent(state, shown);
+    m_cardsFrom = CardsFrom{state.escalations, state.filter, state.sending, shown};
+    if (current) {
         // Nothing but the time moved on (the model told of work under way, or of the roles'
         // activity): the ages are written again once one of them changes, and painted.
         if (!m_cardModel->cards().empty() && (now >= m_agesChange || &zoneNow() != m_agesZone)) {
@@ -316,6 +318,9 @@ void InboxListView::showBody(const InboxState& state, bool empty) {
 bool InboxListView::cardsAreCurrent(const InboxState& state, const std::optional<std::string>& shown) const {
     if (!(state.projects == m_projects))
         return false;
+    if (m_cardsFrom && state.escalations.shares(m_cardsFrom->escalations) && state.filter == m_cardsFrom->filter &&
+        state.sending == m_cardsFrom->sending && shown == m_cardsFrom->shown)
+        return true;
     const auto& cards = m_cardModel->cards();
     std::size_t at = 0;
     for (const auto& escalation : state.escalations) {

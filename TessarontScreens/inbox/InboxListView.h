@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TessarontScreens/inbox/EscalationCards.h"
+#include "TessarontKit/inbox/InboxState.h"
 #include "TessarontKit/service/WallClock.h"
 #include "contracts/ProjectRecords.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -63,6 +65,15 @@ private:
     std::optional<std::string> m_problem;
     std::optional<std::string> m_shown;
     std::vector<Project> m_projects; // whose names the cards' sources show
+    // What the cards were last found current with: while the state still shares these
+    // escalations and the rest is as it was, they are current without a look at each of them.
+    struct CardsFrom {
+        SharedList<Escalation> escalations;
+        InboxFilter filter;
+        std::set<std::string> sending;
+        std::optional<std::string> shown;
+    };
+    std::optional<CardsFrom> m_cardsFrom;
     Instant m_agesChange = Instant::min();       // when the first of the cards' ages changes next
     const date::time_zone* m_agesZone = nullptr; // the zone they are written in
 

@@ -49,6 +49,27 @@ protected:
     std::shared_ptr<InboxModel> model = InboxModel::create(InboxRepository(api()), {queue, pool}, [this] { ++signedOutCalls; });
 };
 
+// The state is copied at every update: thousands of escalations are shared by the copies, kept
+// through a reload that brings them again, and copied only by the copy that changes them.
+TEST_F(InboxModelTest, TheCopiesOfTheStateShareTheEscalationsUntilOneChangesThem) {
+    answerLoad({escalation("e1"), escalation("e2")});
+    loadAndSettle();
+    auto loaded = model->state().escalations;
+    answerLoad({escalation("e1"), escalation("e2")});
+    loadAndSettle();
+    EXPECT_TRUE(model->state().escalations.shares(loaded)) << "a reload of the same escalations keeps the list";
+
+    auto answered = escalation("e1", "answered");
+    transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
+    ASSERT_TRUE(answerAndSettle("e1", test::answerOf("approve"))->succeeded);
+    EXPECT_EQ(model->state().escalations[0], answered);
+    EXPECT_EQ(loaded[0].status, EscalationStatus::open) << "an earlier copy of the state is as it was";
+
+    answerLoad({escalation("e2")});
+    loadAndSettle();
+    EXPECT_EQ(model->state().escalations, std::vector<Escalation>{escalation("e2")});
+}
+
 TEST_F(InboxModelTest, ALoadStartsBothCallsTogetherThenRefreshesTheActivity) {
     answerLoad({escalation("e1"), escalation("e2", "answered")});
     transport->answer("GET /v1/activity", 200, activityOf({test::roleIn("running")}));

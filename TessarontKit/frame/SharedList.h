@@ -1,0 +1,73 @@
+// SharedList: a list inside a model's state that the copies of the state share until one of them
+// changes it. The frame copies the state at each update and compares it at each store; with
+// thousands of records in a plain vector each of those was a copy and a comparison of every
+// record, several times a minute while the person only looks. A change copies the items first
+// (copy on write); two lists that share their items are equal without looking at them.
+// Not synchronised: like the state it lives in, one list is used by one thread at a time.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tessaront {
+
+template <typename T>
+class SharedList {
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using const_iterator = typename std::vector<T>::const_iterator;
+    using iterator = const_iterator;
+    using const_reference = const T&;
+    using reference = const T&;
+
+    SharedList() = default;
+    // Implicit, so that a state is still built from a plain list.
+    SharedList(std::vector<T> items) { assign(std::move(items)); }
+    SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
+
+    const std::vector<T>& items() const { return m_items ? *m_items : none(); }
+    const_iterator begin() const { return items().begin(); }
+    const_iterator end() const { return items().end(); }
+    size_type size() const { return items().size(); }
+    bool empty() const { return items().empty(); }
+    const T& operator[](size_type index) const { return items()[index]; }
+    const T& front() const { return items().front(); }
+    const T& back() const { return items().back(); }
+
+    // The items to change, this list's own from now on: copied first when another list shares them.
+    std::vector<T>& edit() {
+        if (!m_items)
+            m_items = std::make_shared<std::vector<T>>();
+        else if (m_items.use_count() > 1)
+            m_items = std::make_shared<std::vector<T>>(*m_items);
+        return *m_items;
+    }
+    void push_back(T item) { edit().push_back(std::move(item)); }
+
+    // Takes items, unless they equal the ones held: then the held ones stay, still shared with
+    // every earlier copy, and items are left as they were.
+    void assign(std::vector<T> items) {
+        if (m_items && *m_items == items)
+            return;
+        m_items = items.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(items));
+    }
+    // Whether both lists share their items (a list with none shares with every other such).
+    bool shares(const SharedList& other) const { return m_items == other.m_items; }
+
+    friend bool operator==(const SharedList& a, const SharedList& b) { return a.shares(b) || a.items() == b.items(); }
+    friend bool operator==(const SharedList& a, const std::vector<T>& b) { return a.items() == b; }
+
+private:
+    static const std::vector<T>& none() {
+        static const std::vector<T> items;
+        return items;
+    }
+
+    std::shared_ptr<std::vector<T>> m_items; // none: no items
+};
+
+}
