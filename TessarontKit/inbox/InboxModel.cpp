@@ -36,7 +36,7 @@ void InboxModel::load(Done done, CancellationToken caller) {
                 [repository = m_repository](const CancellationToken& cancel) { return repository.projects(cancel); },
                 [this, told](State& next, std::vector<Escalation>& escalations, std::vector<Project>& projects) {
                     next.escalations.assign(std::move(escalations));
-                    next.projects = std::move(projects);
+                    next.projects.assign(std::move(projects));
                     --next.loads;
                     if (told == m_told)
                         next.notice.reset();

@@ -36,7 +36,7 @@ struct InboxState {
     // In the service's order; never sorted here. Shared by the copies of the state: there may be
     // thousands.
     SharedList<Escalation> escalations;
-    std::vector<Project> projects;
+    SharedList<Project> projects; // each with its connectors and their tools
     // The roles of the last activity answer.
     std::vector<RoleActivity> activity;
     InboxFilter filter = InboxFilter::needsYou;

@@ -64,7 +64,7 @@ private:
     std::function<void(const std::string&)> m_onLink;
     std::optional<std::string> m_problem;
     std::optional<std::string> m_shown;
-    std::vector<Project> m_projects; // whose names the cards' sources show
+    SharedList<Project> m_projects; // whose names the cards' sources show
     // What the cards were last found current with: while the state still shares these
     // escalations and the rest is as it was, they are current without a look at each of them.
     struct CardsFrom {

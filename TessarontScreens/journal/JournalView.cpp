@@ -266,7 +266,7 @@ const JournalView::PageTexts& JournalView::textsOf(const std::shared_ptr<const J
 }
 
 void JournalView::renderMenus() {
-    std::vector<Project> projects;
+    SharedList<Project> projects; // shared with the inbox's state
     if (m_inbox)
         projects = m_inbox->state().projects;
     const auto& filter = m_model->state().filter;
@@ -281,7 +281,7 @@ void JournalView::renderMenus() {
     }
     m_projects->setEntries(projectEntries);
     m_projects->setLabel(projectLabel);
-    m_roleKeys = journalRoles(projects);
+    m_roleKeys = journalRoles(projects.items());
     QStringList roleEntries{Styling::text(JournalText::allRoles)};
     for (const auto& key : m_roleKeys)
         roleEntries << QString::fromStdString(roleTitle(key));
