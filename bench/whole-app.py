@@ -17,6 +17,7 @@
 # run, which finds the places to click, has it.
 import argparse
 import json
+import re
 import os
 import signal
 import statistics
@@ -239,8 +240,18 @@ def measure(options, places, run):
         def idle(row):
             before = app.threads()
             start = now()
+            recorder = None
+            if options.perf:
+                # Where the idle time goes, screen by screen: perf report -i <work>/perf-<screen>.data
+                output = os.path.join(options.work, "perf-%s.data" % re.sub(r"[^A-Za-z]+", "-", row["screen"]).strip("-"))
+                recorder = subprocess.Popen(["perf", "record", "-q", "-F", "997", "--call-graph", "dwarf,16384",
+                                             "-p", str(app.process.pid), "-o", output],
+                                            stdout=subprocess.DEVNULL, stderr=open(output + ".log", "w"))
             time.sleep(options.idle)
             end = now()
+            if recorder:
+                recorder.send_signal(signal.SIGINT)
+                recorder.wait()
             spent = Application.spent(before, app.threads())
             app.probe.read()
             row["idle CPU s/min"] = sum(spent.values()) / 1e9 * 60 / options.idle
@@ -335,6 +346,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--idle", type=float, default=60)
     parser.add_argument("--wheel", type=int, default=60)
+    parser.add_argument("--perf", action="store_true", help="record each idle stretch with perf")
     parser.add_argument("--project", default="Harbor Books")
     parser.add_argument("--connection", default="GitHub")
     parser.add_argument("--inbox-list", default="Escalations")

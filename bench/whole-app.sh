@@ -15,6 +15,7 @@
 # Release build's in $BENCH_BUILD (default build/bench-app), which also builds the probe and the
 # fake cloud; the build takes its jobs from TESSARONT_BENCH_JOBS (default: all cores).
 # TESSARONT_BENCH_KEEP=1 keeps the work folder with the probe's and the programs' logs.
+# TESSARONT_BENCH_PERF=1 also records each idle stretch with perf into the work folder (keep it).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/local-peers.sh"
@@ -59,4 +60,4 @@ for _ in $(seq 100); do DISPLAY=$display xwininfo -root >/dev/null 2>&1 && break
 echo "bench/whole-app.sh: $(basename "${TESSARONT_BENCH_APP:-$build/bin/tessaront}") on the large account," \
   "$runs runs, $idle s idle per screen"
 DISPLAY=$display python3 "$here/bench/whole-app.py" --app "$app/bin/tessaront" --probe "$build/bench/tessaront-gui-probe.so" \
-  --driver "$here/tests/support/atspi/driver.py" --work "$work" --home "$work/home" --runs "$runs" --idle "$idle"
+  --driver "$here/tests/support/atspi/driver.py" --work "$work" --home "$work/home" --runs "$runs" --idle "$idle" ${TESSARONT_BENCH_PERF:+--perf}
