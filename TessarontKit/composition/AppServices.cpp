@@ -1,8 +1,8 @@
 #include "TessarontKit/composition/AppServices.h"
-
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontRunner/loop/RunnerLog.h"
+#include "foundation/system/Heap.h"
 
 namespace tessaront {
 
@@ -128,6 +128,10 @@ AppServices::AppServices(Platform platform)
         m_sidebar->setRunners(m_runners->state().runners.value_or(std::vector<Runner>{}));
     }));
     m_subscriptions.push_back(m_session->observeUser([this] { follow(); }));
+    // What a reload of the inbox or a new page freed goes back to the system once all is quiet.
+    m_heapTrim = std::make_unique<HeapTrim>(m_queue, *m_pool, Heap::giveBackFreePages);
+    m_subscriptions.push_back(m_inbox->observeLoads([this] { m_heapTrim->soon(); }));
+    m_subscriptions.push_back(m_navigation.observe([this] { m_heapTrim->soon(); }));
     m_sidebar->start();
     follow();
     if (platform.updater)

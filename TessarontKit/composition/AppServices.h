@@ -12,6 +12,7 @@
 #include "TessarontKit/account/FirebaseSession.h"
 #include "TessarontKit/settings/SettingsModel.h"
 #include "TessarontKit/account/SignInModel.h"
+#include "TessarontKit/composition/HeapTrim.h"
 #include "TessarontKit/frame/Observable.h"
 #include "TessarontKit/frame/ThreadPool.h"
 #include "TessarontKit/computers/ConnectModel.h"
@@ -191,6 +192,7 @@ private:
     std::unique_ptr<ThisComputerSignIn> m_connectorSignIn;
     std::unique_ptr<SecretClipboard> m_secretClipboard;
     WorkScope m_scope; // the graph's own work: the keyring's reads and sign-outs
+    std::unique_ptr<HeapTrim> m_heapTrim;
     std::vector<Subscription> m_subscriptions;
     bool m_following = false;
     std::optional<std::string> m_followed;
