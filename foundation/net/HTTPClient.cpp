@@ -136,6 +136,11 @@ size_t onBody(char* data, size_t size, size_t count, void* context)
     transfer.lastData = std::chrono::steady_clock::now();
     try {
         if (!transfer.request->onBody) {
+            // A body whose length is told is held at once, not copied at each doubling as it grows.
+            curl_off_t told = -1;
+            if (transfer.response.body.empty() && getInfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &told) == CURLE_OK &&
+                told > 0)
+                transfer.response.body.reserve(std::min(static_cast<std::size_t>(told), transfer.request->bodyCap));
             transfer.response.body.append(data, length);
             return length;
         }
