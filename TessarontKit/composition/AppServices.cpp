@@ -128,9 +128,14 @@ AppServices::AppServices(Platform platform)
         m_sidebar->setRunners(m_runners->state().runners.value_or(std::vector<Runner>{}));
     }));
     m_subscriptions.push_back(m_session->observeUser([this] { follow(); }));
-    // What a reload of the inbox or a new page freed goes back to the system once all is quiet.
+    // What a reload of the inbox that changed its lists, or a new page, freed goes back to the
+    // system once all is quiet. A reload that brought the same lists dropped only its own reading
+    // of them, whose pages the next reload takes again.
     m_heapTrim = std::make_unique<HeapTrim>(m_queue, *m_pool, Heap::giveBackFreePages);
-    m_subscriptions.push_back(m_inbox->observeLoads([this] { m_heapTrim->soon(); }));
+    m_subscriptions.push_back(m_inbox->observeLoads([this] {
+        if (m_inbox->lastLoadChanged())
+            m_heapTrim->soon();
+    }));
     m_subscriptions.push_back(m_navigation.observe([this] { m_heapTrim->soon(); }));
     m_sidebar->start();
     follow();

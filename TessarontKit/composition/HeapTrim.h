@@ -1,9 +1,8 @@
 // HeapTrim: gives the memory the process freed back to the system once things have settled after
-// a change that frees much of it: a reload of thousands of records (every reload parses them
-// afresh, and an unchanged one drops its copy), another page shown (what building it took). The
-// allocator would keep those pages, free in the middle of its heap, for good. The changes of one
-// stretch of work are followed by one trim, `quiet` after the last of them, on the work pool.
-// GUI thread only.
+// a change that frees much of it: thousands of records replaced by a reload, another page shown
+// (what building it took). The allocator would keep those pages, free in the middle of its heap,
+// for good. The changes of one stretch of work are followed by one trim, `quiet` after the last
+// of them, on the work pool. GUI thread only.
 #pragma once
 
 #include "TessarontKit/frame/WorkScope.h"

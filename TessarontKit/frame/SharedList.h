@@ -49,11 +49,12 @@ public:
     void push_back(T item) { edit().push_back(std::move(item)); }
 
     // Takes items, unless they equal the ones held: then the held ones stay, still shared with
-    // every earlier copy, and items are left as they were.
-    void assign(std::vector<T> items) {
-        if (m_items && *m_items == items)
-            return;
+    // every earlier copy. Whether the list changed.
+    bool assign(std::vector<T> items) {
+        if (items == this->items())
+            return false;
         m_items = items.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(items));
+        return true;
     }
     // Whether both lists share their items (a list with none shares with every other such).
     bool shares(const SharedList& other) const { return m_items == other.m_items; }

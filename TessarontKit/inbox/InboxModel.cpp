@@ -35,8 +35,9 @@ void InboxModel::load(Done done, CancellationToken caller) {
     performBoth([repository = m_repository](const CancellationToken& cancel) { return repository.escalations(cancel); },
                 [repository = m_repository](const CancellationToken& cancel) { return repository.projects(cancel); },
                 [this, told](State& next, std::vector<Escalation>& escalations, std::vector<Project>& projects) {
-                    next.escalations.assign(std::move(escalations));
-                    next.projects.assign(std::move(projects));
+                    // Both compared: an unchanged list keeps the one every copy of the state shares.
+                    bool changed = next.escalations.assign(std::move(escalations));
+                    m_loadChanged = next.projects.assign(std::move(projects)) || changed;
                     --next.loads;
                     if (told == m_told)
                         next.notice.reset();

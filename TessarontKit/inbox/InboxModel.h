@@ -59,6 +59,8 @@ public:
 
     // The callback runs after each load whose escalations were stored (the push source's looks).
     [[nodiscard]] Subscription observeLoads(std::function<void()> callback) const { return m_loads.subscribe(std::move(callback)); }
+    // Whether the last load stored brought escalations or projects other than those it found.
+    bool lastLoadChanged() const { return m_loadChanged; }
 
 private:
     InboxModel(InboxRepository repository, WorkContext context, std::function<void()> onSignedOut);
@@ -67,6 +69,7 @@ private:
     Observers m_loads;
     std::uint64_t m_told = 0; // notices told so far
     bool m_fresh = false;
+    bool m_loadChanged = false;
     PostHandle m_staleAt;
 };
 

@@ -54,10 +54,12 @@ protected:
 TEST_F(InboxModelTest, TheCopiesOfTheStateShareTheEscalationsUntilOneChangesThem) {
     answerLoad({escalation("e1"), escalation("e2")});
     loadAndSettle();
+    EXPECT_TRUE(model->lastLoadChanged());
     auto loaded = model->state().escalations;
     answerLoad({escalation("e1"), escalation("e2")});
     loadAndSettle();
     EXPECT_TRUE(model->state().escalations.shares(loaded)) << "a reload of the same escalations keeps the list";
+    EXPECT_FALSE(model->lastLoadChanged());
 
     auto answered = escalation("e1", "answered");
     transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
@@ -68,6 +70,10 @@ TEST_F(InboxModelTest, TheCopiesOfTheStateShareTheEscalationsUntilOneChangesThem
     answerLoad({escalation("e2")});
     loadAndSettle();
     EXPECT_EQ(model->state().escalations, std::vector<Escalation>{escalation("e2")});
+    EXPECT_TRUE(model->lastLoadChanged());
+    answerLoad({escalation("e2")}, {test::project("p2", "Books")});
+    loadAndSettle();
+    EXPECT_TRUE(model->lastLoadChanged()) << "the projects changed";
 }
 
 TEST_F(InboxModelTest, ALoadStartsBothCallsTogetherThenRefreshesTheActivity) {
