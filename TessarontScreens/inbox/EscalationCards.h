@@ -19,6 +19,7 @@ struct EscalationCard {
     std::string source;
     std::string age;
     std::optional<Instant> created; // the escalation's createdAt, read once
+    Instant ageChanges = Instant::min(); // when age is written differently next
     bool chosen = false;  // the escalation the detail shows
     bool sending = false; // an answer is on its way: the buttons are off
     std::size_t heightKey = 0; // the escalation's hash: what sets the card's height (shaped())

@@ -246,13 +246,14 @@ void InboxListView::render(const std::optional<std::string>& shown) {
             zone = &m_clock.zone();
         return *zone;
     };
-    // Each card's age, and when the first of them changes next.
+    // Each card's age and when it changes next, and when the first of them does.
     auto nextAgeChange = Instant::max();
-    auto ageOf = [&](const std::optional<Instant>& created) -> std::string {
-        if (!created)
-            return {};
-        nextAgeChange = std::min(nextAgeChange, ageChangesAt(*created, now));
-        return relativeTime(*created, now, zoneNow());
+    auto age = [&](EscalationCard& card) {
+        if (!card.created)
+            return;
+        card.ageChanges = ageChangesAt(*card.created, now);
+        nextAgeChange = std::min(nextAgeChange, card.ageChanges);
+        card.age = relativeTime(*card.created, now, zoneNow());
     };
     bool current = cardsAreCurrent(state, shown);
     m_cardsFrom = CardsFrom{state.escalations, state.filter, state.sending, shown};
@@ -260,12 +261,16 @@ void InboxListView::render(const std::optional<std::string>& shown) {
         // Nothing but the time moved on (the model told of work under way, or of the roles'
         // activity): the ages are written again once one of them changes, and painted.
         if (!m_cardModel->cards().empty() && (now >= m_agesChange || &zoneNow() != m_agesZone)) {
+            // Only the cards whose age changed are written again, unless the zone changed.
+            bool rezoned = &zoneNow() != m_agesZone;
             bool aged = m_cardModel->repaintOnly([&](EscalationCard& card) {
-                auto age = ageOf(card.created);
-                if (age == card.age)
+                if (!rezoned && card.created && now < card.ageChanges) {
+                    nextAgeChange = std::min(nextAgeChange, card.ageChanges);
                     return false;
-                card.age = std::move(age);
-                return true;
+                }
+                auto before = card.age;
+                age(card);
+                return card.age != before;
             });
             m_agesChange = nextAgeChange;
             m_agesZone = zone;
@@ -285,7 +290,7 @@ void InboxListView::render(const std::optional<std::string>& shown) {
         card.id = escalation.id;
         card.source = state.source(escalation);
         card.created = parseTimestamp(escalation.createdAt);
-        card.age = ageOf(card.created);
+        age(card);
         card.chosen = shown && *shown == escalation.id;
         card.sending = state.sending.contains(escalation.id);
         card.escalation = escalation;
