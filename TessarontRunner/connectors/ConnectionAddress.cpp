@@ -1,6 +1,7 @@
 // Connection addresses: which sources are web addresses, and their origins.
 #include "TessarontRunner/connectors/ConnectionAddress.h"
 
+#include "foundation/net/PlainURL.h"
 #include "foundation/net/URLRules.h"
 
 #include <charconv>
@@ -109,29 +110,13 @@ std::optional<WebURL> connectionWebURL(std::string_view source)
             return std::nullopt;
         authority.remove_prefix(at + 1);
     }
-    std::string_view host = authority;
-    std::string_view port;
-    if (authority.starts_with('[')) {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        host = authority.substr(0, close + 1);
-        auto after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':')
-                return std::nullopt;
-            port = after.substr(1);
-        }
-        if (!isIPLiteral(host))
-            return std::nullopt;
-    } else {
-        if (auto portColon = authority.rfind(':'); portColon != std::string_view::npos) {
-            host = authority.substr(0, portColon);
-            port = authority.substr(portColon + 1);
-        }
-        if (!isRegisteredName(host))
-            return std::nullopt;
-    }
+    auto split = PlainURL::splitAuthority(authority);
+    if (!split)
+        return std::nullopt;
+    auto host = split->host;
+    auto port = split->port.value_or(std::string_view());
+    if (host.starts_with('[') ? !isIPLiteral(host) : !isRegisteredName(host))
+        return std::nullopt;
     if (host.empty())
         return std::nullopt;
     if (!port.empty()) {

@@ -68,6 +68,24 @@ bool isIPv6(std::string_view address) {
 
 }
 
+std::optional<Authority> splitAuthority(std::string_view authority) {
+    if (!authority.starts_with('[')) {
+        auto colon = authority.rfind(':');
+        if (colon == std::string_view::npos)
+            return Authority{authority, std::nullopt};
+        return Authority{authority.substr(0, colon), authority.substr(colon + 1)};
+    }
+    auto close = authority.find(']');
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    auto after = authority.substr(close + 1);
+    if (after.empty())
+        return Authority{authority.substr(0, close + 1), std::nullopt};
+    if (after.front() != ':')
+        return std::nullopt;
+    return Authority{authority.substr(0, close + 1), after.substr(1)};
+}
+
 std::optional<Parts> read(std::string_view url) {
     auto colon = url.find("://");
     if (colon == std::string_view::npos)
@@ -81,28 +99,12 @@ std::optional<Parts> read(std::string_view url) {
     auto authority = rest.substr(0, authorityEnd);
     rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
 
-    std::string_view host = authority;
-    std::optional<std::string_view> port;
-    if (authority.starts_with('[')) {
-        auto close = authority.find(']');
-        if (close == std::string_view::npos || !isIPv6(authority.substr(1, close - 1)))
-            return std::nullopt;
-        host = authority.substr(0, close + 1);
-        auto after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':')
-                return std::nullopt;
-            port = after.substr(1);
-        }
-    } else {
-        auto portColon = authority.find(':');
-        if (portColon != std::string_view::npos) {
-            host = authority.substr(0, portColon);
-            port = authority.substr(portColon + 1);
-        }
-        if (!isHostName(host))
-            return std::nullopt;
-    }
+    auto split = splitAuthority(authority);
+    if (!split)
+        return std::nullopt;
+    auto [host, port] = *split;
+    if (host.starts_with('[') ? !isIPv6(host.substr(1, host.size() - 2)) : !isHostName(host))
+        return std::nullopt;
     parts.host = asciiLowered(std::string(host));
     if (port) {
         if (port->empty() || port->size() > 5)

@@ -19,6 +19,15 @@ struct Parts {
     std::optional<std::string> query; // without "?", still encoded
 };
 
+// An authority's host (an IPv6 address with its brackets) and the port written after its colon,
+// both as written; none when a bracket is not closed or anything but a port follows it. What the
+// host and the port may hold is the caller's rule.
+struct Authority {
+    std::string_view host;
+    std::optional<std::string_view> port;
+};
+std::optional<Authority> splitAuthority(std::string_view authority);
+
 // The parts of url; none for any other text.
 std::optional<Parts> read(std::string_view url);
 
