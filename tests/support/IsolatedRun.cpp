@@ -11,6 +11,7 @@
 #include <net/if.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -28,6 +29,23 @@ constexpr uid_t nobody = 65534;
 std::optional<std::filesystem::path> systemTool(const std::string& name)
 {
     return resolveExecutable(name, processEnvironmentValue("PATH").value_or("") + ":/usr/sbin:/sbin:/usr/bin:/bin");
+}
+
+// The first folders below /tmp that hold any of these paths: what the re-run's own /tmp would hide.
+std::vector<std::string> foldersWithinTemporary(const std::vector<std::filesystem::path>& paths)
+{
+    std::error_code error;
+    auto temporary = std::filesystem::canonical("/tmp", error);
+    std::vector<std::string> tops;
+    for (const auto& path : paths) {
+        auto within = std::filesystem::weakly_canonical(path, error).lexically_relative(temporary);
+        if (error || within.empty() || *within.begin() == "..")
+            continue;
+        std::string top = within.begin()->string();
+        if (top != "." && std::find(tops.begin(), tops.end(), top) == tops.end())
+            tops.push_back(top);
+    }
+    return tops;
 }
 
 }
@@ -66,10 +84,9 @@ void runIsolated(const std::string& homePrefix)
     if (!unshare || !setpriv || !ip || !mount)
         return missingRequirement("unshare, setpriv, ip or mount is missing");
 
-    // The home lies outside the system's temporary folder, where Codex refuses its own home.
-    std::filesystem::path homes = std::filesystem::path(TESSARONT_BINARY_DIR) / "tests";
-    std::filesystem::create_directories(homes);
-    std::string pattern = (homes / (homePrefix + "-XXXXXX")).string();
+    // The home lies outside the system's temporary folder, where Codex refuses its own home, and
+    // outside the build, which may lie in that folder too.
+    std::string pattern = "/var/tmp/tessaront-" + homePrefix + "-XXXXXX";
     ASSERT_TRUE(::mkdtemp(pattern.data()));
     std::filesystem::path home = pattern;
     ASSERT_EQ(::chown(home.c_str(), nobody, nobody), 0);
@@ -87,12 +104,22 @@ void runIsolated(const std::string& homePrefix)
     // test fails half way. And a /tmp of its own in a mount namespace of its own: an X server's
     // display locks there name process ids, which another PID namespace cannot see, so two runs
     // sharing /tmp would each take the other's display for a stale one.
-    request.arguments = {"-n", "-p", "-f", "--mount-proc", "sh", "-c",
-                         "\"$4\" -t tmpfs -o mode=1777 tmpfs /tmp && \"$0\" link set lo up && "
-                         "exec \"$1\" --reuid=65534 --regid=65534 --clear-groups -- \"$2\" \"$3\"",
-                         ip->string(), setpriv->string(), std::filesystem::read_symlink("/proc/self/exe").string(),
-                         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name(),
-                         mount->string()};
+    // A checkout or build within /tmp is bound back into the new one from the old /tmp, held open
+    // on descriptor 3 (the mount is told not to resolve that path, which would name the new /tmp).
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    std::vector<std::string> arguments = {
+        "-n", "-p", "-f", "--mount-proc", "sh", "-c",
+        "ip=$0 setpriv=$1 exe=$2 filter=$3 mount=$4 && shift 4 && exec 3</tmp && "
+        "\"$mount\" -t tmpfs -o mode=1777 tmpfs /tmp && "
+        "for top; do mkdir \"/tmp/$top\" && "
+        "\"$mount\" --no-canonicalize --bind \"/proc/self/fd/3/$top\" \"/tmp/$top\" || exit 1; done && "
+        "exec 3<&- && \"$ip\" link set lo up && "
+        "exec \"$setpriv\" --reuid=65534 --regid=65534 --clear-groups -- \"$exe\" \"$filter\"",
+        ip->string(), setpriv->string(), exe.string(),
+        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name(), mount->string()};
+    for (const auto& top : foldersWithinTemporary({TESSARONT_SOURCE_DIR, TESSARONT_BINARY_DIR, exe}))
+        arguments.push_back(top);
+    request.arguments = std::move(arguments);
     request.directory = home;
     request.timeLimit = 240s;
     request.environment = std::move(environment);
