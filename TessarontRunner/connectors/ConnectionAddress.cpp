@@ -36,21 +36,10 @@ bool isSubDelimiter(char c)
     return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
-// Every character is one an RFC 3986 URI may hold, and each "%" starts an escape.
-bool isURIText(std::string_view text)
+// A character an RFC 3986 URI may hold as it is.
+bool isURICharacter(char c)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
-                return false;
-            i += 2;
-            continue;
-        }
-        if (!isUnreserved(c) && !isSubDelimiter(c) && std::string_view(":/?#[]@").find(c) == std::string_view::npos)
-            return false;
-    }
-    return true;
+    return isUnreserved(c) || isSubDelimiter(c) || std::string_view(":/?#[]@").find(c) != std::string_view::npos;
 }
 
 // A registered name: unreserved characters, escapes and sub-delimiters.
@@ -85,7 +74,7 @@ std::string lowerCased(std::string_view text)
 
 std::optional<WebURL> connectionWebURL(std::string_view source)
 {
-    if (!isURIText(source))
+    if (!PlainURL::isEscapedText(source, isURICharacter))
         return std::nullopt;
     auto colon = source.find(':');
     if (colon == std::string_view::npos || colon == 0 || !isAlpha(source[0]))

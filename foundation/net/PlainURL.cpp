@@ -19,20 +19,7 @@ bool isPathCharacter(char c) {
     return std::string_view("-._~!$&'()*+,;=:@/").find(c) != std::string_view::npos;
 }
 
-// text holds only path characters (and "?" in a query) and "%" followed by two hex digits.
-bool isEncoded(std::string_view text, bool query) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
-                return false;
-            i += 2;
-        } else if (!isPathCharacter(c) && !(query && c == '?')) {
-            return false;
-        }
-    }
-    return true;
-}
+bool isQueryCharacter(char c) { return isPathCharacter(c) || c == '?'; }
 
 // Labels of letters, digits and "-", none empty, none beginning or ending with "-", split by
 // single dots (a name or an IPv4 address).
@@ -66,6 +53,19 @@ bool isIPv6(std::string_view address) {
     return colons >= 2 && colons <= 7;
 }
 
+}
+
+bool isEscapedText(std::string_view text, bool (*allowed)(char)) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
+                return false;
+            i += 2;
+        } else if (!allowed(text[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<Authority> splitAuthority(std::string_view authority) {
@@ -124,12 +124,12 @@ std::optional<Parts> read(std::string_view url) {
         return std::nullopt;
     auto question = rest.find('?');
     auto path = rest.substr(0, question);
-    if (!isEncoded(path, false))
+    if (!isEscapedText(path, isPathCharacter))
         return std::nullopt;
     parts.path = std::string(path);
     if (question != std::string_view::npos) {
         auto query = rest.substr(question + 1);
-        if (!isEncoded(query, true))
+        if (!isEscapedText(query, isQueryCharacter))
             return std::nullopt;
         parts.query = std::string(query);
     }

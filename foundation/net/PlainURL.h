@@ -28,6 +28,9 @@ struct Authority {
 };
 std::optional<Authority> splitAuthority(std::string_view authority);
 
+// Whether text holds only characters allowed takes and "%" escapes of two hex digits each.
+bool isEscapedText(std::string_view text, bool (*allowed)(char));
+
 // The parts of url; none for any other text.
 std::optional<Parts> read(std::string_view url);
 
