@@ -14,12 +14,16 @@ QSize ElidedLine::minimumSizeHint() const {
     return hint;
 }
 
-void ElidedLine::paintEvent(QPaintEvent*) {
+void ElidedLine::paintEvent(QPaintEvent* event) {
+    auto area = contentsRect();
+    auto shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    // Whole, the label paints it itself, with the selection a selectable line shows.
+    if (shown == text())
+        return QLabel::paintEvent(event);
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
-    auto area = contentsRect();
-    painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    painter.drawText(area, int(alignment()), shown);
 }
 
 }

@@ -1,7 +1,9 @@
 // The shared look: the path language of the icons, the icon names and outlines, the mark's
 // scaling, the palette, the button's opacity and size rules, status chips;
 // the application theme on Qt's stock widgets, the focus ring on the primary button's fill, the
-// icons' kept pictures, the wrapped label's kept heights and its long words broken at the line's end.
+// icons' kept pictures, the wrapped label's kept heights and its long words broken at the line's end,
+// the cut line's selection.
+#include "TessarontScreens/controls/ElidedLine.h"
 #include "TessarontScreens/controls/Fonts.h"
 #include "TessarontScreens/controls/Lucide.h"
 #include "TessarontScreens/controls/MarkMono.h"
@@ -232,6 +234,39 @@ TEST(Styling, AWrappedLabelBreaksAWordLongerThanItsLine) {
     QLabel reference;
     Styling::styleLabel(reference, words->text(), Fonts::body(), Qt::black, Styling::Wrap::yes);
     EXPECT_EQ(words->minimumSizeHint(), reference.minimumSizeHint()) << "ordinary words: Qt's measure";
+}
+
+// A selectable line shows what the mouse selected while its text fits; cut, it ends in an ellipsis.
+TEST(ElidedLine, ShowsItsSelectionWhileWholeAndAnEllipsisWhenCut) {
+    test::offscreenApplication();
+    const QString text = QStringLiteral("ssh://build-7.internal:2222/srv/checkout");
+    struct Case {
+        const char* name;
+        bool roomy;
+    };
+    for (const Case& each : {Case{"whole", true}, Case{"cut", false}}) {
+        SCOPED_TRACE(each.name);
+        ElidedLine line;
+        Styling::styleLabel(line, text, Fonts::caption(), Qt::black, Styling::Wrap::no);
+        line.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto palette = line.palette();
+        palette.setColor(QPalette::Highlight, QColor(255, 0, 0));
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(255, 0, 0));
+        line.setPalette(palette);
+        int wide = line.fontMetrics().horizontalAdvance(text);
+        line.resize(each.roomy ? wide + 20 : wide / 2, 28);
+        line.setSelection(0, int(text.size()));
+        QImage picture(line.size(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        line.render(&picture);
+        int highlighted = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (QColor(picture.pixel(x, y)) == QColor(255, 0, 0))
+                    ++highlighted;
+        EXPECT_EQ(highlighted > wide, each.roomy) << "the selection's highlight";
+        EXPECT_EQ(line.text(), text) << "the text stays whole";
+    }
 }
 
 TEST(Mark, ScalesToTheSmallerSideAtTheTopLeft) {
