@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The ODR check: builds the libraries and the tessaront executable (Release, no tests, no
-# sanitizers) with link-time optimisation in a build folder of their own; the link fails when two
-# types of one name differ (-Werror=odr, cmake/TessarontODRCheck.cmake).
+# The ODR check: builds the libraries, the tessaront executable and the benchmark programs (Release,
+# no tests, no sanitizers; the benchmarks so that CI keeps them building) with link-time
+# optimisation in a build folder of their own; the link fails when two types of one name differ
+# (-Werror=odr, cmake/TessarontODRCheck.cmake).
 # Usage: scripts/odr-check.sh [source folder [build folder]]; another source folder (the test's
 # planted projects) finds the check's CMake module through TESSARONT_SOURCE_ROOT.
 set -euo pipefail
@@ -12,7 +13,7 @@ jobs="${TESSARONT_JOBS:-$(nproc)}"
 
 options=(-DCMAKE_BUILD_TYPE=Release -DTESSARONT_ODR_CHECK=ON -DTESSARONT_LTO_JOBS="$jobs")
 if [ "$source" = "$here" ]; then
-  options+=(-DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_SANITIZE=OFF -DTESSARONT_WERROR=ON)
+  options+=(-DTESSARONT_BUILD_TESTS=OFF -DTESSARONT_BUILD_BENCH=ON -DTESSARONT_SANITIZE=OFF -DTESSARONT_WERROR=ON)
 else
   options+=(-DTESSARONT_SOURCE_ROOT="$here")
 fi
