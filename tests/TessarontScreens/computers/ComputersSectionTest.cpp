@@ -7,6 +7,8 @@
 #include "TessarontScreens/computers/ComputerRow.h"
 #include "TessarontScreens/computers/ComputersSection.h"
 #include "TessarontScreens/controls/Palette.h"
+#include "tests/support/AccessibleReading.h"
+#include "tests/support/ComputerSamples.h"
 #include "tests/support/OffscreenApplication.h"
 
 #include <QAccessible>
@@ -20,48 +22,10 @@
 namespace tessaront {
 namespace {
 
-Runner computer(std::string id, std::string name, std::optional<std::string> seen) {
-    Runner runner;
-    runner.id = std::move(id);
-    runner.machineName = std::move(name);
-    runner.platform = RunnerPlatform::linux;
-    runner.lastSeenAt = std::move(seen);
-    return runner;
-}
-
-// One element of a row as a reader finds it.
-struct Read {
-    QAccessible::Role role;
-    QString name;
-    QRect rect; // on screen
-    bool operator==(const Read& other) const { return role == other.role && name == other.name; }
-};
-
-// The named elements inside element, depth first, but for the unnamed panels that only group.
-void readInside(QAccessibleInterface& element, std::vector<Read>& found) {
-    for (int i = 0; i < element.childCount(); ++i) {
-        auto* child = element.child(i);
-        if (!child || child->state().invisible)
-            continue;
-        if (!(child->role() == QAccessible::Client && child->text(QAccessible::Name).isEmpty()))
-            found.push_back({child->role(), child->text(QAccessible::Name), child->rect()});
-        readInside(*child, found);
-    }
-}
-
-// The first shown element under root with that role and name.
-QAccessibleInterface* findElement(QAccessibleInterface& root, QAccessible::Role role, const QString& name) {
-    for (int i = 0; i < root.childCount(); ++i) {
-        auto* child = root.child(i);
-        if (!child || child->state().invisible)
-            continue;
-        if (child->role() == role && child->text(QAccessible::Name) == name)
-            return child;
-        if (auto* found = findElement(*child, role, name))
-            return found;
-    }
-    return nullptr;
-}
+using test::computer;
+using test::findShown;
+using test::readInside;
+using Read = test::ReadElement;
 
 class ComputersSectionTest : public testing::Test {
 protected:
@@ -117,10 +81,9 @@ TEST_F(ComputersSectionTest, EachRowReadsAsItsIconTextsAndChipWherePainted) {
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.row.toStdString());
-        auto* row = findElement(*page, Role::Client, each.row);
+        auto* row = findShown(*page, Role::Client, each.row);
         ASSERT_NE(row, nullptr);
-        std::vector<Read> texts;
-        readInside(*row, texts);
+        auto texts = readInside(*row);
         EXPECT_EQ(texts, each.texts);
         ASSERT_EQ(texts.size(), 4u);
         // Each where it is painted: inside the row, the texts after the icon, the chip after them.
@@ -153,10 +116,9 @@ TEST_F(ComputersSectionTest, ALongNameIsCutAndNeverWidensTheColumn) {
     EXPECT_LE(section->minimumSizeHint().width(), 300);
     EXPECT_LE(section->width(), 300);
     auto* page = QAccessible::queryAccessibleInterface(&column);
-    auto* row = findElement(*page, QAccessible::Client, QString::fromStdString(name) + QStringLiteral(", Online"));
+    auto* row = findShown(*page, QAccessible::Client, QString::fromStdString(name) + QStringLiteral(", Online"));
     ASSERT_NE(row, nullptr);
-    std::vector<Read> texts;
-    readInside(*row, texts);
+    auto texts = readInside(*row);
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[1].name.toStdString(), name);
     auto bounds = row->rect();

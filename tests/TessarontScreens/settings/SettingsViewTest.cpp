@@ -25,6 +25,7 @@
 #include "TessarontScreens/settings/ZoneSheet.h"
 #include "TessarontScreens/settings/SettingsView.h"
 #include "TessarontRunner/loop/CredentialStore.h"
+#include "tests/support/ComputerSamples.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
@@ -98,14 +99,7 @@ public:
 constexpr const char* settingsBody =
     R"({"name":"Ada","notifications":{"runnerSilent":true,"urgent":true,"weeklySummary":false},"timeZone":"Europe/Berlin"})";
 
-Runner computer(std::string id, std::string name, std::optional<std::string> seen) {
-    Runner runner;
-    runner.id = std::move(id);
-    runner.machineName = std::move(name);
-    runner.platform = RunnerPlatform::linux;
-    runner.lastSeenAt = std::move(seen);
-    return runner;
-}
+using test::computer;
 
 class SettingsViewTest : public testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
