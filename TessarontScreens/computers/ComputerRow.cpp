@@ -44,6 +44,7 @@ ComputerRow::ComputerRow(QWidget* parent) : QWidget(parent) {
 }
 
 void ComputerRow::render(const QString& name, const QString& line, bool online) {
+    auto hint = sizeHint();
     bool changedAny = false;
     auto keep = [&](auto& field, const auto& value, Part part) {
         if (field == value)
@@ -61,7 +62,9 @@ void ComputerRow::render(const QString& name, const QString& line, bool online) 
         return;
     m_textWidth = std::max(QFontMetrics(nameFont()).horizontalAdvance(m_name),
                            QFontMetrics(lineFont()).horizontalAdvance(m_line));
-    updateGeometry();
+    // The line moves on every 30 seconds; only a new size lays the card out again.
+    if (sizeHint() != hint)
+        updateGeometry();
     update();
 }
 
