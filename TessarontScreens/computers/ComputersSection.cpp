@@ -3,10 +3,11 @@
 #include "TessarontKit/computers/ComputersText.h"
 #include "TessarontKit/frame/FrameText.h"
 #include "TessarontKit/computers/ComputerStatus.h"
-#include "TessarontScreens/controls/Chip.h"
+#include "TessarontScreens/computers/ComputerRow.h"
+#include "TessarontScreens/controls/Card.h"
 #include "TessarontScreens/controls/Fonts.h"
-#include "TessarontScreens/controls/Lucide.h"
 #include "TessarontScreens/controls/Palette.h"
+#include "TessarontScreens/controls/Shapes.h"
 #include "TessarontScreens/controls/Spacing.h"
 #include "TessarontScreens/controls/Styling.h"
 
@@ -16,38 +17,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace tessaront {
+#include <unordered_map>
 
-struct ComputersSection::Row : QWidget {
-    explicit Row(QWidget* parent) : QWidget(parent) {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(Insets::row);
-        layout->setSpacing(Space::pt12);
-        auto* icon = new QLabel(this);
-        icon->setPixmap(LucideIcons::icon(Lucide::laptop, 18, Palette::secondaryText()).pixmap(18, 18));
-        icon->setAccessibleName(Styling::text(ComputersText::computerIconName));
-        layout->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(Space::pt2);
-        name = Styling::label({}, Fonts::body(), Palette::text(), Styling::Wrap::no, this);
-        line = Styling::label({}, Fonts::caption(), Palette::secondaryText(), Styling::Wrap::no, this);
-        texts->addWidget(name);
-        texts->addWidget(line);
-        layout->addLayout(texts, 1);
-        layout->addSpacing(Space::pt12);
-        chip = new Chip(Styling::text(ComputersText::offline), Palette::danger(), this);
-        layout->addWidget(chip, 0, Qt::AlignVCenter);
-    }
-    QLabel* name = nullptr;
-    QLabel* line = nullptr;
-    Chip* chip = nullptr;
-};
+namespace tessaront {
 
 ComputersSection::ComputersSection(Layout layout, WallClock clock, QWidget* parent)
     : SettingsSection(Styling::text(ComputersText::computersHeading), parent), m_layout(layout), m_clock(std::move(clock)) {
     m_placeholder = Styling::label(Styling::text(FrameText::loading), Fonts::body(), Palette::secondaryText(), Styling::Wrap::no, this);
     contentLayout()->addWidget(m_placeholder);
-    m_card = new SettingsCard(this);
+    m_card = new Card(this);
+    m_rowsLayout = new QVBoxLayout(m_card);
+    m_rowsLayout->setContentsMargins(Insets::all(Border::width));
+    m_rowsLayout->setSpacing(0);
     m_card->setVisible(false);
     contentLayout()->addWidget(m_card);
     m_timer = new QTimer(this);
@@ -57,34 +38,42 @@ ComputersSection::ComputersSection(Layout layout, WallClock clock, QWidget* pare
 }
 
 void ComputersSection::setRunners(const std::optional<std::vector<Runner>>& runners) {
-    if (!runners || runners->empty()) {
+    bool listed = runners && !runners->empty();
+    if (!listed)
         Styling::setLabelText(*m_placeholder, runners ? Styling::text(ComputersText::noComputers) : Styling::text(FrameText::loading));
-        m_placeholder->setVisible(true);
-        m_card->setVisible(false);
-        m_runners.clear();
-        m_card->truncate(0);
-        m_rows.clear();
-        return;
+    m_placeholder->setVisible(!listed);
+    m_card->setVisible(listed);
+    static const std::vector<Runner> none;
+    const auto& list = listed ? *runners : none;
+    // Rows follow the list's order; a computer keeps its row (an id listed twice gets a row for
+    // each time), the rows of computers no longer listed go.
+    std::unordered_map<std::string, std::vector<ComputerRow*>> kept;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        kept[m_runners[i].id].push_back(m_rows[i]);
+    std::vector<ComputerRow*> rows;
+    rows.reserve(list.size());
+    for (const auto& runner : list) {
+        auto& same = kept[runner.id];
+        if (same.empty()) {
+            rows.push_back(new ComputerRow(m_card));
+            continue;
+        }
+        rows.push_back(same.front());
+        same.erase(same.begin());
     }
-    m_placeholder->setVisible(false);
-    m_card->setVisible(true);
-    // Rows follow the list's order; a row already shown for an id at that place is kept.
-    std::map<std::string, Row*> byId;
-    for (std::size_t i = 0; i < m_runners.size() && i < m_rows.size(); ++i)
-        byId[m_runners[i].id] = m_rows[i];
-    bool sameOrder = m_runners.size() == runners->size();
-    for (std::size_t i = 0; sameOrder && i < runners->size(); ++i)
-        sameOrder = m_runners[i].id == (*runners)[i].id;
-    if (!sameOrder) {
-        m_card->truncate(0);
-        m_rows.clear();
-        for (std::size_t i = 0; i < runners->size(); ++i) {
-            auto* row = new Row(m_card);
-            m_card->addRow(row);
-            m_rows.push_back(row);
+    for (const auto& [id, gone] : kept)
+        for (auto* row : gone)
+            delete row;
+    if (rows != m_rows) {
+        for (auto* row : rows)
+            m_rowsLayout->removeWidget(row);
+        for (auto* row : rows) {
+            m_rowsLayout->addWidget(row);
+            row->show();
         }
     }
-    m_runners = *runners;
+    m_rows = std::move(rows);
+    m_runners = list;
     retime();
 }
 
@@ -93,21 +82,11 @@ void ComputersSection::retime() {
     const auto& zone = m_clock.zone();
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const auto& runner = m_runners[i];
-        auto* row = m_rows[i];
-        Styling::setLabelText(*row->name, Styling::text(runner.machineName));
         auto line = m_layout == Layout::compact ? runnerStatusLine(now, zone, runner) : runnerDetailLine(now, zone, runner);
-        Styling::setLabelText(*row->line, Styling::text(line));
-        bool online = isRunnerOnline(runner, now);
-        row->chip->set(online ? Styling::text(ComputersText::online) : Styling::text(ComputersText::offline),
-                       online ? Palette::accent() : Palette::danger());
-        row->setAccessibleName(Styling::text(runner.machineName) + QStringLiteral(", ") + row->chip->label());
+        m_rows[i]->render(Styling::text(runner.machineName), Styling::text(line), isRunnerOnline(runner, now));
+        m_rows[i]->setDivider(i == 0 ? ComputerRow::Divider::none : ComputerRow::Divider::above);
     }
 }
-
-int ComputersSection::rowCount() const { return int(m_rows.size()); }
-QString ComputersSection::lineOf(int index) const { return m_rows[std::size_t(index)]->line->text(); }
-Chip* ComputersSection::chipOf(int index) const { return m_rows[std::size_t(index)]->chip; }
-QWidget* ComputersSection::rowWidget(int index) const { return m_rows[std::size_t(index)]; }
 
 namespace {
 

@@ -1,26 +1,26 @@
 // ComputersSection: the "COMPUTERS" section of the settings page: each computer of the account
-// with its name, its detail line (or, compact, its status line) and an Online/Offline chip.
-// Rows are kept by the computer's id; every 30 seconds the lines and chips are worked out again
-// from the clock, so a computer goes offline on screen without a reload. StepRow is one numbered
-// instruction step of the connect-a-computer screen.
+// with its name, its detail line (or, compact, its status line) and an Online/Offline chip, one
+// painted row each. Rows are kept by the computer's id; every 30 seconds the lines and chips are
+// worked out again from the clock, so a computer goes offline on screen without a reload.
+// StepRow is one numbered instruction step of the connect-a-computer screen.
 #pragma once
 
 #include "TessarontKit/service/WallClock.h"
 #include "TessarontScreens/controls/SettingsRows.h"
 #include "contracts/RunnerRecords.h"
 
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QTimer;
+class QVBoxLayout;
 
 namespace tessaront {
 
-class Chip;
+class Card;
+class ComputerRow;
 
 class ComputersSection : public SettingsSection {
 public:
@@ -35,20 +35,18 @@ public:
     // Works the lines and chips out again at the clock's time (the timer does it every 30 s).
     void retime();
 
-    int rowCount() const;
-    QString lineOf(int index) const;
-    Chip* chipOf(int index) const;
-    QWidget* rowWidget(int index) const;
+    int rowCount() const { return int(m_rows.size()); }
+    // The row of the list's computer at index.
+    ComputerRow* row(int index) const { return m_rows[std::size_t(index)]; }
 
 private:
-    struct Row;
-
     Layout m_layout;
     WallClock m_clock;
     QLabel* m_placeholder = nullptr;
-    SettingsCard* m_card = nullptr;
+    Card* m_card = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
     std::vector<Runner> m_runners;
-    std::vector<Row*> m_rows;
+    std::vector<ComputerRow*> m_rows; // one for each of m_runners
     QTimer* m_timer = nullptr;
 };
 

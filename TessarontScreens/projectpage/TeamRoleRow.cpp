@@ -8,6 +8,7 @@
 #include "TessarontScreens/controls/FilledLabel.h"
 #include "TessarontScreens/controls/FocusRing.h"
 #include "TessarontScreens/controls/Fonts.h"
+#include "TessarontScreens/controls/PaintedParts.h"
 #include "TessarontScreens/controls/PaintedText.h"
 #include "TessarontScreens/controls/Palette.h"
 #include "TessarontScreens/controls/Shapes.h"
@@ -15,9 +16,7 @@
 #include "TessarontScreens/controls/StatusPill.h"
 #include "TessarontScreens/controls/Styling.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -38,115 +37,6 @@ QFont titleFont() { return Fonts::bodyMedium(); }
 QFont summaryFont() { return Fonts::caption(); }
 QFont scheduleFont() { return Fonts::callout(); }
 QFont lastRunFont() { return Fonts::caption(); }
-
-// One text of a row as assistive technology reads it: a label (the pill: the chip it is elsewhere),
-// asked of its row at every question, so it follows the row's renders.
-class AccessibleRowPart : public QAccessibleInterface {
-public:
-    AccessibleRowPart(TeamRoleRow* row, TeamRoleRow::Part part) : m_row(row), m_part(part) {}
-
-    bool isValid() const override { return m_row; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_row ? m_row->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return m_row ? QAccessible::queryAccessibleInterface(m_row) : nullptr; }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
-    QString text(QAccessible::Text kind) const override {
-        return m_row && kind == QAccessible::Name ? m_row->text(m_part) : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        if (!m_row)
-            return {};
-        auto shown = m_row->rectOf(m_part);
-        return QRect(m_row->mapToGlobal(shown.topLeft()), shown.size());
-    }
-    QAccessible::Role role() const override {
-        return m_part == TeamRoleRow::Part::status ? QAccessible::Client : QAccessible::StaticText;
-    }
-    QAccessible::State state() const override {
-        QAccessible::State state;
-        if (!m_row) {
-            state.invalid = true;
-            return state;
-        }
-        if (!m_row->isVisible() || !m_row->shows(m_part))
-            state.invisible = true;
-        if (!m_row->isEnabled())
-            state.disabled = true;
-        return state;
-    }
-
-private:
-    QPointer<TeamRoleRow> m_row;
-    TeamRoleRow::Part m_part;
-};
-
-// The row: a push button, as a button widget is, whose children are its parts, in reading order.
-// The parts' objects live as long as the row's.
-class AccessibleTeamRow : public QAccessibleWidget {
-public:
-    explicit AccessibleTeamRow(TeamRoleRow* row) : QAccessibleWidget(row, QAccessible::Button) {
-        for (auto part : TeamRoleRow::parts)
-            m_parts[at(part)] = QAccessible::registerAccessibleInterface(new AccessibleRowPart(row, part));
-    }
-    ~AccessibleTeamRow() override {
-        for (auto id : m_parts)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
-    TeamRoleRow* row() const { return static_cast<TeamRoleRow*>(widget()); }
-    QAccessibleInterface* part(TeamRoleRow::Part part) const { return QAccessible::accessibleInterface(m_parts[at(part)]); }
-
-    int childCount() const override { return int(m_parts.size()); }
-    QAccessibleInterface* child(int index) const override {
-        return index >= 0 && index < childCount() ? QAccessible::accessibleInterface(m_parts[std::size_t(index)]) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        for (std::size_t i = 0; i < m_parts.size(); ++i)
-            if (QAccessible::accessibleInterface(m_parts[i]) == child)
-                return int(i);
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i)
-            if (auto* each = child(i); each && !each->state().invisible && each->rect().contains(x, y))
-                return each;
-        return nullptr;
-    }
-
-    QAccessible::State state() const override {
-        auto state = QAccessibleWidget::state();
-        state.pressed = row()->isDown();
-        return state;
-    }
-    QStringList actionNames() const override {
-        QStringList names;
-        if (row()->isEnabled())
-            names << pressAction();
-        return names + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& name) override {
-        if (name == pressAction() && row()->isEnabled())
-            row()->animateClick();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-
-private:
-    std::array<QAccessible::Id, TeamRoleRow::parts.size()> m_parts{};
-};
-
-// A role row is asked for as a QAbstractButton: it has no meta-object of its own.
-QAccessibleInterface* teamRowFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String("QAbstractButton"))
-        return nullptr;
-    auto* row = dynamic_cast<TeamRoleRow*>(object);
-    return row ? new AccessibleTeamRow(row) : nullptr;
-}
 
 }
 
@@ -195,7 +85,7 @@ void TeamRoleRow::Wrapped::draw(QPainter& painter, QPoint topLeft, int width) {
 
 TeamRoleRow::TeamRoleRow(const Columns& columns, int gap, QWidget* parent)
     : QAbstractButton(parent), m_columns(columns), m_gap(gap) {
-    QAccessible::installFactory(&teamRowFactory);
+    PaintedPartsAccess::install();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     // As narrow as its columns allow (a button would hold its ideal width), as high as its words
@@ -255,13 +145,7 @@ void TeamRoleRow::changed(Part part) {
         updateGeometry();
         update();
     }
-    if (!QAccessible::isActive())
-        return;
-    auto* row = dynamic_cast<AccessibleTeamRow*>(QAccessible::queryAccessibleInterface(this));
-    if (auto* shown = row ? row->part(part) : nullptr) {
-        QAccessibleEvent event(shown, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    PaintedPartsAccess::changed(*this, int(at(part)));
 }
 
 QString TeamRoleRow::text(Part part) const {
@@ -285,6 +169,10 @@ bool TeamRoleRow::shows(Part part) const {
 }
 
 QRect TeamRoleRow::rectOf(Part part) const { return placedAt(width()).rects[at(part)]; }
+
+QAccessible::Role TeamRoleRow::partRole(int part) const {
+    return Part(part) == Part::status ? QAccessible::Client : QAccessible::StaticText;
+}
 
 const TeamRoleRow::Placed& TeamRoleRow::placedAt(int width) const {
     for (const auto& placed : m_placed)

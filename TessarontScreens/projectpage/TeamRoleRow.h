@@ -10,6 +10,7 @@
 #include "TessarontKit/service/StatusTone.h"
 #include "TessarontKit/service/WallClock.h"
 #include "TessarontScreens/controls/ColumnsLayout.h"
+#include "TessarontScreens/controls/PaintedParts.h"
 #include "contracts/ActivityRecords.h"
 #include "contracts/ProjectRecords.h"
 
@@ -23,7 +24,7 @@
 
 namespace tessaront {
 
-class TeamRoleRow : public QAbstractButton {
+class TeamRoleRow : public QAbstractButton, public PaintedParts {
 public:
     // The columns of the headings and of every row, alike so that they line up.
     using Columns = std::array<ColumnsLayout::Column, 5>;
@@ -44,6 +45,12 @@ public:
     bool shows(Part part) const;
     // Where the part is painted at the row's present width, in the row's coordinates.
     QRect rectOf(Part part) const;
+
+    int partCount() const override { return int(parts.size()); }
+    QString partText(int part) const override { return text(Part(part)); }
+    bool showsPart(int part) const override { return shows(Part(part)); }
+    QRect partRect(int part) const override { return rectOf(Part(part)); }
+    QAccessible::Role partRole(int part) const override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

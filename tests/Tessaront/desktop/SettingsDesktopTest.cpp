@@ -4,9 +4,9 @@
 // is asked for) and is then listed online beside another computer last seen days ago; a
 // notification switch sends the whole settings record once; a name of 81 characters is refused
 // and one of 80 saved; a time zone is picked by searching "new york"; the export is saved
-// through the file dialog (mode 0600, the service's bytes); sign out and in again; deleting the
-// account removes the user from the account service and the runner's credentials from the
-// keyring.
+// through the file dialog (mode 0600, the service's bytes); each computer's row reads as its icon,
+// name, line and chip; sign out and in again; deleting the account removes the user from the
+// account service and the runner's credentials from the keyring.
 #include "DesktopAccount.h"
 #include "tests/support/DesktopSession.h"
 
@@ -19,6 +19,8 @@
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +195,30 @@ TEST_F(SettingsDesktopTest, NameZoneSwitchExportSignOutAndDeletion)
         driver.waitName(ThisComputer::machineName() + ", Online", 60);
         driver.waitName("old desk, Offline", 30);
         driver.findStarting("label", "Linux · offline since ");
+        // Each computer as a reader walks into its row: the icon, the name, the line (by its start:
+        // it goes by the clock) and the chip.
+        struct Read {
+            std::string role, name;
+        };
+        const std::vector<std::pair<std::string, std::vector<Read>>> rows{
+            {ThisComputer::machineName() + ", Online",
+             {{"image", "Computer"}, {"label", ThisComputer::machineName()}, {"label", "Linux \u00B7 "}, {"filler", "Online"}}},
+            {"old desk, Offline",
+             {{"image", "Computer"}, {"label", "old desk"}, {"label", "Linux \u00B7 offline since "}, {"filler", "Offline"}}}};
+        auto showing = driver.call({{"op", "names"}})["names"];
+        for (const auto& [title, expected] : rows) {
+            SCOPED_TRACE(title);
+            auto row = std::find_if(showing.begin(), showing.end(), [&](const auto& entry) {
+                return entry.value("role", "") == "filler" && entry.value("name", "") == title;
+            });
+            ASSERT_NE(row, showing.end()) << driver.shown();
+            ASSERT_GT(std::distance(row, showing.end()), std::ptrdiff_t(expected.size())) << driver.shown();
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const auto& read = *(row + std::ptrdiff_t(i) + 1);
+                EXPECT_EQ(read.value("role", ""), expected[i].role) << read.value("name", "");
+                EXPECT_TRUE(read.value("name", "").starts_with(expected[i].name)) << read.value("name", "");
+            }
+        }
         EXPECT_TRUE(keyringHoldsRunner(session, root.path())) << report();
 
         // Sign out, and in again.

@@ -20,6 +20,7 @@
 #include "TessarontScreens/projectpage/RoleSheet.h"
 #include "TessarontScreens/projectpage/TeamTab.h"
 #include "contracts/RecordCoding.h"
+#include "tests/support/AccessibleReading.h"
 #include "tests/support/OffscreenApplication.h"
 #include "tests/support/ProjectPageSamples.h"
 #include "tests/support/RouteTransport.h"
@@ -80,31 +81,9 @@ protected:
     bool open() const { return page.navigation.state().openProject.has_value(); }
 };
 
-// One text of a row as assistive technology reads it.
-struct ReadText {
-    QAccessible::Role role;
-    QString name;
-    QRect rect; // on screen
-    bool operator==(const ReadText& other) const { return role == other.role && name == other.name; }
-};
+using ReadText = test::ReadElement;
 
-// What a reader finds inside a row: every shown element below it, depth first, but for the
-// unnamed panels that only group others.
-void readInside(QAccessibleInterface& element, std::vector<ReadText>& found) {
-    for (int i = 0; i < element.childCount(); ++i) {
-        auto* child = element.child(i);
-        if (!child || child->state().invisible)
-            continue;
-        if (!(child->role() == QAccessible::Client && child->text(QAccessible::Name).isEmpty()))
-            found.push_back({child->role(), child->text(QAccessible::Name), child->rect()});
-        readInside(*child, found);
-    }
-}
-std::vector<ReadText> readRow(QWidget& row) {
-    std::vector<ReadText> found;
-    readInside(*QAccessible::queryAccessibleInterface(&row), found);
-    return found;
-}
+std::vector<ReadText> readRow(QWidget& row) { return test::readInside(row); }
 const ReadText* readNamed(const std::vector<ReadText>& texts, const QString& name) {
     auto found = std::find_if(texts.begin(), texts.end(), [&](const ReadText& text) { return text.name == name; });
     return found == texts.end() ? nullptr : &*found;

@@ -10,6 +10,7 @@
 #include "TessarontKit/computers/ConnectModel.h"
 #include "TessarontKit/computers/LoginItem.h"
 #include "TessarontKit/computers/ComputersModel.h"
+#include "TessarontScreens/computers/ComputerRow.h"
 #include "TessarontScreens/computers/ConnectThisComputerView.h"
 #include "TessarontScreens/controls/Chip.h"
 #include "TessarontScreens/controls/FormField.h"
@@ -24,6 +25,7 @@
 #include "TessarontScreens/settings/ZoneSheet.h"
 #include "TessarontScreens/settings/SettingsView.h"
 #include "TessarontRunner/loop/CredentialStore.h"
+#include "tests/support/ComputerSamples.h"
 #include "tests/support/MemorySecretStore.h"
 #include "tests/support/ModelHarness.h"
 #include "tests/support/OffscreenApplication.h"
@@ -97,14 +99,7 @@ public:
 constexpr const char* settingsBody =
     R"({"name":"Ada","notifications":{"runnerSilent":true,"urgent":true,"weeklySummary":false},"timeZone":"Europe/Berlin"})";
 
-Runner computer(std::string id, std::string name, std::optional<std::string> seen) {
-    Runner runner;
-    runner.id = std::move(id);
-    runner.machineName = std::move(name);
-    runner.platform = RunnerPlatform::linux;
-    runner.lastSeenAt = std::move(seen);
-    return runner;
-}
+using test::computer;
 
 class SettingsViewTest : public testing::Test, protected test::ModelHarness, protected test::ApiHarness {
 protected:
@@ -251,16 +246,17 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     runners->seed(ComputersState{std::vector<Runner>{offline, online}, {}});
     settle();
     auto* computers = view->computers();
+    using Part = ComputerRow::Part;
     ASSERT_EQ(computers->rowCount(), 2);
-    EXPECT_EQ(computers->chipOf(0)->label(), "Offline");
-    EXPECT_EQ(computers->lineOf(0), "Linux · offline since 27 Feb 10:00");
-    EXPECT_EQ(computers->chipOf(1)->label(), "Online");
+    EXPECT_EQ(computers->row(0)->text(Part::chip), "Offline");
+    EXPECT_EQ(computers->row(0)->text(Part::line), "Linux · offline since 27 Feb 10:00");
+    EXPECT_EQ(computers->row(1)->text(Part::chip), "Online");
     EXPECT_EQ(view->executors()->rowCount(), 2);
     EXPECT_EQ(view->executors()->chip(0)->label(), "Done");
     EXPECT_EQ(view->executors()->chip(1)->label(), "Waiting");
     now += std::chrono::seconds(300);
     computers->retime();
-    EXPECT_EQ(computers->chipOf(1)->label(), "Offline");
+    EXPECT_EQ(computers->row(1)->text(Part::chip), "Offline");
 
     // A longer list arriving while the page is shown gets the room its rows need.
     runners->seed(ComputersState{std::vector<Runner>{offline, online, computer("r3", "build box", std::nullopt)}, {}});
@@ -268,7 +264,7 @@ TEST_F(SettingsViewTest, ZoneSearchAndTheComputersWithTheOnlineOnesAgents) {
     ASSERT_EQ(computers->rowCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(computers->rowWidget(i)->height(), computers->rowWidget(i)->sizeHint().height() - 1);
+        EXPECT_GE(computers->row(i)->height(), computers->row(i)->sizeHint().height() - 1);
     }
 }
 
