@@ -26,7 +26,9 @@ public:
     bool write(const QString& name, QWidget& widget, QSize size) {
         widget.resize(size);
         widget.show();
-        QApplication::processEvents();
+        // A layout that sets a child's height from its width settles over more than one round.
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
         QImage picture = widget.grab().toImage();
         QString path = QDir(m_folder).filePath(name + ".png");
         bool saved = picture.save(path) && !QImage(path).isNull();
