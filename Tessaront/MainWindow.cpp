@@ -82,12 +82,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    bool painting = (watched == this && event->type() == QEvent::UpdateRequest) ||
-                    (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed());
+    // A paint asked of a window the display has not exposed yet puts nothing on screen: its
+    // first frame comes with the exposure.
+    auto* handle = windowHandle();
+    bool exposed = handle && handle->isExposed();
+    bool painting = exposed && ((watched == this && event->type() == QEvent::UpdateRequest) ||
+                                (watched == handle && event->type() == QEvent::Expose));
     if (painting && m_firstScreenWork && m_content != WindowContent::restoring) {
         removeEventFilter(this);
-        if (auto* handle = windowHandle())
-            handle->removeEventFilter(this);
+        handle->removeEventFilter(this);
         QMetaObject::invokeMethod(m_firstScreenPost, [this] { runFirstScreenWork(); }, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,8 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
 }
 
 // What the first screen does not need (the tray, the notifications) waits for a screen of the
-// window's own to be painted, not for the background it shows while the keyring is read; a window
+// window's own to be painted, not for the background it shows while the keyring is read, nor for
+// a paint asked before the display exposed the window, which puts nothing on screen; a window
 // that is never exposed gets it at the limit.
 TEST(MainWindow, TheWorkAfterTheFirstScreenWaitsForAScreenNotTheBackground) {
     test::offscreenApplication();
@@ -122,6 +124,35 @@ TEST(MainWindow, TheWorkAfterTheFirstScreenWaitsForAScreenNotTheBackground) {
         window.repaint();
         QApplication::processEvents();
         EXPECT_EQ(runs, 1);
+    }
+    {
+        // The keyring answers between the show and the exposure: the main view is the first
+        // screen, and the paint its layouts ask for comes before the window is on screen.
+        Graph graph(true);
+        auto& services = *graph.services;
+        MainWindow window(services, [] {});
+        services.restoreSession();
+        int runs = 0;
+        bool exposedAtRun = false;
+        window.afterFirstScreen(
+            [&] {
+                ++runs;
+                exposedAtRun = window.windowHandle()->isExposed();
+            },
+            std::chrono::hours(1));
+        window.show();
+        ASSERT_FALSE(window.windowHandle()->isExposed());
+        ASSERT_TRUE(graph.pool.waitIdle(std::chrono::seconds(10)));
+        graph.queue.drain();
+        ASSERT_EQ(window.content(), WindowContent::mainView);
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &request);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        EXPECT_EQ(runs, 0) << "ran on a paint before the window was exposed";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(exposedAtRun);
     }
     {
         Graph graph(false);
