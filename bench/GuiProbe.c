@@ -8,6 +8,8 @@
 //   frame AT PIXELS         an image put on screen (an image, shared-memory image or pixmap
 //                           copy sent to the X server) and its size
 //   connect AT PORT         a TCP connection to 127.0.0.1 begun by any thread
+//   page AT                 a stacked widget of the program turned to another page (the main
+//                           window's first is its background, until it knows the user)
 // A stretch is what the person waits for: input that arrives during one is only read once it
 // ends. The calls are passed on unchanged.
 #define _GNU_SOURCE
@@ -183,3 +185,16 @@ FORWARD(xcb_shm_put_image_checked, "libxcb-shm.so.0", SHM_PUT_IMAGE_PARAMETERS, 
 #define COPY_AREA_ARGUMENTS (c, source, target, gc, srcX, srcY, dstX, dstY, width, height)
 FORWARD(xcb_copy_area, "libxcb.so.1", COPY_AREA_PARAMETERS, COPY_AREA_ARGUMENTS, width, height)
 FORWARD(xcb_copy_area_checked, "libxcb.so.1", COPY_AREA_PARAMETERS, COPY_AREA_ARGUMENTS, width, height)
+
+// QStackedWidget::setCurrentWidget(QWidget*), as the program calls it through its own table of
+// imports: a page it shows, noted before the page is laid out or painted.
+void _ZN14QStackedWidget16setCurrentWidgetEP7QWidget(void* stack, void* page) {
+    static void (*next)(void*, void*);
+    if (!next)
+        next = (void (*)(void*, void*))dlvsym(RTLD_NEXT, "_ZN14QStackedWidget16setCurrentWidgetEP7QWidget", "Qt_6");
+    if (onMainThread()) {
+        char line[48];
+        note(line, snprintf(line, sizeof line, "page %lld\n", (long long)nowNs()));
+    }
+    next(stack, page);
+}

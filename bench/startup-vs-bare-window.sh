@@ -5,8 +5,9 @@
 # two taking turns; then, with the sign-in screen shown, the application's resident memory and its CPU time over an
 # idle minute (bench/idle-main-view.sh measures the main view). In the keyring session it also
 # starts with a session kept from an earlier run (the keyring item a sign-in leaves) and measures
-# the time until the main view is painted: the first frame after the main view's first request to
-# the cloud (its loads start as it is built). Loopback listeners stand in for the account service,
+# the time until the main view is painted: the end of the stretch that put the first window's worth
+# on screen after the main view was built (the window's second page: its first is its background,
+# until the keyring answers), the main view's own first frame. Loopback listeners stand in for the account service,
 # which renews the kept session's token, and for the cloud, which answers 503 (the bare window has
 # no main view: that ratio is against its first frame). Frames and requests are told by the GUI
 # probe (bench/GuiProbe.c) loaded into both programs, exec by a monotonic reading just before it.
@@ -64,15 +65,16 @@ os.execv(sys.argv[2], sys.argv[2:])' "$work/start" "$@" >/dev/null 2>&1 &
 }
 # Milliseconds from exec until the window shows what the program shows first: the end of the
 # first stretch of the GUI thread that put a window's worth on screen (a quarter of 1280 by 800 at
-# least) after the probe's first line matching PATTERN; with no PATTERN, of the last such stretch
-# within a second of the first (the application paints its background while it reads the keyring,
-# then the sign-in screen). "none" after 20 s; the process stays running.
+# least) after the probe's NTH line matching PATTERN, counting only what it put there after that
+# line; with no PATTERN, of the last such stretch within a second of the first (the application
+# paints its background while it reads the keyring, then the sign-in screen). "none" after 20 s;
+# the process stays running.
 painted_after() {
-  local pattern=$1 deadline=$((SECONDS + 20)) frame
-  shift
+  local pattern=$1 nth=$2 deadline=$((SECONDS + 20)) frame
+  shift 2
   launch "$@"
   while [ $SECONDS -lt $deadline ]; do
-    frame=$(painted "$pattern")
+    frame=$(painted "$pattern" "$nth")
     if [ -n "$frame" ]; then
       if [ -z "$pattern" ]; then sleep 1; frame=$(painted ""); fi
       echo $(( (frame - $(cat "$work/start")) / 1000000 ))
@@ -83,10 +85,12 @@ painted_after() {
   echo none
 }
 painted() {
-  awk -v pattern="$1" '
-    pattern == "" || $0 ~ pattern {seen = 1}
-    seen && $1 == "busy" && $4 > 0 && $5 >= 1280 * 800 / 4 {
-      if (pattern != "") {print $3; exit}
+  awk -v pattern="$1" -v nth="${2:-1}" '
+    pattern == "" {seen = 1}
+    pattern != "" && !seen && $0 ~ pattern && ++matched >= nth {seen = 1; next}
+    seen && pattern != "" && $1 == "frame" {pixels += $3}
+    seen && pattern != "" && $1 == "busy" && pixels >= 1280 * 800 / 4 {print $3; exit}
+    seen && pattern == "" && $1 == "busy" && $4 > 0 && $5 >= 1280 * 800 / 4 {
       if (first == "") first = $3
       if ($3 - first <= 1000000000) last = $3
     }
@@ -104,12 +108,12 @@ stop_it() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # One start of each first, so that neither pays for a cold file cache.
-painted_after "" "$build/bench/bare_window" >/dev/null; stop_it
-painted_after "" "$app/bin/tessaront" >/dev/null; stop_it
+painted_after "" 1 "$build/bench/bare_window" >/dev/null; stop_it
+painted_after "" 1 "$app/bin/tessaront" >/dev/null; stop_it
 ours=(); bare=()
 for _ in $(seq "$runs"); do
-  bare+=("$(painted_after "" "$build/bench/bare_window")"); stop_it
-  ours+=("$(painted_after "" "$app/bin/tessaront")"); stop_it
+  bare+=("$(painted_after "" 1 "$build/bench/bare_window")"); stop_it
+  ours+=("$(painted_after "" 1 "$app/bin/tessaront")"); stop_it
 done
 bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 ours_ms=$(printf '%s\n' "${ours[@]}" | median)
@@ -120,7 +124,7 @@ echo "  start-up to the first screen, median of $runs: tessaront ${ours_ms} ms, 
 # The kept session lies in the keyring, which needs the session bus.
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || exit 0
 if [ "$idle" -gt 0 ]; then
-  painted_after "" "$app/bin/tessaront" >/dev/null
+  painted_after "" 1 "$app/bin/tessaront" >/dev/null
   pid=$(cat "$work/pid")
   sleep 2
   thread_cpu "$pid" >"$work/cpu.before"
@@ -178,12 +182,11 @@ copy_app "$here" "$build/bin/tessaront" "$kept" "http://127.0.0.1:$cloud_port" b
 printf '{"refreshToken":"kept","uid":"user-1","email":"bench@example.test","providers":["password"]}' |
   secret-tool store --label="Tessaront account" xdg:schema org.valdimor.tessaront.Secret \
     service org.valdimor.tessaront.account account demo-tessaront-bench
-cloud_request="^connect [0-9]+ $cloud_port\$"
-painted_after "$cloud_request" "$kept/bin/tessaront" >/dev/null; stop_it
+painted_after "^page " 2 "$kept/bin/tessaront" >/dev/null; stop_it
 main=(); bare=()
 for _ in $(seq "$runs"); do
-  bare+=("$(painted_after "" "$build/bench/bare_window")"); stop_it
-  main+=("$(painted_after "$cloud_request" "$kept/bin/tessaront")"); stop_it
+  bare+=("$(painted_after "" 1 "$build/bench/bare_window")"); stop_it
+  main+=("$(painted_after "^page " 2 "$kept/bin/tessaront")"); stop_it
 done
 bare_ms=$(printf '%s\n' "${bare[@]}" | median)
 main_ms=$(printf '%s\n' "${main[@]}" | median)
