@@ -9,13 +9,13 @@
 #include "TessarontKit/mainview/MainViewText.h"
 #include "foundation/system/ThisComputer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QWindow>
 
 #include <utility>
 
@@ -63,35 +63,29 @@ void MainWindow::addCommand(const QString& title, std::function<void()> action) 
 
 void MainWindow::afterFirstScreen(std::function<void()> work, std::chrono::milliseconds limit) {
     m_firstScreenWork = std::move(work);
-    // A paint is asked of the window itself (a change of page) or comes with its exposure (the
-    // first showing, watched from the show on); the work is posted as that paint begins, so it
-    // runs once the paint is on screen.
-    installEventFilter(this);
+    // Neither a paint asked of the window nor its exposure tells that a screen reaches the
+    // display: a paint asked while a page settles its layouts may paint nothing, and the frame
+    // then comes from a later update. A widget of the page painting does: the window's flush
+    // follows it in the same pass, so work posted then runs once the screen is on screen. The
+    // widgets' paints are seen by the application's event filters only.
+    qApp->installEventFilter(this);
     QTimer::singleShot(limit, this, [this] { runFirstScreenWork(); });
 }
 
 void MainWindow::runFirstScreenWork() {
+    qApp->removeEventFilter(this);
     if (auto work = std::exchange(m_firstScreenWork, nullptr))
         work();
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (m_firstScreenWork)
-        windowHandle()->installEventFilter(this);
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // A paint asked of a window the display has not exposed yet puts nothing on screen: its
-    // first frame comes with the exposure.
-    auto* handle = windowHandle();
-    bool exposed = handle && handle->isExposed();
-    bool painting = exposed && ((watched == this && event->type() == QEvent::UpdateRequest) ||
-                                (watched == handle && event->type() == QEvent::Expose));
-    if (painting && m_firstScreenWork && m_content != WindowContent::restoring) {
-        removeEventFilter(this);
-        handle->removeEventFilter(this);
-        QMetaObject::invokeMethod(m_firstScreenPost, [this] { runFirstScreenWork(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::Paint && m_firstScreenWork && m_content != WindowContent::restoring) {
+        auto* page = m_stack->currentWidget();
+        auto* painted = qobject_cast<QWidget*>(watched);
+        if (page && painted && (painted == page || page->isAncestorOf(painted))) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(m_firstScreenPost, [this] { runFirstScreenWork(); }, Qt::QueuedConnection);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

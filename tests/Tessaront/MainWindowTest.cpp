@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -96,63 +97,96 @@ TEST(MainWindow, SignInWhileSignedOutAndCloseOnlyHides) {
     }
 }
 
-// What the first screen does not need (the tray, the notifications) waits for a screen of the
-// window's own to be painted, not for the background it shows while the keyring is read, nor for
-// a paint asked before the display exposed the window, which puts nothing on screen; a window
-// that is never exposed gets it at the limit.
+// Counts the paints of the widgets of a main window's current page, as the application's event
+// filters see them, and gives the work that waits for the first screen, which notes how many
+// there had been when it ran.
+struct PagePaints : QObject {
+    explicit PagePaints(QMainWindow& window) : window(window) { qApp->installEventFilter(this); }
+    ~PagePaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* stack = qobject_cast<QStackedWidget*>(window.centralWidget());
+        auto* page = stack ? stack->currentWidget() : nullptr;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && page && widget && (widget == page || page->isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+    std::function<void()> work() {
+        return [this] {
+            ++runs;
+            atRun = count;
+        };
+    }
+
+    QMainWindow& window;
+    int count = 0;
+    int runs = 0;
+    int atRun = -1;
+};
+
+// What the first screen does not need (the tray, the notifications) waits until a screen of the
+// window's own is painted: not the background it shows while the keyring is read, nor a paint
+// asked before the display exposed the window or one that paints nothing; a window that is never
+// exposed gets it at the limit.
 TEST(MainWindow, TheWorkAfterTheFirstScreenWaitsForAScreenNotTheBackground) {
     test::offscreenApplication();
+    auto restored = [](Graph& graph, const MainWindow& window) {
+        ASSERT_TRUE(graph.pool.waitIdle(std::chrono::seconds(10)));
+        graph.queue.drain();
+        ASSERT_EQ(window.content(), WindowContent::mainView);
+    };
     {
+        // The keyring answers once the background is on screen.
         Graph graph(true);
-        auto& services = *graph.services;
-        MainWindow window(services, [] {});
-        services.restoreSession();
+        MainWindow window(*graph.services, [] {});
+        graph.services->restoreSession();
         ASSERT_EQ(window.content(), WindowContent::restoring);
-        int runs = 0;
-        window.afterFirstScreen([&] { ++runs; }, std::chrono::hours(1));
+        PagePaints paints(window);
+        window.afterFirstScreen(paints.work(), std::chrono::hours(1));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.repaint();
         QApplication::processEvents();
-        EXPECT_EQ(runs, 0) << "ran on the background";
+        EXPECT_EQ(paints.runs, 0) << "ran on the background";
 
-        ASSERT_TRUE(graph.pool.waitIdle(std::chrono::seconds(10)));
-        graph.queue.drain();
-        ASSERT_EQ(window.content(), WindowContent::mainView);
-        EXPECT_EQ(runs, 0) << "ran while the main view was built, before it was painted";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
+        restored(graph, window);
+        EXPECT_EQ(paints.runs, 0) << "ran while the main view was built, before it was painted";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.runs > 0; }, 10000));
         window.repaint();
         QApplication::processEvents();
-        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(paints.runs, 1);
+        EXPECT_GT(paints.atRun, 0);
     }
-    {
-        // The keyring answers between the show and the exposure: the main view is the first
-        // screen, and the paint its layouts ask for comes before the window is on screen.
+    // A paint asked of the window that puts nothing on screen: asked before the display exposed
+    // it (the keyring answered between the show and the exposure, so the main view is the first
+    // screen), or while its page settles, which paints nothing (updates held here).
+    struct Case {
+        const char* name;
+        bool exposedFirst;
+    };
+    for (const auto& c : {Case{"asked before the exposure", false}, Case{"asked while the page settles", true}}) {
+        SCOPED_TRACE(c.name);
         Graph graph(true);
-        auto& services = *graph.services;
-        MainWindow window(services, [] {});
-        services.restoreSession();
-        int runs = 0;
-        bool exposedAtRun = false;
-        window.afterFirstScreen(
-            [&] {
-                ++runs;
-                exposedAtRun = window.windowHandle()->isExposed();
-            },
-            std::chrono::hours(1));
+        MainWindow window(*graph.services, [] {});
+        graph.services->restoreSession();
+        PagePaints paints(window);
+        window.afterFirstScreen(paints.work(), std::chrono::hours(1));
         window.show();
-        ASSERT_FALSE(window.windowHandle()->isExposed());
-        ASSERT_TRUE(graph.pool.waitIdle(std::chrono::seconds(10)));
-        graph.queue.drain();
-        ASSERT_EQ(window.content(), WindowContent::mainView);
+        if (c.exposedFirst) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            window.setUpdatesEnabled(false);
+        } else {
+            ASSERT_FALSE(window.windowHandle()->isExposed());
+        }
+        restored(graph, window);
         QEvent request(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(&window, &request);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        EXPECT_EQ(runs, 0) << "ran on a paint before the window was exposed";
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 10000));
-        EXPECT_EQ(runs, 1);
-        EXPECT_TRUE(exposedAtRun);
+        EXPECT_EQ(paints.runs, 0) << "ran on a paint that put nothing on screen";
+        window.setUpdatesEnabled(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints.runs > 0; }, 10000));
+        EXPECT_EQ(paints.runs, 1);
+        EXPECT_GT(paints.atRun, 0);
     }
     {
         Graph graph(false);
