@@ -7,7 +7,10 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <memory>
+#include <thread>
 
 #include <signal.h>
 
@@ -22,6 +25,11 @@ int main(int argc, char** argv) {
     }
     // Writing to a peer that went away must fail, not end the process.
     ::signal(SIGPIPE, SIG_IGN);
+    // Fontconfig reads its configuration and font caches once, when the window first lays out
+    // text; read on a thread of its own while Qt starts, they are ready by then instead of
+    // delaying the first frame. Qt's own FcInit then finds them read (were they not yet, it would
+    // read them alike; fontconfig keeps the first).
+    std::jthread fonts([] { FcInit(); });
     // Without a session bus there is no global menu to offer the menu bar to; asking for one
     // would start a bus daemon on the way to the first frame.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))

@@ -15,12 +15,13 @@ case "${1:-}" in
   *) echo "usage: scripts/setup.sh [--app | --local]" >&2; exit 2 ;;
 esac
 
-# Building and running the application.
+# Building and running the application (libfontconfig-dev: the executable reads fontconfig's
+# configuration while Qt starts).
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libcurl4-openssl-dev libssl-dev libyaml-dev libsimdjson-dev libfmt-dev
   libicu-dev libsecret-1-dev libhowardhinnant-date-dev tzdata
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
   tar
 )
 # The tests, the benchmarks and the layer check: a private keyring, network namespaces,
