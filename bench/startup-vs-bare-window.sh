@@ -89,7 +89,7 @@ painted() {
     pattern == "" {seen = 1}
     pattern != "" && !seen && $0 ~ pattern && ++matched >= nth {seen = 1; next}
     seen && pattern != "" && $1 == "frame" {pixels += $3}
-    seen && pattern != "" && $1 == "busy" && pixels >= 1280 * 800 / 4 {print $3; exit}
+    seen && pattern != "" && $1 == "busy" {if (pixels >= 1280 * 800 / 4) {print $3; exit}; pixels = 0}
     seen && pattern == "" && $1 == "busy" && $4 > 0 && $5 >= 1280 * 800 / 4 {
       if (first == "") first = $3
       if ($3 - first <= 1000000000) last = $3

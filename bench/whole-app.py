@@ -11,8 +11,9 @@
 #   idle           over the idle time on the screen: CPU per minute (every thread), the longest
 #                  block meanwhile (the inbox's minute look and the activity refresh fall in it),
 #                  and the resident memory at its end
-# and the start-up with the kept session: from exec to the first frame after the main view's first
-# request (the main view's loads start when it is built, so that frame is the painted main view).
+# and the start-up with the kept session: from exec to the end of the stretch that put the first
+# window's worth on screen after the window turned to the main view (its second page: the first is
+# its background, until the keyring answers).
 # Measured runs have no accessibility bridge, as most people run the application; only the first
 # run, which finds the places to click, has it.
 import argparse
@@ -30,13 +31,15 @@ SCREEN_PIXELS = 1280 * 800 // 4
 
 
 class Probe:
-    """What the probe wrote so far: busy stretches, with what they put on screen, and loopback connections."""
+    """What the probe wrote so far: busy stretches, with what they put on screen, the images put on
+    screen and the pages stacked widgets turned to."""
 
     def __init__(self, path):
         self.path = path
         self.offset = 0
         self.busy = []      # (start, end, frames, pixels)
-        self.connects = []  # (at, port)
+        self.frames = []    # (at, pixels)
+        self.pages = []     # at
 
     def read(self):
         try:
@@ -51,13 +54,23 @@ class Probe:
             kind, *values = line.split()
             if kind == "busy":
                 self.busy.append(tuple(int(value) for value in values[:4]))
-            elif kind == "connect":
-                self.connects.append((int(values[0]), int(values[1])))
+            elif kind == "frame":
+                self.frames.append((int(values[0]), int(values[1])))
+            elif kind == "page":
+                self.pages.append(int(values[0]))
 
     def first_frame_after(self, at, pixels=0):
         """The end of the first stretch after at that put at least pixels on screen (and anything)."""
         later = [e for s, e, frames, put in self.busy if e >= at and frames > 0 and put >= pixels]
         return min(later) if later else None
+
+    def screen_put_after(self, at, pixels):
+        """The end of the first stretch that put at least pixels on screen after at, counting only
+        what it put there after at (a stretch may paint the window's background, then turn a page)."""
+        for s, e, _, _ in self.busy:
+            if e >= at and sum(put for t, put in self.frames if max(s, at) <= t <= e) >= pixels:
+                return e
+        return None
 
     def longest_block(self, start, end):
         spans = [e - s for s, e, _, _ in self.busy if s >= start and e <= end]
@@ -231,8 +244,8 @@ def measure(options, places, run):
     try:
         settled = app.settle(app.started)
         probe = app.probe
-        request = min((at for at, port in probe.connects if at >= app.started), default=None)
-        painted = probe.first_frame_after(request, SCREEN_PIXELS) if request else None
+        pages = [at for at in probe.pages if at >= app.started]
+        painted = probe.screen_put_after(pages[1], SCREEN_PIXELS) if len(pages) > 1 else None
         startup = {"screen": "start-up (kept session)",
                    "first frame": (painted - app.started) / MS if painted else None,
                    "longest block": probe.longest_block(app.started, settled) / MS}
