@@ -1,8 +1,8 @@
-// The executable opens libcurl and libsecret at their first call (the forwarders in
-// foundation/net/CurlOnDemand.cpp and foundation/secrets/SecretServiceOnDemand.cpp), which keeps
-// them off the way to the first frame. A function of theirs called without a forwarder needs the
-// library linked, and that link would bring the load at start back unnoticed: the dynamic section
-// of bin/tessaront names neither.
+// The executable opens libcurl, libsecret and libcrypto at their first call (the forwarders in
+// foundation/net/CurlOnDemand.cpp, foundation/secrets/SecretServiceOnDemand.cpp and
+// foundation/crypto/CryptoOnDemand.cpp), which keeps them off the way to the first frame. A
+// function of theirs called without a forwarder needs the library linked, and that link would
+// bring the load at start back unnoticed: the dynamic section of bin/tessaront names none.
 #include "tests/support/ChildCapture.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ std::vector<std::string> neededLibraries(const std::filesystem::path& file) {
     return needed;
 }
 
-TEST(ExecutableLinks, NeitherLibcurlNorLibsecretDirectly) {
+TEST(ExecutableLinks, NoneOfTheLibrariesOpenedOnDemandDirectly) {
     ASSERT_TRUE(std::filesystem::exists(executable));
     auto needed = neededLibraries(executable);
     // The reading itself works: the executable does need Qt.
@@ -39,6 +39,7 @@ TEST(ExecutableLinks, NeitherLibcurlNorLibsecretDirectly) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(name.starts_with("libcurl")) << "bin/tessaront links libcurl directly";
         EXPECT_FALSE(name.starts_with("libsecret")) << "bin/tessaront links libsecret directly";
+        EXPECT_FALSE(name.starts_with("libcrypto")) << "bin/tessaront links libcrypto directly";
     }
 }
 
