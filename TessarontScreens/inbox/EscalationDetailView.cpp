@@ -213,9 +213,9 @@ public:
             setChecked(picked);
             setAutoExclusive(true);
         }
+        // Each of these repaints the row itself when it changes: a render of the same option paints nothing.
         m_mark->set(picked);
         setEnabled(pickable);
-        update();
     }
 
 protected:
