@@ -213,7 +213,7 @@ public:
             setChecked(picked);
             setAutoExclusive(true);
         }
-        // Each of these repaints the row itself when it changes: a render of the same option paints nothing.
+        // A change of the check, the mark or the state repaints itself: the same option paints nothing.
         m_mark->set(picked);
         setEnabled(pickable);
     }
