@@ -3,12 +3,18 @@
 // thousands of records in a plain vector each of those was a copy and a comparison of every
 // record, several times a minute while the person only looks. A change copies the items first
 // (copy on write); two lists that share their items are equal without looking at them.
+// A list read from the service also keeps the digest of the bytes it was decoded from, so that a
+// read of the very same bytes need not decode or compare them again; any other change of the
+// items forgets it.
 // Not synchronised: like the state it lives in, one list is used by one thread at a time.
 #pragma once
+
+#include "foundation/crypto/SHA256.h"
 
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,7 +45,9 @@ public:
     const T& back() const { return items().back(); }
 
     // The items to change, this list's own from now on: copied first when another list shares them.
+    // They are no longer what they were read from.
     std::vector<T>& edit() {
+        m_origin.reset();
         if (!m_items)
             m_items = std::make_shared<std::vector<T>>();
         else if (m_items.use_count() > 1)
@@ -49,13 +57,19 @@ public:
     void push_back(T item) { edit().push_back(std::move(item)); }
 
     // Takes items, unless they equal the ones held: then the held ones stay, still shared with
-    // every earlier copy. Whether the list changed.
-    bool assign(std::vector<T> items) {
+    // every earlier copy. Whether the list changed. No bytes are known to hold the items now.
+    bool assign(std::vector<T> items) { return assign(std::move(items), std::nullopt); }
+    // The same for items decoded from bytes whose digest is origin, which the list keeps either way.
+    bool assign(std::vector<T> items, std::optional<SHA256Digest> origin) {
+        m_origin = origin;
         if (items == this->items())
             return false;
         m_items = items.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(items));
         return true;
     }
+    // The digest of the bytes the items were decoded from; none when they were not read so, or
+    // were changed since.
+    const std::optional<SHA256Digest>& origin() const { return m_origin; }
     // Whether both lists share their items (a list with none shares with every other such).
     bool shares(const SharedList& other) const { return m_items == other.m_items; }
 
@@ -69,6 +83,7 @@ private:
     }
 
     std::shared_ptr<std::vector<T>> m_items; // none: no items
+    std::optional<SHA256Digest> m_origin;     // not part of the list's value: equality ignores it
 };
 
 }

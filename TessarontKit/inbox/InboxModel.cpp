@@ -11,6 +11,16 @@ namespace {
 // The escalations and projects: the loads read them, a stored answer outdates the loads under way.
 constexpr ReadKey inboxData = "inbox";
 
+// Stores what a read brought into list; whether the list changed. Bytes the list was decoded from
+// brought nothing new. Should the list no longer come from them (a preview seeded between), it
+// stays as it is, and the next read, knowing no bytes of it, decodes again.
+template <typename T>
+bool store(SharedList<T>& list, ListRead<T>& read) {
+    if (!read.items)
+        return false;
+    return list.assign(std::move(*read.items), read.digest);
+}
+
 }
 
 std::shared_ptr<InboxModel> InboxModel::create(InboxRepository repository, WorkContext context,
@@ -32,12 +42,18 @@ void InboxModel::load(Done done, CancellationToken caller) {
     Options options;
     options.caller = std::move(caller);
     options.read = inboxData;
-    performBoth([repository = m_repository](const CancellationToken& cancel) { return repository.escalations(cancel); },
-                [repository = m_repository](const CancellationToken& cancel) { return repository.projects(cancel); },
-                [this, told](State& next, std::vector<Escalation>& escalations, std::vector<Project>& projects) {
-                    // Both compared: an unchanged list keeps the one every copy of the state shares.
-                    bool changed = next.escalations.assign(std::move(escalations));
-                    m_loadChanged = next.projects.assign(std::move(projects)) || changed;
+    // Answers of the very bytes the lists were decoded from are neither decoded nor compared
+    // again. A list changed here forgets its bytes, and an answer stored meanwhile outdates this load.
+    performBoth([repository = m_repository, known = state().escalations.origin()](const CancellationToken& cancel) {
+                    return repository.escalations(known, cancel);
+                },
+                [repository = m_repository, known = state().projects.origin()](const CancellationToken& cancel) {
+                    return repository.projects(known, cancel);
+                },
+                [this, told](State& next, ListRead<Escalation>& escalations, ListRead<Project>& projects) {
+                    // Both kept when unchanged: the lists every copy of the state shares stay.
+                    bool changed = store(next.escalations, escalations);
+                    m_loadChanged = store(next.projects, projects) || changed;
                     --next.loads;
                     if (told == m_told)
                         next.notice.reset();

@@ -4,8 +4,21 @@
 #include "TessarontKit/service/ApiPath.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/crypto/SHA256.h"
 
 namespace tessaront {
+
+namespace {
+
+template <typename Response, typename T>
+ListRead<T> readList(const std::string& body, const std::optional<SHA256Digest>& known, std::vector<T> Response::*list) {
+    ListRead<T> read{sha256(body), std::nullopt};
+    if (read.digest != known)
+        read.items = std::move(decode<Response>(body).*list);
+    return read;
+}
+
+}
 
 std::vector<Escalation> InboxRepository::escalations(const CancellationToken& cancel) const {
     return decode<ListEscalationsResponse>(m_api.send("GET", "/v1/escalations", std::nullopt, cancel)).escalations;
@@ -13,6 +26,15 @@ std::vector<Escalation> InboxRepository::escalations(const CancellationToken& ca
 
 std::vector<Project> InboxRepository::projects(const CancellationToken& cancel) const {
     return decode<ListProjectsResponse>(m_api.send("GET", "/v1/projects", std::nullopt, cancel)).projects;
+}
+
+ListRead<Escalation> InboxRepository::escalations(const std::optional<SHA256Digest>& known,
+                                                  const CancellationToken& cancel) const {
+    return readList(m_api.send("GET", "/v1/escalations", std::nullopt, cancel), known, &ListEscalationsResponse::escalations);
+}
+
+ListRead<Project> InboxRepository::projects(const std::optional<SHA256Digest>& known, const CancellationToken& cancel) const {
+    return readList(m_api.send("GET", "/v1/projects", std::nullopt, cancel), known, &ListProjectsResponse::projects);
 }
 
 Escalation InboxRepository::answer(const std::string& escalationId, const EscalationAnswer& answer,

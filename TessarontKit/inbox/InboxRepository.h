@@ -8,11 +8,21 @@
 #include "contracts/ActivityRecords.h"
 #include "contracts/EscalationRecords.h"
 #include "contracts/ProjectRecords.h"
+#include "foundation/crypto/SHA256.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tessaront {
+
+// What a read of a list brought: the digest of the answer's bytes, and the list decoded from them
+// unless they were exactly the bytes the caller's list was decoded from (none then).
+template <typename T>
+struct ListRead {
+    SHA256Digest digest{};
+    std::optional<std::vector<T>> items;
+};
 
 // Every call throws the client's failures and RecordError for an answer that does not decode,
 // unchanged.
@@ -24,6 +34,10 @@ public:
     std::vector<Escalation> escalations(const CancellationToken& cancel = {}) const;
     // GET /v1/projects, in the service's order.
     std::vector<Project> projects(const CancellationToken& cancel = {}) const;
+    // The same two reads for a caller that holds a list decoded from the bytes whose digest is
+    // known: an answer of the very same bytes is not decoded again.
+    ListRead<Escalation> escalations(const std::optional<SHA256Digest>& known, const CancellationToken& cancel = {}) const;
+    ListRead<Project> projects(const std::optional<SHA256Digest>& known, const CancellationToken& cancel = {}) const;
     // POST /v1/escalations/<id>/answer with the answer; the answered escalation. The id is always
     // one encoded path segment; one that cannot be ("", ".", "..") is refused with ApiError
     // badPath before anything is sent.

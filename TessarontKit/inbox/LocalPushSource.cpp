@@ -37,6 +37,7 @@ void LocalPushSource::follow(const std::optional<std::string>& userId) {
     m_user = userId;
     m_switches.reset();
     m_open.reset();
+    m_looked = {};
     m_silent.reset();
     m_scope.callOff();
     if (!m_user)
@@ -70,6 +71,10 @@ void LocalPushSource::look() {
         return;
     // A copy that shares the items: the handler may change the inbox while it is read.
     auto listed = m_parts.inbox->state().escalations;
+    // The very list of the last look (a reload that brought the same): nothing opened since.
+    if (m_open && listed.shares(m_looked))
+        return;
+    m_looked = listed;
     auto open = [](const Escalation& escalation) { return escalation.status == EscalationStatus::open; };
     std::set<std::string> now;
     for (const auto& escalation : listed)

@@ -12,10 +12,12 @@
 
 #include "TessarontKit/account/AccountRepository.h"
 #include "TessarontKit/frame/Observable.h"
+#include "TessarontKit/frame/SharedList.h"
 #include "TessarontKit/frame/WorkScope.h"
 #include "TessarontKit/computers/ComputerRepository.h"
 #include "TessarontKit/inbox/PushMessaging.h"
 #include "TessarontKit/service/WallClock.h"
+#include "contracts/EscalationRecords.h"
 
 #include <chrono>
 #include <functional>
@@ -72,6 +74,7 @@ private:
     std::optional<std::string> m_user;
     std::optional<NotificationSettings> m_switches; // none: not read since the sign-in
     std::optional<std::set<std::string>> m_open;    // none: nothing recorded since the sign-in
+    SharedList<Escalation> m_looked;                 // the list m_open was taken from
     std::optional<std::set<std::string>> m_silent;  // none: computers not looked at since
 };
 

@@ -52,9 +52,15 @@ void SidebarModel::redraw() {
     auto now = m_clock.now();
     auto heartbeat = m_heartbeat ? m_heartbeat() : std::nullopt;
     std::vector<Card> cards;
+    // Read once for all the cards, and only when there are any (its first reading loads the time
+    // zone database): the computer's zone is its local-time link, resolved afresh at every
+    // reading, and an account may have hundreds of computers.
+    const date::time_zone* zone = nullptr;
     for (const auto& listed : m_runners) {
+        if (!zone)
+            zone = &m_clock.zone();
         auto runner = seenByItsOwnRunner(listed, heartbeat);
-        cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, m_clock.zone())});
+        cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, *zone)});
     }
     update([&](State& next) { next.cards = std::move(cards); });
 }

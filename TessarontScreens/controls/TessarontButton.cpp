@@ -51,6 +51,9 @@ TessarontButton::TessarontButton(const QString& text, ButtonKind kind, ButtonSiz
 }
 
 void TessarontButton::setLabel(const QString& text) {
+    // The same label neither lays the button's row out again nor repaints it.
+    if (text == this->text() && text == accessibleName())
+        return;
     setText(text);
     setAccessibleName(text);
     updateGeometry();

@@ -213,9 +213,9 @@ public:
             setChecked(picked);
             setAutoExclusive(true);
         }
+        // A change of the check, the mark or the state repaints itself: the same option paints nothing.
         m_mark->set(picked);
         setEnabled(pickable);
-        update();
     }
 
 protected:

@@ -47,10 +47,10 @@ public:
     InboxFilter filter() const { return m_filter; }
     QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(text()) + 28, 30}; }
 
+    // Checking one tab unchecks the other, and each repaints itself then: the same filter paints nothing.
     void set(bool current) {
         if (current && !isChecked())
             setChecked(true);
-        update();
     }
 
 protected:

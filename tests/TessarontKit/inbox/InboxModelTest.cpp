@@ -3,11 +3,13 @@
 // after a load and its failures dropped, the watch's 20 s and 60 s rounds, one send per
 // escalation with what each answer ends in, a load that started before an answer never bringing
 // the escalation back as open, the notice of an action that outlived its page, the signed-out
-// action, a reset dropping late answers; and the repository's paths and bodies.
+// action, a reset dropping late answers, a reload of the very bytes a list came from keeping it
+// without decoding them again; and the repository's paths and bodies.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/service/ApiError.h"
 #include "contracts/JobResultRecords.h"
 #include "contracts/RecordCoding.h"
+#include "foundation/crypto/SHA256.h"
 #include "tests/support/InboxSamples.h"
 #include "tests/support/ModelHarness.h"
 #include "tests/support/RouteTransport.h"
@@ -74,6 +76,70 @@ TEST_F(InboxModelTest, TheCopiesOfTheStateShareTheEscalationsUntilOneChangesThem
     answerLoad({escalation("e2")}, {test::project("p2", "Books")});
     loadAndSettle();
     EXPECT_TRUE(model->lastLoadChanged()) << "the projects changed";
+}
+
+// A reload of the very bytes a list was decoded from keeps the list untouched; any other bytes, a
+// change of one letter too, are decoded and stored, and so is the same answer once the list was
+// changed here or emptied in between.
+TEST_F(InboxModelTest, AReloadOfTheSameBytesKeepsTheListsAndEveryOtherAnswerIsStored) {
+    auto first = escalation("e1");
+    first.verdict = "Ship the retry";
+    auto oneLetter = first;
+    oneLetter.verdict = "Ship the retro"; // the same length
+    const auto escalations = listOf({first, escalation("e2")});
+    const auto projects = projectsOf({test::project("p1", "Shop")});
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        std::string escalations;
+        std::string projects;
+        std::vector<Escalation> expectedEscalations;
+        std::vector<Project> expectedProjects;
+        bool escalationsKept; // the very list stored first, shared with the state of then
+        bool projectsKept;
+    };
+    auto answered = escalation("e1", "answered");
+    const Case cases[] = {
+        {"the same bytes", {}, escalations, projects, {first, escalation("e2")}, {test::project("p1", "Shop")}, true, true},
+        {"one letter of an escalation changed", {}, listOf({oneLetter, escalation("e2")}), projects,
+         {oneLetter, escalation("e2")}, {test::project("p1", "Shop")}, false, true},
+        {"one letter of a project changed", {}, escalations, projectsOf({test::project("p1", "Shup")}),
+         {first, escalation("e2")}, {test::project("p1", "Shup")}, true, false},
+        {"the same projects in other bytes", {}, escalations, " " + projects, {first, escalation("e2")},
+         {test::project("p1", "Shop")}, true, true},
+        {"an answer stored between",
+         [&] {
+             transport->answer("POST /v1/escalations/e1/answer", 200, encode(answered));
+             ASSERT_TRUE(answerAndSettle("e1", test::answerOf("approve"))->succeeded);
+             ASSERT_EQ(model->state().escalations[0], answered);
+         },
+         escalations, projects, {first, escalation("e2")}, {test::project("p1", "Shop")}, false, true},
+        {"a reset between", [&] { model->reset(); }, escalations, projects, {first, escalation("e2")},
+         {test::project("p1", "Shop")}, false, false},
+        {"a seeded state between", [&] { model->seed(InboxState({escalation("e9")}, {})); }, escalations, projects,
+         {first, escalation("e2")}, {test::project("p1", "Shop")}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->reset();
+        transport->answer("GET /v1/escalations", 200, escalations);
+        transport->answer("GET /v1/projects", 200, projects);
+        loadAndSettle();
+        auto before = model->state();
+        if (c.between)
+            c.between();
+        transport->answer("GET /v1/escalations", 200, c.escalations);
+        transport->answer("GET /v1/projects", 200, c.projects);
+        loadAndSettle();
+        const auto& after = model->state();
+        EXPECT_EQ(after.escalations, c.expectedEscalations);
+        EXPECT_EQ(after.projects, c.expectedProjects);
+        EXPECT_EQ(after.escalations.shares(before.escalations), c.escalationsKept);
+        EXPECT_EQ(after.projects.shares(before.projects), c.projectsKept);
+        EXPECT_EQ(model->lastLoadChanged(), !(c.escalationsKept && c.projectsKept));
+        EXPECT_EQ(after.escalations.origin(), sha256(c.escalations));
+        EXPECT_EQ(after.projects.origin(), sha256(c.projects));
+    }
 }
 
 TEST_F(InboxModelTest, ALoadStartsBothCallsTogetherThenRefreshesTheActivity) {
@@ -417,6 +483,47 @@ TEST_F(InboxModelTest, LoadObserversHearOnlyLoadsThatStoredTheirLists) {
     model->reset();
     settle();
     EXPECT_EQ(looks, 1);
+}
+
+// Bytes the caller's list was decoded from are not decoded again (not even bytes that would not
+// decode); other bytes are, and every read tells the digest of what it got.
+TEST(InboxRepository, AListReadAgainFromTheSameBytesIsNotDecoded) {
+    auto transport = std::make_shared<test::RouteTransport>();
+    InboxRepository repository(ApiClient("http://127.0.0.1:9", transport,
+                                         [](TokenRefresh, const CancellationToken&) { return std::optional<std::string>("t"); }));
+    const auto listed = listOf({escalation("e1")});
+    const auto sameLength = listOf({escalation("e2")});
+    ASSERT_EQ(listed.size(), sameLength.size());
+    struct Case {
+        const char* name;
+        std::string body;
+        std::optional<std::string> knownBody;
+        std::optional<std::vector<Escalation>> expected;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"nothing known", listed, std::nullopt, std::vector<Escalation>{escalation("e1")}, false},
+        {"the same bytes", listed, listed, std::nullopt, false},
+        {"the same bytes that would not decode", "not a list", "not a list", std::nullopt, false},
+        {"other bytes of the same length", sameLength, listed, std::vector<Escalation>{escalation("e2")}, false},
+        {"other bytes that do not decode", "not a list", listed, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport->answer("GET /v1/escalations", 200, c.body);
+        auto known = c.knownBody ? std::optional<SHA256Digest>(sha256(*c.knownBody)) : std::nullopt;
+        if (c.throws) {
+            EXPECT_THROW(repository.escalations(known), RecordError);
+            continue;
+        }
+        auto read = repository.escalations(known);
+        EXPECT_EQ(read.digest, sha256(c.body));
+        EXPECT_EQ(read.items, c.expected);
+    }
+    transport->answer("GET /v1/projects", 200, projectsOf({test::project("p1", "Shop")}));
+    auto projects = repository.projects(std::nullopt);
+    EXPECT_EQ(projects.items, std::vector<Project>{test::project("p1", "Shop")});
+    EXPECT_EQ(repository.projects(projects.digest).items, std::nullopt);
 }
 
 TEST(InboxRepository, DevicesRegisterAndAGoneOneCountsAsRemoved) {

@@ -4,7 +4,8 @@
 // disabled while it runs; a typed note kept when the send is refused as busy; Return and Escape
 // in the answer sheet; links handed to the opener only when they are http or https; a card's
 // Approve, Reject and link as controls of the keyboard and of assistive technology; and the
-// person's place, choice and current card kept over ten minutes of reloads, ages only repainted.
+// person's place, choice and current card kept over ten minutes of reloads, ages only repainted;
+// a reload that brings nothing new painting nothing.
 #include "TessarontKit/inbox/InboxModel.h"
 #include "TessarontKit/inbox/InboxText.h"
 #include "TessarontScreens/controls/CardListView.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaront {
 namespace {
@@ -403,6 +405,64 @@ TEST_F(InboxScreensTest, ThePlaceIsKeptOverTenMinutesOfReloads) {
             EXPECT_EQ(delegate->measurements(), measured) << "a minute of ages only measured cards again";
             EXPECT_NE(ageOfNewest(), ages) << "the ages did not move on";
         }
+    }
+}
+
+// Counts the paints of one window's widgets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& window) : m_window(window) { QApplication::instance()->installEventFilter(this); }
+    int take() { return std::exchange(m_paints, 0); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == &m_window || m_window.isAncestorOf(widget)))
+            ++m_paints;
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    int m_paints = 0;
+};
+
+// While the inbox is shown, a reload that brings nothing new and the roles' activity moving on
+// paint nothing: no card, tab, option or button of the detail is drawn again. A change of the
+// shown escalation is painted.
+TEST_F(InboxScreensTest, AReloadThatBringsNothingNewPaintsNothing) {
+    auto shown = withOptions(escalation("e1"), {"Ship it", "Wait for review"});
+    shown.evidence = std::vector<std::string>{"https://example.test/pull/7", "notes.md"};
+    std::vector<Escalation> listed{shown, escalation("e2"), escalation("e3")};
+    load(listed);
+    ASSERT_EQ(shownId(), "e1");
+    PaintCount paints(window);
+    QApplication::processEvents();
+    paints.take();
+    auto asked = listed;
+    asked[0].question = "Which of the two?";
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool paints;
+    };
+    const Step steps[] = {
+        {"the same answer again", [&] { load(listed); }, false},
+        {"the activity moved on",
+         [&] {
+             transport->answer("GET /v1/activity", 200, encode(Activity{{test::roleIn("running")}}));
+             model->refreshActivity();
+             settle();
+         },
+         false},
+        {"the shown escalation asks another question", [&] { load(asked); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(paints.take() > 0, step.paints);
     }
 }
 
