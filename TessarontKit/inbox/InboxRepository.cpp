@@ -21,11 +21,11 @@ ListRead<T> readList(const std::string& body, const std::optional<SHA256Digest>&
 }
 
 std::vector<Escalation> InboxRepository::escalations(const CancellationToken& cancel) const {
-    return decode<ListEscalationsResponse>(m_api.send("GET", "/v1/escalations", std::nullopt, cancel)).escalations;
+    return std::move(*escalations(std::nullopt, cancel).items);
 }
 
 std::vector<Project> InboxRepository::projects(const CancellationToken& cancel) const {
-    return decode<ListProjectsResponse>(m_api.send("GET", "/v1/projects", std::nullopt, cancel)).projects;
+    return std::move(*projects(std::nullopt, cancel).items);
 }
 
 ListRead<Escalation> InboxRepository::escalations(const std::optional<SHA256Digest>& known,

@@ -55,10 +55,8 @@ void SidebarModel::redraw() {
     // Read once for all the cards, and only when there are any (its first reading loads the time
     // zone database): the computer's zone is its local-time link, resolved afresh at every
     // reading, and an account may have hundreds of computers.
-    const date::time_zone* zone = nullptr;
+    const date::time_zone* zone = m_runners.empty() ? nullptr : &m_clock.zone();
     for (const auto& listed : m_runners) {
-        if (!zone)
-            zone = &m_clock.zone();
         auto runner = seenByItsOwnRunner(listed, heartbeat);
         cards.push_back({runner.id, runner.machineName, ActivityText::runnerLine(runner, m_roles, now, *zone)});
     }
